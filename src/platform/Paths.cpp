@@ -1,0 +1,41 @@
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QStandardPaths>
+
+namespace {
+
+QMutex g_mutex;
+QString g_root;
+
+QString ensureOwnerOnly(const QString& path) {
+    QDir().mkpath(path);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+} // namespace
+
+namespace Paths {
+
+QString root() {
+    QMutexLocker lock(&g_mutex);
+    if (g_root.isEmpty())
+        g_root = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return g_root;
+}
+
+void setRoot(const QString& newRoot) {
+    QMutexLocker lock(&g_mutex);
+    g_root = newRoot;
+}
+
+QString caches() { return ensureOwnerOnly(root() + QStringLiteral("/Library/Caches")); }
+
+QString documents() { return ensureOwnerOnly(root() + QStringLiteral("/Documents")); }
+
+QString preferences() { return ensureOwnerOnly(root() + QStringLiteral("/Library/Preferences")); }
+
+} // namespace Paths

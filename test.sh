@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test. `./test.sh --asan` does the same under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+preset=default
+if [[ "${1:-}" == "--asan" ]]; then preset=asan; fi
+
+bash scripts/bootstrap.sh
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j"$(nproc)"
+export QT_QPA_PLATFORM=offscreen
+if [[ "$preset" == asan ]]; then
+  # Qt and its plugins leak by design at exit; the leak checker would drown the real faults.
+  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+fi
+ctest --preset "$preset" -j"$(nproc)"

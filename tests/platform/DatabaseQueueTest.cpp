@@ -1,0 +1,78 @@
+#include "platform/DatabaseQueue.h"
+#include "platform/Paths.h"
+
+#include <QThreadPool>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::shared_ptr<DatabaseQueue> makeCities() {
+    auto queue = DatabaseQueue::databaseQueueWithPath(Paths::documents() + "/t.db");
+    queue->inDatabase([](Database& db) {
+        db.executeUpdate("CREATE TABLE citys (id TEXT, name TEXT, level INTEGER)");
+        db.executeUpdate("INSERT INTO citys VALUES (?, ?, ?)", {"0001", QStringLiteral("江苏省"), 1});
+        db.executeUpdate("INSERT INTO citys VALUES (?, ?, ?)", {"00010001", QStringLiteral("南京市"), 2});
+    });
+    return queue;
+}
+
+} // namespace
+
+TEST(DatabaseQueue, BindsArgumentsAndStepsRows) {
+    auto queue = makeCities();
+    QStringList names;
+    qint64 level = 0;
+    queue->inDatabase([&](Database& db) {
+        auto rs = db.executeQuery("SELECT name, level FROM citys WHERE id LIKE ? ORDER BY id", {"0001%"});
+        while (rs.next()) {
+            names << rs.stringForColumn("name");
+            level = rs.longForColumn("level");
+        }
+    });
+    EXPECT_EQ(names, (QStringList{QStringLiteral("江苏省"), QStringLiteral("南京市")}));
+    EXPECT_EQ(level, 2);
+}
+
+TEST(DatabaseQueue, AnInjectedLookingArgumentIsOnlyAValue) {
+    auto queue = makeCities();
+    int rows = 0;
+    queue->inDatabase([&](Database& db) {
+        auto rs = db.executeQuery("SELECT * FROM citys WHERE name = ?", {"x' OR '1'='1"});
+        while (rs.next())
+            ++rows;
+        EXPECT_TRUE(db.executeUpdate("DELETE FROM citys WHERE id = ?", {"1 OR 1=1"}));
+        auto count = db.executeQuery("SELECT COUNT(*) FROM citys");
+        ASSERT_TRUE(count.next());
+        EXPECT_EQ(count.longForColumnIndex(0), 2);
+    });
+    EXPECT_EQ(rows, 0);
+}
+
+TEST(DatabaseQueue, ReadOnlyRefusesWritesAndMissingFileDoesNotOpen) {
+    makeCities();
+    auto readOnly = DatabaseQueue::databaseQueueWithPath(Paths::documents() + "/t.db", DatabaseQueue::OpenMode::ReadOnly);
+    ASSERT_TRUE(readOnly->isOpen());
+    readOnly->inDatabase([](Database& db) { EXPECT_FALSE(db.executeUpdate("DELETE FROM citys")); });
+
+    auto missing = DatabaseQueue::databaseQueueWithPath(Paths::documents() + "/none.db", DatabaseQueue::OpenMode::ReadOnly);
+    EXPECT_FALSE(missing->isOpen());
+    bool ran = false;
+    missing->inDatabase([&](Database&) { ran = true; });
+    EXPECT_FALSE(ran);
+}
+
+TEST(DatabaseQueue, BlocksFromManyThreadsRunOneAtATime) {
+    auto queue = makeCities();
+    queue->inDatabase([](Database& db) { db.executeUpdate("CREATE TABLE n (v INTEGER)"); });
+    QThreadPool pool;
+    for (int i = 0; i < 200; ++i)
+        pool.start([queue, i] { queue->inDatabase([i](Database& db) { db.executeUpdate("INSERT INTO n VALUES (?)", {i}); }); });
+    pool.waitForDone();
+    qint64 count = 0;
+    queue->inDatabase([&](Database& db) {
+        auto rs = db.executeQuery("SELECT COUNT(*) FROM n");
+        ASSERT_TRUE(rs.next());
+        count = rs.longForColumnIndex(0);
+    });
+    EXPECT_EQ(count, 200);
+}

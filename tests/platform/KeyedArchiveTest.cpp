@@ -1,0 +1,73 @@
+#include "platform/KeyedArchive.h"
+#include "platform/Paths.h"
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QFile>
+#include <QSaveFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString archivePath() { return Paths::caches() + "/user.archive"; }
+
+QCborValue sampleTree() {
+    QCborMap user;
+    user.insert(QStringLiteral("name"), QStringLiteral("张三"));
+    user.insert(QStringLiteral("sex"), 2);
+    user.insert(QStringLiteral("addressList"), QCborArray{QCborMap{{QStringLiteral("addressId"), 7}}});
+    return user;
+}
+
+} // namespace
+
+TEST(KeyedArchive, RoundTripsATreeOwnerOnly) {
+    ASSERT_TRUE(KeyedArchive::archiveRootObject(sampleTree(), archivePath()));
+    const auto read = KeyedArchive::unarchiveObjectWithFile(archivePath());
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, sampleTree());
+    EXPECT_FALSE(QFile::permissions(archivePath()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup));
+}
+
+struct BadFileCase {
+    const char* name;
+    QByteArray bytes;
+};
+
+void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
+
+class KeyedArchiveBadFile : public testing::TestWithParam<BadFileCase> {};
+
+TEST_P(KeyedArchiveBadFile, ReadsAsNothing) {
+    QFile file(archivePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(GetParam().bytes);
+    file.close();
+    EXPECT_FALSE(KeyedArchive::unarchiveObjectWithFile(archivePath()).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, KeyedArchiveBadFile,
+                         testing::Values(BadFileCase{"empty", QByteArray()},
+                                         BadFileCase{"garbage", QByteArray("not cbor at all \xff\xfe")},
+                                         BadFileCase{"truncated", QCborValue(QCborMap{{QStringLiteral("yl-archive"), 1}})
+                                                                      .toCbor()
+                                                                      .chopped(2)},
+                                         BadFileCase{"foreignCbor", QCborValue(42).toCbor()}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyedArchive, MissingFileReadsAsNothing) {
+    EXPECT_FALSE(KeyedArchive::unarchiveObjectWithFile(archivePath()).has_value());
+}
+
+TEST(KeyedArchive, AWriteCutShortBeforeCommitLeavesTheOldFile) {
+    ASSERT_TRUE(KeyedArchive::archiveRootObject(sampleTree(), archivePath()));
+    {
+        QSaveFile interrupted(archivePath());
+        ASSERT_TRUE(interrupted.open(QIODevice::WriteOnly));
+        interrupted.write("half");
+        // Destroyed without commit, as when the process dies mid-write.
+    }
+    const auto read = KeyedArchive::unarchiveObjectWithFile(archivePath());
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, sampleTree());
+}
