@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Why a request failed: a transport error, a time-out, a status outside 200–299, a reply that is
+// not application/json, or a body that does not decode as JSON.
+struct HttpError {
+    enum class Kind { Network, Timeout, Status, ContentType, Decode, Cancelled };
+    Kind kind = Kind::Network;
+    int status = 0;
+    QString message;
+};
+
+// The app's one HTTP client. Every request completes exactly once, on the main thread, with the
+// decoded JSON (nulls kept) or an error.
+class HttpClient : public QObject {
+    Q_OBJECT
+public:
+    using Success = std::function<void(const QJsonValue& json)>;
+    using Failure = std::function<void(const HttpError& error)>;
+
+    enum class Body { JsonObject, EmptyObject, None };
+
+    struct FilePart {
+        QString name;
+        QString fileName;
+        QString contentType;
+        QByteArray data;
+    };
+
+    static HttpClient& sharedInstance();
+    explicit HttpClient(QObject* parent = nullptr);
+    ~HttpClient() override;
+
+    // The value of the "Cookie" header sent with every request; empty sends none.
+    void setCookie(const QString& cookie);
+    QString cookie() const { return m_cookie; }
+    void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    int timeoutMs() const { return m_timeoutMs; }
+
+    // POST to url. Body::JsonObject sends `object` as JSON, Body::EmptyObject sends "{}",
+    // Body::None sends no body and no Content-Type.
+    void post(const QUrl& url, Body body, const QJsonObject& object, Success success, Failure failure);
+    void postJson(const QUrl& url, const QJsonObject& object, Success success, Failure failure) {
+        post(url, Body::JsonObject, object, std::move(success), std::move(failure));
+    }
+    // multipart/form-data with text fields and one file part.
+    void postMultipart(const QUrl& url, const QList<QPair<QString, QString>>& fields, const FilePart& file,
+                       Success success, Failure failure);
+
+private:
+    void track(QNetworkReply* reply, Success success, Failure failure);
+
+    QNetworkAccessManager* m_manager;
+    QString m_cookie;
+    int m_timeoutMs = 50000;
+};
