@@ -13,10 +13,12 @@ namespace {
 
 const QString kFailed = QStringLiteral("000001");
 
-const char* const kServiceColumns = "SELECT id, receive_man, receive_phone, province_id, city_id, area_id, street, "
-                                    "default_flag FROM addresses";
+const char* const kServiceColumns =
+    "SELECT id, receive_man, receive_phone, province_id, city_id, area_id, street, "
+    "default_flag FROM addresses";
 const char* const kDeliveryColumns =
-    "SELECT a.id, a.receive_man, a.receive_phone, a.province_id, a.city_id, a.area_id, a.district_id, a.street, "
+    "SELECT a.id, a.receive_man, a.receive_phone, a.province_id, a.city_id, a.area_id, a.district_id, "
+    "a.street, "
     "a.default_flag, a.last_use, c.name AS district_name FROM addresses a LEFT JOIN communities c ON c.id = "
     "a.district_id";
 
@@ -53,9 +55,12 @@ struct ServiceFields {
 
 // The region codes must nest (province, city, county) as the app's region database has them.
 std::optional<ServiceFields> serviceFields(Call& call) {
-    ServiceFields f{call.string("receiveMan").trimmed(), call.string("receivePhone").trimmed(),
-                    call.string("provinceId"),           call.string("cityId"),
-                    call.string("areaId"),               call.string("address").trimmed()};
+    ServiceFields f{call.string("receiveMan").trimmed(),
+                    call.string("receivePhone").trimmed(),
+                    call.string("provinceId"),
+                    call.string("cityId"),
+                    call.string("areaId"),
+                    call.string("address").trimmed()};
     static const QRegularExpression code(QStringLiteral("^\\d{12}$"));
     if (f.man.isEmpty() || f.phone.isEmpty() || f.street.isEmpty() || !code.match(f.area).hasMatch() ||
         f.city != f.area.left(8) || f.province != f.area.left(4))
@@ -97,10 +102,11 @@ Reply addService(Call& call) {
     const auto f = serviceFields(call);
     if (!f)
         return Reply::fail(kFailed);
-    const qint64 id = call.db().insert(
-        "INSERT INTO addresses(customer_id, kind, receive_man, receive_phone, province_id, city_id, area_id, street) "
-        "VALUES(?, 1, ?, ?, ?, ?, ?, ?)",
-        {call.customerId(), f->man, f->phone, f->province, f->city, f->area, f->street});
+    const qint64 id =
+        call.db().insert("INSERT INTO addresses(customer_id, kind, receive_man, receive_phone, province_id, "
+                         "city_id, area_id, street) "
+                         "VALUES(?, 1, ?, ?, ?, ?, ?, ?)",
+                         {call.customerId(), f->man, f->phone, f->province, f->city, f->area, f->street});
     return Reply::ok({{QStringLiteral("customerAddress"),
                        *addresses::find(call.db(), call.customerId(), id, addresses::kService)}});
 }
@@ -122,7 +128,8 @@ Reply updateService(Call& call) {
 
 Reply deleteAddress(Call& call) {
     const qint64 id = call.integer("addressId");
-    if (call.db().update("DELETE FROM addresses WHERE id = ? AND customer_id = ?", {id, call.customerId()}) == 0)
+    if (call.db().update("DELETE FROM addresses WHERE id = ? AND customer_id = ?", {id, call.customerId()}) ==
+        0)
         return Reply::fail(kFailed);
     return Reply::ok();
 }
@@ -131,8 +138,9 @@ Reply setDefault(Call& call) {
     const QString cityId = call.string("cityId");
     const qint64 id = call.integer("addressId");
     Db& db = call.db();
-    if (db.scalar("SELECT count(*) FROM addresses WHERE id = ? AND customer_id = ? AND kind = 1 AND city_id = ?",
-                  {id, call.customerId(), cityId}) == 0)
+    if (db.scalar(
+            "SELECT count(*) FROM addresses WHERE id = ? AND customer_id = ? AND kind = 1 AND city_id = ?",
+            {id, call.customerId(), cityId}) == 0)
         return Reply::fail(kFailed);
     db.update("UPDATE addresses SET default_flag = CASE WHEN id = ? THEN 1 ELSE 0 END "
               "WHERE customer_id = ? AND kind = 1 AND city_id = ?",
@@ -142,9 +150,10 @@ Reply setDefault(Call& call) {
 
 Reply lastUsed(Call& call) {
     const qint64 districtId = call.integer("districtId");
-    QString sql = QString::fromLatin1(kDeliveryColumns) +
-                  QStringLiteral(" WHERE a.customer_id = ? AND a.kind = 2 AND a.district_id = ? AND a.last_use IS "
-                                 "NOT NULL ORDER BY a.last_use DESC, a.id DESC LIMIT 1");
+    QString sql =
+        QString::fromLatin1(kDeliveryColumns) +
+        QStringLiteral(" WHERE a.customer_id = ? AND a.kind = 2 AND a.district_id = ? AND a.last_use IS "
+                       "NOT NULL ORDER BY a.last_use DESC, a.id DESC LIMIT 1");
     auto row = call.db().query(sql.toUtf8().constData(), {call.customerId(), districtId});
     // The key is always sent: only null means "none".
     if (!row.next())
@@ -209,9 +218,10 @@ QJsonArray serviceList(Db& db, qint64 customerId, const QString& cityId) {
 }
 
 QJsonArray deliveryList(Db& db, qint64 customerId, qint64 districtId) {
-    const QString sql = QString::fromLatin1(kDeliveryColumns) +
-                        QStringLiteral(" WHERE a.customer_id = ? AND a.kind = 2 AND (? = 0 OR a.district_id = ?) "
-                                       "ORDER BY a.id");
+    const QString sql =
+        QString::fromLatin1(kDeliveryColumns) +
+        QStringLiteral(" WHERE a.customer_id = ? AND a.kind = 2 AND (? = 0 OR a.district_id = ?) "
+                       "ORDER BY a.id");
     auto row = db.query(sql.toUtf8().constData(), {customerId, districtId, districtId});
     QJsonArray list;
     while (row.next())
@@ -228,8 +238,8 @@ std::optional<QJsonObject> find(Db& db, qint64 customerId, qint64 addressId, Kin
             return serviceJson(db, row);
         return std::nullopt;
     }
-    const QString sql =
-        QString::fromLatin1(kDeliveryColumns) + QStringLiteral(" WHERE a.id = ? AND a.customer_id = ? AND a.kind = 2");
+    const QString sql = QString::fromLatin1(kDeliveryColumns) +
+                        QStringLiteral(" WHERE a.id = ? AND a.customer_id = ? AND a.kind = 2");
     auto row = db.query(sql.toUtf8().constData(), {addressId, customerId});
     if (row.next())
         return deliveryJson(db, row);

@@ -7,7 +7,8 @@
 #include <httplib.h>
 
 void registerAdminRoutes(DevServer& server) {
-    server.post("/admin/advance.json", [&server](const httplib::Request& request, httplib::Response& response) {
+    server.post("/admin/advance.json", [&server](const httplib::Request& request,
+                                                 httplib::Response& response) {
         QJsonObject reply{{QStringLiteral("code"), codes::kMalformed}};
         const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
         const QJsonValue orderId = body.value(QStringLiteral("orderId"));
@@ -16,13 +17,15 @@ void registerAdminRoutes(DevServer& server) {
             response.status = 403;
         } else if (orderId.isDouble() && (toState.isUndefined() || toState.isDouble())) {
             QString error;
-            const auto state = server.advanceOrder(orderId.toInteger(),
-                                                   toState.isDouble() ? std::optional<int>(toState.toInt()) : std::nullopt,
-                                                   &error);
-            reply = state ? QJsonObject{{QStringLiteral("code"), codes::kOk}, {QStringLiteral("state"), *state}}
-                          : QJsonObject{{QStringLiteral("code"), QStringLiteral("000001")},
-                                        {QStringLiteral("message"), error}};
+            const auto state = server.advanceOrder(
+                orderId.toInteger(), toState.isDouble() ? std::optional<int>(toState.toInt()) : std::nullopt,
+                &error);
+            reply = state
+                        ? QJsonObject{{QStringLiteral("code"), codes::kOk}, {QStringLiteral("state"), *state}}
+                        : QJsonObject{{QStringLiteral("code"), QStringLiteral("000001")},
+                                      {QStringLiteral("message"), error}};
         }
-        response.set_content(QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString(), "application/json");
+        response.set_content(QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString(),
+                             "application/json");
     });
 }

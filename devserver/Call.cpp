@@ -18,9 +18,13 @@ bool isInteger(const QJsonValue& value) {
 Call::Call(DevServer& server, const httplib::Request& request, QJsonObject body, qint64 customerId)
     : m_server(server), m_request(request), m_body(std::move(body)), m_customerId(customerId) {}
 
-Db& Call::db() { return m_server.db(); }
+Db& Call::db() {
+    return m_server.db();
+}
 
-qint64 Call::now() const { return m_server.now(); }
+qint64 Call::now() const {
+    return m_server.now();
+}
 
 qint64 Call::integerOf(const QJsonObject& object, const char* key) {
     const QJsonValue value = object.value(QLatin1String(key));
@@ -36,7 +40,9 @@ QString Call::stringOf(const QJsonObject& object, const char* key) {
     return value.toString();
 }
 
-qint64 Call::integer(const char* key) const { return integerOf(m_body, key); }
+qint64 Call::integer(const char* key) const {
+    return integerOf(m_body, key);
+}
 
 std::optional<qint64> Call::optionalInteger(const char* key) const {
     if (!has(key))
@@ -44,7 +50,9 @@ std::optional<qint64> Call::optionalInteger(const char* key) const {
     return integer(key);
 }
 
-QString Call::string(const char* key) const { return stringOf(m_body, key); }
+QString Call::string(const char* key) const {
+    return stringOf(m_body, key);
+}
 
 std::optional<QString> Call::optionalString(const char* key) const {
     if (!has(key))

@@ -8,7 +8,8 @@
 namespace {
 
 bool isOpenCity(Db& db, const QString& cityId) {
-    return db.scalar("SELECT count(*) FROM regions WHERE code = ? AND open = 1 AND length(code) = 8", {cityId}) > 0;
+    return db.scalar("SELECT count(*) FROM regions WHERE code = ? AND open = 1 AND length(code) = 8",
+                     {cityId}) > 0;
 }
 
 // Links are kept relative to this server and sent whole.
@@ -31,7 +32,8 @@ QJsonObject serviceJson(const Statement& row, const QString& cityId) {
 }
 
 QJsonArray children(Db& db, qint64 parentId, const QString& cityId) {
-    auto row = db.query("SELECT * FROM service_categories WHERE parent_id = ? ORDER BY display_index", {parentId});
+    auto row =
+        db.query("SELECT * FROM service_categories WHERE parent_id = ? ORDER BY display_index", {parentId});
     QJsonArray list;
     while (row.next())
         list.append(serviceJson(row, cityId));
@@ -40,26 +42,29 @@ QJsonArray children(Db& db, qint64 parentId, const QString& cityId) {
 
 QJsonObject homeCategoryJson(const Statement& row) {
     const qint64 id = row.integer("id");
-    return {{QStringLiteral("id"), id},
-            {QStringLiteral("name"), row.text("name")},
-            {QStringLiteral("parentId"), row.integer("parent_id")},
-            {QStringLiteral("state"), row.text("state")},
-            {QStringLiteral("attachmentPath"), QStringLiteral("category/%1.png").arg(id)},
-            {QStringLiteral("type"), row.integer("parent_id") == 0 ? QStringLiteral("1") : QStringLiteral("2")}};
+    return {
+        {QStringLiteral("id"), id},
+        {QStringLiteral("name"), row.text("name")},
+        {QStringLiteral("parentId"), row.integer("parent_id")},
+        {QStringLiteral("state"), row.text("state")},
+        {QStringLiteral("attachmentPath"), QStringLiteral("category/%1.png").arg(id)},
+        {QStringLiteral("type"), row.integer("parent_id") == 0 ? QStringLiteral("1") : QStringLiteral("2")}};
 }
 
 QJsonArray homeCategories(Db& db, const QString& cityId, int maxRank) {
     QJsonArray list;
     if (!isOpenCity(db, cityId))
         return list;
-    auto row = db.query("SELECT * FROM service_categories WHERE home_rank BETWEEN 1 AND ? ORDER BY home_rank", {maxRank});
+    auto row = db.query("SELECT * FROM service_categories WHERE home_rank BETWEEN 1 AND ? ORDER BY home_rank",
+                        {maxRank});
     while (row.next())
         list.append(homeCategoryJson(row));
     return list;
 }
 
 Reply banners(Call& call) {
-    auto row = call.db().query("SELECT * FROM banners WHERE city_id = ? ORDER BY id", {call.string("cityId")});
+    auto row =
+        call.db().query("SELECT * FROM banners WHERE city_id = ? ORDER BY id", {call.string("cityId")});
     QJsonArray list;
     while (row.next()) {
         list.append(QJsonObject{{QStringLiteral("id"), row.integer("id")},
@@ -72,7 +77,8 @@ Reply banners(Call& call) {
 }
 
 Reply activities(Call& call) {
-    auto row = call.db().query("SELECT * FROM activities WHERE city_id = ? ORDER BY id", {call.string("cityId")});
+    auto row =
+        call.db().query("SELECT * FROM activities WHERE city_id = ? ORDER BY id", {call.string("cityId")});
     QJsonArray list;
     while (row.next()) {
         list.append(QJsonObject{{QStringLiteral("id"), row.integer("id")},
@@ -102,8 +108,9 @@ Reply firstLevel(Call& call) {
 Reply secondLevel(Call& call, const char* parentKey) {
     const qint64 parentId = call.integer(parentKey);
     const QString cityId = call.string("cityId");
-    return Reply::ok({{QStringLiteral("categoryList"),
-                       isOpenCity(call.db(), cityId) ? children(call.db(), parentId, cityId) : QJsonArray()}});
+    return Reply::ok(
+        {{QStringLiteral("categoryList"),
+          isOpenCity(call.db(), cityId) ? children(call.db(), parentId, cityId) : QJsonArray()}});
 }
 
 // A section without items is ordered itself; one with items through its items.
@@ -116,8 +123,9 @@ Reply sections(Call& call) {
         return Reply::fail(codes::kMalformed);
     QJsonArray list;
     if (isOpenCity(call.db(), cityId)) {
-        auto row = call.db().query("SELECT * FROM service_categories WHERE parent_id = ? AND id > ? ORDER BY id LIMIT ?",
-                                   {id, newId, qMin<qint64>(pageSize, 100)});
+        auto row = call.db().query(
+            "SELECT * FROM service_categories WHERE parent_id = ? AND id > ? ORDER BY id LIMIT ?",
+            {id, newId, qMin<qint64>(pageSize, 100)});
         while (row.next()) {
             QJsonObject section = serviceJson(row, cityId);
             section.insert(QStringLiteral("childList"), children(call.db(), row.integer("id"), cityId));
@@ -131,7 +139,8 @@ Reply reviewPhrases(Call& call) {
     auto row = call.db().query("SELECT id, value FROM review_phrases ORDER BY id");
     QJsonArray list;
     while (row.next())
-        list.append(QJsonObject{{QStringLiteral("id"), row.integer("id")}, {QStringLiteral("dictionaryValue"), row.text("value")}});
+        list.append(QJsonObject{{QStringLiteral("id"), row.integer("id")},
+                                {QStringLiteral("dictionaryValue"), row.text("value")}});
     return Reply::ok({{QStringLiteral("list"), list}});
 }
 
@@ -144,7 +153,8 @@ void registerCatalogueRoutes(DevServer& server) {
     server.route("/v2/homePage/getCategoryByEight.json", A::Public, eightCategories);
     server.route("/homePage/getCategoryByFour.json", A::Public, fourCategories);
     server.route("/homePage/getCategoryByCity.json", A::Public, firstLevel);
-    server.route("/homePage/getCategorySecond.json", A::Public, [](Call& call) { return secondLevel(call, "id"); });
+    server.route("/homePage/getCategorySecond.json", A::Public,
+                 [](Call& call) { return secondLevel(call, "id"); });
     server.route("/homePage/getCategorySecondByFour.json", A::Public,
                  [](Call& call) { return secondLevel(call, "parentId"); });
     server.route("/homePage/findList.json", A::Public, sections);

@@ -25,7 +25,8 @@ Reply wallet(Call& call) {
     if (wanted < kUnused || wanted > kExpired)
         return Reply::fail(codes::kMalformed);
     const QString today = helpers::formatDate(call.now());
-    auto row = call.db().query("SELECT * FROM coupons WHERE customer_id = ? ORDER BY id", {call.customerId()});
+    auto row =
+        call.db().query("SELECT * FROM coupons WHERE customer_id = ? ORDER BY id", {call.customerId()});
     QJsonArray list;
     while (row.next()) {
         if (stateOf(row, today) != wanted)
@@ -48,8 +49,9 @@ Reply offer(Call& call) {
     const qint64 totalFen = helpers::fen(call.number("amount"));
     const QString shopType = QString::number(call.integer("shopType"));
     const QString today = helpers::formatDate(call.now());
-    auto row = call.db().query("SELECT * FROM coupons WHERE customer_id = ? AND used = 0 AND end_date >= ? ORDER BY id",
-                               {call.customerId(), today});
+    auto row = call.db().query(
+        "SELECT * FROM coupons WHERE customer_id = ? AND used = 0 AND end_date >= ? ORDER BY id",
+        {call.customerId(), today});
     QJsonArray list;
     while (row.next()) {
         const bool usable = row.text("start_date") <= today && appliesTo(row.text("shop_types"), shopType) &&
@@ -57,8 +59,8 @@ Reply offer(Call& call) {
         list.append(QJsonObject{{QStringLiteral("id"), row.integer("id")},
                                 {QStringLiteral("couponId"), row.text("name")},
                                 {QStringLiteral("couponName"), row.text("name")},
-                                {QStringLiteral("couponType"), row.integer("limit_fen") > 0 ? QStringLiteral("1")
-                                                                                            : QStringLiteral("2")},
+                                {QStringLiteral("couponType"),
+                                 row.integer("limit_fen") > 0 ? QStringLiteral("1") : QStringLiteral("2")},
                                 {QStringLiteral("type"), usable ? QStringLiteral("1") : QStringLiteral("2")},
                                 {QStringLiteral("amount"), helpers::yuanText(row.integer("amount_fen"))},
                                 {QStringLiteral("consumeLimit"), helpers::yuanText(row.integer("limit_fen"))},
@@ -75,7 +77,8 @@ namespace coupons {
 
 std::optional<qint64> usableValue(Db& db, qint64 customerId, qint64 couponId, const QString& shopType,
                                   qint64 totalFen, const QString& today) {
-    auto row = db.query("SELECT * FROM coupons WHERE id = ? AND customer_id = ? AND used = 0", {couponId, customerId});
+    auto row = db.query("SELECT * FROM coupons WHERE id = ? AND customer_id = ? AND used = 0",
+                        {couponId, customerId});
     if (!row.next() || row.text("start_date") > today || row.text("end_date") < today ||
         !appliesTo(row.text("shop_types"), shopType) || totalFen < row.integer("limit_fen"))
         return std::nullopt;

@@ -42,9 +42,13 @@ int Statement::index(const char* column) const {
     return it->second;
 }
 
-qint64 Statement::integer(const char* column) const { return sqlite3_column_int64(m_stmt, index(column)); }
+qint64 Statement::integer(const char* column) const {
+    return sqlite3_column_int64(m_stmt, index(column));
+}
 
-double Statement::real(const char* column) const { return sqlite3_column_double(m_stmt, index(column)); }
+double Statement::real(const char* column) const {
+    return sqlite3_column_double(m_stmt, index(column));
+}
 
 QString Statement::text(const char* column) const {
     const int i = index(column);
@@ -63,7 +67,9 @@ Db::Db(const QString& path) {
     exec("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA busy_timeout = 5000;");
 }
 
-Db::~Db() { sqlite3_close(m_db); }
+Db::~Db() {
+    sqlite3_close(m_db);
+}
 
 void Db::exec(const char* sql) {
     char* error = nullptr;
@@ -113,7 +119,9 @@ sqlite3_stmt* Db::prepare(const char* sql, const QVariantList& args) {
     return stmt;
 }
 
-Statement Db::query(const char* sql, const QVariantList& args) { return Statement(m_db, prepare(sql, args)); }
+Statement Db::query(const char* sql, const QVariantList& args) {
+    return Statement(m_db, prepare(sql, args));
+}
 
 int Db::update(const char* sql, const QVariantList& args) {
     Statement statement(m_db, prepare(sql, args));

@@ -32,9 +32,13 @@ QString cookieValue(const std::string& header, const QString& name) {
 
 DevServer::DevServer(DevServerOptions options) : m_options(std::move(options)) {}
 
-DevServer::~DevServer() { stop(); }
+DevServer::~DevServer() {
+    stop();
+}
 
-QString DevServer::dataPath(const QString& name) const { return QDir(m_options.dataDir).filePath(name); }
+QString DevServer::dataPath(const QString& name) const {
+    return QDir(m_options.dataDir).filePath(name);
+}
 
 bool DevServer::start(QString* error, bool listen) {
     auto failWith = [error](const QString& message) {
@@ -83,11 +87,17 @@ void DevServer::stop() {
     }
 }
 
-QString DevServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+QString DevServer::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
 
-QString DevServer::imgPrefix() const { return baseUrl() + QStringLiteral("/img/"); }
+QString DevServer::imgPrefix() const {
+    return baseUrl() + QStringLiteral("/img/");
+}
 
-qint64 DevServer::now() const { return QDateTime::currentSecsSinceEpoch() + m_clockShift; }
+qint64 DevServer::now() const {
+    return QDateTime::currentSecsSinceEpoch() + m_clockShift;
+}
 
 void DevServer::log(const QString& line) const {
     if (m_options.quiet)
@@ -114,14 +124,18 @@ void DevServer::registerRoutes() {
 
 void DevServer::route(const std::string& path, Access access, Handler handler) {
     m_http->Post(path, [this, path, access, handler = std::move(handler)](const httplib::Request& request,
-                                                                           httplib::Response& response) {
+                                                                          httplib::Response& response) {
         dispatch(path, access, handler, request, response);
     });
 }
 
-void DevServer::get(const std::string& pattern, RawHandler handler) { m_http->Get(pattern, std::move(handler)); }
+void DevServer::get(const std::string& pattern, RawHandler handler) {
+    m_http->Get(pattern, std::move(handler));
+}
 
-void DevServer::post(const std::string& pattern, RawHandler handler) { m_http->Post(pattern, std::move(handler)); }
+void DevServer::post(const std::string& pattern, RawHandler handler) {
+    m_http->Post(pattern, std::move(handler));
+}
 
 QString DevServer::sessionIdOf(const httplib::Request& request) {
     if (!request.has_header("Cookie"))
@@ -134,7 +148,8 @@ qint64 DevServer::sessionCustomer(const httplib::Request& request) {
     if (session.isEmpty())
         return 0;
     // Only a hash of each session id is kept, so the data file alone opens no session.
-    return m_db->scalar("SELECT customer_id FROM sessions WHERE session_hash = ?", {helpers::sha256Hex(session)});
+    return m_db->scalar("SELECT customer_id FROM sessions WHERE session_hash = ?",
+                        {helpers::sha256Hex(session)});
 }
 
 void DevServer::dispatch(const std::string& path, Access access, const Handler& handler,
@@ -150,8 +165,8 @@ void DevServer::dispatch(const std::string& path, Access access, const Handler& 
                 QJsonParseError parseError;
                 const QJsonDocument document =
                     QJsonDocument::fromJson(QByteArray::fromStdString(request.body), &parseError);
-                malformed = type.rfind("application/json", 0) != 0 || parseError.error != QJsonParseError::NoError ||
-                            !document.isObject();
+                malformed = type.rfind("application/json", 0) != 0 ||
+                            parseError.error != QJsonParseError::NoError || !document.isObject();
                 body = document.object();
             }
             const qint64 customer = sessionCustomer(request);
@@ -170,7 +185,8 @@ void DevServer::dispatch(const std::string& path, Access access, const Handler& 
         } catch (const BadRequest&) {
             reply = Reply::fail(codes::kMalformed);
         } catch (const std::exception& e) {
-            log(QStringLiteral("error in %1: %2").arg(QString::fromStdString(path), QString::fromUtf8(e.what())));
+            log(QStringLiteral("error in %1: %2")
+                    .arg(QString::fromStdString(path), QString::fromUtf8(e.what())));
             reply = Reply::fail(codes::kMalformed);
         }
     }
@@ -178,6 +194,7 @@ void DevServer::dispatch(const std::string& path, Access access, const Handler& 
                          {QStringLiteral("datas"), reply.datas},
                          {QStringLiteral("imgPrefix"), imgPrefix()}};
     response.status = 200;
-    response.set_content(QJsonDocument(envelope).toJson(QJsonDocument::Compact).toStdString(), "application/json");
+    response.set_content(QJsonDocument(envelope).toJson(QJsonDocument::Compact).toStdString(),
+                         "application/json");
     log(QStringLiteral("POST %1 -> %2").arg(QString::fromStdString(path), reply.code));
 }

@@ -79,8 +79,8 @@ public:
     std::recursive_mutex& mutex() { return m_mutex; }
 
 private:
-    void dispatch(const std::string& path, Access access, const Handler& handler, const httplib::Request& request,
-                  httplib::Response& response);
+    void dispatch(const std::string& path, Access access, const Handler& handler,
+                  const httplib::Request& request, httplib::Response& response);
     qint64 sessionCustomer(const httplib::Request& request);
     void registerRoutes();
 

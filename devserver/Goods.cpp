@@ -7,8 +7,9 @@
 
 namespace {
 
-const char* const kGoodsColumns = "SELECT id, shop_id, first_id, second_id, name, price_fen, stock, property, standard, "
-                                  "has_detail FROM goods";
+const char* const kGoodsColumns =
+    "SELECT id, shop_id, first_id, second_id, name, price_fen, stock, property, standard, "
+    "has_detail FROM goods";
 
 QJsonObject goodsJson(const Statement& row) {
     const qint64 id = row.integer("id");
@@ -47,8 +48,9 @@ QJsonObject categoryJson(const Statement& row, bool second) {
 }
 
 Reply hotGoods(Call& call) {
-    return Reply::ok({{QStringLiteral("hotGoodsList"), goodsWhere(call.db(), "shop_id = ? AND hot_rank > 0 "
-                                                                             "ORDER BY hot_rank LIMIT 6",
+    return Reply::ok({{QStringLiteral("hotGoodsList"), goodsWhere(call.db(),
+                                                                  "shop_id = ? AND hot_rank > 0 "
+                                                                  "ORDER BY hot_rank LIMIT 6",
                                                                   {call.integer("shopId")})}});
 }
 
@@ -68,23 +70,26 @@ Reply firstCategories(Call& call) {
 }
 
 Reply specials(Call& call) {
-    return Reply::ok({{QStringLiteral("saleGoodsList"),
-                       goodsWhere(call.db(), "shop_id = ? AND property = '3' ORDER BY id", {call.integer("shopId")})}});
+    return Reply::ok(
+        {{QStringLiteral("saleGoodsList"),
+          goodsWhere(call.db(), "shop_id = ? AND property = '3' ORDER BY id", {call.integer("shopId")})}});
 }
 
 Reply secondCategoriesAndGoods(Call& call) {
     const qint64 shopId = call.integer("shopId");
     const qint64 firstId = call.integer("firstId");
-    auto row = call.db().query("SELECT s.id, s.shop_id, s.parent_id, s.name, s.display_index, f.name AS parent_name "
-                               "FROM store_categories s JOIN store_categories f ON f.id = s.parent_id "
-                               "WHERE s.shop_id = ? AND s.parent_id = ? ORDER BY s.display_index",
-                               {shopId, firstId});
+    auto row =
+        call.db().query("SELECT s.id, s.shop_id, s.parent_id, s.name, s.display_index, f.name AS parent_name "
+                        "FROM store_categories s JOIN store_categories f ON f.id = s.parent_id "
+                        "WHERE s.shop_id = ? AND s.parent_id = ? ORDER BY s.display_index",
+                        {shopId, firstId});
     QJsonArray seconds;
     while (row.next())
         seconds.append(categoryJson(row, true));
-    return Reply::ok({{QStringLiteral("secondCategoryList"), seconds},
-                      {QStringLiteral("goodsList"),
-                       goodsWhere(call.db(), "shop_id = ? AND first_id = ? ORDER BY id", {shopId, firstId})}});
+    return Reply::ok(
+        {{QStringLiteral("secondCategoryList"), seconds},
+         {QStringLiteral("goodsList"),
+          goodsWhere(call.db(), "shop_id = ? AND first_id = ? ORDER BY id", {shopId, firstId})}});
 }
 
 Reply communityGoods(Call& call) {
@@ -94,8 +99,9 @@ Reply communityGoods(Call& call) {
     const auto shop = shops::find(call.db(), shopId);
     if (!shop)
         return Reply::fail(QStringLiteral("000001"));
-    return Reply::ok({{QStringLiteral("shop"), *shop},
-                      {QStringLiteral("goodsList"), goodsWhere(call.db(), "shop_id = ? ORDER BY id", {shopId})}});
+    return Reply::ok(
+        {{QStringLiteral("shop"), *shop},
+         {QStringLiteral("goodsList"), goodsWhere(call.db(), "shop_id = ? ORDER BY id", {shopId})}});
 }
 
 } // namespace

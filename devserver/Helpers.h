@@ -9,8 +9,12 @@ class Db;
 
 namespace helpers {
 
-inline double yuan(qint64 fen) { return double(fen) / 100.0; }
-inline qint64 fen(double yuan) { return qint64(std::llround(yuan * 100.0)); }
+inline double yuan(qint64 fen) {
+    return double(fen) / 100.0;
+}
+inline qint64 fen(double yuan) {
+    return qint64(std::llround(yuan * 100.0));
+}
 // "20" for 2000, "1.5" for 150: the text form of prices the app shows as sent.
 QString yuanText(qint64 fen);
 

@@ -30,7 +30,8 @@ QByteArray draw(const QString& kind, const QString& name) {
     const QSize size = sizeFor(kind, name);
     QColor base;
     if (kind == QLatin1String("tab"))
-        base = name.endsWith(QLatin1String("selected")) ? QColor(QStringLiteral("#1A9EF2")) : QColor(QStringLiteral("#747474"));
+        base = name.endsWith(QLatin1String("selected")) ? QColor(QStringLiteral("#1A9EF2"))
+                                                        : QColor(QStringLiteral("#747474"));
     else
         base = QColor::fromHsv(int(qHash(kind + u'/' + name) % 360), 120, 220);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -56,8 +57,8 @@ public:
     void serve(const httplib::Request& request, httplib::Response& response) {
         const QString path = QString::fromStdString(request.matches[1]);
         static const QRegularExpression uploaded(QStringLiteral("^avatar/(u_[0-9a-f]{24}\\.(jpg|png))$"));
-        static const QRegularExpression generated(
-            QStringLiteral("^(goods|shop|banner|category|avatar|tab|activity|service|staff)/([A-Za-z0-9_]{1,40})\\.png$"));
+        static const QRegularExpression generated(QStringLiteral(
+            "^(goods|shop|banner|category|avatar|tab|activity|service|staff)/([A-Za-z0-9_]{1,40})\\.png$"));
         if (const auto match = uploaded.match(path); match.hasMatch()) {
             QFile file(QDir(m_server.dataPath(QStringLiteral("avatars"))).filePath(match.captured(1)));
             if (file.open(QIODevice::ReadOnly)) {

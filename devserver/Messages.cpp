@@ -13,23 +13,25 @@ Reply list(Call& call) {
     const qint64 pageSize = call.integer("pageSize");
     if (pageSize < 1 || cursor < 0)
         return Reply::fail(codes::kMalformed);
-    auto row = call.db().query("SELECT id, content, type, sent FROM messages WHERE customer_id = ? AND (? = 0 OR id < ?) "
-                               "ORDER BY id DESC LIMIT ?",
-                               {call.customerId(), cursor, cursor, qMin<qint64>(pageSize, 100)});
+    auto row = call.db().query(
+        "SELECT id, content, type, sent FROM messages WHERE customer_id = ? AND (? = 0 OR id < ?) "
+        "ORDER BY id DESC LIMIT ?",
+        {call.customerId(), cursor, cursor, qMin<qint64>(pageSize, 100)});
     QJsonArray messages;
     while (row.next()) {
-        messages.append(QJsonObject{
-            {QStringLiteral("id"), row.integer("id")},
-            {QStringLiteral("content"), row.text("content")},
-            {QStringLiteral("type"), row.integer("type")},
-            {QStringLiteral("sendTimeStr"),
-             QDateTime::fromSecsSinceEpoch(row.integer("sent")).toString(QStringLiteral("yyyy-MM-dd HH:mm"))}});
+        messages.append(
+            QJsonObject{{QStringLiteral("id"), row.integer("id")},
+                        {QStringLiteral("content"), row.text("content")},
+                        {QStringLiteral("type"), row.integer("type")},
+                        {QStringLiteral("sendTimeStr"), QDateTime::fromSecsSinceEpoch(row.integer("sent"))
+                                                            .toString(QStringLiteral("yyyy-MM-dd HH:mm"))}});
     }
     return Reply::ok({{QStringLiteral("messageList"), messages}});
 }
 
 Reply removeMessage(Call& call) {
-    if (call.db().update("DELETE FROM messages WHERE id = ? AND customer_id = ?", {call.integer("id"), call.customerId()}) == 0)
+    if (call.db().update("DELETE FROM messages WHERE id = ? AND customer_id = ?",
+                         {call.integer("id"), call.customerId()}) == 0)
         return Reply::fail(QStringLiteral("000001"));
     return Reply::ok();
 }

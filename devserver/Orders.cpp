@@ -10,7 +10,9 @@
 
 namespace orders {
 
-qint64 newOrderId(Db& db, Kind kind) { return db.insert("INSERT INTO order_ids(kind) VALUES(?)", {int(kind)}); }
+qint64 newOrderId(Db& db, Kind kind) {
+    return db.insert("INSERT INTO order_ids(kind) VALUES(?)", {int(kind)});
+}
 
 QString orderNumber(Kind kind, qint64 id, qint64 created) {
     return QStringLiteral("%1%2%3")
@@ -26,7 +28,9 @@ std::optional<Kind> kindOf(Db& db, qint64 orderId) {
     return Kind(row.integer("kind"));
 }
 
-qint64 payDeadline(DevServer& server, qint64 created) { return created + qint64(server.options().unpaidMinutes) * 60; }
+qint64 payDeadline(DevServer& server, qint64 created) {
+    return created + qint64(server.options().unpaidMinutes) * 60;
+}
 
 int minutesLeft(DevServer& server, qint64 created) {
     const qint64 left = payDeadline(server, created) - server.now();
@@ -36,8 +40,10 @@ int minutesLeft(DevServer& server, qint64 created) {
 void cancelStoreOrder(Db& db, qint64 orderId) {
     auto line = db.query("SELECT goods_id, number FROM store_order_lines WHERE order_id = ?", {orderId});
     while (line.next())
-        db.update("UPDATE goods SET stock = stock + ? WHERE id = ?", {line.integer("number"), line.integer("goods_id")});
-    db.update("UPDATE coupons SET used = 0 WHERE id = (SELECT coupon_id FROM store_orders WHERE id = ?)", {orderId});
+        db.update("UPDATE goods SET stock = stock + ? WHERE id = ?",
+                  {line.integer("number"), line.integer("goods_id")});
+    db.update("UPDATE coupons SET used = 0 WHERE id = (SELECT coupon_id FROM store_orders WHERE id = ?)",
+              {orderId});
     db.update("UPDATE store_orders SET state = ? WHERE id = ?", {int(store::kCancelled), orderId});
 }
 
@@ -45,7 +51,8 @@ void expireUnpaid(DevServer& server) {
     Db& db = server.db();
     const qint64 cutoff = server.now() - qint64(server.options().unpaidMinutes) * 60;
     std::vector<qint64> expired;
-    auto row = db.query("SELECT id FROM store_orders WHERE state = ? AND created <= ?", {int(store::kUnpaid), cutoff});
+    auto row = db.query("SELECT id FROM store_orders WHERE state = ? AND created <= ?",
+                        {int(store::kUnpaid), cutoff});
     while (row.next())
         expired.push_back(row.integer("id"));
     for (qint64 id : expired)
@@ -98,7 +105,8 @@ std::optional<int> DevServer::advanceOrder(qint64 orderId, std::optional<int> to
                                                      : "SELECT state FROM service_orders WHERE id = ?",
                                                {orderId}));
             std::optional<int> next;
-            for (const Step& step : store ? std::span<const Step>(kStoreSteps) : std::span<const Step>(kServiceSteps)) {
+            for (const Step& step :
+                 store ? std::span<const Step>(kStoreSteps) : std::span<const Step>(kServiceSteps)) {
                 if (step.from == state && (toState ? step.to == *toState : step.byDefault)) {
                     next = step.to;
                     break;
@@ -115,10 +123,11 @@ std::optional<int> DevServer::advanceOrder(qint64 orderId, std::optional<int> to
             if (store) {
                 m_db->update("UPDATE store_orders SET state = ? WHERE id = ?", {*next, orderId});
             } else if (*next == orders::service::kWorkerAssigned) {
-                m_db->update("UPDATE service_orders SET state = ?, shop_name = ?, staff_name = ?, staff_phone = ?, "
-                             "staff_photo = ? WHERE id = ?",
-                             {*next, QStringLiteral("悦邻家政服务公司"), QStringLiteral("王师傅"),
-                              QStringLiteral("13700000000"), QStringLiteral("staff/1.png"), orderId});
+                m_db->update(
+                    "UPDATE service_orders SET state = ?, shop_name = ?, staff_name = ?, staff_phone = ?, "
+                    "staff_photo = ? WHERE id = ?",
+                    {*next, QStringLiteral("悦邻家政服务公司"), QStringLiteral("王师傅"),
+                     QStringLiteral("13700000000"), QStringLiteral("staff/1.png"), orderId});
             } else {
                 m_db->update("UPDATE service_orders SET state = ? WHERE id = ?", {*next, orderId});
             }

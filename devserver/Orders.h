@@ -14,11 +14,27 @@ namespace orders {
 enum Kind { kService = 0, kStore = 1 };
 
 namespace store {
-enum State { kUnpaid = 1, kPaid = 2, kDelivering = 3, kReceived = 4, kCancelled = 5, kRefunding = 6, kRefunded = 7,
-             kRefundFailed = 8 };
+enum State {
+    kUnpaid = 1,
+    kPaid = 2,
+    kDelivering = 3,
+    kReceived = 4,
+    kCancelled = 5,
+    kRefunding = 6,
+    kRefunded = 7,
+    kRefundFailed = 8
+};
 }
 namespace service {
-enum State { kUnpaid = 1, kPaid = 2, kAccepted = 3, kWorkerAssigned = 4, kOnTheWay = 5, kCompleted = 6, kCancelled = 7 };
+enum State {
+    kUnpaid = 1,
+    kPaid = 2,
+    kAccepted = 3,
+    kWorkerAssigned = 4,
+    kOnTheWay = 5,
+    kCompleted = 6,
+    kCancelled = 7
+};
 }
 
 qint64 newOrderId(Db& db, Kind kind);
@@ -35,6 +51,5 @@ void expireUnpaid(DevServer& server);
 void cancelStoreOrder(Db& db, qint64 orderId);
 // Moves an unpaid order to paid; false when it is not unpaid.
 bool markPaid(Db& db, Kind kind, qint64 orderId);
-
 
 } // namespace orders

@@ -16,10 +16,12 @@ struct Page {
 const Page kPages[] = {
     {"/agreement/userAgreement.html", "用户协议",
      "<h2>悦邻用户协议</h2><p>欢迎使用悦邻。使用本应用即表示您同意本协议。</p>"
-     "<p>一、您应妥善保管手机号与验证码，不得转借他人。</p><p>二、订单支付后如需退款，请在订单详情中申请。</p>"
+     "<p>一、您应妥善保管手机号与验证码，不得转借他人。</p><p>二、订单支付后如需退款，请在订单详情中申请。</"
+     "p>"
      "<p>三、我们仅为提供服务收集必要的信息，并依法保护您的个人信息。</p>"},
     {"/agreement/UserAboutUs/aboutUs.html", "关于我们",
-     "<h2>关于悦邻</h2><p>悦邻为社区居民提供便利店配送、鲜花蛋糕和家政服务。</p><p>客服电话：400-000-0000</p>"},
+     "<h2>关于悦邻</h2><p>悦邻为社区居民提供便利店配送、鲜花蛋糕和家政服务。</p><p>客服电话：400-000-0000</"
+     "p>"},
     {"/pages/banner1.html", "新用户专享",
      "<h2>新用户专享</h2><p>首单立减5元，下单时自动使用优惠券。</p>"
      "<p><a id=\"more\" href=\"/pages/banner1-more.html\">查看活动规则</a></p>"},
@@ -36,11 +38,12 @@ const Page kPages[] = {
 };
 
 void respond(httplib::Response& response, const QString& title, const QString& body) {
-    response.set_content(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
-                                        "content=\"width=device-width\"><title>%1</title></head><body>%2</body></html>")
-                             .arg(title, body)
-                             .toStdString(),
-                         "text/html; charset=utf-8");
+    response.set_content(
+        QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+                       "content=\"width=device-width\"><title>%1</title></head><body>%2</body></html>")
+            .arg(title, body)
+            .toStdString(),
+        "text/html; charset=utf-8");
 }
 
 } // namespace
@@ -52,7 +55,8 @@ void registerPageRoutes(DevServer& server) {
         });
     }
     server.post("/pages/franchise", [](const httplib::Request& request, httplib::Response& response) {
-        const bool complete = !request.get_param_value("name").empty() && !request.get_param_value("phone").empty();
+        const bool complete =
+            !request.get_param_value("name").empty() && !request.get_param_value("phone").empty();
         if (!complete)
             response.status = 400;
         respond(response, QStringLiteral("加盟悦邻"),

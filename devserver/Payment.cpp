@@ -37,10 +37,11 @@ Reply createCharge(Call& call, orders::Kind kind) {
 
     const QString chargeId = QStringLiteral("ch_") + helpers::randomHex(12);
     const QString secret = helpers::randomHex(16);
-    call.db().update("INSERT INTO charges(id, secret_hash, kind, order_id, channel, amount_fen, created, expires) "
-                     "VALUES(?, ?, ?, ?, ?, ?, ?, ?)",
-                     {chargeId, helpers::sha256Hex(secret), int(kind), orderId, channel, order.integer("amount_fen"),
-                      call.now(), orders::payDeadline(call.server(), order.integer("created"))});
+    call.db().update(
+        "INSERT INTO charges(id, secret_hash, kind, order_id, channel, amount_fen, created, expires) "
+        "VALUES(?, ?, ?, ?, ?, ?, ?, ?)",
+        {chargeId, helpers::sha256Hex(secret), int(kind), orderId, channel, order.integer("amount_fen"),
+         call.now(), orders::payDeadline(call.server(), order.integer("created"))});
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("id"), chargeId);
     query.addQueryItem(QStringLiteral("secret"), secret);
@@ -69,9 +70,10 @@ QString confirm(DevServer& server, const QString& chargeId, const QString& chann
     if (charge.integer("expires") <= server.now() || !orders::markPaid(db, kind, charge.integer("order_id")))
         return kChargeExpired;
     db.update("UPDATE charges SET paid = 1 WHERE id = ?", {chargeId});
-    server.log(QStringLiteral("charge %1 paid: %2 order %3")
-                   .arg(chargeId, kind == orders::kStore ? QStringLiteral("store") : QStringLiteral("service"))
-                   .arg(charge.integer("order_id")));
+    server.log(
+        QStringLiteral("charge %1 paid: %2 order %3")
+            .arg(chargeId, kind == orders::kStore ? QStringLiteral("store") : QStringLiteral("service"))
+            .arg(charge.integer("order_id")));
     return codes::kOk;
 }
 
@@ -81,14 +83,17 @@ Reply confirmJson(Call& call) {
     return code == codes::kOk ? Reply::ok() : Reply::fail(code);
 }
 
-QString escaped(const QString& text) { return text.toHtmlEscaped(); }
+QString escaped(const QString& text) {
+    return text.toHtmlEscaped();
+}
 
 void html(httplib::Response& response, const QString& title, const QString& body) {
-    response.set_content(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
-                                        "content=\"width=device-width\"><title>%1</title></head><body>%2</body></html>")
-                             .arg(escaped(title), body)
-                             .toStdString(),
-                         "text/html; charset=utf-8");
+    response.set_content(
+        QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+                       "content=\"width=device-width\"><title>%1</title></head><body>%2</body></html>")
+            .arg(escaped(title), body)
+            .toStdString(),
+        "text/html; charset=utf-8");
 }
 
 // The channel's page: pay, or back out.
@@ -96,14 +101,16 @@ void chargePage(DevServer& server, const httplib::Request& request, httplib::Res
     const QString chargeId = QString::fromStdString(request.get_param_value("id"));
     const QString secret = QString::fromStdString(request.get_param_value("secret"));
     std::lock_guard lock(server.mutex());
-    auto charge = server.db().query("SELECT channel, amount_fen, secret_hash FROM charges WHERE id = ?", {chargeId});
+    auto charge =
+        server.db().query("SELECT channel, amount_fen, secret_hash FROM charges WHERE id = ?", {chargeId});
     if (!charge.next() || charge.text("secret_hash") != helpers::sha256Hex(secret)) {
         response.status = 404;
         html(response, QStringLiteral("支付"), QStringLiteral("<p>订单不存在</p>"));
         return;
     }
     const QString channel = charge.text("channel");
-    const QString name = channel == QLatin1String("wx") ? QStringLiteral("微信支付") : QStringLiteral("支付宝");
+    const QString name =
+        channel == QLatin1String("wx") ? QStringLiteral("微信支付") : QStringLiteral("支付宝");
     html(response, name,
          QStringLiteral("<h2>%1</h2><p id=\"amount\">¥%2</p>"
                         "<form method=\"post\" action=\"/pay/confirm\">"
@@ -112,8 +119,8 @@ void chargePage(DevServer& server, const httplib::Request& request, httplib::Res
                         "<input type=\"hidden\" name=\"secret\" value=\"%5\">"
                         "<button id=\"pay\" type=\"submit\">确认支付</button></form>"
                         "<p><a id=\"cancel\" href=\"/pay/result.html?result=cancel\">取消支付</a></p>")
-             .arg(name, QString::number(double(charge.integer("amount_fen")) / 100.0, 'f', 2), escaped(chargeId),
-                  escaped(channel), escaped(secret)));
+             .arg(name, QString::number(double(charge.integer("amount_fen")) / 100.0, 'f', 2),
+                  escaped(chargeId), escaped(channel), escaped(secret)));
 }
 
 void confirmForm(DevServer& server, const httplib::Request& request, httplib::Response& response) {
@@ -127,8 +134,8 @@ void confirmForm(DevServer& server, const httplib::Request& request, httplib::Re
                            QString::fromStdString(request.get_param_value("secret")));
         });
     }
-    response.set_redirect(code == codes::kOk ? "/pay/result.html?result=success" : "/pay/result.html?result=fail",
-                          303);
+    response.set_redirect(
+        code == codes::kOk ? "/pay/result.html?result=success" : "/pay/result.html?result=fail", 303);
 }
 
 void resultPage(const httplib::Request& request, httplib::Response& response) {
@@ -143,12 +150,16 @@ void resultPage(const httplib::Request& request, httplib::Response& response) {
 
 void registerPaymentRoutes(DevServer& server) {
     using A = DevServer::Access;
-    server.route("/order/orderPay.json", A::Customer, [](Call& call) { return createCharge(call, orders::kService); });
-    server.route("/store/orderPay.json", A::Customer, [](Call& call) { return createCharge(call, orders::kStore); });
+    server.route("/order/orderPay.json", A::Customer,
+                 [](Call& call) { return createCharge(call, orders::kService); });
+    server.route("/store/orderPay.json", A::Customer,
+                 [](Call& call) { return createCharge(call, orders::kStore); });
     server.route("/pay/confirm.json", A::Public, confirmJson);
-    server.get("/pay/charge.html",
-               [&server](const httplib::Request& request, httplib::Response& response) { chargePage(server, request, response); });
-    server.post("/pay/confirm",
-                [&server](const httplib::Request& request, httplib::Response& response) { confirmForm(server, request, response); });
+    server.get("/pay/charge.html", [&server](const httplib::Request& request, httplib::Response& response) {
+        chargePage(server, request, response);
+    });
+    server.post("/pay/confirm", [&server](const httplib::Request& request, httplib::Response& response) {
+        confirmForm(server, request, response);
+    });
     server.get("/pay/result.html", resultPage);
 }

@@ -16,11 +16,13 @@ QJsonObject countyJson(const Statement& row) {
 }
 
 QJsonArray openCounties(Db& db, const QString& cityId) {
-    auto row = cityId.isNull()
-                   ? db.query("SELECT code, name, pid FROM regions WHERE open = 1 AND length(code) = 12 ORDER BY code")
-                   : db.query("SELECT code, name, pid FROM regions WHERE open = 1 AND length(code) = 12 AND pid = ? "
-                              "ORDER BY code",
-                              {cityId});
+    auto row =
+        cityId.isNull()
+            ? db.query(
+                  "SELECT code, name, pid FROM regions WHERE open = 1 AND length(code) = 12 ORDER BY code")
+            : db.query("SELECT code, name, pid FROM regions WHERE open = 1 AND length(code) = 12 AND pid = ? "
+                       "ORDER BY code",
+                       {cityId});
     QJsonArray list;
     while (row.next())
         list.append(countyJson(row));
@@ -29,14 +31,16 @@ QJsonArray openCounties(Db& db, const QString& cityId) {
 
 QJsonArray provincesWithCities(Db& db) {
     QJsonArray provinces;
-    auto province = db.query("SELECT code, name FROM regions WHERE open = 1 AND length(code) = 4 ORDER BY code");
+    auto province =
+        db.query("SELECT code, name FROM regions WHERE open = 1 AND length(code) = 4 ORDER BY code");
     while (province.next()) {
         QJsonArray cities;
         auto city = db.query("SELECT code, name FROM regions WHERE open = 1 AND length(code) = 8 AND pid = ? "
                              "ORDER BY code",
                              {province.text("code")});
         while (city.next())
-            cities.append(QJsonObject{{QStringLiteral("id"), city.text("code")}, {QStringLiteral("name"), city.text("name")}});
+            cities.append(QJsonObject{{QStringLiteral("id"), city.text("code")},
+                                      {QStringLiteral("name"), city.text("name")}});
         provinces.append(QJsonObject{{QStringLiteral("id"), province.text("code")},
                                      {QStringLiteral("name"), province.text("name")},
                                      {QStringLiteral("childList"), cities}});
@@ -52,7 +56,8 @@ QJsonArray countiesWithCommunities(Db& db, const QString& cityId) {
     while (county.next()) {
         QJsonArray communities;
         auto community =
-            db.query("SELECT id, name, description FROM communities WHERE area_id = ? ORDER BY id", {county.text("code")});
+            db.query("SELECT id, name, description FROM communities WHERE area_id = ? ORDER BY id",
+                     {county.text("code")});
         while (community.next()) {
             communities.append(QJsonObject{{QStringLiteral("id"), community.integer("id")},
                                            {QStringLiteral("name"), community.text("name")},
@@ -65,7 +70,9 @@ QJsonArray countiesWithCommunities(Db& db, const QString& cityId) {
     return counties;
 }
 
-Reply provinceCity(Call& call) { return Reply::ok({{QStringLiteral("list"), provincesWithCities(call.db())}}); }
+Reply provinceCity(Call& call) {
+    return Reply::ok({{QStringLiteral("list"), provincesWithCities(call.db())}});
+}
 
 Reply areaDistrict(Call& call) {
     return Reply::ok({{QStringLiteral("list"), countiesWithCommunities(call.db(), call.string("cityId"))}});
@@ -76,7 +83,9 @@ Reply cityAreas(Call& call) {
     return Reply::ok({{QStringLiteral("AreaList"), openCounties(call.db(), call.string("cityId"))}});
 }
 
-Reply allOpenAreas(Call& call) { return Reply::ok({{QStringLiteral("areaList"), openCounties(call.db(), QString())}}); }
+Reply allOpenAreas(Call& call) {
+    return Reply::ok({{QStringLiteral("areaList"), openCounties(call.db(), QString())}});
+}
 
 Reply allOpenDistricts(Call& call) {
     auto row = call.db().query("SELECT id, name, area_id FROM communities ORDER BY id");
@@ -90,7 +99,8 @@ Reply allOpenDistricts(Call& call) {
 }
 
 Reply openCities(Call& call) {
-    auto row = call.db().query("SELECT code, name, pid FROM regions WHERE open = 1 AND length(code) = 8 ORDER BY code");
+    auto row = call.db().query(
+        "SELECT code, name, pid FROM regions WHERE open = 1 AND length(code) = 8 ORDER BY code");
     QJsonArray list;
     while (row.next())
         list.append(countyJson(row));
@@ -107,8 +117,9 @@ Reply shopInfo(Call& call) {
 }
 
 Reply cakeAndFlowerShops(Call& call) {
-    auto row = call.db().query("SELECT id FROM shops WHERE area_id = ? AND shop_type IN ('2', '3') ORDER BY id",
-                               {call.string("areaId")});
+    auto row =
+        call.db().query("SELECT id FROM shops WHERE area_id = ? AND shop_type IN ('2', '3') ORDER BY id",
+                        {call.string("areaId")});
     QJsonArray list;
     while (row.next())
         list.append(*shops::find(call.db(), row.integer("id")));
@@ -120,10 +131,11 @@ Reply tabBar(Call&) {
     QJsonArray list;
     int id = 0;
     for (const char* tab : tabs) {
-        list.append(QJsonObject{{QStringLiteral("id"), ++id},
-                                {QStringLiteral("name"), QString::fromLatin1(tab)},
-                                {QStringLiteral("defaultImg"), QStringLiteral("tab/%1_normal.png").arg(QLatin1String(tab))},
-                                {QStringLiteral("chckedImg"), QStringLiteral("tab/%1_selected.png").arg(QLatin1String(tab))}});
+        list.append(QJsonObject{
+            {QStringLiteral("id"), ++id},
+            {QStringLiteral("name"), QString::fromLatin1(tab)},
+            {QStringLiteral("defaultImg"), QStringLiteral("tab/%1_normal.png").arg(QLatin1String(tab))},
+            {QStringLiteral("chckedImg"), QStringLiteral("tab/%1_selected.png").arg(QLatin1String(tab))}});
     }
     return Reply::ok({{QStringLiteral("appBottomList"), list}});
 }
@@ -133,18 +145,20 @@ Reply tabBar(Call&) {
 namespace shops {
 
 std::optional<QJsonObject> find(Db& db, qint64 shopId) {
-    auto row = db.query("SELECT id, name, shop_type, send_price_fen, start_time, end_time, notice FROM shops WHERE id = ?",
-                        {shopId});
+    auto row = db.query(
+        "SELECT id, name, shop_type, send_price_fen, start_time, end_time, notice FROM shops WHERE id = ?",
+        {shopId});
     if (!row.next())
         return std::nullopt;
-    return QJsonObject{{QStringLiteral("id"), row.integer("id")},
-                       {QStringLiteral("name"), row.text("name")},
-                       {QStringLiteral("shopType"), row.text("shop_type")},
-                       {QStringLiteral("sendPrice"), helpers::yuanText(row.integer("send_price_fen"))},
-                       {QStringLiteral("startTime"), row.text("start_time")},
-                       {QStringLiteral("endTime"), row.text("end_time")},
-                       {QStringLiteral("notice"), row.text("notice")},
-                       {QStringLiteral("logoAttachmentPath"), QStringLiteral("shop/%1.png").arg(row.integer("id"))}};
+    return QJsonObject{
+        {QStringLiteral("id"), row.integer("id")},
+        {QStringLiteral("name"), row.text("name")},
+        {QStringLiteral("shopType"), row.text("shop_type")},
+        {QStringLiteral("sendPrice"), helpers::yuanText(row.integer("send_price_fen"))},
+        {QStringLiteral("startTime"), row.text("start_time")},
+        {QStringLiteral("endTime"), row.text("end_time")},
+        {QStringLiteral("notice"), row.text("notice")},
+        {QStringLiteral("logoAttachmentPath"), QStringLiteral("shop/%1.png").arg(row.integer("id"))}};
 }
 
 } // namespace shops

@@ -94,7 +94,8 @@ bool attachRegionNames(Db& db, const QString& path) {
         return false;
     try {
         db.update("ATTACH DATABASE ? AS citys", {path});
-        db.scalar("SELECT count(*) FROM citys.citys WHERE id IS NOT NULL AND pid IS NOT NULL AND name IS NOT NULL");
+        db.scalar(
+            "SELECT count(*) FROM citys.citys WHERE id IS NOT NULL AND pid IS NOT NULL AND name IS NOT NULL");
         return true;
     } catch (const DbError&) {
         // Without it the built-in names stand.
@@ -128,20 +129,25 @@ void seedShops(Db& db) {
         const char* area; // cake and flower shops serve a county
     };
     const Shop shops[] = {
-        {11, "桐泾花园便利店", "1", 2000, "08:00", "21:30", "满20元免费配送，21:30后次日送达。", "0510-88880011", nullptr},
+        {11, "桐泾花园便利店", "1", 2000, "08:00", "21:30", "满20元免费配送，21:30后次日送达。",
+         "0510-88880011", nullptr},
         {12, "三香新村生活超市", "1", 1000, "07:00", "22:00", "", "0510-88880012", nullptr},
-        {13, "星湖24小时便利店", "1", 0, "00:00", "24:00", "24小时营业，随时下单。", "0510-88880013", nullptr},
+        {13, "星湖24小时便利店", "1", 0, "00:00", "24:00", "24小时营业，随时下单。", "0510-88880013",
+         nullptr},
         {21, "花语鲜花", "2", 9900, "09:00", "21:00", "鲜花当日达。", "0510-88880021", "000100020001"},
-        {22, "甜心蛋糕坊", "3", 6800, "09:00", "24:00", "蛋糕需提前2小时预订。", "0510-88880022", "000100020001"},
+        {22, "甜心蛋糕坊", "3", 6800, "09:00", "24:00", "蛋糕需提前2小时预订。", "0510-88880022",
+         "000100020001"},
         {23, "麦香烘焙", "3", 5000, "08:00", "20:00", "新店开业。", "0510-88880023", "000100020001"},
         {24, "园区花坊", "2", 8800, "09:00", "20:00", "园区内免费配送。", "0510-88880024", "000100020002"},
     };
     for (const Shop& s : shops) {
-        db.update("INSERT INTO shops(id, name, shop_type, send_price_fen, start_time, end_time, notice, phone, area_id) "
+        db.update("INSERT INTO shops(id, name, shop_type, send_price_fen, start_time, end_time, notice, "
+                  "phone, area_id) "
                   "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)",
                   {s.id, QString::fromUtf8(s.name), QString::fromLatin1(s.type), s.sendPriceFen,
                    QString::fromLatin1(s.start), QString::fromLatin1(s.end), QString::fromUtf8(s.notice),
-                   QString::fromLatin1(s.phone), s.area ? QVariant(QString::fromLatin1(s.area)) : QVariant()});
+                   QString::fromLatin1(s.phone),
+                   s.area ? QVariant(QString::fromLatin1(s.area)) : QVariant()});
     }
 
     struct Community {
@@ -161,8 +167,8 @@ void seedShops(Db& db) {
     };
     for (const Community& c : communities) {
         db.update("INSERT INTO communities(id, name, description, area_id, shop_id) VALUES(?, ?, ?, ?, ?)",
-                  {c.id, QString::fromUtf8(c.name), QString::fromUtf8(c.description), QString::fromLatin1(c.area),
-                   c.shop ? QVariant(c.shop) : QVariant()});
+                  {c.id, QString::fromUtf8(c.name), QString::fromUtf8(c.description),
+                   QString::fromLatin1(c.area), c.shop ? QVariant(c.shop) : QVariant()});
     }
 
     struct Category {
@@ -172,14 +178,16 @@ void seedShops(Db& db) {
         const char* name;
     };
     const Category categories[] = {
-        {101, 11, 0, "酒水饮料"}, {102, 11, 0, "休闲零食"}, {103, 11, 0, "粮油调味"},  {104, 11, 0, "日用百货"},
-        {201, 11, 101, "饮用水"}, {202, 11, 101, "碳酸饮料"}, {203, 11, 101, "茶饮料果汁"}, {204, 11, 102, "饼干糕点"},
-        {205, 11, 102, "坚果炒货"}, {121, 12, 0, "生鲜蔬菜"}, {122, 12, 0, "日用清洁"},  {131, 13, 0, "早餐速食"},
+        {101, 11, 0, "酒水饮料"},     {102, 11, 0, "休闲零食"},   {103, 11, 0, "粮油调味"},
+        {104, 11, 0, "日用百货"},     {201, 11, 101, "饮用水"},   {202, 11, 101, "碳酸饮料"},
+        {203, 11, 101, "茶饮料果汁"}, {204, 11, 102, "饼干糕点"}, {205, 11, 102, "坚果炒货"},
+        {121, 12, 0, "生鲜蔬菜"},     {122, 12, 0, "日用清洁"},   {131, 13, 0, "早餐速食"},
     };
     int index = 0;
     for (const Category& c : categories) {
-        db.update("INSERT INTO store_categories(id, shop_id, parent_id, name, display_index) VALUES(?, ?, ?, ?, ?)",
-                  {c.id, c.shop, c.parent, QString::fromUtf8(c.name), ++index});
+        db.update(
+            "INSERT INTO store_categories(id, shop_id, parent_id, name, display_index) VALUES(?, ?, ?, ?, ?)",
+            {c.id, c.shop, c.parent, QString::fromUtf8(c.name), ++index});
     }
 
     struct Goods {
@@ -219,10 +227,11 @@ void seedShops(Db& db) {
         {2401, 24, 0, 0, "向日葵花束", 9900, 12, "1", "9枝/束", 0, true},
     };
     for (const Goods& g : goods) {
-        db.update("INSERT INTO goods(id, shop_id, first_id, second_id, name, price_fen, stock, property, standard, "
-                  "hot_rank, has_detail) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                  {g.id, g.shop, g.first, g.second, QString::fromUtf8(g.name), g.priceFen, g.stock,
-                   QString::fromLatin1(g.property), QString::fromUtf8(g.standard), g.hotRank, g.detail ? 1 : 0});
+        db.update(
+            "INSERT INTO goods(id, shop_id, first_id, second_id, name, price_fen, stock, property, standard, "
+            "hot_rank, has_detail) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {g.id, g.shop, g.first, g.second, QString::fromUtf8(g.name), g.priceFen, g.stock,
+             QString::fromLatin1(g.property), QString::fromUtf8(g.standard), g.hotRank, g.detail ? 1 : 0});
     }
 }
 
@@ -264,11 +273,12 @@ void seedCatalogue(Db& db) {
     };
     int index = 0;
     for (const Service& s : services) {
-        db.update("INSERT INTO service_categories(id, parent_id, name, price_fen, unit, description, state, home_rank, "
+        db.update("INSERT INTO service_categories(id, parent_id, name, price_fen, unit, description, state, "
+                  "home_rank, "
                   "display_index) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)",
                   {s.id, s.parent, QString::fromUtf8(s.name), s.priceFen, QString::fromUtf8(s.unit),
-                   QString::fromUtf8(s.name) + QStringLiteral("，专业人员上门服务"), QString::fromLatin1(s.state),
-                   s.homeRank, ++index});
+                   QString::fromUtf8(s.name) + QStringLiteral("，专业人员上门服务"),
+                   QString::fromLatin1(s.state), s.homeRank, ++index});
     }
 
     const char* const phrases[] = {"准时上门", "服务专业", "态度友好", "干净整洁", "价格实惠"};
@@ -279,22 +289,27 @@ void seedCatalogue(Db& db) {
     int activity = 0;
     for (const char* city : kOpenCities) {
         const QString cityId = QString::fromLatin1(city);
-        db.update("INSERT INTO banners(id, city_id, title, description, attachment, link) VALUES(?, ?, ?, ?, ?, ?)",
-                  {++banner, cityId, QStringLiteral("新用户专享"), QStringLiteral("首单立减5元"),
-                   QStringLiteral("banner/1.png"), QStringLiteral("/pages/banner1.html")});
-        db.update("INSERT INTO banners(id, city_id, title, description, attachment, link) VALUES(?, ?, ?, ?, ?, ?)",
-                  {++banner, cityId, QStringLiteral("家政保洁季"), QStringLiteral("深度保洁8折"),
-                   QStringLiteral("banner/2.png"), QStringLiteral("/pages/banner2.html")});
+        db.update(
+            "INSERT INTO banners(id, city_id, title, description, attachment, link) VALUES(?, ?, ?, ?, ?, ?)",
+            {++banner, cityId, QStringLiteral("新用户专享"), QStringLiteral("首单立减5元"),
+             QStringLiteral("banner/1.png"), QStringLiteral("/pages/banner1.html")});
+        db.update(
+            "INSERT INTO banners(id, city_id, title, description, attachment, link) VALUES(?, ?, ?, ?, ?, ?)",
+            {++banner, cityId, QStringLiteral("家政保洁季"), QStringLiteral("深度保洁8折"),
+             QStringLiteral("banner/2.png"), QStringLiteral("/pages/banner2.html")});
         // No picture, and a page that fails: the app shows its placeholder and its error.
-        db.update("INSERT INTO banners(id, city_id, title, description, attachment, link) VALUES(?, ?, ?, ?, ?, ?)",
-                  {++banner, cityId, QStringLiteral("即将上线"), QStringLiteral("敬请期待"), QString(),
-                   QStringLiteral("/pages/missing.html")});
-        db.update("INSERT INTO activities(id, city_id, title, content, attachment, link) VALUES(?, ?, ?, ?, ?, ?)",
-                  {++activity, cityId, QStringLiteral("周末鲜花节"), QStringLiteral("鲜花全场9折，限时两天"),
-                   QStringLiteral("activity/1.png"), QStringLiteral("/pages/activity1.html")});
-        db.update("INSERT INTO activities(id, city_id, title, content, attachment, link) VALUES(?, ?, ?, ?, ?, ?)",
-                  {++activity, cityId, QStringLiteral("加盟悦邻"), QStringLiteral("诚邀社区商户加盟"), QString(),
-                   QStringLiteral("/pages/franchise.html")});
+        db.update(
+            "INSERT INTO banners(id, city_id, title, description, attachment, link) VALUES(?, ?, ?, ?, ?, ?)",
+            {++banner, cityId, QStringLiteral("即将上线"), QStringLiteral("敬请期待"), QString(),
+             QStringLiteral("/pages/missing.html")});
+        db.update(
+            "INSERT INTO activities(id, city_id, title, content, attachment, link) VALUES(?, ?, ?, ?, ?, ?)",
+            {++activity, cityId, QStringLiteral("周末鲜花节"), QStringLiteral("鲜花全场9折，限时两天"),
+             QStringLiteral("activity/1.png"), QStringLiteral("/pages/activity1.html")});
+        db.update(
+            "INSERT INTO activities(id, city_id, title, content, attachment, link) VALUES(?, ?, ?, ?, ?, ?)",
+            {++activity, cityId, QStringLiteral("加盟悦邻"), QStringLiteral("诚邀社区商户加盟"), QString(),
+             QStringLiteral("/pages/franchise.html")});
     }
 }
 
@@ -304,20 +319,25 @@ void seedCustomer(Db& db, qint64 now) {
               {QStringLiteral("13800000000"), QStringLiteral("张三"), now});
 
     const char* const insertAddress =
-        "INSERT INTO addresses(id, customer_id, kind, receive_man, receive_phone, province_id, city_id, area_id, "
+        "INSERT INTO addresses(id, customer_id, kind, receive_man, receive_phone, province_id, city_id, "
+        "area_id, "
         "district_id, street, default_flag, last_use) VALUES(?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-    db.update(insertAddress, {401, 1, QStringLiteral("张三"), QStringLiteral("13800000000"), QStringLiteral("0001"),
-                              QStringLiteral("00010002"), QStringLiteral("000100020001"), QVariant(),
-                              QStringLiteral("桐泾花园3幢201室"), 1, QVariant()});
-    db.update(insertAddress, {402, 1, QStringLiteral("李四"), QStringLiteral("13900000001"), QStringLiteral("0001"),
-                              QStringLiteral("00010002"), QStringLiteral("000100020002"), QVariant(),
-                              QStringLiteral("星湖花园5幢101室"), 0, QVariant()});
-    db.update(insertAddress, {501, 2, QStringLiteral("张三"), QStringLiteral("13800000000"), QStringLiteral("0001"),
-                              QStringLiteral("00010002"), QStringLiteral("000100020001"), 101,
-                              QStringLiteral("3幢201室"), 0, now - 86400});
-    db.update(insertAddress, {502, 2, QStringLiteral("张三"), QStringLiteral("13800000000"), QStringLiteral("0001"),
-                              QStringLiteral("00010002"), QStringLiteral("000100020001"), 101,
-                              QStringLiteral("7幢502室"), 0, QVariant()});
+    db.update(insertAddress,
+              {401, 1, QStringLiteral("张三"), QStringLiteral("13800000000"), QStringLiteral("0001"),
+               QStringLiteral("00010002"), QStringLiteral("000100020001"), QVariant(),
+               QStringLiteral("桐泾花园3幢201室"), 1, QVariant()});
+    db.update(insertAddress,
+              {402, 1, QStringLiteral("李四"), QStringLiteral("13900000001"), QStringLiteral("0001"),
+               QStringLiteral("00010002"), QStringLiteral("000100020002"), QVariant(),
+               QStringLiteral("星湖花园5幢101室"), 0, QVariant()});
+    db.update(insertAddress,
+              {501, 2, QStringLiteral("张三"), QStringLiteral("13800000000"), QStringLiteral("0001"),
+               QStringLiteral("00010002"), QStringLiteral("000100020001"), 101, QStringLiteral("3幢201室"), 0,
+               now - 86400});
+    db.update(insertAddress,
+              {502, 2, QStringLiteral("张三"), QStringLiteral("13800000000"), QStringLiteral("0001"),
+               QStringLiteral("00010002"), QStringLiteral("000100020001"), 101, QStringLiteral("7幢502室"), 0,
+               QVariant()});
 
     // Dates around the day of seeding, so that the coupons stay valid for weeks.
     const QString start = helpers::formatDate(now - 11 * 86400);
@@ -333,12 +353,13 @@ void seedCustomer(Db& db, qint64 now) {
         bool expired;
     };
     const Coupon coupons[] = {
-        {301, "满20减3", 300, 2000, "1", false, false},     {302, "满100减10", 1000, 10000, "2", false, false},
-        {303, "满50减8", 800, 5000, "3", false, false},     {304, "立减5", 500, 0, "1,2,3", false, false},
-        {305, "满30减5", 500, 3000, "1", true, false},      {306, "满10减2", 200, 1000, "1", false, true},
+        {301, "满20减3", 300, 2000, "1", false, false}, {302, "满100减10", 1000, 10000, "2", false, false},
+        {303, "满50减8", 800, 5000, "3", false, false}, {304, "立减5", 500, 0, "1,2,3", false, false},
+        {305, "满30减5", 500, 3000, "1", true, false},  {306, "满10减2", 200, 1000, "1", false, true},
     };
     for (const Coupon& c : coupons) {
-        db.update("INSERT INTO coupons(id, customer_id, name, amount_fen, limit_fen, start_date, end_date, shop_types, "
+        db.update("INSERT INTO coupons(id, customer_id, name, amount_fen, limit_fen, start_date, end_date, "
+                  "shop_types, "
                   "used) VALUES(?, 1, ?, ?, ?, ?, ?, ?, ?)",
                   {c.id, QString::fromUtf8(c.name), c.amountFen, c.limitFen, start, c.expired ? ended : end,
                    QString::fromLatin1(c.types), c.used ? 1 : 0});

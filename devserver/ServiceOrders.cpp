@@ -26,14 +26,14 @@ QJsonObject orderJson(DevServer& server, const Statement& row) {
     auto line = db.query("SELECT * FROM service_order_lines WHERE order_id = ? ORDER BY rowid", {id});
     while (line.next()) {
         const qint64 number = line.integer("number");
-        lines.append(QJsonObject{{QStringLiteral("id"), line.integer("item_id")},
-                                 {QStringLiteral("name"), line.text("name")},
-                                 {QStringLiteral("attachmentPath"),
-                                  QStringLiteral("service/%1.png").arg(line.integer("item_id"))},
-                                 {QStringLiteral("unit"), line.text("unit")},
-                                 {QStringLiteral("number"), number},
-                                 {QStringLiteral("price"), helpers::yuan(line.integer("price_fen"))},
-                                 {QStringLiteral("total"), helpers::yuan(line.integer("price_fen") * number)}});
+        lines.append(QJsonObject{
+            {QStringLiteral("id"), line.integer("item_id")},
+            {QStringLiteral("name"), line.text("name")},
+            {QStringLiteral("attachmentPath"), QStringLiteral("service/%1.png").arg(line.integer("item_id"))},
+            {QStringLiteral("unit"), line.text("unit")},
+            {QStringLiteral("number"), number},
+            {QStringLiteral("price"), helpers::yuan(line.integer("price_fen"))},
+            {QStringLiteral("total"), helpers::yuan(line.integer("price_fen") * number)}});
     }
     const int state = int(row.integer("state"));
     return {{QStringLiteral("id"), id},
@@ -45,7 +45,8 @@ QJsonObject orderJson(DevServer& server, const Statement& row) {
             {QStringLiteral("address"), row.text("address")},
             {QStringLiteral("remark"), row.text("remark")},
             {QStringLiteral("rankFlag"), row.text("rank_flag")},
-            {QStringLiteral("expiredTime"), state == kUnpaid ? orders::minutesLeft(server, row.integer("created")) : 0},
+            {QStringLiteral("expiredTime"),
+             state == kUnpaid ? orders::minutesLeft(server, row.integer("created")) : 0},
             {QStringLiteral("receiveMan"), row.text("receive_man")},
             {QStringLiteral("receivePhone"), row.text("receive_phone")},
             {QStringLiteral("shopName"), row.text("shop_name")},
@@ -56,8 +57,8 @@ QJsonObject orderJson(DevServer& server, const Statement& row) {
 }
 
 QJsonArray orderList(Call& call, const char* condition, const QVariantList& args) {
-    const QString sql =
-        QStringLiteral("SELECT * FROM service_orders WHERE customer_id = ? AND ") + QString::fromLatin1(condition);
+    const QString sql = QStringLiteral("SELECT * FROM service_orders WHERE customer_id = ? AND ") +
+                        QString::fromLatin1(condition);
     QVariantList all{call.customerId()};
     all.append(args);
     auto row = call.db().query(sql.toUtf8().constData(), all);
@@ -108,9 +109,10 @@ Reply create(Call& call) {
     if (!amountOk)
         throw BadRequest{QStringLiteral("amount")};
 
-    auto category = db.query("SELECT c.name FROM service_categories c JOIN service_categories p ON p.id = c.parent_id "
-                             "WHERE c.id = ? AND p.parent_id = 0 AND c.state = '1' AND p.state = '1'",
-                             {categoryId});
+    auto category =
+        db.query("SELECT c.name FROM service_categories c JOIN service_categories p ON p.id = c.parent_id "
+                 "WHERE c.id = ? AND p.parent_id = 0 AND c.state = '1' AND p.state = '1'",
+                 {categoryId});
     const QDateTime visit = QDateTime::fromString(comeTime, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!category.next() || !visit.isValid() || wanted.empty() ||
         db.scalar("SELECT count(*) FROM regions WHERE code = ? AND open = 1", {cityId}) == 0)
@@ -143,15 +145,16 @@ Reply create(Call& call) {
 
     const qint64 now = call.now();
     const qint64 id = orders::newOrderId(db, orders::kService);
-    db.update("INSERT INTO service_orders(id, customer_id, order_no, state, created, category_id, name, city_id, "
-              "come_time, address_id, address, receive_man, receive_phone, amount_fen, remark) "
-              "VALUES(?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-              {id, call.customerId(), orders::orderNumber(orders::kService, id, now), now, categoryId,
-               category.text("name"), cityId, comeTime, addressId,
-               address->value(QStringLiteral("address")).toString() +
-                   address->value(QStringLiteral("detailAddress")).toString(),
-               address->value(QStringLiteral("receiveMan")).toString(),
-               address->value(QStringLiteral("receivePhone")).toString(), totalFen, remark.value_or(QString())});
+    db.update(
+        "INSERT INTO service_orders(id, customer_id, order_no, state, created, category_id, name, city_id, "
+        "come_time, address_id, address, receive_man, receive_phone, amount_fen, remark) "
+        "VALUES(?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {id, call.customerId(), orders::orderNumber(orders::kService, id, now), now, categoryId,
+         category.text("name"), cityId, comeTime, addressId,
+         address->value(QStringLiteral("address")).toString() +
+             address->value(QStringLiteral("detailAddress")).toString(),
+         address->value(QStringLiteral("receiveMan")).toString(),
+         address->value(QStringLiteral("receivePhone")).toString(), totalFen, remark.value_or(QString())});
     for (const Line& line : lines) {
         db.update("INSERT INTO service_order_lines(order_id, item_id, name, unit, number, price_fen) "
                   "VALUES(?, ?, ?, ?, ?, ?)",
@@ -170,9 +173,10 @@ Reply history(Call& call) {
     const qint64 cursor = call.integer("newId");
     if (pageSize < 1 || cursor < 0)
         return Reply::fail(codes::kMalformed);
-    return Reply::ok({{QStringLiteral("orderList"),
-                       orderList(call, "state IN (6, 7) AND hidden = 0 AND (? = 0 OR id < ?) ORDER BY id DESC LIMIT ?",
-                                 {cursor, cursor, qMin<qint64>(pageSize, 100)})}});
+    return Reply::ok(
+        {{QStringLiteral("orderList"),
+          orderList(call, "state IN (6, 7) AND hidden = 0 AND (? = 0 OR id < ?) ORDER BY id DESC LIMIT ?",
+                    {cursor, cursor, qMin<qint64>(pageSize, 100)})}});
 }
 
 Reply askOrders(Call& call) {
@@ -207,13 +211,15 @@ Reply deleteHistory(Call& call) {
         ids.push_back(part.toLongLong());
     }
     for (qint64 id : ids) {
-        if (call.db().scalar("SELECT count(*) FROM service_orders WHERE id = ? AND customer_id = ? AND state IN (6, 7) "
-                             "AND hidden = 0",
-                             {id, call.customerId()}) == 0)
+        if (call.db().scalar(
+                "SELECT count(*) FROM service_orders WHERE id = ? AND customer_id = ? AND state IN (6, 7) "
+                "AND hidden = 0",
+                {id, call.customerId()}) == 0)
             return Reply::fail(kFailed);
     }
     for (qint64 id : ids)
-        call.db().update("UPDATE service_orders SET hidden = 1 WHERE id = ? AND customer_id = ?", {id, call.customerId()});
+        call.db().update("UPDATE service_orders SET hidden = 1 WHERE id = ? AND customer_id = ?",
+                         {id, call.customerId()});
     return Reply::ok();
 }
 

@@ -45,9 +45,10 @@ Reply sendValidateCode(Call& call) {
     QString code = call.server().options().smsCode;
     if (code.isEmpty())
         code = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(10000), 4, 10, QLatin1Char('0'));
-    call.db().update("INSERT INTO sms_codes(phone, code, expires, attempts) VALUES(?, ?, ?, 0) "
-                     "ON CONFLICT(phone) DO UPDATE SET code = excluded.code, expires = excluded.expires, attempts = 0",
-                     {phone, code, call.now() + kCodeLifetime});
+    call.db().update(
+        "INSERT INTO sms_codes(phone, code, expires, attempts) VALUES(?, ?, ?, 0) "
+        "ON CONFLICT(phone) DO UPDATE SET code = excluded.code, expires = excluded.expires, attempts = 0",
+        {phone, code, call.now() + kCodeLifetime});
     // The console is this back-end's SMS gateway.
     call.server().log(QStringLiteral("SMS code for %1: %2").arg(phone, code));
     return Reply::ok();
@@ -76,8 +77,9 @@ Reply login(Call& call) {
 
     qint64 customerId = db.scalar("SELECT id FROM customers WHERE phone = ?", {phone});
     if (customerId == 0) {
-        customerId = db.insert("INSERT INTO customers(phone, name, sex, attachment_id, created) VALUES(?, ?, 1, 0, ?)",
-                               {phone, QStringLiteral("悦邻用户%1").arg(phone.right(4)), call.now()});
+        customerId =
+            db.insert("INSERT INTO customers(phone, name, sex, attachment_id, created) VALUES(?, ?, 1, 0, ?)",
+                      {phone, QStringLiteral("悦邻用户%1").arg(phone.right(4)), call.now()});
     }
     const QString sessionId = helpers::randomHex(16);
     db.update("INSERT INTO sessions(session_hash, customer_id, created) VALUES(?, ?, ?)",
@@ -132,14 +134,17 @@ Reply uploadAvatar(Call& call) {
 
     const QString name = QStringLiteral("u_%1.%2").arg(helpers::randomHex(12), extension);
     QFile file(QDir(call.server().dataPath(QStringLiteral("avatars"))).filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(content.data(), qint64(content.size())) != qint64(content.size()))
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(content.data(), qint64(content.size())) != qint64(content.size()))
         return Reply::fail(kFailed);
     file.close();
     const QString path = QStringLiteral("avatar/") + name;
     const qint64 attachmentId = call.db().insert("INSERT INTO attachments(customer_id, path) VALUES(?, ?)",
                                                  {call.customerId(), path});
-    call.db().update("UPDATE customers SET attachment_id = ? WHERE id = ?", {attachmentId, call.customerId()});
-    return Reply::ok({{QStringLiteral("attachmentId"), attachmentId}, {QStringLiteral("attachmentPath"), path}});
+    call.db().update("UPDATE customers SET attachment_id = ? WHERE id = ?",
+                     {attachmentId, call.customerId()});
+    return Reply::ok(
+        {{QStringLiteral("attachmentId"), attachmentId}, {QStringLiteral("attachmentPath"), path}});
 }
 
 Reply feedback(Call& call) {
@@ -155,9 +160,10 @@ Reply feedback(Call& call) {
 // One live token per customer: a new one revokes the old. Only its hash is kept.
 Reply chatToken(Call& call) {
     const QString token = helpers::randomHex(24);
-    call.db().update("INSERT INTO chat_tokens(customer_id, token_hash, created) VALUES(?, ?, ?) "
-                     "ON CONFLICT(customer_id) DO UPDATE SET token_hash = excluded.token_hash, created = excluded.created",
-                     {call.customerId(), helpers::sha256Hex(token), call.now()});
+    call.db().update(
+        "INSERT INTO chat_tokens(customer_id, token_hash, created) VALUES(?, ?, ?) "
+        "ON CONFLICT(customer_id) DO UPDATE SET token_hash = excluded.token_hash, created = excluded.created",
+        {call.customerId(), helpers::sha256Hex(token), call.now()});
     return Reply::ok({{QStringLiteral("token"), token}});
 }
 

@@ -40,13 +40,14 @@ QJsonObject orderJson(DevServer& server, const Statement& row) {
                          {id});
     while (line.next()) {
         const qint64 number = line.integer("number");
-        lines.append(QJsonObject{{QStringLiteral("id"), line.integer("goods_id")},
-                                 {QStringLiteral("number"), number},
-                                 {QStringLiteral("costPrice"), helpers::yuan(line.integer("price_fen"))},
-                                 {QStringLiteral("costTotal"), helpers::yuan(line.integer("price_fen") * number)},
-                                 {QStringLiteral("name"), line.text("name")},
-                                 {QStringLiteral("attachmentPath"),
-                                  QStringLiteral("goods/%1.png").arg(line.integer("goods_id"))}});
+        lines.append(
+            QJsonObject{{QStringLiteral("id"), line.integer("goods_id")},
+                        {QStringLiteral("number"), number},
+                        {QStringLiteral("costPrice"), helpers::yuan(line.integer("price_fen"))},
+                        {QStringLiteral("costTotal"), helpers::yuan(line.integer("price_fen") * number)},
+                        {QStringLiteral("name"), line.text("name")},
+                        {QStringLiteral("attachmentPath"),
+                         QStringLiteral("goods/%1.png").arg(line.integer("goods_id"))}});
     }
     const int state = int(row.integer("state"));
     return {{QStringLiteral("id"), id},
@@ -62,7 +63,8 @@ QJsonObject orderJson(DevServer& server, const Statement& row) {
             {QStringLiteral("contactPhone"), row.text("contact_phone")},
             {QStringLiteral("address"), row.text("address")},
             {QStringLiteral("addressDetail"), row.text("address_detail")},
-            {QStringLiteral("expiredTime"), state == kUnpaid ? orders::minutesLeft(server, row.integer("created")) : 0},
+            {QStringLiteral("expiredTime"),
+             state == kUnpaid ? orders::minutesLeft(server, row.integer("created")) : 0},
             {QStringLiteral("shopPhone"), row.text("shop_phone")},
             {QStringLiteral("detailList"), lines}};
 }
@@ -122,7 +124,8 @@ Reply create(Call& call, const Destination& destination, const QString& sendDesc
     qint64 count = 0;
     bool short_ = false;
     for (const auto& [goodsId, number] : wanted) {
-        auto goods = db.query("SELECT shop_id, name, price_fen, stock FROM goods WHERE id = ? AND on_shelf = 1", {goodsId});
+        auto goods = db.query(
+            "SELECT shop_id, name, price_fen, stock FROM goods WHERE id = ? AND on_shelf = 1", {goodsId});
         // One order is one shop's goods.
         if (!goods.next() || (shopId != 0 && goods.integer("shop_id") != shopId))
             return Reply::fail(kNoGoods);
@@ -155,16 +158,19 @@ Reply create(Call& call, const Destination& destination, const QString& sendDesc
 
     const qint64 now = call.now();
     const qint64 id = orders::newOrderId(db, orders::kStore);
-    db.update("INSERT INTO store_orders(id, customer_id, order_no, state, created, shop_id, amount_fen, goods_total, "
-              "coupon_id, coupon_fen, remark, send_description, contacts, contact_phone, address, address_detail, "
-              "address_id) VALUES(?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-              {id, call.customerId(), orders::orderNumber(orders::kStore, id, now), now, shopId,
-               qMax<qint64>(dueFen, 0), count, withCoupon ? QVariant(*couponId) : QVariant(), couponFen,
-               remark.value_or(QString()), sendDescription, destination.contacts, destination.phone,
-               destination.address, destination.detail,
-               destination.addressId ? QVariant(destination.addressId) : QVariant()});
+    db.update(
+        "INSERT INTO store_orders(id, customer_id, order_no, state, created, shop_id, amount_fen, "
+        "goods_total, "
+        "coupon_id, coupon_fen, remark, send_description, contacts, contact_phone, address, address_detail, "
+        "address_id) VALUES(?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {id, call.customerId(), orders::orderNumber(orders::kStore, id, now), now, shopId,
+         qMax<qint64>(dueFen, 0), count, withCoupon ? QVariant(*couponId) : QVariant(), couponFen,
+         remark.value_or(QString()), sendDescription, destination.contacts, destination.phone,
+         destination.address, destination.detail,
+         destination.addressId ? QVariant(destination.addressId) : QVariant()});
     for (const Line& line : lines) {
-        db.update("INSERT INTO store_order_lines(order_id, goods_id, number, price_fen, name) VALUES(?, ?, ?, ?, ?)",
+        db.update("INSERT INTO store_order_lines(order_id, goods_id, number, price_fen, name) VALUES(?, ?, "
+                  "?, ?, ?)",
                   {id, line.goodsId, line.number, line.priceFen, line.name});
         db.update("UPDATE goods SET stock = stock - ? WHERE id = ?", {line.number, line.goodsId});
     }
@@ -201,7 +207,8 @@ Reply createWithAddress(Call& call) {
 }
 
 Reply unfinished(Call& call) {
-    return Reply::ok({{QStringLiteral("orderList"), orderList(call, "o.state IN (1, 2, 3, 6) ORDER BY o.id DESC", {})}});
+    return Reply::ok(
+        {{QStringLiteral("orderList"), orderList(call, "o.state IN (1, 2, 3, 6) ORDER BY o.id DESC", {})}});
 }
 
 Reply history(Call& call) {
@@ -209,9 +216,10 @@ Reply history(Call& call) {
     const qint64 cursor = call.integer("newId");
     if (pageSize < 1 || cursor < 0)
         return Reply::fail(codes::kMalformed);
-    return Reply::ok({{QStringLiteral("orderList"),
-                       orderList(call, "o.state IN (4, 5, 7, 8) AND (? = 0 OR o.id < ?) ORDER BY o.id DESC LIMIT ?",
-                                 {cursor, cursor, qMin<qint64>(pageSize, 100)})}});
+    return Reply::ok(
+        {{QStringLiteral("orderList"),
+          orderList(call, "o.state IN (4, 5, 7, 8) AND (? = 0 OR o.id < ?) ORDER BY o.id DESC LIMIT ?",
+                    {cursor, cursor, qMin<qint64>(pageSize, 100)})}});
 }
 
 Reply detail(Call& call) {

@@ -13,7 +13,9 @@ namespace {
 
 std::atomic<bool> g_stop{false};
 
-void requestStop(int) { g_stop = true; }
+void requestStop(int) {
+    g_stop = true;
+}
 
 } // namespace
 
@@ -24,12 +26,16 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The sample back-end of 悦邻, on 127.0.0.1 only."));
     parser.addHelpOption();
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on; 0 picks a free one."),
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("Port to listen on; 0 picks a free one."),
                                   QStringLiteral("N"), QStringLiteral("18080"));
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Folder of the server's state."),
-                                  QStringLiteral("DIR"), QDir(app.applicationDirPath()).filePath(QStringLiteral("data")));
-    const QCommandLineOption reset(QStringLiteral("reset"), QStringLiteral("Start from the sample data again."));
-    const QCommandLineOption smsCode(QStringLiteral("sms-code"), QStringLiteral("Issue this SMS code every time."),
+                                  QStringLiteral("DIR"),
+                                  QDir(app.applicationDirPath()).filePath(QStringLiteral("data")));
+    const QCommandLineOption reset(QStringLiteral("reset"),
+                                   QStringLiteral("Start from the sample data again."));
+    const QCommandLineOption smsCode(QStringLiteral("sms-code"),
+                                     QStringLiteral("Issue this SMS code every time."),
                                      QStringLiteral("CODE"));
     const QCommandLineOption unpaid(QStringLiteral("unpaid-minutes"),
                                     QStringLiteral("Minutes an unpaid order waits before it is cancelled."),

@@ -80,8 +80,12 @@ TEST_P(CustomerEndpointTest, AnswersNoSessionWithoutAValidCookieAndChangesNothin
                   .toArray()
                   .size(),
               2);
-    EXPECT_EQ(post("/message/getNewMessage.json", {{"id", 0}}, session).datas.value("newMessage").toInteger(), 25);
-    EXPECT_TRUE(postEmpty("/v2/store/queryUnCompleteOrder.json", session).datas.value("orderList").toArray().isEmpty());
+    EXPECT_EQ(post("/message/getNewMessage.json", {{"id", 0}}, session).datas.value("newMessage").toInteger(),
+              25);
+    EXPECT_TRUE(postEmpty("/v2/store/queryUnCompleteOrder.json", session)
+                    .datas.value("orderList")
+                    .toArray()
+                    .isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPath, CustomerEndpointTest, testing::ValuesIn(kCustomerEndpoints),

@@ -34,7 +34,8 @@ public:
     }
 
     // 2 × 日常保洁（2小时） at 50 = 100.00, at the sample customer's address 401.
-    static QJsonObject serviceOrderBody(const QString& amount = QStringLiteral("100.00"), qint64 addressId = 401) {
+    static QJsonObject serviceOrderBody(const QString& amount = QStringLiteral("100.00"),
+                                        qint64 addressId = 401) {
         return {{"id", 11},
                 {"cityId", "00010002"},
                 {"comeTime", "2026-12-20 09:30:00"},
@@ -81,10 +82,11 @@ protected:
 
     // A JSON body, as the app sends it.
     Envelope post(const std::string& path, const QJsonObject& body, const QString& session = {}) {
-        return postRaw(path, QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), "application/json",
-                       session);
+        return postRaw(path, QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(),
+                       "application/json", session);
     }
-    Envelope postRaw(const std::string& path, const std::string& body, const char* type, const QString& session = {}) {
+    Envelope postRaw(const std::string& path, const std::string& body, const char* type,
+                     const QString& session = {}) {
         return decode(m_client->Post(path.c_str(), cookie(session), body, type));
     }
     // No body and no Content-Type.
@@ -103,8 +105,10 @@ protected:
         return reply.datas.value(QStringLiteral("sessionId")).toString();
     }
 
-    qint64 placeStoreOrder(const QString& session, qint64 goodsId = 1001, int number = 1, double amount = 2.0) {
-        const Envelope reply = post("/v2/store/generateStoreOrder.json", storeOrderBody(goodsId, number, amount), session);
+    qint64 placeStoreOrder(const QString& session, qint64 goodsId = 1001, int number = 1,
+                           double amount = 2.0) {
+        const Envelope reply =
+            post("/v2/store/generateStoreOrder.json", storeOrderBody(goodsId, number, amount), session);
         EXPECT_EQ(reply.code, "000000");
         return reply.datas.value(QStringLiteral("orderId")).toInteger();
     }
@@ -127,12 +131,14 @@ protected:
     }
 
     // Asks for a charge and confirms it as the payment stand-in does.
-    QString pay(const std::string& payPath, const QString& session, qint64 orderId, const QString& channel = "wx") {
+    QString pay(const std::string& payPath, const QString& session, qint64 orderId,
+                const QString& channel = "wx") {
         const Envelope charge = post(payPath, {{"id", orderId}, {"channel", channel}}, session);
         if (charge.code != "000000")
             return charge.code;
         const QJsonObject c = charge.datas.value(QStringLiteral("charge")).toObject();
-        return post("/pay/confirm.json", {{"chargeId", c.value("id")}, {"channel", channel}, {"secret", c.value("secret")}})
+        return post("/pay/confirm.json",
+                    {{"chargeId", c.value("id")}, {"channel", channel}, {"secret", c.value("secret")}})
             .code;
     }
 

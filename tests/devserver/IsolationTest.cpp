@@ -36,7 +36,9 @@ TEST_P(ForeignRowTest, IsRefusedAndLeavesTheOwnersRowsAsTheyWere) {
     EXPECT_EQ(storeOrder(m_owner, m_storeOrder).value("state").toInt(), 1);
     EXPECT_EQ(serviceOrder(m_owner, m_serviceOrder).value("state").toInt(), 1);
     const QJsonArray addresses =
-        post("/customer/queryCustomerAddressList.json", {{"cityId", "00010002"}}, m_owner).datas.value("addressList").toArray();
+        post("/customer/queryCustomerAddressList.json", {{"cityId", "00010002"}}, m_owner)
+            .datas.value("addressList")
+            .toArray();
     EXPECT_EQ(addresses.size(), 2);
     EXPECT_EQ(addresses.first().toObject().value("detailAddress").toString(), "桐泾花园3幢201室");
     EXPECT_EQ(post("/v2/customer/queryCustomerAddressList.json", {{"districtId", 0}}, m_owner)
@@ -47,29 +49,64 @@ TEST_P(ForeignRowTest, IsRefusedAndLeavesTheOwnersRowsAsTheyWere) {
                   .value("address")
                   .toString(),
               "3幢201室");
-    EXPECT_EQ(post("/message/getNewMessage.json", {{"id", 0}}, m_owner).datas.value("newMessage").toInteger(), 25);
-    EXPECT_EQ(post("/v2/coupon/queryCustomerCoupon.json", {{"type", 1}}, m_owner).datas.value("couponList").toArray().size(),
+    EXPECT_EQ(post("/message/getNewMessage.json", {{"id", 0}}, m_owner).datas.value("newMessage").toInteger(),
+              25);
+    EXPECT_EQ(post("/v2/coupon/queryCustomerCoupon.json", {{"type", 1}}, m_owner)
+                  .datas.value("couponList")
+                  .toArray()
+                  .size(),
               4);
 }
 
 QJsonObject serviceAddress(qint64 id) {
-    return {{"id", id},           {"receiveMan", "王五"}, {"receivePhone", "13922223333"}, {"provinceId", "0001"},
-            {"cityId", "00010002"}, {"areaId", "000100020001"}, {"address", "改掉"}};
+    return {{"id", id},
+            {"receiveMan", "王五"},
+            {"receivePhone", "13922223333"},
+            {"provinceId", "0001"},
+            {"cityId", "00010002"},
+            {"areaId", "000100020001"},
+            {"address", "改掉"}};
 }
 
 const Attempt kAttempts[] = {
-    {"ReadStoreOrder", "/v2/store/queryStoreOrderDetail.json", [](qint64 s, qint64) { return QJsonObject{{"orderId", s}}; }},
-    {"ReadServiceOrder", "/order/queryOrderDetail.json", [](qint64, qint64 v) { return QJsonObject{{"orderId", v}}; }},
-    {"CancelStoreOrder", "/v2/store/orderCancle.json", [](qint64 s, qint64) { return QJsonObject{{"orderId", s}}; }},
-    {"CancelServiceOrder", "/order/orderCancle.json", [](qint64, qint64 v) { return QJsonObject{{"orderId", v}}; }},
-    {"RefundStoreOrder", "/v2/store/orderRefund.json", [](qint64 s, qint64) { return QJsonObject{{"orderId", s}}; }},
-    {"PayStoreOrder", "/store/orderPay.json", [](qint64 s, qint64) { return QJsonObject{{"id", s}, {"channel", "wx"}}; }},
-    {"PayServiceOrder", "/order/orderPay.json", [](qint64, qint64 v) { return QJsonObject{{"id", v}, {"channel", "wx"}}; }},
+    {"ReadStoreOrder", "/v2/store/queryStoreOrderDetail.json",
+     [](qint64 s, qint64) {
+         return QJsonObject{{"orderId", s}};
+     }},
+    {"ReadServiceOrder", "/order/queryOrderDetail.json",
+     [](qint64, qint64 v) {
+         return QJsonObject{{"orderId", v}};
+     }},
+    {"CancelStoreOrder", "/v2/store/orderCancle.json",
+     [](qint64 s, qint64) {
+         return QJsonObject{{"orderId", s}};
+     }},
+    {"CancelServiceOrder", "/order/orderCancle.json",
+     [](qint64, qint64 v) {
+         return QJsonObject{{"orderId", v}};
+     }},
+    {"RefundStoreOrder", "/v2/store/orderRefund.json",
+     [](qint64 s, qint64) {
+         return QJsonObject{{"orderId", s}};
+     }},
+    {"PayStoreOrder", "/store/orderPay.json",
+     [](qint64 s, qint64) {
+         return QJsonObject{{"id", s}, {"channel", "wx"}};
+     }},
+    {"PayServiceOrder", "/order/orderPay.json",
+     [](qint64, qint64 v) {
+         return QJsonObject{{"id", v}, {"channel", "wx"}};
+     }},
     {"DeleteServiceHistory", "/order/delOrderHistory.json",
-     [](qint64, qint64 v) { return QJsonObject{{"orderIds", QString::number(v)}}; }},
+     [](qint64, qint64 v) {
+         return QJsonObject{{"orderIds", QString::number(v)}};
+     }},
     {"ReviewServiceOrder", "/order/appraiseOrder.json",
-     [](qint64, qint64 v) { return QJsonObject{{"orderId", v}, {"rank", 1}, {"selfComment", "差"}, {"sysComment", ""}}; }},
-    {"ChangeServiceAddress", "/customer/updateCustomerAddress.json", [](qint64, qint64) { return serviceAddress(401); }},
+     [](qint64, qint64 v) {
+         return QJsonObject{{"orderId", v}, {"rank", 1}, {"selfComment", "差"}, {"sysComment", ""}};
+     }},
+    {"ChangeServiceAddress", "/customer/updateCustomerAddress.json",
+     [](qint64, qint64) { return serviceAddress(401); }},
     {"ChangeDeliveryAddress", "/v2/customer/updateCustomerAddress.json",
      [](qint64, qint64) {
          QJsonObject body = serviceAddress(501);
@@ -77,14 +114,23 @@ const Attempt kAttempts[] = {
          return body;
      }},
     {"DeleteServiceAddress", "/customer/deleteCustomerAddress.json",
-     [](qint64, qint64) { return QJsonObject{{"addressId", 401}}; }},
+     [](qint64, qint64) {
+         return QJsonObject{{"addressId", 401}};
+     }},
     {"DeleteDeliveryAddress", "/customer/deleteCustomerAddress.json",
-     [](qint64, qint64) { return QJsonObject{{"addressId", 501}}; }},
+     [](qint64, qint64) {
+         return QJsonObject{{"addressId", 501}};
+     }},
     {"MakeAddressDefault", "/customer/defaultCustomerAddress.json",
-     [](qint64, qint64) { return QJsonObject{{"cityId", "00010002"}, {"addressId", 402}}; }},
+     [](qint64, qint64) {
+         return QJsonObject{{"cityId", "00010002"}, {"addressId", 402}};
+     }},
     {"OrderToSomeoneElsesAddress", "/v2/store/generateStoreOrder.json",
      [](qint64, qint64) { return BackendFixture::storeOrderBody(1001, 1, 2.0, 501); }},
-    {"DeleteMessage", "/message/delMessage.json", [](qint64, qint64) { return QJsonObject{{"id", 25}}; }},
+    {"DeleteMessage", "/message/delMessage.json",
+     [](qint64, qint64) {
+         return QJsonObject{{"id", 25}};
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, ForeignRowTest, testing::ValuesIn(kAttempts),
@@ -96,16 +142,24 @@ TEST_F(IsolationTest, SomeoneElsesCouponTakesNothingOff) {
     address.insert("districtId", 101);
     const Envelope added = post("/v2/customer/addCustomerAddress.json", address, m_stranger);
     ASSERT_EQ(added.code, "000000");
-    QJsonObject body = storeOrderBody(1004, 10, 27.0, added.datas.value("customerAddress").toObject().value("id").toInteger());
+    QJsonObject body = storeOrderBody(
+        1004, 10, 27.0, added.datas.value("customerAddress").toObject().value("id").toInteger());
     body.insert("couponId", 301);
     EXPECT_NE(post("/v2/store/generateStoreOrder.json", body, m_stranger).code, "000000");
-    EXPECT_EQ(post("/v2/coupon/queryCustomerCoupon.json", {{"type", 1}}, m_owner).datas.value("couponList").toArray().size(),
+    EXPECT_EQ(post("/v2/coupon/queryCustomerCoupon.json", {{"type", 1}}, m_owner)
+                  .datas.value("couponList")
+                  .toArray()
+                  .size(),
               4);
 }
 
 TEST_F(IsolationTest, ListsShowOnlyTheCallersOwnRows) {
-    EXPECT_TRUE(postEmpty("/v2/store/queryUnCompleteOrder.json", m_stranger).datas.value("orderList").toArray().isEmpty());
-    EXPECT_TRUE(postEmpty("/order/queryUnFinishOrder.json", m_stranger).datas.value("orderList").toArray().isEmpty());
+    EXPECT_TRUE(postEmpty("/v2/store/queryUnCompleteOrder.json", m_stranger)
+                    .datas.value("orderList")
+                    .toArray()
+                    .isEmpty());
+    EXPECT_TRUE(
+        postEmpty("/order/queryUnFinishOrder.json", m_stranger).datas.value("orderList").toArray().isEmpty());
     EXPECT_TRUE(post("/customer/queryCustomerAddressList.json", {{"cityId", "00010002"}}, m_stranger)
                     .datas.value("addressList")
                     .toArray()
@@ -117,7 +171,10 @@ TEST_F(IsolationTest, ListsShowOnlyTheCallersOwnRows) {
     EXPECT_TRUE(post("/v2/store/queryCustomerLastUseAddress.json", {{"districtId", 101}}, m_stranger)
                     .datas.value("lastUseAddress")
                     .isNull());
-    EXPECT_TRUE(post("/v2/coupon/queryCustomerCoupon.json", {{"type", 1}}, m_stranger).datas.value("couponList").toArray().isEmpty());
+    EXPECT_TRUE(post("/v2/coupon/queryCustomerCoupon.json", {{"type", 1}}, m_stranger)
+                    .datas.value("couponList")
+                    .toArray()
+                    .isEmpty());
     EXPECT_TRUE(post("/message/getMessageList.json", {{"id", 0}, {"pageSize", 20}}, m_stranger)
                     .datas.value("messageList")
                     .toArray()

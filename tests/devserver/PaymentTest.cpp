@@ -59,7 +59,8 @@ TEST_F(PaymentTest, ThePayPageConfirmsLikeThePaymentStandIn) {
     EXPECT_EQ(confirmed->get_header_value("Location"), "/pay/result.html?result=success");
     EXPECT_EQ(storeOrder(m_session, m_order).value("state").toInt(), 2);
 
-    const auto stranger = client().Get("/pay/charge.html?id=" + m_charge.value("id").toString().toStdString());
+    const auto stranger =
+        client().Get("/pay/charge.html?id=" + m_charge.value("id").toString().toStdString());
     ASSERT_TRUE(stranger);
     EXPECT_EQ(stranger->status, 404);
 }

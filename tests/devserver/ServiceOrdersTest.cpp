@@ -43,7 +43,8 @@ TEST_F(ServiceOrdersTest, GoesFromCreationThroughPaymentToCompletionAndReview) {
     EXPECT_NE(post("/order/appraiseOrder.json", review, m_session).code, "000000");
     EXPECT_EQ(server().advanceOrder(id, std::nullopt, &error), 5);
     EXPECT_EQ(server().advanceOrder(id, std::nullopt, &error), 6);
-    EXPECT_TRUE(postEmpty("/order/queryUnFinishOrder.json", m_session).datas.value("orderList").toArray().isEmpty());
+    EXPECT_TRUE(
+        postEmpty("/order/queryUnFinishOrder.json", m_session).datas.value("orderList").toArray().isEmpty());
     ASSERT_EQ(history().size(), 1);
 
     EXPECT_EQ(post("/order/appraiseOrder.json", review, m_session).code, "000000");
@@ -68,7 +69,10 @@ TEST_P(BadReviewTest, IsRefusedAndTheOrderStaysUnreviewed) {
     }
     const BadReview& bad = GetParam();
     EXPECT_NE(post("/order/appraiseOrder.json",
-                   {{"orderId", id}, {"rank", bad.rank}, {"selfComment", bad.selfComment}, {"sysComment", bad.sysComment}},
+                   {{"orderId", id},
+                    {"rank", bad.rank},
+                    {"selfComment", bad.selfComment},
+                    {"sysComment", bad.sysComment}},
                    m_session)
                   .code,
               "000000");
@@ -76,7 +80,8 @@ TEST_P(BadReviewTest, IsRefusedAndTheOrderStaysUnreviewed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reviews, BadReviewTest,
-                         testing::Values(BadReview{"NoStars", 0, "好", ""}, BadReview{"SixStars", 6, "好", ""},
+                         testing::Values(BadReview{"NoStars", 0, "好", ""},
+                                         BadReview{"SixStars", 6, "好", ""},
                                          BadReview{"EmptyComment", 5, "  ", ""},
                                          BadReview{"UnknownPhrase", 5, "好", "1,99"}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -104,11 +109,13 @@ TEST_F(ServiceOrdersTest, HistoryDeletionIsAllOrNothing) {
     const qint64 open = placeServiceOrder(m_session);
 
     EXPECT_EQ(post("/order/delOrderHistory.json", {{"orderIds", ""}}, m_session).code, "000000");
-    EXPECT_NE(post("/order/delOrderHistory.json", {{"orderIds", QStringLiteral("%1,%2").arg(first).arg(open)}}, m_session)
+    EXPECT_NE(post("/order/delOrderHistory.json",
+                   {{"orderIds", QStringLiteral("%1,%2").arg(first).arg(open)}}, m_session)
                   .code,
               "000000");
     EXPECT_EQ(history().size(), 2);
-    EXPECT_EQ(post("/order/delOrderHistory.json", {{"orderIds", QStringLiteral("%1,%2").arg(first).arg(second)}}, m_session)
+    EXPECT_EQ(post("/order/delOrderHistory.json",
+                   {{"orderIds", QStringLiteral("%1,%2").arg(first).arg(second)}}, m_session)
                   .code,
               "000000");
     EXPECT_TRUE(history().isEmpty());
@@ -125,7 +132,8 @@ class RefusedServiceOrderTest : public BackendFixture, public testing::WithParam
 TEST_P(RefusedServiceOrderTest, GetsItsCodeAndPlacesNothing) {
     const QString session = login();
     EXPECT_EQ(post("/order/generateOrder.json", GetParam().body, session).code, GetParam().code);
-    EXPECT_TRUE(postEmpty("/order/queryUnFinishOrder.json", session).datas.value("orderList").toArray().isEmpty());
+    EXPECT_TRUE(
+        postEmpty("/order/queryUnFinishOrder.json", session).datas.value("orderList").toArray().isEmpty());
 }
 
 QJsonObject changed(QJsonObject body, const char* key, const QJsonValue& value) {
@@ -137,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
     Codes, RefusedServiceOrderTest,
     testing::Values(
         RefusedService{"AmountBelowOurPrice", BackendFixture::serviceOrderBody("1.00"), "000001"},
-        RefusedService{"DeliveryAddressIsNoServiceAddress", BackendFixture::serviceOrderBody("100.00", 501), "000003"},
+        RefusedService{"DeliveryAddressIsNoServiceAddress", BackendFixture::serviceOrderBody("100.00", 501),
+                       "000003"},
         RefusedService{"ClosedCategory", changed(BackendFixture::serviceOrderBody(), "id", 31), "000001"},
         RefusedService{"ItemOfAnotherCategory",
                        changed(BackendFixture::serviceOrderBody("80.00"), "detailList",
@@ -151,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
                        changed(BackendFixture::serviceOrderBody("0.00"), "detailList",
                                QJsonArray{QJsonObject{{"id", "111"}, {"number", 0}}}),
                        "000001"},
-        RefusedService{"NoVisitTime", changed(BackendFixture::serviceOrderBody(), "comeTime", "明天"), "000001"}),
+        RefusedService{"NoVisitTime", changed(BackendFixture::serviceOrderBody(), "comeTime", "明天"),
+                       "000001"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ServiceOrdersTest, ItemsOfASectionAreOrderedAndPricedByTheServer) {

@@ -25,7 +25,8 @@ TEST_F(SessionsTest, LoginWithTheIssuedCodeOpensASessionAndCarriesTheCustomer) {
     // The service addresses of the city sent, and every delivery address.
     EXPECT_EQ(user.value("addressList").toArray().size(), 2);
     EXPECT_EQ(user.value("storeAddressList").toArray().size(), 2);
-    EXPECT_EQ(post("/order/queryUnFinishOrder.json", {}, reply.datas.value("sessionId").toString()).code, "000000");
+    EXPECT_EQ(post("/order/queryUnFinishOrder.json", {}, reply.datas.value("sessionId").toString()).code,
+              "000000");
 }
 
 TEST_F(SessionsTest, EveryLoginGetsAFreshSessionAndANewPhoneBecomesACustomer) {
@@ -59,7 +60,8 @@ TEST_P(RefusedLoginTest, GetsAnErrorCodeAndNoSession) {
 INSTANTIATE_TEST_SUITE_P(Codes, RefusedLoginTest,
                          testing::Values(RefusedLogin{"WrongCode", true, "1111", 0},
                                          RefusedLogin{"NoCodeIssued", false, kSmsCode, 0},
-                                         RefusedLogin{"CodeOlderThanFiveMinutes", true, kSmsCode, 5 * 60 + 1}),
+                                         RefusedLogin{"CodeOlderThanFiveMinutes", true, kSmsCode,
+                                                      5 * 60 + 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SessionsTest, ACodeOpensOneSessionOnlyAndDiesAfterFiveWrongTries) {
@@ -88,8 +90,9 @@ TEST_F(SessionsTest, ProfileChangesAreCheckedAndShowAtTheNextLogin) {
     EXPECT_EQ(post("/customer/updateCustomerSex.json", {{"sex", 2}}, session).code, "000000");
     EXPECT_NE(post("/customer/updateCustomerName.json", {{"name", "  "}}, session).code, "000000");
     EXPECT_NE(post("/customer/updateCustomerSex.json", {{"sex", 3}}, session).code, "000000");
-    EXPECT_EQ(post("/v2/customer/addCustomerFeedback.json", {{"comment", "很好用"}, {"source", 2}}, session).code,
-              "000000");
+    EXPECT_EQ(
+        post("/v2/customer/addCustomerFeedback.json", {{"comment", "很好用"}, {"source", 2}}, session).code,
+        "000000");
 
     post("/validateCode/sendValidateCode.json", {{"phone", kSampleCustomer}});
     const QJsonObject customer = post("/v2/customer/login.json", loginBody(kSampleCustomer, kSmsCode))

@@ -45,7 +45,8 @@ TEST_F(StoreOrdersTest, GoesFromCreationThroughPaymentToPaidThenRefund) {
     EXPECT_TRUE(c.value("payUrl").toString().startsWith(server().baseUrl() + "/pay/"));
     EXPECT_EQ(storeOrder(m_session, id).value("state").toInt(), 1);
 
-    EXPECT_EQ(post("/pay/confirm.json", {{"chargeId", c.value("id")}, {"channel", "alipay"}, {"secret", c.value("secret")}})
+    EXPECT_EQ(post("/pay/confirm.json",
+                   {{"chargeId", c.value("id")}, {"channel", "alipay"}, {"secret", c.value("secret")}})
                   .code,
               "000000");
     order = storeOrder(m_session, id);
@@ -57,10 +58,15 @@ TEST_F(StoreOrdersTest, GoesFromCreationThroughPaymentToPaidThenRefund) {
     EXPECT_EQ(storeOrder(m_session, id).value("state").toInt(), 6);
     EXPECT_NE(post("/v2/store/orderRefund.json", {{"orderId", id}}, m_session).code, "000000");
     // Refunding stays in the unfinished list until the staff finish it.
-    EXPECT_EQ(postEmpty("/v2/store/queryUnCompleteOrder.json", m_session).datas.value("orderList").toArray().size(), 1);
+    EXPECT_EQ(
+        postEmpty("/v2/store/queryUnCompleteOrder.json", m_session).datas.value("orderList").toArray().size(),
+        1);
     QString error;
     EXPECT_EQ(server().advanceOrder(id, std::nullopt, &error), 7);
-    EXPECT_TRUE(postEmpty("/v2/store/queryUnCompleteOrder.json", m_session).datas.value("orderList").toArray().isEmpty());
+    EXPECT_TRUE(postEmpty("/v2/store/queryUnCompleteOrder.json", m_session)
+                    .datas.value("orderList")
+                    .toArray()
+                    .isEmpty());
 }
 
 TEST_F(StoreOrdersTest, StaffMoveAPaidOrderToDeliveredAndRefuseOtherSteps) {
@@ -90,15 +96,19 @@ TEST_F(StoreOrdersTest, CancelGivesBackStockAndCouponAndMovesTheOrderToTheHistor
     const qint64 id = created.datas.value("orderId").toInteger();
     EXPECT_EQ(storeOrder(m_session, id).value("couponMoney").toDouble(), 3.0);
     EXPECT_EQ(stockOf(1001), 40);
-    EXPECT_EQ(post("/v2/coupon/queryCustomerCoupon.json", {{"type", 2}}, m_session).datas.value("couponList").toArray().size(),
+    EXPECT_EQ(post("/v2/coupon/queryCustomerCoupon.json", {{"type", 2}}, m_session)
+                  .datas.value("couponList")
+                  .toArray()
+                  .size(),
               2);
 
     EXPECT_EQ(post("/v2/store/orderCancle.json", {{"orderId", id}}, m_session).code, "000000");
     EXPECT_EQ(storeOrder(m_session, id).value("state").toInt(), 5);
     EXPECT_EQ(stockOf(1001), 50);
     bool couponBack = false;
-    for (const QJsonValue& coupon :
-         post("/v2/coupon/queryCustomerCoupon.json", {{"type", 1}}, m_session).datas.value("couponList").toArray())
+    for (const QJsonValue& coupon : post("/v2/coupon/queryCustomerCoupon.json", {{"type", 1}}, m_session)
+                                        .datas.value("couponList")
+                                        .toArray())
         couponBack = couponBack || coupon.toObject().value("id").toInteger() == 301;
     EXPECT_TRUE(couponBack);
     EXPECT_NE(post("/v2/store/orderCancle.json", {{"orderId", id}}, m_session).code, "000000");
@@ -110,14 +120,16 @@ TEST_F(StoreOrdersTest, AnUnpaidOrderExpiresAfterItsWindow) {
     server().shiftClock(29 * 60 + 30);
     EXPECT_EQ(storeOrder(m_session, id).value("expiredTime").toInt(), 1);
     // An unexpired unpaid order blocks the next one.
-    EXPECT_EQ(post("/v2/store/generateStoreOrder.json", storeOrderBody(1001, 1, 2.0), m_session).code, "000006");
+    EXPECT_EQ(post("/v2/store/generateStoreOrder.json", storeOrderBody(1001, 1, 2.0), m_session).code,
+              "000006");
 
     server().shiftClock(31);
     const QJsonObject order = storeOrder(m_session, id);
     EXPECT_EQ(order.value("state").toInt(), 5);
     EXPECT_EQ(order.value("expiredTime").toInt(), 0);
     EXPECT_EQ(stockOf(1003), 3);
-    EXPECT_EQ(post("/v2/store/generateStoreOrder.json", storeOrderBody(1001, 1, 2.0), m_session).code, "000000");
+    EXPECT_EQ(post("/v2/store/generateStoreOrder.json", storeOrderBody(1001, 1, 2.0), m_session).code,
+              "000000");
 }
 
 struct RefusedOrder {
@@ -136,24 +148,31 @@ QJsonObject with(QJsonObject body, const char* key, const QJsonValue& value) {
 TEST_P(RefusedStoreOrderTest, GetsItsCodeAndPlacesNothing) {
     const QString session = login();
     EXPECT_EQ(post("/v2/store/generateStoreOrder.json", GetParam().body, session).code, GetParam().code);
-    EXPECT_TRUE(postEmpty("/v2/store/queryUnCompleteOrder.json", session).datas.value("orderList").toArray().isEmpty());
+    EXPECT_TRUE(postEmpty("/v2/store/queryUnCompleteOrder.json", session)
+                    .datas.value("orderList")
+                    .toArray()
+                    .isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, RefusedStoreOrderTest,
     testing::Values(
-        RefusedOrder{"NoDeliveryTime", with(BackendFixture::storeOrderBody(1001, 1, 2.0), "sendDescription", ""), "000001"},
+        RefusedOrder{"NoDeliveryTime",
+                     with(BackendFixture::storeOrderBody(1001, 1, 2.0), "sendDescription", ""), "000001"},
         RefusedOrder{"NoGoods", BackendFixture::storeOrderBody(1001, 0, 0.0), "000002"},
         RefusedOrder{"UnknownAddress", BackendFixture::storeOrderBody(1001, 1, 2.0, 999), "000003"},
-        RefusedOrder{"ServiceAddressIsNoDeliveryAddress", BackendFixture::storeOrderBody(1001, 1, 2.0, 401), "000003"},
+        RefusedOrder{"ServiceAddressIsNoDeliveryAddress", BackendFixture::storeOrderBody(1001, 1, 2.0, 401),
+                     "000003"},
         RefusedOrder{"OutOfStock", BackendFixture::storeOrderBody(1002, 1, 1.8), "000007"},
         RefusedOrder{"MoreThanTheStock", BackendFixture::storeOrderBody(1003, 4, 12.0), "000007"},
         RefusedOrder{"UnknownGoods", BackendFixture::storeOrderBody(4242, 1, 2.0), "000009"},
         RefusedOrder{"AmountBelowOurPrices", BackendFixture::storeOrderBody(1001, 2, 0.01), "000008"},
-        RefusedOrder{"CouponBelowItsLimit", with(BackendFixture::storeOrderBody(1001, 1, -1.0), "couponId", 301), "000008"},
-        RefusedOrder{"CouponOfAnotherShopType", with(BackendFixture::storeOrderBody(1010, 3, 107.0), "couponId", 302),
-                     "000008"},
-        RefusedOrder{"UsedCoupon", with(BackendFixture::storeOrderBody(1010, 1, 34.0), "couponId", 305), "000008"}),
+        RefusedOrder{"CouponBelowItsLimit",
+                     with(BackendFixture::storeOrderBody(1001, 1, -1.0), "couponId", 301), "000008"},
+        RefusedOrder{"CouponOfAnotherShopType",
+                     with(BackendFixture::storeOrderBody(1010, 3, 107.0), "couponId", 302), "000008"},
+        RefusedOrder{"UsedCoupon", with(BackendFixture::storeOrderBody(1010, 1, 34.0), "couponId", 305),
+                     "000008"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoreOrdersTest, ACouponAboveTheTotalLeavesNothingToPayAndNoCouponMeansNoneIsTaken) {
@@ -174,7 +193,8 @@ TEST_F(StoreOrdersTest, ACouponAboveTheTotalLeavesNothingToPayAndNoCouponMeansNo
     twoLines.insert("remark", "");
     const Envelope exact = post("/v2/store/generateStoreOrder.json", twoLines, m_session);
     ASSERT_EQ(exact.code, "000000");
-    EXPECT_EQ(storeOrder(m_session, exact.datas.value("orderId").toInteger()).value("couponMoney").toDouble(), 0.0);
+    EXPECT_EQ(storeOrder(m_session, exact.datas.value("orderId").toInteger()).value("couponMoney").toDouble(),
+              0.0);
 }
 
 TEST_F(StoreOrdersTest, GoodsOfTwoShopsAreNotOneOrder) {
