@@ -4,15 +4,13 @@
 #include "platform/Application.h"
 #include "platform/Window.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 
 WindowOverlay::WindowOverlay(Style style, QWidget* parent)
-    : QWidget(parent), m_style(style), m_content(new QWidget(this)), m_inputShield(new QWidget(this)) {
+    : QWidget(parent), m_style(style), m_content(new QWidget(this)) {
     m_content->setObjectName(QStringLiteral("contentView"));
-    m_inputShield->setObjectName(QStringLiteral("inputShield"));
-    // An empty widget on top that takes every click while the overlay moves.
-    m_inputShield->hide();
     resize(Window::kWidth, Window::kHeight);
     m_contentRest = m_content->geometry();
     if (m_style == Style::Fade)
@@ -20,7 +18,9 @@ WindowOverlay::WindowOverlay(Style style, QWidget* parent)
     applyProgress(0.0);
 }
 
-WindowOverlay::~WindowOverlay() = default;
+WindowOverlay::~WindowOverlay() {
+    setAnimating(false);
+}
 
 void WindowOverlay::setDimAlpha(double alpha) {
     m_dimAlpha = std::clamp(alpha, 0.0, 1.0);
@@ -107,15 +107,37 @@ void WindowOverlay::paintEvent(QPaintEvent*) {
 
 void WindowOverlay::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    m_inputShield->setGeometry(rect());
     applyProgress(m_progress);
 }
 
 void WindowOverlay::setAnimating(bool animating) {
-    m_inputShield->setGeometry(rect());
-    m_inputShield->setVisible(animating);
+    if (animating == m_filtering)
+        return;
+    m_filtering = animating;
     if (animating)
-        m_inputShield->raise();
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool WindowOverlay::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::TouchBegin:
+    case QEvent::Wheel: {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && (widget == this || isAncestorOf(widget)))
+            return true;
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void WindowOverlay::stopAnimation() {

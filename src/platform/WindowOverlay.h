@@ -51,6 +51,7 @@ protected:
     virtual void applyProgress(double progress);
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class Phase { Hidden, Showing, Shown, Hiding };
@@ -66,6 +67,6 @@ private:
     bool m_deletesOnHide = true;
     QWidget* m_content;
     QRect m_contentRest;
-    QWidget* m_inputShield;
+    bool m_filtering = false;
     QPointer<QVariantAnimation> m_animation;
 };
