@@ -21,8 +21,8 @@ int scaled(int ms) {
     return ms <= 0 ? 0 : int(std::lround(ms * g_scale));
 }
 
-QVariantAnimation* run(QObject* owner, int ms, std::function<void(double)> step, std::function<void()> finished,
-                       QEasingCurve curve) {
+QVariantAnimation* run(QObject* owner, int ms, std::function<void(double)> step,
+                       std::function<void()> finished, QEasingCurve curve) {
     const int duration = scaled(ms);
     if (duration == 0) {
         if (step)

@@ -11,9 +11,8 @@ bool g_launchesURLs = true;
 const QString kAppName = QStringLiteral("悦邻");
 } // namespace
 
-Application::Application() : m_window(std::make_unique<Window>()) {
-    if (!g_instance)
-        g_instance = this;
+Application::Application() : m_previous(g_instance), m_window(std::make_unique<Window>()) {
+    g_instance = this;
     m_window->setObjectName(QStringLiteral("mainWindow"));
     updateWindowTitle();
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -28,7 +27,7 @@ Application::Application() : m_window(std::make_unique<Window>()) {
 
 Application::~Application() {
     if (g_instance == this)
-        g_instance = nullptr;
+        g_instance = m_previous;
     // Screens may talk to the delegate while they go.
     m_window.reset();
     m_delegate.reset();
@@ -61,8 +60,8 @@ void Application::setIconBadgeNumber(int number) {
 }
 
 void Application::updateWindowTitle() {
-    m_window->setWindowTitle(m_iconBadgeNumber > 0 ? QStringLiteral("%1 (%2)").arg(kAppName).arg(m_iconBadgeNumber)
-                                                   : kAppName);
+    m_window->setWindowTitle(
+        m_iconBadgeNumber > 0 ? QStringLiteral("%1 (%2)").arg(kAppName).arg(m_iconBadgeNumber) : kAppName);
 }
 
 bool Application::openURL(const QUrl& url) {
@@ -95,8 +94,8 @@ void Application::applicationStateChanged(Qt::ApplicationState state) {
         m_delegate->applicationWillResignActive();
     if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended)
         m_delegate->applicationDidEnterBackground();
-    if ((old == Qt::ApplicationHidden || old == Qt::ApplicationSuspended) && state != Qt::ApplicationSuspended &&
-        state != Qt::ApplicationHidden)
+    if ((old == Qt::ApplicationHidden || old == Qt::ApplicationSuspended) &&
+        state != Qt::ApplicationSuspended && state != Qt::ApplicationHidden)
         m_delegate->applicationWillEnterForeground();
     if (state == Qt::ApplicationActive)
         m_delegate->applicationDidBecomeActive();

@@ -10,8 +10,8 @@
 class Window;
 
 // The process as the app sees it: the one window, the delegate, the icon badge and the opening
-// of outside URLs. Constructing one makes it the shared one until it is destroyed; main and each
-// test own theirs.
+// of outside URLs. Constructing one makes it the shared one until it is destroyed (the one before it
+// is then shared again); main and each test own theirs.
 class Application : public QObject {
     Q_OBJECT
 public:
@@ -51,6 +51,7 @@ private:
     void updateWindowTitle();
     void applicationStateChanged(Qt::ApplicationState state);
 
+    Application* m_previous;
     std::unique_ptr<ApplicationDelegate> m_delegate;
     std::unique_ptr<Window> m_window;
     int m_iconBadgeNumber = 0;

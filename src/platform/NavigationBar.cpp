@@ -38,7 +38,8 @@ NavigationBar::NavigationBar(QWidget* parent)
         connect(button, &QToolButton::clicked, this, [this, button] {
             if (!m_item)
                 return;
-            const auto item = button == m_leftButton ? m_item->leftBarButtonItem() : m_item->rightBarButtonItem();
+            const auto item =
+                button == m_leftButton ? m_item->leftBarButtonItem() : m_item->rightBarButtonItem();
             if (item && item->action)
                 item->action();
         });
@@ -54,7 +55,8 @@ void NavigationBar::setBackgroundColor(const QColor& color) {
 
 void NavigationBar::setTitleColor(const QColor& color) {
     m_titleColor = color;
-    for (QWidget* w : std::initializer_list<QWidget*>{m_titleLabel, m_leftButton, m_rightButton, m_backButton}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_titleLabel, m_leftButton, m_rightButton, m_backButton}) {
         QPalette pal = w->palette();
         pal.setColor(QPalette::WindowText, color);
         pal.setColor(QPalette::ButtonText, color);
@@ -149,8 +151,8 @@ void NavigationBar::layoutRow() {
     for (QWidget* w : std::initializer_list<QWidget*>{m_rightButton, m_rightCustom.data()}) {
         if (w && w->isVisibleTo(this)) {
             const QSize s = w == m_rightCustom ? w->size() : sizeOf(w);
-            w->setGeometry(width() - kSideMargin - s.width(), kRowTop + (kRowHeight - s.height()) / 2, s.width(),
-                           s.height());
+            w->setGeometry(width() - kSideMargin - s.width(), kRowTop + (kRowHeight - s.height()) / 2,
+                           s.width(), s.height());
             rightEdge = std::min(rightEdge, width() - kSideMargin - s.width());
         }
     }

@@ -26,10 +26,11 @@ void TabBarButton::paintEvent(QPaintEvent*) {
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRect area = rect().adjusted(m_insets.left(), m_insets.top(), -m_insets.right(), -m_insets.bottom());
+    const QRect area =
+        rect().adjusted(m_insets.left(), m_insets.top(), -m_insets.right(), -m_insets.bottom());
     const QSize size = pixmap.deviceIndependentSize().toSize();
-    const QRect target(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2,
-                       size.width(), size.height());
+    const QRect target(area.x() + (area.width() - size.width()) / 2,
+                       area.y() + (area.height() - size.height()) / 2, size.width(), size.height());
     painter.drawPixmap(target, pixmap);
 }
 

@@ -43,7 +43,8 @@ public:
     ViewController* presentedViewController() const;
 
     // Shows `controller` over the whole window, on top of every screen already presented.
-    void presentViewController(ViewController* controller, bool animated, std::function<void()> completion = {});
+    void presentViewController(ViewController* controller, bool animated,
+                               std::function<void()> completion = {});
     // Takes away what this screen presented, or else this screen itself when it was presented,
     // together with everything presented over it. The dismissed screens are deleted afterwards.
     void dismissViewControllerAnimated(bool animated, std::function<void()> completion = {});

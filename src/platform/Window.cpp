@@ -236,10 +236,12 @@ void Window::resizeEvent(QResizeEvent* event) {
 }
 
 bool Window::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_overlayLayer && (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved)) {
+    if (watched == m_overlayLayer &&
+        (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved)) {
         // ChildAdded comes before the child is fully a widget child; look once the event is done.
         QMetaObject::invokeMethod(this, &Window::updateOverlayLayer, Qt::QueuedConnection);
-        if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType()) {
+        if (event->type() == QEvent::ChildAdded &&
+            static_cast<QChildEvent*>(event)->child()->isWidgetType()) {
             m_overlayLayer->show();
             m_overlayLayer->raise();
         }

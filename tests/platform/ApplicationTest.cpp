@@ -1,7 +1,8 @@
-#include "RecordingScreen.h"
-#include "support/UiTest.h"
 #include "platform/Application.h"
+
+#include "RecordingScreen.h"
 #include "platform/Window.h"
+#include "support/UiTest.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>

@@ -12,9 +12,7 @@
 
 class RecordingScreen : public ViewController {
 public:
-    RecordingScreen(const QString& name, QStringList* log) : m_name(name), m_log(log) {
-        setObjectName(name);
-    }
+    RecordingScreen(const QString& name, QStringList* log) : m_name(name), m_log(log) { setObjectName(name); }
     int loads = 0;
 
 protected:

@@ -1,6 +1,7 @@
+#include "platform/WindowOverlay.h"
+
 #include "RecordingScreen.h"
 #include "platform/Animation.h"
-#include "platform/WindowOverlay.h"
 #include "support/UiTest.h"
 
 #include <QPointer>
