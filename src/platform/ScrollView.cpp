@@ -1,6 +1,6 @@
 #include "platform/ScrollView.h"
 
-#include "platform/ListAnimation.h"
+#include "platform/Animation.h"
 #include "platform/RefreshFooter.h"
 #include "platform/RefreshHeader.h"
 
@@ -172,19 +172,22 @@ void ScrollView::refreshInsetsChanged() {
 
 void ScrollView::animateTo(QPoint target, bool userInitiated) {
     stopAnimation();
-    m_animation = ListAnimation::start(
-        this, m_offset, target, kSettleMs, [this](const QVariant& value) { applyOffset(value.toPoint()); },
+    const QPoint from = m_offset;
+    m_animation = Animation::run(
+        this, target == from ? 0 : kSettleMs,
+        [this, from, target](double progress) { applyOffset(from + (target - from) * progress); },
         [this, userInitiated] {
-            m_animation = nullptr;
             if (userInitiated)
                 emit didEndDecelerating();
             else
                 emit didEndScrollingAnimation();
-        });
+        },
+        QEasingCurve::OutCubic);
 }
 
 void ScrollView::stopAnimation() {
-    ListAnimation::stop(m_animation);
+    if (m_animation)
+        m_animation->stop();
 }
 
 bool ScrollView::canScrollVertically() const {

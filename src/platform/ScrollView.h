@@ -9,8 +9,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QSize>
-
-class QVariantAnimation;
+#include <QVariantAnimation>
 
 // A phone-style scroll view: the content is dragged with the mouse (or moved by the wheel and keys),
 // may be pulled past its edges and springs back, can snap to pages, and carries the pull-to-refresh
@@ -118,7 +117,7 @@ private:
     QPoint m_pressPos;
     QPoint m_pressOffset;
 
-    QVariantAnimation* m_animation = nullptr;
+    QPointer<QVariantAnimation> m_animation;
     bool m_animationFromUser = false;
     int m_wheelPull = 0;
 

@@ -1,6 +1,6 @@
 #include "platform/TableView.h"
 
-#include "platform/ListAnimation.h"
+#include "platform/Animation.h"
 #include "platform/TableViewDataSource.h"
 #include "platform/TableViewDelegate.h"
 
@@ -525,7 +525,8 @@ void TableView::hideDeleteButton(bool animated) {
     if (animated)
         animateSwipeShift(0, closed);
     else {
-        ListAnimation::stop(m_swipeAnimation);
+        if (m_swipeAnimation)
+            m_swipeAnimation->stop();
         closed();
     }
 }
@@ -536,14 +537,13 @@ void TableView::setSwipeShift(int shift) {
 }
 
 void TableView::animateSwipeShift(int target, std::function<void()> done) {
-    ListAnimation::stop(m_swipeAnimation);
-    m_swipeAnimation = ListAnimation::start(
-        this, m_swipeShift, target, kSwipeMs, [this](const QVariant& value) { setSwipeShift(value.toInt()); },
-        [this, done = std::move(done)] {
-            m_swipeAnimation = nullptr;
-            if (done)
-                done();
-        });
+    if (m_swipeAnimation)
+        m_swipeAnimation->stop();
+    const int from = m_swipeShift;
+    m_swipeAnimation = Animation::run(
+        this, target == from ? 0 : kSwipeMs,
+        [this, from, target](double progress) { setSwipeShift(from + qRound((target - from) * progress)); },
+        std::move(done), QEasingCurve::OutCubic);
 }
 
 bool TableView::viewportEvent(QEvent* event) {

@@ -6,13 +6,13 @@
 #include "platform/TableViewCell.h"
 
 #include <QPointer>
+#include <QVariantAnimation>
 #include <functional>
 #include <map>
 #include <optional>
 #include <vector>
 
 class QPushButton;
-class QVariantAnimation;
 class TableViewDataSource;
 class TableViewDelegate;
 
@@ -145,5 +145,5 @@ private:
     bool m_swiping = false;
     bool m_swallowPress = false;
     QPushButton* m_deleteButton = nullptr;
-    QVariantAnimation* m_swipeAnimation = nullptr;
+    QPointer<QVariantAnimation> m_swipeAnimation;
 };

@@ -1,5 +1,4 @@
 #include "Gestures.h"
-#include "platform/ListAnimation.h"
 #include "platform/RefreshFooter.h"
 #include "platform/RefreshHeader.h"
 #include "platform/TableView.h"
@@ -23,14 +22,12 @@ public:
 class RefreshTest : public testing::Test {
 protected:
     void SetUp() override {
-        ListAnimation::setImmediate(true);
         table.resize(375, 667);
         table.setDataSource(&rows);
         table.setRefreshHeader(header);
         table.setRefreshFooter(footer);
         table.show();
     }
-    void TearDown() override { ListAnimation::setImmediate(false); }
 
     void showRows(int count) {
         rows.rows = count;

@@ -1,7 +1,6 @@
 #include "platform/TableView.h"
 
 #include "Gestures.h"
-#include "platform/ListAnimation.h"
 #include "platform/TableViewDataSource.h"
 #include "platform/TableViewDelegate.h"
 
@@ -76,11 +75,9 @@ public:
 class TableViewTest : public testing::Test {
 protected:
     void SetUp() override {
-        ListAnimation::setImmediate(true);
         NumberCell::constructed = 0;
         table.resize(375, 667);
     }
-    void TearDown() override { ListAnimation::setImmediate(false); }
 
     void showRows(std::vector<std::vector<QString>> sections) {
         rows.sections = std::move(sections);
