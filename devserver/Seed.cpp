@@ -4,6 +4,7 @@
 #include "Helpers.h"
 
 #include <QFileInfo>
+#include <QUrl>
 #include <QVariant>
 
 namespace {
@@ -93,7 +94,9 @@ bool attachRegionNames(Db& db, const QString& path) {
     if (path.isEmpty() || !QFileInfo::exists(path))
         return false;
     try {
-        db.update("ATTACH DATABASE ? AS citys", {path});
+        // Read only: the file belongs to the app.
+        db.update("ATTACH DATABASE ? AS citys",
+                  {QUrl::fromLocalFile(path).toString() + QStringLiteral("?mode=ro")});
         db.scalar(
             "SELECT count(*) FROM citys.citys WHERE id IS NOT NULL AND pid IS NOT NULL AND name IS NOT NULL");
         return true;
