@@ -53,7 +53,7 @@ ProgressOverlay::ProgressOverlay(QWidget* parent)
 
 void ProgressOverlay::setMode(Mode mode) {
     m_mode = mode;
-    layOutBox();
+    scheduleLayout();
 }
 
 QString ProgressOverlay::labelText() const {
@@ -62,7 +62,7 @@ QString ProgressOverlay::labelText() const {
 
 void ProgressOverlay::setLabelText(const QString& text) {
     m_label->setText(text);
-    layOutBox();
+    scheduleLayout();
 }
 
 QFont ProgressOverlay::labelFont() const {
@@ -71,12 +71,12 @@ QFont ProgressOverlay::labelFont() const {
 
 void ProgressOverlay::setLabelFont(const QFont& font) {
     m_label->setFont(font);
-    layOutBox();
+    scheduleLayout();
 }
 
 void ProgressOverlay::setMinSize(const QSize& size) {
     m_minSize = size;
-    layOutBox();
+    scheduleLayout();
 }
 
 void ProgressOverlay::setBoxHeightForNextLayout(int height) {
@@ -90,7 +90,7 @@ void ProgressOverlay::setCustomView(QWidget* view) {
     m_customView = view;
     if (view)
         view->setParent(m_box);
-    layOutBox();
+    scheduleLayout();
 }
 
 void ProgressOverlay::show(bool animated) {
@@ -129,7 +129,7 @@ void ProgressOverlay::hide(bool animated, int afterDelayMs) {
 
 void ProgressOverlay::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    layOutBox();
+    scheduleLayout();
 }
 
 void ProgressOverlay::mousePressEvent(QMouseEvent* event) {
@@ -140,7 +140,21 @@ void ProgressOverlay::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
 }
 
+void ProgressOverlay::scheduleLayout() {
+    if (m_layoutPending)
+        return;
+    m_layoutPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_layoutPending)
+                layOutBox();
+        },
+        Qt::QueuedConnection);
+}
+
 void ProgressOverlay::layOutBox() {
+    m_layoutPending = false;
     QWidget* top = nullptr;
     m_indicator->setVisible(m_mode == Mode::Indeterminate);
     if (m_mode == Mode::Indeterminate) {

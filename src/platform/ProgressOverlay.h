@@ -51,6 +51,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Settings lay the box out once control returns to the event loop, or at once when it shows;
+    // a box height for the next layout thus outlives the settings made with it.
+    void scheduleLayout();
     void layOutBox();
     void setOpacity(double opacity);
     void finishHiding();
@@ -61,6 +64,7 @@ private:
     int m_nextBoxHeight = 0;
     bool m_removeFromSuperViewOnHide = false;
     bool m_hiding = false;
+    bool m_layoutPending = false;
     QWidget* m_box;
     ActivityIndicatorView* m_indicator;
     QPointer<QWidget> m_customView;
