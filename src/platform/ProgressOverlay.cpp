@@ -44,6 +44,9 @@ ProgressOverlay::ProgressOverlay(QWidget* parent)
     white.setColor(QPalette::WindowText, Qt::white);
     m_label->setPalette(white);
     m_box->setGraphicsEffect(new QGraphicsOpacityEffect(m_box));
+    // Children made under a parent that is already on screen wait for an explicit show.
+    m_box->show();
+    m_label->show();
 
     m_hideTimer->setObjectName("hideTimer");
     m_hideTimer->setSingleShot(true);
@@ -174,9 +177,10 @@ void ProgressOverlay::layOutBox() {
     const QRect textRect = m_label->text().isEmpty()
                                ? QRect()
                                : m_label->fontMetrics().boundingRect(QRect(0, 0, maxTextWidth, 10000),
-                                                                      Qt::TextWordWrap, m_label->text());
+                                                                     Qt::TextWordWrap, m_label->text());
     const int contentWidth = qMax(topSize.width(), textRect.width());
-    const int contentHeight = topSize.height() + textRect.height() + (top && !textRect.isEmpty() ? kSpacing : 0);
+    const int contentHeight =
+        topSize.height() + textRect.height() + (top && !textRect.isEmpty() ? kSpacing : 0);
     QSize boxSize(contentWidth + 2 * kMargin, contentHeight + 2 * kMargin);
     boxSize = boxSize.expandedTo(m_minSize);
     if (m_nextBoxHeight > 0) {
@@ -191,7 +195,8 @@ void ProgressOverlay::layOutBox() {
         top->setGeometry((boxSize.width() - topSize.width()) / 2, y, topSize.width(), topSize.height());
         y += topSize.height() + kSpacing;
     }
-    m_label->setGeometry((boxSize.width() - textRect.width()) / 2, y, textRect.width() + 1, textRect.height());
+    m_label->setGeometry((boxSize.width() - textRect.width()) / 2, y, textRect.width() + 1,
+                         textRect.height());
 }
 
 void ProgressOverlay::setOpacity(double opacity) {

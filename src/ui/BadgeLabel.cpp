@@ -41,9 +41,9 @@ void BadgeLabel::setTextColor(const QColor& color) {
 void BadgeLabel::place() {
     const QPointF centre = m_frame.center();
     const QSizeF size = m_frame.size() * qMax(0.0, m_scale);
-    setGeometry(QRectF(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(),
-                       size.height())
-                    .toRect());
+    setGeometry(
+        QRectF(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height())
+            .toRect());
 }
 
 void BadgeLabel::paintEvent(QPaintEvent* event) {

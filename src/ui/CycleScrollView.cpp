@@ -29,6 +29,9 @@ CycleScrollView::CycleScrollView(const QRect& frame, QWidget* parent)
     m_pageCtl->setCurrentPageIndicatorTintColor(colorWithHexString("#1a9ef2", 1));
     m_pageCtl->setPageIndicatorTintColor(Qt::white);
     m_pageCtl->raise();
+    // Children made under a parent that is already on screen wait for an explicit show.
+    for (QWidget* child : {static_cast<QWidget*>(m_scrollView), m_strip, static_cast<QWidget*>(m_pageCtl)})
+        child->show();
 }
 
 CycleScrollView::CycleScrollView(const QRect& frame, double animationDuration, QWidget* parent)
@@ -120,8 +123,9 @@ void CycleScrollView::animationTimerDidFired() {
     const int to = from + pageWidth();
     if (m_slide)
         m_slide->stop();
-    m_slide = Animation::run(
-        this, kSlideMs, [this, from, to](double progress) { setContentOffsetX(qRound(from + (to - from) * progress)); });
+    m_slide = Animation::run(this, kSlideMs, [this, from, to](double progress) {
+        setContentOffsetX(qRound(from + (to - from) * progress));
+    });
 }
 
 void CycleScrollView::contentViewTapAction() {

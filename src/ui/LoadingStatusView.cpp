@@ -41,8 +41,9 @@ LoadingStatusView::LoadingStatusView(QWidget* parent)
     m_againButton->setObjectName("againButton");
     m_againButton->setFixedSize(100, 32);
     m_againButton->setCursor(Qt::PointingHandCursor);
-    m_againButton->setStyleSheet("QPushButton { border: 1px solid #b5b8be; border-radius: 4px; color: #333333;"
-                                 " background: transparent; font-size: 14px; }");
+    m_againButton->setStyleSheet(
+        "QPushButton { border: 1px solid #b5b8be; border-radius: 4px; color: #333333;"
+        " background: transparent; font-size: 14px; }");
     connect(m_againButton, &QPushButton::clicked, this, &LoadingStatusView::againButtonClick);
     auto* errorLayout = new QVBoxLayout(m_networkErrorView);
     errorLayout->setSpacing(16);

@@ -37,7 +37,8 @@ NotInSaleTimeTipView::NotInSaleTimeTipView(QWidget* parent) : WindowOverlay(Styl
     button->setObjectName("iKnowButton");
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet("QPushButton { border: none; background: transparent; color: #1A9EF2; font-size: 16px; }");
+    button->setStyleSheet(
+        "QPushButton { border: none; background: transparent; color: #1A9EF2; font-size: 16px; }");
     button->setGeometry(0, 113, kBoxWidth, kButtonHeight);
     connect(button, &QPushButton::clicked, this, &NotInSaleTimeTipView::iKnow);
     const int height = 113 + kButtonHeight;

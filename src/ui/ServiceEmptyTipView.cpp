@@ -14,8 +14,9 @@ ServiceEmptyTipView::ServiceEmptyTipView(const QRect& frame, QWidget* parent)
     m_addMoreButton->setObjectName("addMoreButton");
     m_addMoreButton->setFixedSize(100, 32);
     m_addMoreButton->setCursor(Qt::PointingHandCursor);
-    m_addMoreButton->setStyleSheet("QPushButton { border: 1px solid #b5b8be; border-radius: 4px; color: #333333;"
-                                   " background: transparent; font-size: 14px; }");
+    m_addMoreButton->setStyleSheet(
+        "QPushButton { border: 1px solid #b5b8be; border-radius: 4px; color: #333333;"
+        " background: transparent; font-size: 14px; }");
     connect(m_addMoreButton, &QPushButton::clicked, this, &ServiceEmptyTipView::addMore);
 
     auto* layout = new QVBoxLayout(this);

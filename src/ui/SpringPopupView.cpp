@@ -16,7 +16,8 @@ double spring(double t) {
     constexpr double kVelocity = 0.36;
     const double damped = kOmega * std::sqrt(1 - kDamping * kDamping);
     const double decay = std::exp(-kDamping * kOmega * t);
-    return 1 - decay * (std::cos(damped * t) + (kDamping * kOmega - kVelocity) / damped * std::sin(damped * t));
+    return 1 -
+           decay * (std::cos(damped * t) + (kDamping * kOmega - kVelocity) / damped * std::sin(damped * t));
 }
 
 } // namespace
@@ -31,17 +32,20 @@ SpringPopupView::SpringPopupView(QWidget* parent) : WindowOverlay(Style::Fade, p
 }
 
 void SpringPopupView::centreBox(QSize size) {
-    setContentGeometry(QRect(QPoint((Window::kWidth - size.width()) / 2, (Window::kHeight - size.height()) / 2), size));
+    setContentGeometry(
+        QRect(QPoint((Window::kWidth - size.width()) / 2, (Window::kHeight - size.height()) / 2), size));
 }
 
-QPushButton* SpringPopupView::boxButton(const QString& text, const QString& colour, const QString& objectName) {
+QPushButton* SpringPopupView::boxButton(const QString& text, const QString& colour,
+                                        const QString& objectName) {
     auto* button = new QPushButton(text, contentView());
     button->setObjectName(objectName);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QString("QPushButton { border: none; background: transparent; color: %1; font-size: 16px; }"
-                                  " QPushButton:pressed { background: #eeeeee; }")
-                              .arg(colour));
+    button->setStyleSheet(
+        QString("QPushButton { border: none; background: transparent; color: %1; font-size: 16px; }"
+                " QPushButton:pressed { background: #eeeeee; }")
+            .arg(colour));
     return button;
 }
 

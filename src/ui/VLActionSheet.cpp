@@ -45,8 +45,9 @@ VLActionSheet::VLActionSheet(const QStringList& buttonTitles, const QColor& titl
     m_cancelButton->setObjectName("cancelButton");
     m_cancelButton->setGeometry(0, buttonTitles.size() * kRowHeight + kGap, width, kCancelHeight);
     m_cancelButton->setCursor(Qt::PointingHandCursor);
-    m_cancelButton->setStyleSheet("QPushButton { background: white; border: none; border-radius: 4px;"
-                                  " color: #333333; font-size: 16px; } QPushButton:pressed { background: #eeeeee; }");
+    m_cancelButton->setStyleSheet(
+        "QPushButton { background: white; border: none; border-radius: 4px;"
+        " color: #333333; font-size: 16px; } QPushButton:pressed { background: #eeeeee; }");
     connect(m_cancelButton, &QPushButton::clicked, this, &VLActionSheet::cancelButtonClick);
 }
 
@@ -88,7 +89,8 @@ void VLActionSheet::mousePressEvent(QMouseEvent* event) {
 
 void VLActionSheet::mouseReleaseEvent(QMouseEvent* event) {
     // Rows and the button take their own clicks; a press that began on the dim is a background tap.
-    if (m_backgroundPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    if (m_backgroundPressed && event->button() == Qt::LeftButton &&
+        rect().contains(event->position().toPoint()))
         backgroundViewTapGesture();
     m_backgroundPressed = false;
 }

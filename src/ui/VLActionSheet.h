@@ -21,7 +21,9 @@ public:
     VLActionSheet(const QStringList& buttonTitles, const QColor& titlesColor, QWidget* parent = nullptr);
 
     std::function<void(int)> buttonClickIndexHandler;
-    void setButtonClickIndexHandler(std::function<void(int)> handler) { buttonClickIndexHandler = std::move(handler); }
+    void setButtonClickIndexHandler(std::function<void(int)> handler) {
+        buttonClickIndexHandler = std::move(handler);
+    }
 
     const QStringList& buttonTitles() const { return m_buttonTitles; }
     QColor color() const { return m_color; }

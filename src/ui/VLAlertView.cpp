@@ -11,9 +11,11 @@ constexpr int kTitleMargin = 20;
 constexpr int kTitleSide = 15;
 } // namespace
 
-VLAlertView::VLAlertView(const QString& title, const QString& leftText, const QString& rightText, QWidget* parent)
-    : SpringPopupView(parent), m_titleLabel(new ParagraphLabel(contentView())), m_lineView(hairline("lineView", {})),
-      m_lineHLabel(hairline("lineHLabel", {})), m_leftButton(boxButton(leftText, "#333333", "leftButton")),
+VLAlertView::VLAlertView(const QString& title, const QString& leftText, const QString& rightText,
+                         QWidget* parent)
+    : SpringPopupView(parent), m_titleLabel(new ParagraphLabel(contentView())),
+      m_lineView(hairline("lineView", {})), m_lineHLabel(hairline("lineHLabel", {})),
+      m_leftButton(boxButton(leftText, "#333333", "leftButton")),
       m_rightButton(boxButton(rightText, "#1A9EF2", "rightButton")) {
     setObjectName("VLAlertView");
     m_titleLabel->setObjectName("titleLabel");

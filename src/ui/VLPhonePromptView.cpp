@@ -67,9 +67,11 @@ void VLPhonePromptView::confirmButtonClick() {
         return;
     m_closing = true;
     // The number reaches the dialler as part of a URL; only a plain phone number may go there.
+    // It goes in the "tel:" form: after "tel://" a URL parser reads the number as a host, turning
+    // an all-digit one such as 10086 into an address, and refusing one with a "+".
     const QString number = phoneNumber;
     popOut(kConfirmFadeOutMs, [number] {
         if (isDialable(number))
-            Application::sharedApplication().openURL(QUrl(QString("tel://%1").arg(number)));
+            Application::sharedApplication().openURL(QUrl("tel:" + number));
     });
 }

@@ -1,7 +1,8 @@
+#include "ui/CycleScrollView.h"
+
 #include "platform/Animation.h"
 #include "platform/PageControl.h"
 #include "support/UiTest.h"
-#include "ui/CycleScrollView.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -54,8 +55,8 @@ TEST_F(Carousel, ThreePagesCycleWithTheDots) {
         EXPECT_EQ(dots->currentPage(), expected);
         carousel.animationTimerDidFired();
     }
-    ui_test::settle();
-    EXPECT_EQ(carousel.scrollView()->findChildren<QLabel*>().size(), 3) << "only three pages are kept";
+    EXPECT_TRUE(ui_test::waitFor([&] { return carousel.scrollView()->findChildren<QLabel*>().size() == 3; }))
+        << "only three pages are kept";
 }
 
 TEST(CarouselIndex, WrapsAtBothEnds) {
@@ -111,10 +112,14 @@ TEST_F(Carousel, ACountBeforeTheDataSourceGivesNoPages) {
 }
 
 TEST_F(Carousel, ATapReportsTheShownPage) {
-    CycleScrollView carousel(kBanner, 2.0);
+    QWidget home;
+    home.resize(375, 667);
+    home.show();
+    CycleScrollView& carousel = *new CycleScrollView(kBanner, 2.0, &home);
     useFreshPages(carousel);
     carousel.setTotalPagesCount([] { return 3; });
     carousel.show();
+    ASSERT_TRUE(carousel.contentViews().at(1)->isVisible()) << "pages show on a screen already shown";
     carousel.animationTimerDidFired();
     carousel.animationTimerDidFired();
     // Without a handler a tap does nothing.
@@ -127,7 +132,7 @@ TEST_F(Carousel, ATapReportsTheShownPage) {
 }
 
 TEST_F(Carousel, TheTimerAdvancesOnlyWithAnInterval) {
-    CycleScrollView still(kBanner, 0);
+    CycleScrollView still(kBanner, 0.0);
     EXPECT_EQ(ui_test::find<QTimer>(&still, "animationTimer"), nullptr);
 
     auto* moving = new CycleScrollView(kBanner, 0.02);

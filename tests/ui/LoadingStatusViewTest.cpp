@@ -1,6 +1,7 @@
+#include "ui/LoadingStatusView.h"
+
 #include "platform/ActivityIndicatorView.h"
 #include "support/UiTest.h"
-#include "ui/LoadingStatusView.h"
 
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -16,7 +17,9 @@ protected:
 
     bool loadingShown() const { return ui_test::find<QWidget>(view, "loadingView")->isVisible(); }
     bool errorShown() const { return ui_test::find<QWidget>(view, "networkErrorView")->isVisible(); }
-    bool spinning() const { return ui_test::find<ActivityIndicatorView>(view, "activityView")->isAnimating(); }
+    bool spinning() const {
+        return ui_test::find<ActivityIndicatorView>(view, "activityView")->isAnimating();
+    }
 
     QWidget page;
     LoadingStatusView* view = new LoadingStatusView;

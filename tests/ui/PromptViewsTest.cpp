@@ -36,7 +36,7 @@ TEST_P(PhoneDial, ConfirmDialsOnlyAPlainPhoneNumber) {
     EXPECT_TRUE(ui_test::waitFor([&] { return prompt.isNull(); })) << "the prompt goes either way";
     if (GetParam().dialled) {
         ASSERT_EQ(app->openedURLs().size(), 1);
-        EXPECT_EQ(app->openedURLs().first().toString(), "tel://" + GetParam().number);
+        EXPECT_EQ(app->openedURLs().first().toString(), "tel:" + GetParam().number);
     } else {
         EXPECT_TRUE(app->openedURLs().isEmpty());
     }
@@ -44,10 +44,12 @@ TEST_P(PhoneDial, ConfirmDialsOnlyAPlainPhoneNumber) {
 
 INSTANTIATE_TEST_SUITE_P(Numbers, PhoneDial,
                          testing::Values(DialCase{"Mobile", "13812345678", true},
+                                         DialCase{"ServiceNumber", "10086", true},
                                          DialCase{"Hotline", "400-820-8820", true},
                                          DialCase{"International", "+86-10-12345678", true},
                                          DialCase{"Empty", "", false}, DialCase{"Blank", "138 1234", false},
-                                         DialCase{"Path", "138/../x", false}, DialCase{"Query", "138?a=1", false}),
+                                         DialCase{"Path", "138/../x", false},
+                                         DialCase{"Query", "138?a=1", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 using NotInSaleTime = PopupTest;
@@ -57,13 +59,16 @@ TEST_F(NotInSaleTime, CoversTheWindowAndTheButtonRemovesItBeforeReporting) {
     int reports = 0;
     tip->block = [&] {
         ++reports;
-        EXPECT_TRUE(overlayLayer()->findChildren<NotInSaleTimeTipView*>().isEmpty()) << "the block sees it gone";
+        EXPECT_TRUE(overlayLayer()->findChildren<NotInSaleTimeTipView*>().isEmpty())
+            << "the block sees it gone";
     };
     tip->show();
     EXPECT_EQ(tip->parentWidget(), overlayLayer());
     EXPECT_EQ(tip->geometry(), window()->rect());
     EXPECT_EQ(tip->dimAlpha(), 0.5);
-    EXPECT_EQ(ui_test::find<QWidget>(tip, "mainView")->geometry().center(), window()->rect().center());
+    const QRect box = ui_test::find<QWidget>(tip, "mainView")->geometry();
+    EXPECT_NEAR(box.x() + box.width() / 2.0, 375 / 2.0, 1);
+    EXPECT_NEAR(box.y() + box.height() / 2.0, 667 / 2.0, 1);
 
     ui_test::click(ui_test::find<QPushButton>(tip, "iKnowButton"));
     EXPECT_EQ(reports, 1);

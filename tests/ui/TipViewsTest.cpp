@@ -67,7 +67,8 @@ TEST_F(CommunityDescription, AShortNoticeStandsInTheMiddleAboveTheCloseButton) {
     auto* close = ui_test::find<QPushButton>(view, "closeButton");
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->geometry().size(), QSize(80, 30));
-    EXPECT_EQ(close->geometry().center().y() + 1, 667 - 40 + 1);
+    EXPECT_EQ(close->y() + close->height() / 2, 667 - 40);
+    EXPECT_EQ(close->x() + close->width() / 2, 375 / 2);
     EXPECT_EQ(view->verticalScrollBar()->maximum(), 0);
 }
 
@@ -80,7 +81,8 @@ TEST_F(CommunityDescription, ALongNoticeScrollsFromItsFirstLine) {
     EXPECT_GT(view->verticalScrollBar()->maximum(), 0) << "the rest can be scrolled to";
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
     const QPoint end = view->widget()->mapTo(view, view->descriptionLabel()->geometry().bottomLeft());
-    EXPECT_LT(end.y(), ui_test::find<QPushButton>(view, "closeButton")->y()) << "the last line clears the button";
+    EXPECT_LT(end.y(), ui_test::find<QPushButton>(view, "closeButton")->y())
+        << "the last line clears the button";
 }
 
 TEST_F(CommunityDescription, CloseRemovesThePage) {

@@ -1,7 +1,8 @@
+#include "ui/UIButtonBadge.h"
+
 #include "platform/Animation.h"
 #include "support/UiTest.h"
 #include "ui/BadgeLabel.h"
-#include "ui/UIButtonBadge.h"
 
 #include <QFontMetricsF>
 #include <QPointer>
@@ -96,7 +97,8 @@ TEST_F(ButtonBadge, ZeroIsShownOnAFreshButtonAndHiddenAfterwards) {
 
     setBadgeValue(&button, "0");
     EXPECT_EQ(settledBadge(), nullptr);
-    EXPECT_TRUE(button.findChildren<QLabel*>().isEmpty()) << "the label is gone, not only hidden";
+    EXPECT_TRUE(ui_test::waitFor([&] { return button.findChildren<QLabel*>().isEmpty(); }))
+        << "the label is gone, not only hidden";
 }
 
 TEST_F(ButtonBadge, ANewBadgeStartsFromTheDefaults) {

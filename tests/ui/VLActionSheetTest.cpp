@@ -1,7 +1,8 @@
+#include "ui/VLActionSheet.h"
+
 #include "PopupTest.h"
 #include "ui/ActionSheetTableViewCell.h"
 #include "ui/UIColorHex.h"
-#include "ui/VLActionSheet.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -65,12 +66,14 @@ TEST_P(SheetAnswer, ReportsWhatWasTappedAndSlidesAway) {
 
 INSTANTIATE_TEST_SUITE_P(
     Taps, SheetAnswer,
-    testing::Values(SheetCase{"SecondRow", [](VLActionSheet* s) -> QWidget* { return row(s, 1); }, {}, {1}},
-                    SheetCase{"FirstRow", [](VLActionSheet* s) -> QWidget* { return row(s, 0); }, {}, {0}},
-                    SheetCase{"Cancel", [](VLActionSheet* s) -> QWidget* {
-                                  return ui_test::find<QPushButton>(s, "cancelButton");
-                              }, {}, {2}},
-                    SheetCase{"Background", [](VLActionSheet* s) -> QWidget* { return s; }, QPoint(100, 100), {}}),
+    testing::Values(
+        SheetCase{"SecondRow", [](VLActionSheet* s) -> QWidget* { return row(s, 1); }, {}, {1}},
+        SheetCase{"FirstRow", [](VLActionSheet* s) -> QWidget* { return row(s, 0); }, {}, {0}},
+        SheetCase{"Cancel",
+                  [](VLActionSheet* s) -> QWidget* { return ui_test::find<QPushButton>(s, "cancelButton"); },
+                  {},
+                  {2}},
+        SheetCase{"Background", [](VLActionSheet* s) -> QWidget* { return s; }, QPoint(100, 100), {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ActionSheet, AnswersOnceAndWithoutAHandlerStillCloses) {

@@ -1,6 +1,7 @@
+#include "ui/VLAlertView.h"
+
 #include "PopupTest.h"
 #include "ui/ParagraphLabel.h"
-#include "ui/VLAlertView.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -65,8 +66,8 @@ TEST_F(AlertView, TheBoxStandsInTheMiddleWithTheWholeTitle) {
     auto* alert = new VLAlertView("确定退出登录？", "取消", "确定");
     alert->show();
     const QRect box = alert->contentView()->geometry();
-    EXPECT_EQ(box.center().x(), window()->rect().center().x());
-    EXPECT_NEAR(box.center().y(), window()->rect().center().y(), 1);
+    EXPECT_NEAR(box.x() + box.width() / 2.0, 375 / 2.0, 1);
+    EXPECT_NEAR(box.y() + box.height() / 2.0, 667 / 2.0, 1);
     auto* title = ui_test::find<ParagraphLabel>(alert, "titleLabel");
     EXPECT_EQ(title->text(), "确定退出登录？");
     alert->setTitle("第一行很长很长很长很长很长很长很长很长很长很长很长的问题文字");

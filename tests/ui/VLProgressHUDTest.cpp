@@ -1,6 +1,7 @@
+#include "ui/VLProgressHUD.h"
+
 #include "PopupTest.h"
 #include "platform/ActivityIndicatorView.h"
-#include "ui/VLProgressHUD.h"
 
 #include <QLabel>
 
@@ -12,9 +13,10 @@ QTimer* hideTimer() {
     return ui_test::find<QTimer>(VLProgressHUD::sharedHUD(), "hideTimer");
 }
 
+// Whether the spinner is on screen, once the window has caught up with the show.
 bool spinnerShown() {
-    return ui_test::find<ActivityIndicatorView>(VLProgressHUD::sharedHUD(), QString())->isVisibleTo(
-        VLProgressHUD::sharedHUD());
+    ui_test::settle();
+    return VLProgressHUD::sharedHUD()->findChild<ActivityIndicatorView*>()->isVisible();
 }
 
 bool onScreen(const QWidget* hud) {
@@ -64,12 +66,14 @@ TEST_P(TimedHUD, ReplacesTheLoadingOverlayAndHidesWhenItsTimeComes) {
     EXPECT_FALSE(onScreen(hud));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, TimedHUD,
-    testing::Values(TimedForm{"Success", &VLProgressHUD::showSuccessText, ProgressOverlay::Mode::CustomView, 500},
-                    TimedForm{"Failure", &VLProgressHUD::showFailureText, ProgressOverlay::Mode::CustomView, 1000},
-                    TimedForm{"Text", &VLProgressHUD::showText, ProgressOverlay::Mode::Text, 500}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Forms, TimedHUD,
+                         testing::Values(TimedForm{"Success", &VLProgressHUD::showSuccessText,
+                                                   ProgressOverlay::Mode::CustomView, 500},
+                                         TimedForm{"Failure", &VLProgressHUD::showFailureText,
+                                                   ProgressOverlay::Mode::CustomView, 1000},
+                                         TimedForm{"Text", &VLProgressHUD::showText,
+                                                   ProgressOverlay::Mode::Text, 500}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProgressHUD, ANewShowCancelsTheTimedHideOfTheOneBefore) {
     VLProgressHUD::showSuccessText("保存成功");
@@ -86,7 +90,8 @@ TEST_F(ProgressHUD, TheStatusFormsShowTheirPictures) {
     auto* picture = qobject_cast<QLabel*>(VLProgressHUD::sharedHUD()->customView());
     ASSERT_NE(picture, nullptr);
     EXPECT_FALSE(picture->pixmap().isNull());
-    EXPECT_TRUE(picture->isVisibleTo(VLProgressHUD::sharedHUD()));
+    ui_test::settle();
+    EXPECT_TRUE(picture->isVisible());
 }
 
 TEST_F(ProgressHUD, ATextToastIsAFortyPointBoxWithoutSpinner) {
