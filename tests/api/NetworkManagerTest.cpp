@@ -333,6 +333,14 @@ TEST_F(ApiFixture, CallbacksRunInTheOrderOfTheReplies) {
     EXPECT_EQ(order, (std::vector<std::string>{"fast", "slow"}));
 }
 
+TEST_F(LoggedInTest, ACallerMayPassNoCallbacks) {
+    m_server.setEnvelope(kStandardPath, "999998");
+    auto client = newClient();
+    client->orderDetailWithOrderId(1, nullptr, nullptr);
+    // The handling still runs for a caller that wants nothing back.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sessionEnded(); }, 5000));
+}
+
 TEST_F(LoggedInTest, PaymentOfAnUnknownOrderTypeSendsNothingAndFails) {
     m_server.setEnvelope("/order/orderPay.json", "000000");
     m_server.setEnvelope("/store/orderPay.json", "000000");
