@@ -1,16 +1,19 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QNetworkRequest;
 
 // Why a request failed: a transport error, a time-out, a status outside 200–299, a reply that is
 // not application/json, or a body that does not decode as JSON.
@@ -22,7 +25,8 @@ struct HttpError {
 };
 
 // The app's one HTTP client. Every request completes exactly once, on the main thread, with the
-// decoded JSON (nulls kept) or an error.
+// decoded JSON (nulls kept) or an error. A 2xx reply with an empty body succeeds with an undefined
+// value: there is no reply object, so the callers' code tests fail on their own.
 class HttpClient : public QObject {
     Q_OBJECT
 public:
@@ -42,7 +46,9 @@ public:
     explicit HttpClient(QObject* parent = nullptr);
     ~HttpClient() override;
 
-    // The value of the "Cookie" header sent with every request; empty sends none.
+    // The value of the "Cookie" header sent with every request; empty sends none. A value with a
+    // line break or another control character would end the header early, so it is refused and
+    // none is sent.
     void setCookie(const QString& cookie);
     QString cookie() const { return m_cookie; }
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
@@ -59,9 +65,14 @@ public:
                        Success success, Failure failure);
 
 private:
+    struct Pending;
+
+    QNetworkRequest request(const QUrl& url) const;
     void track(QNetworkReply* reply, Success success, Failure failure);
+    void complete(QNetworkReply* reply);
 
     QNetworkAccessManager* m_manager;
+    QHash<QNetworkReply*, std::shared_ptr<Pending>> m_pending;
     QString m_cookie;
     int m_timeoutMs = 50000;
 };

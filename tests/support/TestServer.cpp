@@ -52,6 +52,8 @@ TestServer::TestServer() : m_server(std::make_unique<httplib::Server>()) {
         if (reply.delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
         res.status = reply.status;
+        for (const auto& [key, value] : reply.headers)
+            res.set_header(key, value);
         res.set_content(reply.body, reply.contentType.c_str());
     };
     m_server->Post(".*", handle);
@@ -63,7 +65,9 @@ TestServer::TestServer() : m_server(std::make_unique<httplib::Server>()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-TestServer::~TestServer() { stop(); }
+TestServer::~TestServer() {
+    stop();
+}
 
 void TestServer::stop() {
     if (m_thread.joinable()) {
@@ -72,7 +76,9 @@ void TestServer::stop() {
     }
 }
 
-QString TestServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+QString TestServer::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
 
 void TestServer::setHandler(const std::string& path, Handler handler) {
     std::lock_guard lock(m_mutex);
@@ -120,6 +126,6 @@ void TestServer::clearRequests() {
 }
 
 bool TestServer::waitForRequests(size_t count, const std::string& path, int timeoutMs) const {
-    return QTest::qWaitFor([&] { return (path.empty() ? requests().size() : requestsTo(path).size()) >= count; },
-                           timeoutMs);
+    return QTest::qWaitFor(
+        [&] { return (path.empty() ? requests().size() : requestsTo(path).size()) >= count; }, timeoutMs);
 }

@@ -41,6 +41,8 @@ public:
         std::string contentType = "application/json";
         std::string body = "{}";
         int delayMs = 0;
+        // Extra reply headers, e.g. "Set-Cookie".
+        std::multimap<std::string, std::string> headers;
     };
     using Handler = std::function<Reply(const Request&)>;
 

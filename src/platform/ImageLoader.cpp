@@ -1,0 +1,176 @@
+#include "platform/ImageLoader.h"
+
+#include "platform/Dispatch.h"
+#include "platform/Images.h"
+#include "platform/Paths.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QPixmap>
+#include <QPointer>
+#include <QSaveFile>
+
+namespace {
+
+// Which URL a label is waiting for; a completion for any other URL leaves the label alone.
+constexpr char kLabelUrlProperty[] = "yl_imageUrl";
+constexpr int kMemoryCostKb = 48 * 1024;
+constexpr int kTransferTimeoutMs = 15000;
+
+int costKb(const QImage& image) {
+    return int(image.sizeInBytes() / 1024) + 1;
+}
+
+bool isFetchable(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+void deliverLater(const ImageLoader::Completion& completion, const QImage& image) {
+    if (completion)
+        dispatchMain([completion, image] { completion(image); });
+}
+
+bool writeAtomically(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace
+
+ImageLoader& ImageLoader::sharedInstance() {
+    static auto* instance = new ImageLoader(QCoreApplication::instance());
+    return *instance;
+}
+
+ImageLoader::ImageLoader(QObject* parent) : QObject(parent), m_manager(new QNetworkAccessManager(this)) {
+    m_manager->setProxy(QNetworkProxy::NoProxy);
+    m_memory.setMaxCost(kMemoryCostKb);
+}
+
+ImageLoader::~ImageLoader() = default;
+
+QString ImageLoader::cacheKey(const QUrl& url) {
+    return url.toString(QUrl::FullyEncoded);
+}
+
+QString ImageLoader::diskPath(const QString& key) {
+    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return Paths::caches() + QStringLiteral("/images/") + QString::fromLatin1(hash);
+}
+
+void ImageLoader::setImage(QLabel* label, const QUrl& url, const QString& placeholderName, Options options) {
+    if (!label)
+        return;
+    const QString key = cacheKey(url);
+    label->setProperty(kLabelUrlProperty, key);
+    if (const QImage* cached = isFetchable(url) ? m_memory.object(key) : nullptr) {
+        label->setPixmap(QPixmap::fromImage(*cached));
+        return;
+    }
+    label->setPixmap(placeholderName.isEmpty() ? QPixmap() : imageNamed(placeholderName));
+    const QPointer<QLabel> target(label);
+    download(
+        url,
+        [target, key](const QImage& image) {
+            if (target && !image.isNull() && target->property(kLabelUrlProperty).toString() == key)
+                target->setPixmap(QPixmap::fromImage(image));
+        },
+        options);
+}
+
+void ImageLoader::download(const QUrl& url, Completion completion, Options options) {
+    if (!isMainThread()) {
+        dispatchMain(
+            [this, url, completion = std::move(completion), options] { download(url, completion, options); });
+        return;
+    }
+    if (!isFetchable(url))
+        return deliverLater(completion, {});
+    const QString key = cacheKey(url);
+    if (const QImage* cached = m_memory.object(key))
+        return deliverLater(completion, *cached);
+    if (!options.retryFailed && m_failed.contains(key))
+        return deliverLater(completion, {});
+
+    // One fetch per URL however many ask for it while it runs.
+    QList<Completion>& waiting = m_waiting[key];
+    waiting.append(std::move(completion));
+    if (waiting.size() == 1)
+        lookOnDisk(url, key);
+}
+
+void ImageLoader::lookOnDisk(const QUrl& url, const QString& key) {
+    // Reading and decoding a picture takes long enough to stutter a scrolling list: off the main
+    // thread with it.
+    const QString path = diskPath(key);
+    const QPointer<ImageLoader> self(this);
+    dispatchGlobal([self, path, url, key] {
+        const QImage image = QFile::exists(path) ? QImage(path) : QImage();
+        dispatchMain([self, image, url, key] {
+            if (!self)
+                return;
+            if (image.isNull())
+                self->fetch(url, key);
+            else
+                self->finish(key, image, false);
+        });
+    });
+}
+
+void ImageLoader::fetch(const QUrl& url, const QString& key) {
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kTransferTimeoutMs);
+    QNetworkReply* reply = m_manager->get(request);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, key] { fetched(reply, key); });
+}
+
+void ImageLoader::fetched(QNetworkReply* reply, const QString& key) {
+    reply->deleteLater();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const bool hostAnswered = status.isValid();
+    const int code = status.toInt();
+    if (reply->error() != QNetworkReply::NoError || code < 200 || code > 299) {
+        // A refusal by the image host is remembered; a lost connection or a time-out may well
+        // go better next time.
+        return finish(key, {}, hostAnswered);
+    }
+    const QByteArray bytes = reply->readAll();
+    const QString path = diskPath(key);
+    const QPointer<ImageLoader> self(this);
+    dispatchGlobal([self, bytes, path, key] {
+        const QImage image = QImage::fromData(bytes);
+        if (!image.isNull())
+            writeAtomically(path, bytes);
+        dispatchMain([self, image, key] {
+            if (self)
+                self->finish(key, image, image.isNull());
+        });
+    });
+}
+
+void ImageLoader::finish(const QString& key, const QImage& image, bool rememberFailure) {
+    if (!image.isNull()) {
+        m_memory.insert(key, new QImage(image), costKb(image));
+        m_failed.remove(key);
+    } else if (rememberFailure) {
+        m_failed.insert(key);
+    }
+    const QList<Completion> completions = m_waiting.take(key);
+    for (const Completion& completion : completions) {
+        if (completion)
+            completion(image);
+    }
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+// The app's own pictures by name: ":/assets/images/NAME.png" (or .svg, .jpg), compiled in.
+// An SVG is drawn at its natural size, or at `size` when one is given, sharp at the screen's
+// device pixel ratio; a bitmap is scaled only when a size is given. A name without a file gives a
+// grey box with a cross, so a missing picture shows on screen instead of leaving a hole.
+QPixmap imageNamed(const QString& name, const QSize& size = QSize());
+QIcon iconNamed(const QString& name, const QSize& size = QSize());

@@ -1,0 +1,194 @@
+#include "platform/ImageLoader.h"
+
+#include "platform/Images.h"
+#include "platform/Paths.h"
+#include "support/TestServer.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+QByteArray pngOf(QColor colour, QSize size = QSize(8, 6)) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TestServer::Reply imageReply(const QByteArray& bytes, int delayMs = 0) {
+    TestServer::Reply reply;
+    reply.contentType = "image/png";
+    reply.body = bytes.toStdString();
+    reply.delayMs = delayMs;
+    return reply;
+}
+
+QColor shownColour(const QLabel& label) {
+    const QPixmap pixmap = label.pixmap();
+    return pixmap.isNull() ? QColor() : pixmap.toImage().pixelColor(0, 0);
+}
+
+struct Downloads {
+    int calls = 0;
+    bool offMainThread = false;
+    QImage last;
+};
+
+class ImageLoaderTest : public testing::Test {
+protected:
+    QUrl url(const std::string& path) const { return QUrl(server.baseUrl() + QString::fromStdString(path)); }
+
+    // Starts a download that records into the returned record.
+    std::shared_ptr<Downloads> start(ImageLoader& loader, const QUrl& target,
+                                     ImageLoader::Options options = {}) {
+        auto record = std::make_shared<Downloads>();
+        loader.download(
+            target,
+            [record](const QImage& image) {
+                ++record->calls;
+                record->last = image;
+                record->offMainThread |= QThread::currentThread() != QCoreApplication::instance()->thread();
+            },
+            options);
+        return record;
+    }
+    std::shared_ptr<Downloads> downloadAndWait(ImageLoader& loader, const QUrl& target,
+                                               ImageLoader::Options options = {}) {
+        auto record = start(loader, target, options);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return record->calls > 0; }, 5000));
+        return record;
+    }
+
+    TestServer server;
+    ImageLoader loader;
+};
+
+TEST_F(ImageLoaderTest, KeepsPicturesInMemoryAndFetchesEachUrlOnce) {
+    server.setReply("/img/a.png", imageReply(pngOf(Qt::red), 100));
+    // Both ask while the fetch is running: one request serves them.
+    const auto first = start(loader, url("/img/a.png"));
+    const auto second = start(loader, url("/img/a.png"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->calls && second->calls; }, 5000));
+    const auto third = downloadAndWait(loader, url("/img/a.png"));
+
+    EXPECT_EQ(server.requestsTo("/img/a.png").size(), 1u);
+    for (const auto& record : {first, second, third}) {
+        EXPECT_EQ(record->calls, 1);
+        EXPECT_FALSE(record->offMainThread);
+        ASSERT_FALSE(record->last.isNull());
+        EXPECT_EQ(record->last.size(), QSize(8, 6));
+        EXPECT_EQ(record->last.pixelColor(0, 0), QColor(Qt::red));
+    }
+}
+
+TEST_F(ImageLoaderTest, KeepsPicturesOnDiskForTheNextRun) {
+    server.setReply("/img/b.png", imageReply(pngOf(Qt::blue)));
+    ASSERT_FALSE(downloadAndWait(loader, url("/img/b.png"))->last.isNull());
+
+    const QByteArray hash = QCryptographicHash::hash(url("/img/b.png").toString(QUrl::FullyEncoded).toUtf8(),
+                                                     QCryptographicHash::Sha1)
+                                .toHex();
+    EXPECT_TRUE(QFile::exists(Paths::caches() + "/images/" + QString::fromLatin1(hash)));
+
+    ImageLoader nextRun;
+    const auto again = downloadAndWait(nextRun, url("/img/b.png"));
+    EXPECT_EQ(server.requestsTo("/img/b.png").size(), 1u);
+    ASSERT_FALSE(again->last.isNull());
+    EXPECT_EQ(again->last.pixelColor(0, 0), QColor(Qt::blue));
+}
+
+class ImageLoaderRefusal : public ImageLoaderTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(ImageLoaderRefusal, FailsAndKeepsThePlaceholder) {
+    const QUrl target(QString::fromUtf8(GetParam()));
+    const auto record = downloadAndWait(loader, target);
+    EXPECT_EQ(record->calls, 1);
+    EXPECT_TRUE(record->last.isNull());
+    EXPECT_FALSE(record->offMainThread);
+
+    QLabel label;
+    loader.setImage(&label, target, "morentupian");
+    QTest::qWait(20);
+    EXPECT_EQ(label.pixmap().toImage(), imageNamed("morentupian").toImage());
+    EXPECT_TRUE(QDir(Paths::caches() + "/images").isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Urls, ImageLoaderRefusal,
+                         testing::Values("", "file:///etc/hosts", "qrc:/assets/images/morentupian.svg",
+                                         "ftp://127.0.0.1/a.png",
+                                         "data:image/png;base64,iVBORw0KGgo=", "http:///no-host.png"));
+
+TEST_F(ImageLoaderTest, LabelShowsOnlyThePictureOfItsLatestUrl) {
+    server.setReply("/img/slow.png", imageReply(pngOf(Qt::red), 300));
+    server.setReply("/img/fast.png", imageReply(pngOf(Qt::green)));
+    QLabel label;
+    auto gone = std::make_unique<QLabel>();
+    loader.setImage(&label, url("/img/slow.png"), "morentupian");
+    loader.setImage(gone.get(), url("/img/slow.png"), "morentupian");
+    EXPECT_EQ(label.pixmap().toImage(), imageNamed("morentupian").toImage());
+
+    loader.setImage(&label, url("/img/fast.png"), "morentupian");
+    gone.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownColour(label) == QColor(Qt::green); }, 5000));
+
+    // The slow picture arrives after the label moved on to the fast one.
+    const auto slow = downloadAndWait(loader, url("/img/slow.png"));
+    ASSERT_FALSE(slow->last.isNull());
+    EXPECT_EQ(shownColour(label), QColor(Qt::green));
+
+    // A picture already in memory shows at once.
+    QLabel other;
+    loader.setImage(&other, url("/img/slow.png"), "morentupian");
+    EXPECT_EQ(shownColour(other), QColor(Qt::red));
+}
+
+struct FailedCase {
+    const char* name;
+    TestServer::Reply reply;
+};
+
+void PrintTo(const FailedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+TestServer::Reply status(int code) {
+    TestServer::Reply reply;
+    reply.status = code;
+    reply.contentType = "text/plain";
+    reply.body = "no";
+    return reply;
+}
+
+class ImageLoaderFailed : public ImageLoaderTest, public testing::WithParamInterface<FailedCase> {};
+
+TEST_P(ImageLoaderFailed, IsNotAskedForAgainUnlessRetryIsAsked) {
+    server.setReply("/img/x.png", GetParam().reply);
+    EXPECT_TRUE(downloadAndWait(loader, url("/img/x.png"))->last.isNull());
+    EXPECT_TRUE(downloadAndWait(loader, url("/img/x.png"))->last.isNull());
+    EXPECT_EQ(server.requestsTo("/img/x.png").size(), 1u);
+
+    server.setReply("/img/x.png", imageReply(pngOf(Qt::yellow)));
+    const auto retried = downloadAndWait(loader, url("/img/x.png"), {.retryFailed = true});
+    EXPECT_EQ(server.requestsTo("/img/x.png").size(), 2u);
+    ASSERT_FALSE(retried->last.isNull());
+    EXPECT_EQ(retried->last.pixelColor(0, 0), QColor(Qt::yellow));
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, ImageLoaderFailed,
+                         testing::Values(FailedCase{"notFound", status(404)},
+                                         FailedCase{"serverError", status(500)},
+                                         FailedCase{"notAPicture", imageReply("<html>not a picture</html>")}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
