@@ -1,5 +1,7 @@
 // One main for every test executable: a QApplication on the offscreen platform, QStandardPaths in
-// test mode and a fresh Paths root for every test.
+// test mode, a fresh Paths root, instant animations and no launched URLs for every test.
+#include "platform/Animation.h"
+#include "platform/Application.h"
 #include "platform/Paths.h"
 
 #include <QApplication>
@@ -17,6 +19,9 @@ public:
     void OnTestStart(const testing::TestInfo&) override {
         m_dir = std::make_unique<QTemporaryDir>();
         Paths::setRoot(m_dir->path());
+        // Transitions finish at once unless a test asks for time, and no test launches a URL.
+        Animation::setDurationScale(0);
+        Application::setLaunchesURLs(false);
     }
     void OnTestEnd(const testing::TestInfo&) override {
         QCoreApplication::processEvents();

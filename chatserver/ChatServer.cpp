@@ -1,0 +1,347 @@
+#include "ChatServer.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+namespace {
+
+bool isChatId(const QString& id) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
+    return digits.match(id).hasMatch();
+}
+
+// A profile that a client attaches to its messages; only its text fields, cut to a sane length.
+QJsonObject cleanProfile(const QJsonObject& profile, const QString& userId) {
+    return QJsonObject{{"userId", userId},
+                       {"name", profile.value("name").toString().left(100)},
+                       {"portraitUri", profile.value("portraitUri").toString().left(1000)}};
+}
+
+} // namespace
+
+ChatServer::ChatServer(const QString& databasePath, QObject* parent)
+    : QObject(parent), m_store(databasePath), m_appKey(defaultAppKey()) {}
+
+ChatServer::~ChatServer() = default;
+
+QString ChatServer::defaultAppKey() {
+    return QStringLiteral("yuelin-chat");
+}
+
+bool ChatServer::listen(quint16 port) {
+    if (!m_store.isOpen())
+        return false;
+    if (!m_server) {
+        m_server = new QTcpServer(this);
+        connect(m_server, &QTcpServer::newConnection, this, &ChatServer::onNewConnection);
+    }
+    return m_server->listen(QHostAddress::LocalHost, port);
+}
+
+void ChatServer::close() {
+    if (m_server)
+        m_server->close();
+}
+
+quint16 ChatServer::port() const {
+    return m_server ? m_server->serverPort() : 0;
+}
+
+QString ChatServer::issueToken(const QString& userId) {
+    return isChatId(userId) ? m_store.issueToken(userId) : QString();
+}
+
+QString ChatServer::userForToken(const QString& token) {
+    return m_store.userForToken(token);
+}
+
+bool ChatServer::publish(const QString& fromId, const QString& toUserId, const QString& text,
+                         const QJsonObject& senderProfile) {
+    if (!isChatId(fromId) || !isChatId(toUserId) || fromId == toUserId || text.isEmpty())
+        return false;
+    ChatStore::StoredMessage message;
+    message.from = fromId;
+    message.to = toUserId;
+    message.kind = QStringLiteral("text");
+    message.body = QJsonObject{{"text", text.left(kMaxTextLength)}};
+    message.sender = cleanProfile(senderProfile, fromId);
+    message.sentMs = QDateTime::currentMSecsSinceEpoch();
+    if (m_store.addMessage(message) == 0)
+        return false;
+    if (QThread::currentThread() == thread())
+        deliver(message);
+    else
+        QMetaObject::invokeMethod(
+            this, [this, message] { deliver(message); }, Qt::QueuedConnection);
+    return true;
+}
+
+bool ChatServer::publishOnce(const QString& onceKey, const QString& fromId, const QString& toUserId,
+                             const QString& text, const QJsonObject& senderProfile) {
+    if (!m_store.claimOnce(onceKey))
+        return true;
+    return publish(fromId, toUserId, text, senderProfile);
+}
+
+bool ChatServer::writeStaffTokens(const QString& path, const QStringList& userIds) {
+    QByteArray lines;
+    for (const QString& id : userIds) {
+        const QString token = issueToken(id);
+        if (token.isEmpty())
+            return false;
+        lines += id.toUtf8() + ' ' + token.toUtf8() + '\n';
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // The mode is set before the tokens are written, so they are never readable by others.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(lines);
+    return file.commit() && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void ChatServer::onNewConnection() {
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        Session session;
+        session.socket = socket;
+        m_sessions.insert(socket, session);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        // Queued, so that a session closed while one of its frames is handled stays valid until that ends.
+        connect(
+            socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); },
+            Qt::QueuedConnection);
+    }
+}
+
+void ChatServer::onDisconnected(QTcpSocket* socket) {
+    const auto it = m_sessions.find(socket);
+    if (it != m_sessions.end()) {
+        if (!it->userId.isEmpty() && m_online.value(it->userId) == socket)
+            m_online.remove(it->userId);
+        m_sessions.erase(it);
+    }
+    socket->deleteLater();
+}
+
+void ChatServer::onReadyRead(QTcpSocket* socket) {
+    auto it = m_sessions.find(socket);
+    if (it == m_sessions.end())
+        return;
+    it->buffer += socket->readAll();
+    while (m_sessions.contains(socket) && it->socket &&
+           it->socket->state() == QAbstractSocket::ConnectedState) {
+        const qsizetype end = it->buffer.indexOf('\n');
+        if (end < 0) {
+            if (it->buffer.size() > kMaxFrameBytes) {
+                reject(*it, ErrorTooLarge);
+                closeSession(*it);
+            }
+            return;
+        }
+        if (end > kMaxFrameBytes) {
+            reject(*it, ErrorTooLarge);
+            closeSession(*it);
+            return;
+        }
+        const QByteArray line = it->buffer.left(end);
+        it->buffer.remove(0, end + 1);
+        if (line.trimmed().isEmpty())
+            continue;
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject() ||
+            !document.object().value("op").isString()) {
+            reject(*it, ErrorMalformed);
+            if (++it->malformed >= 2)
+                closeSession(*it);
+            continue;
+        }
+        handleFrame(*it, document.object());
+        it = m_sessions.find(socket);
+        if (it == m_sessions.end())
+            return;
+    }
+}
+
+void ChatServer::handleFrame(Session& session, const QJsonObject& frame) {
+    const QString op = frame.value("op").toString();
+    if (op == QLatin1String("hello")) {
+        handleHello(session, frame);
+        return;
+    }
+    if (session.userId.isEmpty()) {
+        reject(session, ErrorNotSignedIn, frame.value("cid"));
+        closeSession(session);
+        return;
+    }
+    if (op == QLatin1String("send"))
+        handleSend(session, frame);
+    else if (op == QLatin1String("history"))
+        handleHistory(session, frame);
+    else if (op == QLatin1String("conversations"))
+        write(session.socket, {{"op", "conversations"},
+                               {"cid", frame.value("cid")},
+                               {"list", m_store.conversations(session.userId, false)}});
+    else if (op == QLatin1String("read") || op == QLatin1String("remove") || op == QLatin1String("clear"))
+        handleConversationOp(session, op, frame);
+    else if (op == QLatin1String("logout"))
+        closeSession(session);
+    else
+        reject(session, ErrorUnknownOp, frame.value("cid"));
+}
+
+void ChatServer::handleHello(Session& session, const QJsonObject& frame) {
+    if (!session.userId.isEmpty()) {
+        reject(session, ErrorInvalid);
+        return;
+    }
+    if (frame.value("appKey").toString() != m_appKey) {
+        reject(session, ErrorAppKey);
+        closeSession(session);
+        return;
+    }
+    const QString userId = m_store.userForToken(frame.value("token").toString());
+    if (userId.isEmpty()) {
+        write(session.socket, {{"op", "token_incorrect"}});
+        closeSession(session);
+        return;
+    }
+    if (QTcpSocket* older = m_online.value(userId); older && older != session.socket) {
+        auto it = m_sessions.find(older);
+        if (it != m_sessions.end()) {
+            write(older, {{"op", "status"}, {"code", 6}});
+            it->userId.clear();
+            closeSession(*it);
+        }
+    }
+    session.userId = userId;
+    m_online.insert(userId, session.socket);
+    write(session.socket,
+          {{"op", "hello_ok"}, {"userId", userId}, {"conversations", m_store.conversations(userId, true)}});
+    pushPending(session);
+}
+
+void ChatServer::pushPending(Session& session) {
+    const auto pending = m_store.undelivered(session.userId);
+    qsizetype left = qsizetype(pending.size());
+    for (const auto& message : pending) {
+        QJsonObject frame = messageFrame(message, session.userId);
+        frame["left"] = qint64(--left);
+        write(session.socket, frame);
+    }
+    if (!pending.empty())
+        m_store.markDelivered(session.userId, pending.back().id);
+}
+
+void ChatServer::handleSend(Session& session, const QJsonObject& frame) {
+    const QJsonValue cid = frame.value("cid");
+    ChatStore::StoredMessage message;
+    message.conv = frame.value("conv").toInt();
+    message.from = session.userId;
+    message.to = frame.value("to").toString();
+    message.kind = frame.value("kind").toString();
+    if (message.conv != 1 || !isChatId(message.to) || message.to == message.from) {
+        reject(session, ErrorInvalid, cid);
+        return;
+    }
+    if (message.kind == QLatin1String("text")) {
+        const QString text = frame.value("text").toString();
+        if (text.isEmpty() || text.size() > kMaxTextLength) {
+            reject(session, ErrorInvalid, cid);
+            return;
+        }
+        message.body = {{"text", text}};
+    } else if (message.kind == QLatin1String("image")) {
+        const QByteArray encoded = frame.value("imageB64").toString().toLatin1();
+        const auto decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded || decoded.decoded.isEmpty() || decoded.decoded.size() > kMaxImageBytes) {
+            reject(session, ErrorInvalid, cid);
+            return;
+        }
+        message.body = {{"imageB64", QString::fromLatin1(encoded)}};
+    } else {
+        reject(session, ErrorInvalid, cid);
+        return;
+    }
+    message.sender = cleanProfile(frame.value("user").toObject(), session.userId);
+    message.sentMs = QDateTime::currentMSecsSinceEpoch();
+    if (m_store.addMessage(message) == 0) {
+        reject(session, ErrorInvalid, cid);
+        return;
+    }
+    write(session.socket, {{"op", "sent"}, {"cid", cid}, {"id", message.id}, {"time", message.sentMs}});
+    deliver(message);
+}
+
+void ChatServer::handleHistory(Session& session, const QJsonObject& frame) {
+    const int conv = frame.value("conv").toInt();
+    const QString target = frame.value("target").toString();
+    QJsonArray messages;
+    for (const auto& message :
+         m_store.history(session.userId, conv, target, qint64(frame.value("before").toDouble()),
+                         frame.value("limit").toInt(20)))
+        messages.append(messageFrame(message, session.userId));
+    write(session.socket, {{"op", "history"}, {"cid", frame.value("cid")}, {"messages", messages}});
+}
+
+void ChatServer::handleConversationOp(Session& session, const QString& op, const QJsonObject& frame) {
+    const int conv = frame.value("conv").toInt();
+    const QString target = frame.value("target").toString();
+    if (!m_store.isParticipant(session.userId, conv, target)) {
+        reject(session, ErrorNotParticipant, frame.value("cid"));
+        return;
+    }
+    if (op == QLatin1String("read"))
+        m_store.markRead(session.userId, conv, target);
+    else
+        m_store.clearConversation(session.userId, conv, target);
+    write(session.socket, {{"op", "ok"}, {"cid", frame.value("cid")}});
+}
+
+void ChatServer::deliver(const ChatStore::StoredMessage& message) {
+    QTcpSocket* socket = m_online.value(message.to);
+    if (!socket)
+        return;
+    QJsonObject frame = messageFrame(message, message.to);
+    frame["left"] = 0;
+    write(socket, frame);
+    m_store.markDelivered(message.to, message.id);
+}
+
+void ChatServer::reject(Session& session, int code, const QJsonValue& cid) {
+    QJsonObject frame{{"op", "error"}, {"code", code}};
+    if (!cid.isUndefined() && !cid.isNull())
+        frame["cid"] = cid;
+    write(session.socket, frame);
+}
+
+void ChatServer::closeSession(Session& session) {
+    if (session.socket && session.socket->state() != QAbstractSocket::UnconnectedState)
+        session.socket->disconnectFromHost();
+}
+
+void ChatServer::write(QTcpSocket* socket, const QJsonObject& frame) {
+    if (socket && socket->state() == QAbstractSocket::ConnectedState)
+        socket->write(QJsonDocument(frame).toJson(QJsonDocument::Compact) + '\n');
+}
+
+QJsonObject ChatServer::messageFrame(const ChatStore::StoredMessage& message, const QString& viewerId) {
+    QJsonObject frame = message.body;
+    frame["op"] = "msg";
+    frame["id"] = message.id;
+    frame["conv"] = message.conv;
+    frame["from"] = message.from;
+    frame["target"] = message.from == viewerId ? message.to : message.from;
+    frame["kind"] = message.kind;
+    frame["user"] = message.sender;
+    frame["time"] = message.sentMs;
+    return frame;
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "ChatStore.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+class QTcpServer;
+class QTcpSocket;
+
+// The chat service of the sample back-end: newline-delimited JSON over TCP on 127.0.0.1. Sessions
+// are authenticated by tokens that the back-end issues; the sender of every message is the session's
+// user. Sockets are served on the thread the server lives in; issueToken, userForToken and publish
+// may be called from any thread.
+class ChatServer : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 kMaxFrameBytes = 1024 * 1024;
+    static constexpr qint64 kMaxImageBytes = 512 * 1024;
+    static constexpr int kMaxTextLength = 5000;
+
+    // Error codes of `error` replies.
+    enum ErrorCode {
+        ErrorMalformed = 1,
+        ErrorNotSignedIn = 2,
+        ErrorAppKey = 3,
+        ErrorInvalid = 4,
+        ErrorNotParticipant = 5,
+        ErrorTooLarge = 6,
+        ErrorUnknownOp = 7,
+    };
+
+    // An empty path keeps the state in memory.
+    explicit ChatServer(const QString& databasePath = {}, QObject* parent = nullptr);
+    ~ChatServer() override;
+
+    // Listens on 127.0.0.1; port 0 picks a free one.
+    bool listen(quint16 port = 0);
+    quint16 port() const;
+    // Stops taking new connections.
+    void close();
+    bool isReady() const { return m_store.isOpen(); }
+
+    void setAppKey(const QString& appKey) { m_appKey = appKey; }
+    const QString& appKey() const { return m_appKey; }
+
+    QString issueToken(const QString& userId);
+    QString userForToken(const QString& token);
+    // A text message from a shop to a user, delivered now when the user is connected.
+    bool publish(const QString& fromId, const QString& toUserId, const QString& text,
+                 const QJsonObject& senderProfile = {});
+    // publish, but only the first time for the key (a customer and a community, say).
+    bool publishOnce(const QString& onceKey, const QString& fromId, const QString& toUserId,
+                     const QString& text, const QJsonObject& senderProfile = {});
+    // Issues a token for each id and writes "id token" lines to the file, readable by its owner only.
+    bool writeStaffTokens(const QString& path, const QStringList& userIds);
+
+    static QString defaultAppKey();
+
+private:
+    struct Session {
+        QPointer<QTcpSocket> socket;
+        QByteArray buffer;
+        QString userId;
+        int malformed = 0;
+    };
+
+    void onNewConnection();
+    void onReadyRead(QTcpSocket* socket);
+    void onDisconnected(QTcpSocket* socket);
+    void handleFrame(Session& session, const QJsonObject& frame);
+    void handleHello(Session& session, const QJsonObject& frame);
+    void handleSend(Session& session, const QJsonObject& frame);
+    void handleHistory(Session& session, const QJsonObject& frame);
+    void handleConversationOp(Session& session, const QString& op, const QJsonObject& frame);
+    void reject(Session& session, int code, const QJsonValue& cid = {});
+    void closeSession(Session& session);
+    void deliver(const ChatStore::StoredMessage& message);
+    void pushPending(Session& session);
+
+    static void write(QTcpSocket* socket, const QJsonObject& frame);
+    static QJsonObject messageFrame(const ChatStore::StoredMessage& message, const QString& viewerId);
+
+    ChatStore m_store;
+    QString m_appKey;
+    QTcpServer* m_server = nullptr;
+    QHash<QTcpSocket*, Session> m_sessions;
+    QHash<QString, QTcpSocket*> m_online;
+};

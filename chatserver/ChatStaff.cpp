@@ -1,0 +1,71 @@
+// chat-staff: the community store's staff answer customers from a terminal.
+//   chat-staff --as <shopId> --tokens <file>
+// The back-end writes the token file at start, one "shopId token" line per shop, readable by its owner
+// only; each start of the back-end issues new tokens.
+#include "ChatStaffConsole.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+
+QString tokenFor(const QString& path, const QString& shopId, QTextStream& err) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        err << "Cannot read the token file " << path << Qt::endl;
+        return {};
+    }
+    const auto others =
+        QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (file.permissions() & others) {
+        err << "The token file " << path << " may be read by others; refusing to use it." << Qt::endl;
+        return {};
+    }
+    while (!file.atEnd()) {
+        const QList<QByteArray> fields = file.readLine().trimmed().split(' ');
+        if (fields.size() == 2 && QString::fromUtf8(fields[0]) == shopId)
+            return QString::fromUtf8(fields[1]);
+    }
+    err << "No token for shop " << shopId << " in " << path << Qt::endl;
+    return {};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("chat-staff"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Answer customers' chat messages as a shop."));
+    parser.addHelpOption();
+    parser.addOption(
+        {QStringLiteral("as"), QStringLiteral("The shop id to chat as."), QStringLiteral("shopId")});
+    parser.addOption({QStringLiteral("tokens"),
+                      QStringLiteral("The staff token file the back-end wrote (or VL_CHAT_STAFF_TOKENS)."),
+                      QStringLiteral("file")});
+    parser.process(app);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QString shopId = parser.value(QStringLiteral("as"));
+    QString tokens = parser.value(QStringLiteral("tokens"));
+    if (tokens.isEmpty())
+        tokens = qEnvironmentVariable("VL_CHAT_STAFF_TOKENS");
+    if (shopId.isEmpty() || tokens.isEmpty()) {
+        err << parser.helpText();
+        return 64;
+    }
+    const QString token = tokenFor(tokens, shopId, err);
+    if (token.isEmpty())
+        return 1;
+
+    ChatClient& client = ChatClient::sharedClient();
+    ChatStaffConsole console(client, out);
+    console.start(token);
+    const int code = app.exec();
+    client.disconnect();
+    return code;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+
+// What the chat server keeps: hashed tokens, messages, each user's read and cleared marks per
+// conversation, and how far each user has been delivered. Every call is serialised, so the back-end's
+// request threads and the server's own thread may call at once.
+class ChatStore {
+public:
+    struct StoredMessage {
+        qint64 id = 0;
+        int conv = 1;
+        QString from;
+        QString to;
+        QString kind;
+        QJsonObject body;
+        QJsonObject sender;
+        qint64 sentMs = 0;
+    };
+
+    // An empty path keeps everything in memory.
+    explicit ChatStore(const QString& path);
+    ~ChatStore();
+    ChatStore(const ChatStore&) = delete;
+    ChatStore& operator=(const ChatStore&) = delete;
+
+    bool isOpen() const { return m_db != nullptr; }
+
+    // A fresh random token for the user; the user's earlier token stops working.
+    QString issueToken(const QString& userId);
+    // The user the token belongs to, or a null string.
+    QString userForToken(const QString& token);
+
+    qint64 addMessage(StoredMessage& message);
+    // Messages to the user above its delivery mark, oldest first.
+    std::vector<StoredMessage> undelivered(const QString& userId);
+    void markDelivered(const QString& userId, qint64 messageId);
+
+    bool isParticipant(const QString& userId, int conv, const QString& peerId);
+    // One entry per visible conversation, newest first. With onlyDelivered, unread counts leave out
+    // what is still to be pushed, so that the pushes can raise them.
+    QJsonArray conversations(const QString& userId, bool onlyDelivered);
+    std::vector<StoredMessage> history(const QString& userId, int conv, const QString& peerId,
+                                       qint64 beforeId, int limit);
+    void markRead(const QString& userId, int conv, const QString& peerId);
+    // Hides the conversation until a newer message arrives.
+    void clearConversation(const QString& userId, int conv, const QString& peerId);
+
+    // True the first time the key is seen.
+    bool claimOnce(const QString& key);
+
+private:
+    qint64 newestId(int conv, const QString& a, const QString& b);
+    void setMark(const QString& userId, int conv, const QString& peerId, const char* column, qint64 value);
+    qint64 mark(const QString& userId, int conv, const QString& peerId, const char* column);
+    std::vector<StoredMessage> selectMessages(const char* sql, const QVariantList& args);
+
+    sqlite3* m_db = nullptr;
+    std::recursive_mutex m_mutex;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/DatabaseQueue.h"
+#include "platform/chat/ChatUserInfo.h"
+
+#include <QString>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// The chat contacts kept on the device: chat users, friends, a block list and groups. Every call runs
+// its statement on the one database queue and returns when it ran, from whichever thread it came.
+class IMDataBaseManager {
+public:
+    static IMDataBaseManager& shareInstance();
+
+    void CreateUserTable();
+
+    void insertUserToDB(const ChatUserInfoPtr& user);
+    void insertFriendToDB(const ChatUserInfoPtr& user);
+    ChatUserInfoPtr getUserByUserId(const QString& userId);
+    std::vector<ChatUserInfoPtr> getAllUserInfo();
+    void deleteFriendFromDB(const QString& userId);
+    std::vector<ChatUserInfoPtr> getAllFriends();
+    void clearFriendsData();
+    ChatUserInfoPtr getFriendsByUserId(const QString& userId);
+    void insertBlackListToDB(const ChatUserInfoPtr& user);
+    std::vector<ChatUserInfoPtr> getBlackList();
+    void removeBlackList(const QString& userId);
+    void clearBlackListData();
+    void clearGroupsData();
+
+private:
+    IMDataBaseManager();
+
+    // The helper's queue, with the tables made when it is new to this manager.
+    std::shared_ptr<DatabaseQueue> queue();
+    void createTables(DatabaseQueue& queue);
+    void update(const QString& sql, const QVariantList& arguments = {});
+    void replaceInto(const char* table, const ChatUserInfoPtr& user);
+    std::vector<ChatUserInfoPtr> users(const QString& sql, const QVariantList& arguments = {});
+
+    std::mutex m_mutex;
+    std::shared_ptr<DatabaseQueue> m_preparedQueue;
+};

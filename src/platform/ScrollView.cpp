@@ -1,0 +1,393 @@
+#include "platform/ScrollView.h"
+
+#include "platform/Animation.h"
+#include "platform/RefreshFooter.h"
+#include "platform/RefreshHeader.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Movement under this many pixels still counts as a click.
+constexpr int kTapSlop = 6;
+constexpr int kSettleMs = 250;
+constexpr int kKeyStep = 40;
+// A page changes when a drag went this far towards it, even short of half a page.
+constexpr int kPageFlick = 50;
+
+int clampAxis(int value, int low, int high) {
+    return std::clamp(value, low, std::max(low, high));
+}
+
+} // namespace
+
+ScrollView::ScrollView(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(false);
+    setBackgroundColor(Qt::transparent);
+}
+
+ScrollView::~ScrollView() {
+    stopAnimation();
+}
+
+QWidget* ScrollView::contentView() {
+    if (!m_contentView) {
+        m_contentView = new QWidget(viewport());
+        m_contentView->setObjectName(QStringLiteral("contentView"));
+        m_contentView->lower();
+        m_contentView->show();
+        layoutContent();
+    }
+    return m_contentView;
+}
+
+void ScrollView::setContentSize(QSize size) {
+    if (size == m_contentSize)
+        return;
+    m_contentSize = size;
+    layoutContent();
+}
+
+void ScrollView::setContentOffset(QPoint offset, bool animated) {
+    stopAnimation();
+    if (animated) {
+        animateTo(offset, false);
+        return;
+    }
+    applyOffset(offset);
+}
+
+void ScrollView::setContentInset(QMargins inset) {
+    m_inset = inset;
+    layoutContent();
+}
+
+void ScrollView::setBackgroundColor(const QColor& color) {
+    m_backgroundColor = color;
+    QPalette palette = viewport()->palette();
+    palette.setColor(QPalette::Base, color);
+    palette.setColor(QPalette::Window, color);
+    viewport()->setPalette(palette);
+    viewport()->setAutoFillBackground(color.alpha() > 0);
+    viewport()->update();
+}
+
+void ScrollView::setRefreshHeader(RefreshHeader* header) {
+    if (m_header != header)
+        attachRefreshControl(m_header, header);
+    m_header = header;
+    refreshInsetsChanged();
+}
+
+void ScrollView::setRefreshFooter(RefreshFooter* footer) {
+    if (m_footer != footer)
+        attachRefreshControl(m_footer, footer);
+    m_footer = footer;
+    refreshInsetsChanged();
+}
+
+void ScrollView::attachRefreshControl(RefreshControl* old, RefreshControl* control) {
+    if (old)
+        old->deleteLater();
+    if (!control)
+        return;
+    control->setParent(viewport());
+    control->m_scrollView = this;
+    control->show();
+    control->raise();
+}
+
+QPoint ScrollView::minimumContentOffset() const {
+    const int headerInset = m_header ? m_header->insetHeight() : 0;
+    return {-m_inset.left(), -(m_inset.top() + headerInset)};
+}
+
+QPoint ScrollView::maximumContentOffset() const {
+    const QPoint low = minimumContentOffset();
+    const int footerInset = m_footer ? m_footer->insetHeight() : 0;
+    const QSize area = viewport()->size();
+    return {std::max(low.x(), m_contentSize.width() + m_inset.right() - area.width()),
+            std::max(low.y(), m_contentSize.height() + m_inset.bottom() + footerInset - area.height())};
+}
+
+void ScrollView::layoutContent() {
+    if (m_contentView)
+        m_contentView->setGeometry(QRect(-m_offset, m_contentSize));
+    placeRefreshViews();
+}
+
+void ScrollView::placeRefreshViews() {
+    const int width = viewport()->width();
+    if (m_header) {
+        const int height = m_header->sizeHint().height();
+        m_header->setGeometry(0, -height - m_offset.y(), width, height);
+    }
+    if (m_footer && !m_footer->isHidden())
+        m_footer->setGeometry(0, m_contentSize.height() - m_offset.y(), width, m_footer->sizeHint().height());
+}
+
+void ScrollView::applyOffset(QPoint offset) {
+    if (offset == m_offset)
+        return;
+    m_offset = offset;
+    layoutContent();
+    if (m_header)
+        m_header->scrollViewMoved();
+    emit contentOffsetChanged(m_offset);
+}
+
+void ScrollView::userScroll(QPoint offset) {
+    applyOffset(offset);
+    if (m_footer)
+        m_footer->scrollViewScrolledByUser();
+}
+
+void ScrollView::settle(bool animated) {
+    const QPoint low = minimumContentOffset();
+    const QPoint high = maximumContentOffset();
+    const QPoint target(clampAxis(m_offset.x(), low.x(), high.x()),
+                        clampAxis(m_offset.y(), low.y(), high.y()));
+    if (target == m_offset)
+        return;
+    if (animated)
+        animateTo(target, false);
+    else
+        applyOffset(target);
+}
+
+void ScrollView::refreshInsetsChanged() {
+    layoutContent();
+    if (!m_dragging)
+        settle(true);
+}
+
+void ScrollView::animateTo(QPoint target, bool userInitiated) {
+    stopAnimation();
+    const QPoint from = m_offset;
+    m_animation = Animation::run(
+        this, target == from ? 0 : kSettleMs,
+        [this, from, target](double progress) { applyOffset(from + (target - from) * progress); },
+        [this, userInitiated] {
+            if (userInitiated)
+                emit didEndDecelerating();
+            else
+                emit didEndScrollingAnimation();
+        },
+        QEasingCurve::OutCubic);
+}
+
+void ScrollView::stopAnimation() {
+    if (m_animation)
+        m_animation->stop();
+}
+
+bool ScrollView::canScrollVertically() const {
+    return maximumContentOffset().y() > minimumContentOffset().y() || m_alwaysBounceVertical || m_header;
+}
+
+bool ScrollView::canScrollHorizontally() const {
+    return maximumContentOffset().x() > minimumContentOffset().x();
+}
+
+QPoint ScrollView::rubberBand(QPoint offset) const {
+    const QPoint low = minimumContentOffset();
+    const QPoint high = maximumContentOffset();
+    const auto axis = [this](int value, int min, int max) {
+        if (value < min)
+            return m_bounces ? min - (min - value) / 2 : min;
+        if (value > max)
+            return m_bounces ? max + (value - max) / 2 : max;
+        return value;
+    };
+    return {axis(offset.x(), low.x(), high.x()), axis(offset.y(), low.y(), high.y())};
+}
+
+QPoint ScrollView::pageTarget(QPoint releaseOffset) const {
+    const QSize page = viewport()->size();
+    const auto axis = [](int value, int start, int pageSize, int low, int high) {
+        if (pageSize <= 0)
+            return clampAxis(value, low, high);
+        int index = static_cast<int>(std::lround(double(start) / pageSize));
+        if (value - start > kPageFlick)
+            ++index;
+        else if (start - value > kPageFlick)
+            --index;
+        return clampAxis(index * pageSize, low, high);
+    };
+    const QPoint low = minimumContentOffset();
+    const QPoint high = maximumContentOffset();
+    return {axis(releaseOffset.x(), m_pressOffset.x(), page.width(), low.x(), high.x()),
+            axis(releaseOffset.y(), m_pressOffset.y(), page.height(), low.y(), high.y())};
+}
+
+void ScrollView::cancelPress() {
+    if (m_pressed && !m_dragging)
+        pressChanged(m_pressPos, false);
+    m_pressed = false;
+    m_dragging = false;
+}
+
+bool ScrollView::viewportEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            break;
+        stopAnimation();
+        m_pressed = true;
+        m_dragging = false;
+        m_pressPos = mouse->position().toPoint();
+        m_pressOffset = m_offset;
+        pressChanged(m_pressPos, true);
+        return true;
+    }
+    case QEvent::MouseMove: {
+        if (!m_pressed)
+            break;
+        const QPoint delta = static_cast<QMouseEvent*>(event)->position().toPoint() - m_pressPos;
+        if (!m_dragging) {
+            if (!m_scrollEnabled || delta.manhattanLength() <= kTapSlop)
+                return true;
+            m_dragging = true;
+            pressChanged(m_pressPos, false);
+            emit willBeginDragging();
+        }
+        QPoint raw = m_pressOffset;
+        if (canScrollHorizontally())
+            raw.setX(m_pressOffset.x() - delta.x());
+        if (canScrollVertically())
+            raw.setY(m_pressOffset.y() - delta.y());
+        userScroll(rubberBand(raw));
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (!m_pressed || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            break;
+        m_pressed = false;
+        if (!m_dragging) {
+            pressChanged(m_pressPos, false);
+            tapped(m_pressPos);
+            return true;
+        }
+        m_dragging = false;
+        if (m_header && m_header->scrollViewReleased()) {
+            emit didEndDragging(true);
+            return true;
+        }
+        const QPoint low = minimumContentOffset();
+        const QPoint high = maximumContentOffset();
+        const QPoint target = m_pagingEnabled ? pageTarget(m_offset)
+                                              : QPoint(clampAxis(m_offset.x(), low.x(), high.x()),
+                                                       clampAxis(m_offset.y(), low.y(), high.y()));
+        const bool decelerates = target != m_offset;
+        emit didEndDragging(decelerates);
+        if (decelerates)
+            animateTo(target, true);
+        return true;
+    }
+    case QEvent::Wheel: {
+        if (!m_scrollEnabled)
+            return true;
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        QPoint delta = wheel->pixelDelta().isNull() ? wheel->angleDelta() * 2 / 5 : wheel->pixelDelta();
+        // A plain wheel moves a strip that only scrolls sideways.
+        if ((wheel->modifiers() & Qt::ShiftModifier || !canScrollVertically()) && delta.x() == 0)
+            delta = QPoint(delta.y(), 0);
+        wheelScroll(-delta);
+        return true;
+    }
+    default:
+        break;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void ScrollView::wheelScroll(QPoint delta) {
+    const QPoint low = minimumContentOffset();
+    const QPoint high = maximumContentOffset();
+    if (m_pagingEnabled && delta.x() != 0 && viewport()->width() > 0) {
+        const int page = viewport()->width();
+        const int current = (m_offset.x() + page / 2) / page;
+        animateTo(
+            QPoint(clampAxis((current + (delta.x() > 0 ? 1 : -1)) * page, low.x(), high.x()), m_offset.y()),
+            true);
+        return;
+    }
+    if (m_header && delta.y() < 0 && m_offset.y() <= low.y()) {
+        m_wheelPull -= delta.y();
+        if (m_wheelPull >= m_header->sizeHint().height()) {
+            m_wheelPull = 0;
+            m_header->beginRefreshing();
+        }
+        return;
+    }
+    m_wheelPull = 0;
+    QPoint target = m_offset;
+    if (canScrollHorizontally())
+        target.setX(clampAxis(m_offset.x() + delta.x(), low.x(), high.x()));
+    target.setY(clampAxis(m_offset.y() + delta.y(), low.y(), high.y()));
+    stopAnimation();
+    userScroll(target);
+}
+
+void ScrollView::keyPressEvent(QKeyEvent* event) {
+    const int page = viewport()->height();
+    const QPoint low = minimumContentOffset();
+    const QPoint high = maximumContentOffset();
+    switch (event->key()) {
+    case Qt::Key_F5:
+        if (m_header)
+            m_header->beginRefreshing();
+        return;
+    case Qt::Key_Up:
+        wheelScroll({0, -kKeyStep});
+        return;
+    case Qt::Key_Down:
+        wheelScroll({0, kKeyStep});
+        return;
+    case Qt::Key_PageUp:
+        wheelScroll({0, -page});
+        return;
+    case Qt::Key_PageDown:
+        wheelScroll({0, page});
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (m_pagingEnabled) {
+            wheelScroll({event->key() == Qt::Key_Right ? 1 : -1, 0});
+            return;
+        }
+        break;
+    case Qt::Key_Home:
+        stopAnimation();
+        userScroll({m_offset.x(), low.y()});
+        return;
+    case Qt::Key_End:
+        stopAnimation();
+        userScroll({m_offset.x(), high.y()});
+        return;
+    default:
+        break;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void ScrollView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    layoutContent();
+    if (!m_dragging && !m_animation)
+        settle(false);
+}
+
+void ScrollView::scrollContentsBy(int, int) {
+    // The offset is ours, not the scroll bars': they are never shown.
+}

@@ -1,0 +1,653 @@
+#include "platform/chat/ChatClient.h"
+
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
+#include "platform/chat/ChatImageMessage.h"
+#include "platform/chat/ChatNoticeMessage.h"
+#include "platform/chat/ChatTextMessage.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+constexpr int kConnectTimeoutMs = 10000;
+// The server's code for a wrong app key.
+constexpr int kServerErrorAppKey = 3;
+
+std::pair<QString, quint16> configuredHost() {
+    QString host = qEnvironmentVariable("VL_CHAT_HOST");
+    if (host.isEmpty())
+        host = QStringLiteral(YL_CHAT_HOST);
+    const qsizetype colon = host.lastIndexOf(':');
+    return {host.left(colon), quint16(host.mid(colon + 1).toUInt())};
+}
+
+ChatUserInfoPtr profileFrom(const QJsonValue& value) {
+    const QJsonObject object = value.toObject();
+    if (object.value("userId").toString().isEmpty())
+        return nullptr;
+    return std::make_shared<ChatUserInfo>(object.value("userId").toString(), object.value("name").toString(),
+                                          object.value("portraitUri").toString());
+}
+
+} // namespace
+
+ChatClient& ChatClient::sharedClient() {
+    // Lives as long as the process: its worker thread serves chat until the app exits.
+    static ChatClient* client = new ChatClient;
+    return *client;
+}
+
+ChatClient::ChatClient() : ChatClient(configuredHost().first, configuredHost().second) {}
+
+ChatClient::ChatClient(const QString& host, quint16 port) : m_host(host), m_port(port) {
+    qRegisterMetaType<ChatMessagePtr>();
+    m_thread = new QThread(this);
+    m_thread->setObjectName(QStringLiteral("chat-client"));
+    m_worker = new QObject;
+    m_worker->moveToThread(m_thread);
+    QObject::connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread->start();
+}
+
+ChatClient::~ChatClient() {
+    QMetaObject::invokeMethod(
+        m_worker,
+        [this] {
+            closeSocket();
+            delete m_connectTimer;
+            m_connectTimer = nullptr;
+        },
+        Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+}
+
+void ChatClient::runOnWorker(std::function<void()> block) {
+    QMetaObject::invokeMethod(m_worker, std::move(block), Qt::QueuedConnection);
+}
+
+void ChatClient::init(const QString& appKey) {
+    std::lock_guard lock(m_mutex);
+    m_appKey = appKey;
+}
+
+void ChatClient::connect(const QString& token, std::function<void(QString)> onSuccess,
+                         std::function<void(int)> onError, std::function<void()> onTokenIncorrect) {
+    std::shared_ptr<PendingConnect> superseded;
+    {
+        std::lock_guard lock(m_mutex);
+        superseded = std::move(m_pendingConnect);
+        m_pendingConnect.reset(
+            new PendingConnect{std::move(onSuccess), std::move(onError), std::move(onTokenIncorrect)});
+    }
+    if (superseded && superseded->onError)
+        dispatchMain([superseded] { superseded->onError(ErrorSuperseded); });
+    setStatus(Connecting);
+    runOnWorker([this, token] { openSocket(token); });
+}
+
+void ChatClient::openSocket(const QString& token) {
+    closeSocket();
+    m_buffer.clear();
+    m_signedIn = false;
+    m_token = token;
+    m_socket = new QTcpSocket;
+    QObject::connect(m_socket, &QTcpSocket::connected, m_worker, [this] {
+        QString appKey;
+        {
+            std::lock_guard lock(m_mutex);
+            appKey = m_appKey;
+        }
+        writeFrame({{"op", "hello"}, {"appKey", appKey}, {"token", m_token}});
+    });
+    QObject::connect(m_socket, &QTcpSocket::readyRead, m_worker, [this] { onSocketData(); });
+    QObject::connect(m_socket, &QTcpSocket::disconnected, m_worker, [this] { onSocketClosed(); });
+    QObject::connect(m_socket, &QTcpSocket::errorOccurred, m_worker, [this] {
+        if (m_socket && m_socket->state() != QAbstractSocket::ConnectedState)
+            onSocketClosed();
+    });
+    if (!m_connectTimer) {
+        m_connectTimer = new QTimer;
+        m_connectTimer->setSingleShot(true);
+        QObject::connect(m_connectTimer, &QTimer::timeout, m_worker, [this] {
+            if (m_signedIn)
+                return;
+            closeSocket();
+            setStatus(NetworkUnavailable);
+            finishConnect([](PendingConnect& pending) {
+                if (pending.onError)
+                    pending.onError(ErrorTimeout);
+            });
+        });
+    }
+    m_connectTimer->start(kConnectTimeoutMs);
+    m_socket->connectToHost(m_host, m_port);
+}
+
+void ChatClient::closeSocket() {
+    if (m_connectTimer)
+        m_connectTimer->stop();
+    if (!m_socket)
+        return;
+    QTcpSocket* socket = m_socket;
+    m_socket = nullptr;
+    m_signedIn = false;
+    socket->disconnect(m_worker);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void ChatClient::writeFrame(const QJsonObject& frame) {
+    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
+        m_socket->write(QJsonDocument(frame).toJson(QJsonDocument::Compact) + '\n');
+}
+
+void ChatClient::onSocketData() {
+    if (!m_socket)
+        return;
+    m_buffer += m_socket->readAll();
+    qsizetype end;
+    while (m_socket && (end = m_buffer.indexOf('\n')) >= 0) {
+        const QByteArray line = m_buffer.left(end);
+        m_buffer.remove(0, end + 1);
+        const QJsonDocument document = QJsonDocument::fromJson(line);
+        if (document.isObject())
+            handleFrame(document.object());
+    }
+    if (m_socket && m_buffer.size() > kMaxFrameBytes) {
+        // A server that sends endless lines is not one we can talk to.
+        closeSocket();
+        onSocketClosed();
+    }
+}
+
+void ChatClient::onSocketClosed() {
+    closeSocket();
+    finishConnect([](PendingConnect& pending) {
+        if (pending.onError)
+            pending.onError(ErrorServerUnreachable);
+    });
+    failPendingRequests(ErrorNotConnected);
+    // A refused token, a sign-in elsewhere or a logout keep their own status.
+    const int status = connectionStatus();
+    if (status == Connected || status == Connecting)
+        setStatus(NetworkUnavailable);
+}
+
+void ChatClient::finishConnect(const std::function<void(PendingConnect&)>& outcome) {
+    std::shared_ptr<PendingConnect> pending;
+    {
+        std::lock_guard lock(m_mutex);
+        pending = std::move(m_pendingConnect);
+    }
+    if (pending)
+        dispatchMain([pending, outcome] { outcome(*pending); });
+}
+
+void ChatClient::failPendingRequests(int code) {
+    std::map<quint64, PendingSend> sends;
+    std::map<quint64, std::function<void(std::vector<ChatMessagePtr>)>> histories;
+    {
+        std::lock_guard lock(m_mutex);
+        sends.swap(m_pendingSends);
+        histories.swap(m_pendingHistory);
+    }
+    for (auto& [cid, send] : sends) {
+        if (send.onError)
+            dispatchMain([onError = send.onError, code] { onError(code); });
+    }
+    for (auto& [cid, completion] : histories) {
+        if (completion)
+            dispatchMain([completion] { completion({}); });
+    }
+}
+
+void ChatClient::handleFrame(const QJsonObject& frame) {
+    const QString op = frame.value("op").toString();
+    const quint64 cid = quint64(frame.value("cid").toDouble());
+    if (op == QLatin1String("msg")) {
+        handleIncoming(frame);
+    } else if (op == QLatin1String("hello_ok")) {
+        handleHelloOk(frame);
+    } else if (op == QLatin1String("sent")) {
+        PendingSend send;
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = m_pendingSends.find(cid);
+            if (it == m_pendingSends.end())
+                return;
+            send = std::move(it->second);
+            m_pendingSends.erase(it);
+            send.message->messageId = qint64(frame.value("id").toDouble());
+            send.message->sentTime = qint64(frame.value("time").toDouble());
+            auto& conversation = m_conversations[{send.message->conversationType, send.message->targetId}];
+            if (!conversation) {
+                conversation = std::make_shared<ChatConversation>();
+                conversation->conversationType = send.message->conversationType;
+                conversation->targetId = send.message->targetId;
+            }
+            conversation->latestMessage = send.message;
+            conversation->senderUserId = send.message->senderUserId;
+            conversation->receivedTime = send.message->sentTime;
+        }
+        if (send.onSuccess)
+            dispatchMain([onSuccess = send.onSuccess, message = send.message] { onSuccess(message); });
+    } else if (op == QLatin1String("history")) {
+        std::function<void(std::vector<ChatMessagePtr>)> completion;
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = m_pendingHistory.find(cid);
+            if (it == m_pendingHistory.end())
+                return;
+            completion = std::move(it->second);
+            m_pendingHistory.erase(it);
+        }
+        std::vector<ChatMessagePtr> messages;
+        for (const QJsonValue& value : frame.value("messages").toArray())
+            messages.push_back(messageFromFrame(value.toObject()));
+        if (completion)
+            dispatchMain([completion, messages] { completion(messages); });
+    } else if (op == QLatin1String("token_incorrect")) {
+        closeSocket();
+        setStatus(TokenIncorrect);
+        finishConnect([](PendingConnect& pending) {
+            if (pending.onTokenIncorrect)
+                pending.onTokenIncorrect();
+        });
+    } else if (op == QLatin1String("status")) {
+        const int code = frame.value("code").toInt();
+        if (code == KickedOfflineByOtherClient) {
+            closeSocket();
+            setStatus(KickedOfflineByOtherClient);
+            failPendingRequests(ErrorNotConnected);
+        }
+    } else if (op == QLatin1String("error")) {
+        const int code = frame.value("code").toInt();
+        if (!m_signedIn) {
+            closeSocket();
+            setStatus(Unconnected);
+            finishConnect([code](PendingConnect& pending) {
+                if (pending.onError)
+                    pending.onError(code == kServerErrorAppKey ? ErrorAppKeyRejected : ErrorRefused);
+            });
+            return;
+        }
+        PendingSend send;
+        std::function<void(std::vector<ChatMessagePtr>)> completion;
+        {
+            std::lock_guard lock(m_mutex);
+            if (auto it = m_pendingSends.find(cid); it != m_pendingSends.end()) {
+                send = std::move(it->second);
+                m_pendingSends.erase(it);
+            } else if (auto history = m_pendingHistory.find(cid); history != m_pendingHistory.end()) {
+                completion = std::move(history->second);
+                m_pendingHistory.erase(history);
+            }
+        }
+        if (send.onError)
+            dispatchMain([onError = send.onError] { onError(ErrorRefused); });
+        if (completion)
+            dispatchMain([completion] { completion({}); });
+    }
+}
+
+void ChatClient::handleHelloOk(const QJsonObject& frame) {
+    m_signedIn = true;
+    if (m_connectTimer)
+        m_connectTimer->stop();
+    const QString userId = frame.value("userId").toString();
+    {
+        std::lock_guard lock(m_mutex);
+        m_userId = userId;
+    }
+    std::map<ConversationKey, ChatConversationPtr> conversations;
+    for (const QJsonValue& value : frame.value("conversations").toArray()) {
+        const QJsonObject entry = value.toObject();
+        auto conversation = std::make_shared<ChatConversation>();
+        conversation->conversationType = entry.value("conv").toInt();
+        conversation->targetId = entry.value("target").toString();
+        conversation->unreadMessageCount = entry.value("unread").toInt();
+        conversation->receivedTime = qint64(entry.value("time").toDouble());
+        QJsonObject latest = entry.value("latest").toObject();
+        latest["conv"] = conversation->conversationType;
+        latest["target"] = conversation->targetId;
+        latest["time"] = entry.value("time");
+        conversation->latestMessage = messageFromFrame(latest);
+        conversation->senderUserId = conversation->latestMessage->senderUserId;
+        conversations[{conversation->conversationType, conversation->targetId}] = conversation;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_conversations = std::move(conversations);
+    }
+    setStatus(Connected);
+    finishConnect([userId](PendingConnect& pending) {
+        if (pending.onSuccess)
+            pending.onSuccess(userId);
+    });
+}
+
+void ChatClient::handleIncoming(const QJsonObject& frame) {
+    const ChatMessagePtr message = messageFromFrame(frame);
+    const int left = frame.value("left").toInt();
+    std::shared_ptr<ChatReceiveMessageDelegate> delegate;
+    {
+        std::lock_guard lock(m_mutex);
+        const ConversationKey key{message->conversationType, message->targetId};
+        auto& conversation = m_conversations[key];
+        if (!conversation) {
+            conversation = std::make_shared<ChatConversation>();
+            conversation->conversationType = message->conversationType;
+            conversation->targetId = message->targetId;
+        }
+        conversation->latestMessage = message;
+        conversation->senderUserId = message->senderUserId;
+        conversation->receivedTime = QDateTime::currentMSecsSinceEpoch();
+        if (message->messageDirection == ChatMessage::Receive && key != m_openConversation)
+            ++conversation->unreadMessageCount;
+        if (const auto& profile = message->content->senderUserInfo; profile && !profile->name.isEmpty())
+            m_userCache.insert(profile->userId, profile);
+        delegate = m_receiveDelegate.lock();
+    }
+    if (delegate)
+        delegate->onReceived(message, left);
+    NotificationCenter::defaultCenter().postNotificationName(kChatReceiveMessageNotification,
+                                                             QVariant::fromValue(message), {{"left", left}});
+    emit messageReceived(message, left);
+}
+
+ChatMessagePtr ChatClient::messageFromFrame(const QJsonObject& frame) const {
+    auto message = std::make_shared<ChatMessage>();
+    message->messageId = qint64(frame.value("id").toDouble());
+    message->conversationType = frame.value("conv").toInt(kConversationTypePrivate);
+    message->targetId = frame.value("target").toString();
+    message->senderUserId = frame.value("from").toString();
+    message->sentTime = qint64(frame.value("time").toDouble());
+    {
+        std::lock_guard lock(m_mutex);
+        message->messageDirection =
+            message->senderUserId == m_userId ? ChatMessage::Send : ChatMessage::Receive;
+    }
+    const QString kind = frame.value("kind").toString();
+    if (kind == QLatin1String("text"))
+        message->content = std::make_shared<ChatTextMessage>(frame.value("text").toString());
+    else if (kind == QLatin1String("image"))
+        message->content = std::make_shared<ChatImageMessage>(
+            QByteArray::fromBase64(frame.value("imageB64").toString().toLatin1()));
+    else if (kind == QLatin1String("notice"))
+        message->content = std::make_shared<ChatNoticeMessage>(frame.value("message").toString());
+    else
+        message->content = std::make_shared<ChatMessageContent>();
+    message->content->senderUserInfo = profileFrom(frame.value("user"));
+    return message;
+}
+
+void ChatClient::setStatus(int status) {
+    std::weak_ptr<ChatConnectionStatusDelegate> delegate;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_status == status)
+            return;
+        m_status = status;
+        delegate = m_statusDelegate;
+    }
+    dispatchMain([delegate, status] {
+        if (auto strong = delegate.lock())
+            strong->onConnectionStatusChanged(status);
+    });
+    emit connectionStatusChanged(status);
+}
+
+int ChatClient::connectionStatus() const {
+    std::lock_guard lock(m_mutex);
+    return m_status;
+}
+
+void ChatClient::setConnectionStatusDelegate(std::weak_ptr<ChatConnectionStatusDelegate> delegate) {
+    std::lock_guard lock(m_mutex);
+    m_statusDelegate = std::move(delegate);
+}
+
+void ChatClient::setCurrentUserInfo(ChatUserInfoPtr profile) {
+    std::lock_guard lock(m_mutex);
+    m_currentUser = std::move(profile);
+}
+
+ChatUserInfoPtr ChatClient::currentUserInfo() const {
+    std::lock_guard lock(m_mutex);
+    return m_currentUser;
+}
+
+QString ChatClient::currentUserId() const {
+    std::lock_guard lock(m_mutex);
+    return m_userId;
+}
+
+void ChatClient::setAttachUserInfoToSentMessages(bool attach) {
+    std::lock_guard lock(m_mutex);
+    m_attachUserInfo = attach;
+}
+
+void ChatClient::setUserInfoDataSource(std::weak_ptr<ChatUserInfoDataSource> dataSource) {
+    std::lock_guard lock(m_mutex);
+    m_dataSource = std::move(dataSource);
+}
+
+void ChatClient::refreshUserInfoCache(ChatUserInfoPtr profile, const QString& userId) {
+    std::lock_guard lock(m_mutex);
+    if (profile)
+        m_userCache.insert(userId, std::move(profile));
+    else
+        m_userCache.remove(userId);
+}
+
+void ChatClient::getUserInfo(const QString& userId, std::function<void(ChatUserInfoPtr)> completion) {
+    if (!completion)
+        return;
+    std::shared_ptr<ChatUserInfoDataSource> dataSource;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_currentUser && m_currentUser->userId == userId)
+            return completion(m_currentUser);
+        if (auto cached = m_userCache.value(userId))
+            return completion(cached);
+        dataSource = m_dataSource.lock();
+    }
+    if (!dataSource)
+        return completion(nullptr);
+    dataSource->getUserInfo(userId, [this, userId, completion](ChatUserInfoPtr profile) {
+        if (profile)
+            refreshUserInfoCache(profile, userId);
+        completion(profile);
+    });
+}
+
+void ChatClient::setReceiveMessageDelegate(std::weak_ptr<ChatReceiveMessageDelegate> delegate) {
+    std::lock_guard lock(m_mutex);
+    m_receiveDelegate = std::move(delegate);
+}
+
+int ChatClient::totalUnreadCount() const {
+    std::lock_guard lock(m_mutex);
+    int total = 0;
+    for (const auto& [key, conversation] : m_conversations)
+        total += conversation->unreadMessageCount;
+    return total;
+}
+
+int ChatClient::unreadCount(const std::vector<int>& conversationTypes) const {
+    std::lock_guard lock(m_mutex);
+    int total = 0;
+    for (const auto& [key, conversation] : m_conversations) {
+        if (std::find(conversationTypes.begin(), conversationTypes.end(), key.first) !=
+            conversationTypes.end())
+            total += conversation->unreadMessageCount;
+    }
+    return total;
+}
+
+ChatConversationPtr ChatClient::getConversation(int conversationType, const QString& targetId) const {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_conversations.find({conversationType, targetId});
+    // A copy, so that the caller's record does not change under it on another thread.
+    return it == m_conversations.end() ? nullptr : std::make_shared<ChatConversation>(*it->second);
+}
+
+std::vector<ChatConversationPtr>
+ChatClient::getConversationList(const std::vector<int>& conversationTypes) const {
+    std::vector<ChatConversationPtr> list;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [key, conversation] : m_conversations) {
+            if (std::find(conversationTypes.begin(), conversationTypes.end(), key.first) !=
+                conversationTypes.end())
+                list.push_back(std::make_shared<ChatConversation>(*conversation));
+        }
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const auto& a, const auto& b) { return a->receivedTime > b->receivedTime; });
+    return list;
+}
+
+QJsonObject ChatClient::conversationFrame(const char* op, int conversationType, const QString& targetId) {
+    return {{"op", op}, {"conv", conversationType}, {"target", targetId}};
+}
+
+void ChatClient::removeConversation(int conversationType, const QString& targetId) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_conversations.erase({conversationType, targetId});
+    }
+    const QJsonObject frame = conversationFrame("remove", conversationType, targetId);
+    runOnWorker([this, frame] { writeFrame(frame); });
+}
+
+void ChatClient::clearMessages(int conversationType, const QString& targetId) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto it = m_conversations.find({conversationType, targetId}); it != m_conversations.end()) {
+            it->second->latestMessage.reset();
+            it->second->unreadMessageCount = 0;
+        }
+    }
+    const QJsonObject frame = conversationFrame("clear", conversationType, targetId);
+    runOnWorker([this, frame] { writeFrame(frame); });
+}
+
+void ChatClient::clearMessagesUnreadStatus(int conversationType, const QString& targetId) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto it = m_conversations.find({conversationType, targetId}); it != m_conversations.end())
+            it->second->unreadMessageCount = 0;
+    }
+    const QJsonObject frame = conversationFrame("read", conversationType, targetId);
+    runOnWorker([this, frame] { writeFrame(frame); });
+}
+
+void ChatClient::setOpenConversation(int conversationType, const QString& targetId) {
+    std::lock_guard lock(m_mutex);
+    m_openConversation = {conversationType, targetId};
+}
+
+void ChatClient::sendMessage(int conversationType, const QString& targetId,
+                             std::shared_ptr<ChatMessageContent> content,
+                             std::function<void(ChatMessagePtr)> onSuccess,
+                             std::function<void(int)> onError) {
+    auto message = std::make_shared<ChatMessage>();
+    message->conversationType = conversationType;
+    message->targetId = targetId;
+    message->messageDirection = ChatMessage::Send;
+    message->content = content ? std::move(content) : std::make_shared<ChatMessageContent>();
+    QJsonObject frame{
+        {"op", "send"}, {"conv", conversationType}, {"to", targetId}, {"kind", message->content->kind()}};
+    if (auto text = std::dynamic_pointer_cast<ChatTextMessage>(message->content))
+        frame["text"] = text->content;
+    else if (auto image = std::dynamic_pointer_cast<ChatImageMessage>(message->content))
+        frame["imageB64"] = QString::fromLatin1(image->imageData.toBase64());
+    quint64 cid;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_status != Connected) {
+            if (onError)
+                dispatchMain([onError] { onError(ErrorNotConnected); });
+            return;
+        }
+        message->senderUserId = m_userId;
+        if (m_attachUserInfo && m_currentUser) {
+            message->content->senderUserInfo = m_currentUser;
+            frame["user"] = QJsonObject{{"userId", m_currentUser->userId},
+                                        {"name", m_currentUser->name},
+                                        {"portraitUri", m_currentUser->portraitUri}};
+        }
+        cid = m_nextCid++;
+        m_pendingSends[cid] = PendingSend{message, std::move(onSuccess), std::move(onError)};
+    }
+    frame["cid"] = qint64(cid);
+    runOnWorker([this, frame] { writeFrame(frame); });
+}
+
+void ChatClient::getHistoryMessages(int conversationType, const QString& targetId, qint64 beforeId, int count,
+                                    std::function<void(std::vector<ChatMessagePtr>)> completion) {
+    quint64 cid;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_status != Connected) {
+            if (completion)
+                dispatchMain([completion] { completion({}); });
+            return;
+        }
+        cid = m_nextCid++;
+        m_pendingHistory[cid] = std::move(completion);
+    }
+    QJsonObject frame = conversationFrame("history", conversationType, targetId);
+    frame["cid"] = qint64(cid);
+    frame["before"] = beforeId;
+    frame["limit"] = count;
+    runOnWorker([this, frame] { writeFrame(frame); });
+}
+
+void ChatClient::resetState() {
+    std::lock_guard lock(m_mutex);
+    m_userId.clear();
+    m_currentUser.reset();
+    m_conversations.clear();
+    m_userCache.clear();
+    m_openConversation = {};
+}
+
+void ChatClient::logout() {
+    finishConnect([](PendingConnect& pending) {
+        if (pending.onError)
+            pending.onError(ErrorSuperseded);
+    });
+    resetState();
+    setStatus(SignedOut);
+    runOnWorker([this] {
+        writeFrame({{"op", "logout"}});
+        if (m_socket)
+            m_socket->flush();
+        closeSocket();
+        failPendingRequests(ErrorNotConnected);
+    });
+}
+
+void ChatClient::disconnect(bool) {
+    finishConnect([](PendingConnect& pending) {
+        if (pending.onError)
+            pending.onError(ErrorSuperseded);
+    });
+    setStatus(Unconnected);
+    runOnWorker([this] {
+        closeSocket();
+        failPendingRequests(ErrorNotConnected);
+    });
+}
+
+// Push notifications have no counterpart on a desktop; the token is accepted and not used.
+void ChatClient::setDeviceToken(const QString&) {}

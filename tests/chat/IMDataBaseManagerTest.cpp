@@ -1,0 +1,142 @@
+#include "chat/IMDataBaseManager.h"
+
+#include "chat/IMDBHelper.h"
+#include "platform/Paths.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+ChatUserInfoPtr profile(const QString& id, const QString& name = {}) {
+    return std::make_shared<ChatUserInfo>(id, name.isEmpty() ? QStringLiteral("店") + id : name,
+                                          QStringLiteral("http://127.0.0.1/img/shop/%1.png").arg(id));
+}
+
+QStringList idsOf(const std::vector<ChatUserInfoPtr>& users) {
+    QStringList ids;
+    for (const auto& user : users)
+        ids << user->userId;
+    return ids;
+}
+
+QStringList schemaNames(const QString& type) {
+    QStringList names;
+    DatabaseQueue::databaseQueueWithPath(Paths::documents() + "/VLIMDB.db")->inDatabase([&](Database& db) {
+        ResultSet rs = db.executeQuery(
+            "SELECT name FROM sqlite_master WHERE type = ? AND sql IS NOT NULL ORDER BY name", {type});
+        while (rs.next())
+            names << rs.stringForColumn("name");
+    });
+    return names;
+}
+
+TEST(IMDataBaseManager, CreatesTheFourTablesAndIndexesOnceInTheDocumentsFolder) {
+    auto& manager = IMDataBaseManager::shareInstance();
+    manager.insertUserToDB(profile("11"));
+    EXPECT_TRUE(QFile::exists(Paths::documents() + "/VLIMDB.db"));
+    const QStringList tables{"BLACKTABLE", "FRIENDTABLE", "GROUPTABLEV2", "USERTABLE"};
+    const QStringList indexes{"idx_blackId", "idx_friendId", "idx_groupid", "idx_userid"};
+    EXPECT_EQ(schemaNames("table").filter(QRegularExpression("^[A-Z]")), tables);
+    EXPECT_EQ(schemaNames("index"), indexes);
+
+    manager.CreateUserTable();
+    EXPECT_EQ(schemaNames("index"), indexes);
+    EXPECT_EQ(idsOf(manager.getAllUserInfo()), QStringList{"11"});
+    EXPECT_EQ(IMDBHelper::getDatabaseQueue(), IMDBHelper::getDatabaseQueue());
+}
+
+TEST(IMDataBaseManager, WritingAnIdAgainKeepsOneRowWithTheNewValuesAtTheEnd) {
+    auto& manager = IMDataBaseManager::shareInstance();
+    EXPECT_TRUE(manager.getAllUserInfo().empty());
+    EXPECT_EQ(manager.getUserByUserId("12"), nullptr);
+
+    manager.insertUserToDB(profile("12", "旧名"));
+    manager.insertUserToDB(profile("13"));
+    manager.insertUserToDB(profile("12", "三香新村生活超市"));
+    EXPECT_EQ(idsOf(manager.getAllUserInfo()), (QStringList{"13", "12"}));
+    const auto user = manager.getUserByUserId("12");
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->name, "三香新村生活超市");
+    EXPECT_EQ(user->portraitUri, "http://127.0.0.1/img/shop/12.png");
+
+    manager.insertFriendToDB(profile("12"));
+    EXPECT_EQ(idsOf(manager.getAllFriends()), QStringList{"12"});
+    EXPECT_TRUE(manager.getFriendsByUserId("12"));
+    EXPECT_EQ(manager.getFriendsByUserId("13"), nullptr);
+}
+
+struct DeleteCase {
+    const char* name;
+    QString id;
+    QStringList remaining;
+};
+
+class IMDataBaseManagerDelete : public testing::TestWithParam<DeleteCase> {};
+
+TEST_P(IMDataBaseManagerDelete, RemovesOnlyTheRowWithExactlyThatId) {
+    auto& manager = IMDataBaseManager::shareInstance();
+    for (const char* id : {"12", "13"}) {
+        manager.insertUserToDB(profile(id));
+        manager.insertFriendToDB(profile(id));
+        manager.insertBlackListToDB(profile(id));
+    }
+    manager.deleteFriendFromDB(GetParam().id);
+    manager.removeBlackList(GetParam().id);
+    EXPECT_EQ(idsOf(manager.getAllFriends()), GetParam().remaining);
+    EXPECT_EQ(idsOf(manager.getBlackList()), GetParam().remaining);
+    EXPECT_EQ(idsOf(manager.getAllUserInfo()), (QStringList{"12", "13"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ids, IMDataBaseManagerDelete,
+                         testing::Values(DeleteCase{"plainNumber", "12", {"13"}},
+                                         DeleteCase{"alwaysTrue", "1 OR 1=1", {"12", "13"}},
+                                         DeleteCase{"numberThenAlwaysTrue", "12 OR 1=1", {"12", "13"}},
+                                         DeleteCase{"quoteAndComment", "12' --", {"12", "13"}},
+                                         DeleteCase{"unknown", "99", {"12", "13"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IMDataBaseManager, ClearsEmptyOnlyTheirOwnTable) {
+    auto& manager = IMDataBaseManager::shareInstance();
+    manager.insertUserToDB(profile("12"));
+    manager.insertFriendToDB(profile("12"));
+    manager.insertBlackListToDB(profile("12"));
+    manager.clearFriendsData();
+    EXPECT_TRUE(manager.getAllFriends().empty());
+    EXPECT_EQ(manager.getBlackList().size(), 1u);
+    manager.clearBlackListData();
+    manager.clearGroupsData();
+    EXPECT_TRUE(manager.getBlackList().empty());
+    EXPECT_EQ(manager.getAllUserInfo().size(), 1u);
+}
+
+TEST(IMDataBaseManager, ADamagedFileGivesEmptyAnswers) {
+    QFile file(Paths::documents() + "/VLIMDB.db");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    auto& manager = IMDataBaseManager::shareInstance();
+    manager.insertUserToDB(profile("12"));
+    EXPECT_EQ(manager.getUserByUserId("12"), nullptr);
+    EXPECT_TRUE(manager.getAllUserInfo().empty());
+}
+
+TEST(IMDataBaseManager, CallsFromManyThreadsAllLand) {
+    auto& manager = IMDataBaseManager::shareInstance();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &manager] {
+            for (int i = 0; i < 25; ++i) {
+                const QString id = QString::number(t * 100 + i);
+                manager.insertUserToDB(profile(id));
+                manager.getUserByUserId(id);
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(manager.getAllUserInfo().size(), 100u);
+}
+
+} // namespace

@@ -1,0 +1,301 @@
+#include "ChatTestSupport.h"
+#include "platform/NotificationCenter.h"
+#include "platform/chat/ChatImageMessage.h"
+#include "platform/chat/ChatTextMessage.h"
+
+#include <QImage>
+#include <QSignalSpy>
+#include <QThread>
+#include <mutex>
+
+namespace {
+
+const QString kCustomer = QStringLiteral("10000001");
+const QString kShop = QStringLiteral("11");
+
+using ChatClientTest = ChatServerFixture;
+
+// Records received-message callbacks and notifications in the order they came, with their threads.
+class Recorder final : public ChatReceiveMessageDelegate {
+public:
+    struct Event {
+        QString source;
+        int left;
+        QThread* thread;
+        ChatMessagePtr message;
+    };
+    void onReceived(const ChatMessagePtr& message, int left) override { add("delegate", left, message); }
+    void add(const QString& source, int left, const ChatMessagePtr& message) {
+        std::lock_guard lock(mutex);
+        events.push_back({source, left, QThread::currentThread(), message});
+    }
+    size_t count() {
+        std::lock_guard lock(mutex);
+        return events.size();
+    }
+    std::mutex mutex;
+    std::vector<Event> events;
+};
+
+QString textOf(const ChatMessagePtr& message) {
+    auto text = std::dynamic_pointer_cast<ChatTextMessage>(message->content);
+    return text ? text->content : QString();
+}
+
+TEST_F(ChatClientTest, TwoClientsExchangeMessagesAndOnlyTheAddresseeGetsThem) {
+    auto customer = signedIn(kCustomer);
+    auto shop = signedIn(kShop);
+    auto bystander = signedIn(QStringLiteral("10000002"));
+    ASSERT_TRUE(customer && shop && bystander);
+    customer->setCurrentUserInfo(
+        std::make_shared<ChatUserInfo>(kCustomer, QStringLiteral("张三"), "http://img/a.png"));
+    customer->setAttachUserInfoToSentMessages(true);
+    QSignalSpy shopReceived(shop.get(), &ChatClient::messageReceived);
+    QSignalSpy customerReceived(customer.get(), &ChatClient::messageReceived);
+    QSignalSpy bystanderReceived(bystander.get(), &ChatClient::messageReceived);
+
+    ChatMessagePtr sent;
+    bool onMainThread = false;
+    customer->sendMessage(
+        1, kShop, std::make_shared<ChatTextMessage>(QStringLiteral("有酱油吗？")),
+        [&](ChatMessagePtr message) {
+            onMainThread = QThread::currentThread() == qApp->thread();
+            sent = message;
+        },
+        nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent && shopReceived.count() == 1; }, 5000));
+    EXPECT_TRUE(onMainThread);
+    EXPECT_GT(sent->messageId, 0);
+    const auto atShop = shopReceived.at(0).at(0).value<ChatMessagePtr>();
+    EXPECT_EQ(atShop->messageId, sent->messageId);
+    EXPECT_EQ(textOf(atShop), QStringLiteral("有酱油吗？"));
+    EXPECT_EQ(atShop->targetId, kCustomer);
+    EXPECT_EQ(atShop->messageDirection, ChatMessage::Receive);
+    EXPECT_EQ(atShop->content->senderUserInfo->portraitUri, "http://img/a.png");
+
+    QImage picture(1600, 800, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    shop->sendMessage(1, kCustomer, std::make_shared<ChatTextMessage>(QStringLiteral("有的")), nullptr,
+                      nullptr);
+    shop->sendMessage(1, kCustomer, ChatImageMessage::messageWithImage(picture), nullptr, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return customerReceived.count() == 2; }, 5000));
+    EXPECT_EQ(textOf(customerReceived.at(0).at(0).value<ChatMessagePtr>()), QStringLiteral("有的"));
+    auto image = std::dynamic_pointer_cast<ChatImageMessage>(
+        customerReceived.at(1).at(0).value<ChatMessagePtr>()->content);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->image().size(), QSize(1024, 512));
+
+    QTest::qWait(50);
+    EXPECT_EQ(bystanderReceived.count(), 0);
+    EXPECT_EQ(bystander->totalUnreadCount(), 0);
+}
+
+struct ConnectCase {
+    const char* name;
+    bool validToken;
+    QString appKey;
+    bool serverUp;
+    int expectedStatus;
+    const char* expectedOutcome;
+    int expectedCode;
+};
+
+class ChatConnectOutcome : public ChatServerFixture, public testing::WithParamInterface<ConnectCase> {};
+
+TEST_P(ChatConnectOutcome, ReportsExactlyOneOutcome) {
+    const ConnectCase& c = GetParam();
+    const QString token = c.validToken ? server.issueToken(kCustomer) : QStringLiteral("0123456789abcdef");
+    const quint16 port = server.port();
+    if (!c.serverUp)
+        server.close();
+    ChatClient client(QStringLiteral("127.0.0.1"), port);
+    client.init(c.appKey);
+    QStringList outcomes;
+    int code = 0;
+    client.connect(
+        token, [&](const QString&) { outcomes << "success"; },
+        [&](int error) {
+            outcomes << "error";
+            code = error;
+        },
+        [&] { outcomes << "tokenIncorrect"; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !outcomes.isEmpty(); }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(outcomes, QStringList{c.expectedOutcome});
+    EXPECT_EQ(code, c.expectedCode);
+    EXPECT_EQ(client.connectionStatus(), c.expectedStatus);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChatConnectOutcome,
+    testing::Values(ConnectCase{"valid", true, ChatServer::defaultAppKey(), true, ChatClient::Connected,
+                                "success", 0},
+                    ConnectCase{"wrongToken", false, ChatServer::defaultAppKey(), true,
+                                ChatClient::TokenIncorrect, "tokenIncorrect", 0},
+                    ConnectCase{"wrongAppKey", true, "other-app", true, ChatClient::Unconnected, "error",
+                                ChatClient::ErrorAppKeyRejected},
+                    ConnectCase{"serverDown", true, ChatServer::defaultAppKey(), false,
+                                ChatClient::NetworkUnavailable, "error", ChatClient::ErrorServerUnreachable}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class StatusRecorder final : public ChatConnectionStatusDelegate {
+public:
+    void onConnectionStatusChanged(int status) override {
+        statuses << status;
+        onMainThread = onMainThread && QThread::currentThread() == qApp->thread();
+    }
+    QList<int> statuses;
+    bool onMainThread = true;
+};
+
+TEST_F(ChatClientTest, SecondConnectOfTheSameUserSignsTheFirstOutWithStatus6) {
+    auto first = signedIn(kCustomer);
+    ASSERT_TRUE(first);
+    auto status = std::make_shared<StatusRecorder>();
+    first->setConnectionStatusDelegate(status);
+    auto second = signedIn(kCustomer);
+    ASSERT_TRUE(second);
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return status->statuses.contains(ChatClient::KickedOfflineByOtherClient); }, 5000));
+    EXPECT_TRUE(status->onMainThread);
+    EXPECT_EQ(first->connectionStatus(), ChatClient::KickedOfflineByOtherClient);
+    EXPECT_EQ(second->connectionStatus(), ChatClient::Connected);
+
+    // The newer connection is the one messages go to.
+    QSignalSpy received(second.get(), &ChatClient::messageReceived);
+    ASSERT_TRUE(server.publish(kShop, kCustomer, QStringLiteral("在吗")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000));
+    EXPECT_EQ(first->connectionStatus(), ChatClient::KickedOfflineByOtherClient);
+}
+
+TEST_F(ChatClientTest, MessagesSentWhileOfflineArriveAtConnectDelegateFirstOnTheKitsThread) {
+    for (const char* text : {"一", "二", "三"})
+        ASSERT_TRUE(server.publish(kShop, kCustomer, QString::fromUtf8(text)));
+    auto client = newClient();
+    auto recorder = std::make_shared<Recorder>();
+    client->setReceiveMessageDelegate(recorder);
+    QObject owner;
+    NotificationCenter::defaultCenter().addObserver(
+        kChatReceiveMessageNotification, &owner, [&](const Notification& note) {
+            recorder->add("notification", note.userInfo.value("left").toInt(),
+                          note.object.value<ChatMessagePtr>());
+        });
+    bool connected = false;
+    client->connect(
+        server.issueToken(kCustomer), [&](const QString&) { connected = true; }, nullptr, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connected && recorder->count() == 6; }, 5000));
+
+    const QStringList expectedSources{"delegate",     "notification", "delegate",
+                                      "notification", "delegate",     "notification"};
+    const QList<int> expectedLeft{2, 2, 1, 1, 0, 0};
+    const QStringList expectedTexts{"一", "一", "二", "二", "三", "三"};
+    QStringList sources, texts;
+    QList<int> left;
+    for (const auto& event : recorder->events) {
+        sources << event.source;
+        left << event.left;
+        texts << textOf(event.message);
+        EXPECT_EQ(event.thread, recorder->events.front().thread);
+    }
+    EXPECT_EQ(sources, expectedSources);
+    EXPECT_EQ(left, expectedLeft);
+    EXPECT_EQ(texts, expectedTexts);
+    EXPECT_NE(recorder->events.front().thread, qApp->thread());
+    EXPECT_EQ(client->totalUnreadCount(), 3);
+
+    // Delivered once: a later connect pushes nothing again and keeps the count.
+    client.reset();
+    recorder->events.clear();
+    auto again = newClient();
+    again->setReceiveMessageDelegate(recorder);
+    connected = false;
+    again->connect(
+        server.issueToken(kCustomer), [&](const QString&) { connected = true; }, nullptr, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connected; }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(recorder->count(), 0u);
+    EXPECT_EQ(again->totalUnreadCount(), 3);
+    EXPECT_EQ(again->unreadCount({1}), 3);
+    EXPECT_EQ(again->unreadCount({3}), 0);
+}
+
+TEST_F(ChatClientTest, UnreadCountsFollowReadRemoveAndClearAcrossConnects) {
+    const QString otherShop = QStringLiteral("12");
+    ASSERT_TRUE(server.publish(kShop, kCustomer, QStringLiteral("a")));
+    ASSERT_TRUE(server.publish(kShop, kCustomer, QStringLiteral("b")));
+    ASSERT_TRUE(server.publish(otherShop, kCustomer, QStringLiteral("c")));
+    auto client = signedIn(kCustomer);
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->totalUnreadCount() == 3; }, 5000));
+    auto conversation = client->getConversation(1, kShop);
+    ASSERT_TRUE(conversation);
+    EXPECT_EQ(conversation->unreadMessageCount, 2);
+    EXPECT_EQ(textOf(conversation->latestMessage), "b");
+
+    client->clearMessagesUnreadStatus(1, kShop);
+    EXPECT_EQ(client->totalUnreadCount(), 1);
+    client->removeConversation(1, otherShop);
+    EXPECT_FALSE(client->getConversation(1, otherShop));
+    EXPECT_EQ(client->totalUnreadCount(), 0);
+
+    client = signedIn(kCustomer);
+    ASSERT_TRUE(client);
+    EXPECT_EQ(client->totalUnreadCount(), 0);
+    EXPECT_TRUE(client->getConversation(1, kShop));
+    EXPECT_FALSE(client->getConversation(1, otherShop));
+
+    // A newer message brings a removed conversation back; a cleared one is hidden at the next connect.
+    QSignalSpy received(client.get(), &ChatClient::messageReceived);
+    ASSERT_TRUE(server.publish(otherShop, kCustomer, QStringLiteral("d")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000));
+    EXPECT_EQ(client->getConversation(1, otherShop)->unreadMessageCount, 1);
+    client->clearMessages(1, kShop);
+    client = signedIn(kCustomer);
+    ASSERT_TRUE(client);
+    EXPECT_FALSE(client->getConversation(1, kShop));
+    EXPECT_EQ(client->totalUnreadCount(), 1);
+
+    // The open conversation's messages are read as they come.
+    client->setOpenConversation(1, otherShop);
+    QSignalSpy more(client.get(), &ChatClient::messageReceived);
+    ASSERT_TRUE(server.publish(otherShop, kCustomer, QStringLiteral("e")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return more.count() == 1; }, 5000));
+    EXPECT_EQ(client->totalUnreadCount(), 1);
+}
+
+TEST_F(ChatClientTest, ReceiveDelegateSlotKeepsTheLastSetterAndEmptiesWhenItIsFreed) {
+    auto client = signedIn(kCustomer);
+    ASSERT_TRUE(client);
+    auto first = std::make_shared<Recorder>();
+    auto second = std::make_shared<Recorder>();
+    client->setReceiveMessageDelegate(first);
+    client->setReceiveMessageDelegate(second);
+    QSignalSpy received(client.get(), &ChatClient::messageReceived);
+    ASSERT_TRUE(server.publish(kShop, kCustomer, QStringLiteral("a")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000));
+    EXPECT_EQ(first->count(), 0u);
+    EXPECT_EQ(second->count(), 1u);
+
+    second.reset();
+    ASSERT_TRUE(server.publish(kShop, kCustomer, QStringLiteral("b")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 2; }, 5000));
+    EXPECT_EQ(first->count(), 0u);
+}
+
+TEST_F(ChatClientTest, LogoutForgetsTheSessionAndSendsNoMore) {
+    auto client = signedIn(kCustomer);
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(server.publish(kShop, kCustomer, QStringLiteral("a")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->totalUnreadCount() == 1; }, 5000));
+    client->logout();
+    EXPECT_EQ(client->connectionStatus(), ChatClient::SignedOut);
+    EXPECT_EQ(client->totalUnreadCount(), 0);
+    EXPECT_TRUE(client->currentUserId().isEmpty());
+    int error = 0;
+    client->sendMessage(1, kShop, std::make_shared<ChatTextMessage>("x"), nullptr,
+                        [&](int code) { error = code; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return error == ChatClient::ErrorNotConnected; }, 5000));
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+#include "platform/Application.h"
+
+#include "RecordingScreen.h"
+#include "platform/Window.h"
+#include "support/UiTest.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingDelegate : public ApplicationDelegate {
+public:
+    bool didFinishLaunching() override {
+        ++launches;
+        Application::sharedApplication().window()->setRootViewController(new ViewController);
+        return true;
+    }
+    bool openURL(const QUrl& url) override {
+        urls.append(url);
+        return url.scheme() == "aavzbx59640602";
+    }
+    int launches = 0;
+    QList<QUrl> urls;
+};
+
+} // namespace
+
+TEST(Application, LaunchShowsOnePhoneSizedWindowWithTheDelegatesRoot) {
+    Application app;
+    EXPECT_EQ(&Application::sharedApplication(), &app);
+    auto delegate = std::make_unique<RecordingDelegate>();
+    auto* seen = delegate.get();
+    app.setDelegate(std::move(delegate));
+
+    EXPECT_TRUE(app.launch());
+    EXPECT_EQ(seen->launches, 1);
+    Window* window = app.window();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->size(), QSize(375, 667));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    ASSERT_NE(window->rootViewController(), nullptr);
+    EXPECT_EQ(window->rootViewController()->geometry(), window->rect());
+    EXPECT_TRUE(window->rootViewController()->isAppeared());
+}
+
+TEST(Application, IconBadgeNumberShowsInTheWindowTitle) {
+    struct Case {
+        int number;
+        int kept;
+        QString title;
+    };
+    const Case cases[] = {{0, 0, "悦邻"}, {3, 3, "悦邻 (3)"}, {12, 12, "悦邻 (12)"}, {-1, 0, "悦邻"}};
+    Application app;
+    for (const auto& c : cases) {
+        app.setIconBadgeNumber(c.number);
+        EXPECT_EQ(app.iconBadgeNumber(), c.kept) << c.number;
+        EXPECT_EQ(app.window()->windowTitle(), c.title) << c.number;
+    }
+}
+
+TEST(Application, OpenedURLsAreRecordedWithoutLaunchingAnything) {
+    Application app;
+    ASSERT_FALSE(Application::launchesURLs());
+    EXPECT_TRUE(app.openURL(QUrl("tel://4008001234")));
+    EXPECT_TRUE(app.openURL(QUrl("https://itunes.apple.com/cn/app/id1000000000")));
+    EXPECT_FALSE(app.openURL(QUrl()));
+    EXPECT_EQ(app.openedURLs(),
+              (QList<QUrl>{QUrl("tel://4008001234"), QUrl("https://itunes.apple.com/cn/app/id1000000000")}));
+}
+
+TEST(Application, AURLTheAppIsOpenedWithGoesToTheDelegateWhichAnswers) {
+    Application app;
+    EXPECT_FALSE(app.handleOpenURL(QUrl("aavzbx59640602://pay?result=success"))) << "no delegate yet";
+    auto delegate = std::make_unique<RecordingDelegate>();
+    auto* seen = delegate.get();
+    app.setDelegate(std::move(delegate));
+    EXPECT_TRUE(app.handleOpenURL(QUrl("aavzbx59640602://pay?result=success")));
+    EXPECT_FALSE(app.handleOpenURL(QUrl("other://x")));
+    EXPECT_EQ(seen->urls.size(), 2);
+    EXPECT_TRUE(app.openedURLs().isEmpty());
+}
+
+TEST_F(ScreenTest, TheOverlayLayerCoversPresentedScreensAndLetsClicksThroughWhenEmpty) {
+    auto* root = screen("root");
+    window()->setRootViewController(root);
+    auto* presented = screen("presented");
+    root->presentViewController(presented, false);
+    QWidget* layer = window()->overlayLayer();
+    EXPECT_FALSE(layer->isVisible());
+    EXPECT_EQ(window()->childAt(10, 10), presented);
+
+    auto* overlay = new QLabel("pop-up", layer);
+    overlay->setGeometry(layer->rect());
+    overlay->show();
+    ui_test::settle();
+    EXPECT_TRUE(layer->isVisible());
+    EXPECT_EQ(window()->childAt(10, 10), overlay);
+
+    delete overlay;
+    ui_test::settle();
+    EXPECT_FALSE(layer->isVisible());
+    EXPECT_EQ(window()->childAt(10, 10), presented);
+}
