@@ -1,6 +1,9 @@
 #include "api/NetworkManager.h"
 
 #include "api/Hosts.h"
+#include "core/CacheManager.h"
+#include "models/VLAddress.h"
+#include "models/VLSuperAddress.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -87,11 +90,13 @@ namespace {
 
 // How a request carries its values: a JSON object, the empty object "{}", or no body and no
 // Content-Type. The server tells the last two apart, so each endpoint fixes its own.
-enum class Form { Object, Empty, None };
+constexpr auto kObject = HttpClient::Body::JsonObject;
+constexpr auto kEmpty = HttpClient::Body::EmptyObject;
+constexpr auto kNone = HttpClient::Body::None;
 
 struct EndpointSpec {
     const char* path;
-    Form form;
+    HttpClient::Body body;
     int handling; // a NetworkManager::Handling, kept as int so the table can live here
 };
 
@@ -102,73 +107,73 @@ constexpr int kToken = 3;
 
 // Every endpoint, in the order of NetworkManager::Endpoint. The path alone names the endpoint.
 constexpr std::array<EndpointSpec, 67> kEndpoints{{
-    {"/validateCode/sendValidateCode.json", Form::Object, kStandard},
-    {"/v2/customer/login.json", Form::Object, kLogin},
-    {"/v2/customer/getToken.json", Form::Empty, kToken},
-    {"/v2/customer/publishMsg.json", Form::Object, kStandard},
-    {"/customer/logout.json", Form::None, kStandard},
-    {"/customer/updateCustomerName.json", Form::Object, kStandard},
-    {"/customer/updateCustomerSex.json", Form::Object, kStandard},
-    {"/fileUpload/customerLogoUpload.json", Form::Object, kPassThrough},
-    {"/v2/customer/addCustomerFeedback.json", Form::Object, kStandard},
-    {"/homePage/findBannerBycity.json", Form::Object, kPassThrough},
-    {"/homePage/getCategorySecond.json", Form::Object, kPassThrough},
-    {"/homePage/getCategorySecondByFour.json", Form::Object, kPassThrough},
-    {"/homePage/findList.json", Form::Object, kPassThrough},
-    {"/order/generateOrder.json", Form::Object, kPassThrough},
-    {"/order/queryUnFinishOrder.json", Form::None, kStandard},
-    {"/order/queryOrderHistory.json", Form::Object, kStandard},
-    {"/order/queryOrderDetail.json", Form::Object, kStandard},
-    {"/order/orderCancle.json", Form::Object, kStandard},
-    {"/order/delOrderHistory.json", Form::Object, kStandard},
-    {"/order/queryAppraise.json", Form::None, kStandard},
-    {"/order/appraiseOrder.json", Form::Object, kStandard},
-    {"/customer/queryCustomerAddressList.json", Form::Object, kStandard},
-    {"/customer/addCustomerAddress.json", Form::Object, kStandard},
-    {"/customer/updateCustomerAddress.json", Form::Object, kStandard},
-    {"/customer/deleteCustomerAddress.json", Form::Object, kStandard},
-    {"/homePage/findCity.json", Form::Empty, kPassThrough},
-    {"/homePage/getCategoryByCity.json", Form::Object, kPassThrough},
-    {"/homePage/getCategoryByFour.json", Form::Object, kPassThrough},
-    {"/store/queryProvinceCity.json", Form::None, kPassThrough},
-    {"/store/queryAreaDistrict.json", Form::Object, kPassThrough},
-    {"/store/queryGoods.json", Form::Object, kPassThrough},
-    {"/store/generateStoreOrder.json", Form::Object, kPassThrough},
-    {"/customer/defaultCustomerAddress.json", Form::Object, kStandard},
-    {"/v2/homePage/getAppBottom.json", Form::Empty, kPassThrough},
-    {"/v2/homePage/queryShopInfo.json", Form::Object, kPassThrough},
-    {"/v2/homePage/getCategoryByEight.json", Form::Object, kPassThrough},
-    {"/v2/homePage/getFlowerAndCaseShop.json", Form::Object, kPassThrough},
-    {"/v2/homePage/queryGoodsTopSixByShop.json", Form::Object, kPassThrough},
-    {"/v2/homePage/getFlowerAndCaseGoods.json", Form::Object, kPassThrough},
-    {"/homePage/findActivityBycity.json", Form::Object, kStandard},
-    {"/homePage/findCityArea.json", Form::Object, kStandard},
-    {"/v2/homePage/queryAllOpenArea.json", Form::Empty, kStandard},
-    {"/v2/homePage/queryAllOpenDistrict.json", Form::Empty, kStandard},
-    {"/v2/homePage/queryProvinceCity.json", Form::Empty, kPassThrough},
-    {"/v2/homePage/queryAreaDistrict.json", Form::Object, kPassThrough},
-    {"/v2/store/queryFirstCategory.json", Form::Object, kPassThrough},
-    {"/v2/store/querySaleGoodsByShopId.json", Form::Object, kPassThrough},
-    {"/v2/store/queryGoodsAndSecond.json", Form::Object, kPassThrough},
-    {"/v2/store/queryCustomerLastUseAddress.json", Form::Object, kPassThrough},
-    {"/v2/store/generateStoreOrder.json", Form::Object, kPassThrough},
-    {"/v2/store/queryUnCompleteOrder.json", Form::None, kStandard},
-    {"/v2/store/queryOrderHistory.json", Form::Object, kStandard},
-    {"/v2/store/queryStoreOrderDetail.json", Form::Object, kStandard},
-    {"/v2/store/orderCancle.json", Form::Object, kStandard},
-    {"/v2/store/orderRefund.json", Form::Object, kStandard},
-    {"/order/orderPay.json", Form::Object, kStandard},
-    {"/store/orderPay.json", Form::Object, kStandard},
-    {"/v2/coupon/queryCustomerCoupon.json", Form::Object, kStandard},
-    {"/v2/coupon/generateOrderSelectCoupon.json", Form::Object, kPassThrough},
-    {"/v2/customer/queryCustomerAddressList.json", Form::Object, kStandard},
-    {"/v2/customer/addCustomerAddress.json", Form::Object, kStandard},
-    {"/v2/customer/updateCustomerAddress.json", Form::Object, kStandard},
-    {"/message/getMessageList.json", Form::Object, kStandard},
-    {"/message/delMessage.json", Form::Object, kStandard},
-    {"/message/getNewMessage.json", Form::Object, kStandard},
-    {"/askOrder/queryAskOrder.json", Form::None, kStandard},
-    {"/askOrder/queryAskOrderDetail.json", Form::Object, kStandard},
+    {"/validateCode/sendValidateCode.json", kObject, kStandard},
+    {"/v2/customer/login.json", kObject, kLogin},
+    {"/v2/customer/getToken.json", kEmpty, kToken},
+    {"/v2/customer/publishMsg.json", kObject, kStandard},
+    {"/customer/logout.json", kNone, kStandard},
+    {"/customer/updateCustomerName.json", kObject, kStandard},
+    {"/customer/updateCustomerSex.json", kObject, kStandard},
+    {"/fileUpload/customerLogoUpload.json", kObject, kPassThrough}, // goes as a multipart form
+    {"/v2/customer/addCustomerFeedback.json", kObject, kStandard},
+    {"/homePage/findBannerBycity.json", kObject, kPassThrough},
+    {"/homePage/getCategorySecond.json", kObject, kPassThrough},
+    {"/homePage/getCategorySecondByFour.json", kObject, kPassThrough},
+    {"/homePage/findList.json", kObject, kPassThrough},
+    {"/order/generateOrder.json", kObject, kPassThrough},
+    {"/order/queryUnFinishOrder.json", kNone, kStandard},
+    {"/order/queryOrderHistory.json", kObject, kStandard},
+    {"/order/queryOrderDetail.json", kObject, kStandard},
+    {"/order/orderCancle.json", kObject, kStandard},
+    {"/order/delOrderHistory.json", kObject, kStandard},
+    {"/order/queryAppraise.json", kNone, kStandard},
+    {"/order/appraiseOrder.json", kObject, kStandard},
+    {"/customer/queryCustomerAddressList.json", kObject, kStandard},
+    {"/customer/addCustomerAddress.json", kObject, kStandard},
+    {"/customer/updateCustomerAddress.json", kObject, kStandard},
+    {"/customer/deleteCustomerAddress.json", kObject, kStandard},
+    {"/homePage/findCity.json", kEmpty, kPassThrough},
+    {"/homePage/getCategoryByCity.json", kObject, kPassThrough},
+    {"/homePage/getCategoryByFour.json", kObject, kPassThrough},
+    {"/store/queryProvinceCity.json", kNone, kPassThrough},
+    {"/store/queryAreaDistrict.json", kObject, kPassThrough},
+    {"/store/queryGoods.json", kObject, kPassThrough},
+    {"/store/generateStoreOrder.json", kObject, kPassThrough},
+    {"/customer/defaultCustomerAddress.json", kObject, kStandard},
+    {"/v2/homePage/getAppBottom.json", kEmpty, kPassThrough},
+    {"/v2/homePage/queryShopInfo.json", kObject, kPassThrough},
+    {"/v2/homePage/getCategoryByEight.json", kObject, kPassThrough},
+    {"/v2/homePage/getFlowerAndCaseShop.json", kObject, kPassThrough},
+    {"/v2/homePage/queryGoodsTopSixByShop.json", kObject, kPassThrough},
+    {"/v2/homePage/getFlowerAndCaseGoods.json", kObject, kPassThrough},
+    {"/homePage/findActivityBycity.json", kObject, kStandard},
+    {"/homePage/findCityArea.json", kObject, kStandard},
+    {"/v2/homePage/queryAllOpenArea.json", kEmpty, kStandard},
+    {"/v2/homePage/queryAllOpenDistrict.json", kEmpty, kStandard},
+    {"/v2/homePage/queryProvinceCity.json", kEmpty, kPassThrough},
+    {"/v2/homePage/queryAreaDistrict.json", kObject, kPassThrough},
+    {"/v2/store/queryFirstCategory.json", kObject, kPassThrough},
+    {"/v2/store/querySaleGoodsByShopId.json", kObject, kPassThrough},
+    {"/v2/store/queryGoodsAndSecond.json", kObject, kPassThrough},
+    {"/v2/store/queryCustomerLastUseAddress.json", kObject, kPassThrough},
+    {"/v2/store/generateStoreOrder.json", kObject, kPassThrough},
+    {"/v2/store/queryUnCompleteOrder.json", kNone, kStandard},
+    {"/v2/store/queryOrderHistory.json", kObject, kStandard},
+    {"/v2/store/queryStoreOrderDetail.json", kObject, kStandard},
+    {"/v2/store/orderCancle.json", kObject, kStandard},
+    {"/v2/store/orderRefund.json", kObject, kStandard},
+    {"/order/orderPay.json", kObject, kStandard},
+    {"/store/orderPay.json", kObject, kStandard},
+    {"/v2/coupon/queryCustomerCoupon.json", kObject, kStandard},
+    {"/v2/coupon/generateOrderSelectCoupon.json", kObject, kPassThrough},
+    {"/v2/customer/queryCustomerAddressList.json", kObject, kStandard},
+    {"/v2/customer/addCustomerAddress.json", kObject, kStandard},
+    {"/v2/customer/updateCustomerAddress.json", kObject, kStandard},
+    {"/message/getMessageList.json", kObject, kStandard},
+    {"/message/delMessage.json", kObject, kStandard},
+    {"/message/getNewMessage.json", kObject, kStandard},
+    {"/askOrder/queryAskOrder.json", kNone, kStandard},
+    {"/askOrder/queryAskOrderDetail.json", kObject, kStandard},
 }};
 
 const QString kCode = QStringLiteral("code");
@@ -198,6 +203,21 @@ QJsonValue twoDecimals(double value) {
     return QJsonValue(QString::asprintf("%.2f", value));
 }
 
+// The six keys that adding and changing a service address share.
+QJsonObject serviceAddressBody(const VLAddress& address) {
+    return {{"receiveMan", text(address.userName)},   {"receivePhone", text(address.userPhone)},
+            {"provinceId", text(address.provinceId)}, {"cityId", text(address.cityId)},
+            {"areaId", text(address.countyId)},       {"address", text(address.detailAddress)}};
+}
+
+// The seven keys that adding and changing a delivery address share.
+QJsonObject deliveryAddressBody(const VLSuperAddress& address) {
+    return {{"receiveMan", text(address.name)},         {"receivePhone", text(address.phone)},
+            {"provinceId", text(address.provinceId)},   {"cityId", text(address.cityId)},
+            {"areaId", text(address.countyId)},         {"address", text(address.detailAddress)},
+            {"districtId", integer(address.districtId)}};
+}
+
 // A session id goes into a request header: only a plain cookie value may get there, so a server
 // value can never add a header line or a second cookie.
 bool isCookieValue(const QString& value) {
@@ -209,6 +229,13 @@ bool isCookieValue(const QString& value) {
             return false;
     }
     return true;
+}
+
+NetworkManager::Failure guarded(NetworkManager::Failure failure) {
+    return [failure = std::move(failure)](const HttpError& error) {
+        if (failure)
+            failure(error);
+    };
 }
 
 // A reply the handlings can read: an object whose "code" and "imgPrefix", when present, are
@@ -258,16 +285,8 @@ QUrl NetworkManager::urlFor(const char* path) const {
 void NetworkManager::send(Endpoint endpoint, const QJsonObject& body, Success success, Failure failure) {
     static_assert(kEndpoints.size() == static_cast<size_t>(Endpoint::count));
     const EndpointSpec& spec = kEndpoints[static_cast<size_t>(endpoint)];
-    HttpClient::Body form = HttpClient::Body::JsonObject;
-    if (spec.form == Form::Empty)
-        form = HttpClient::Body::EmptyObject;
-    else if (spec.form == Form::None)
-        form = HttpClient::Body::None;
-    m_manager->post(urlFor(spec.path), form, body, handled(static_cast<Handling>(spec.handling), success),
-                    [failure](const HttpError& error) {
-                        if (failure)
-                            failure(error);
-                    });
+    m_manager->post(urlFor(spec.path), spec.body, body,
+                    handled(static_cast<Handling>(spec.handling), success), guarded(std::move(failure)));
 }
 
 HttpClient::Success NetworkManager::handled(Handling handling, Success success) {
@@ -336,6 +355,7 @@ void NetworkManager::endSessionLocally() {
     auto& defaults = UserDefaults::standardUserDefaults();
     defaults.setString(kLoginStateKey, kLoggedOut);
     defaults.setString(kCookieKey, QStringLiteral(""));
+    CacheManager::sharedInstance().clearCache();
     if (m_sessionEndedHandler)
         m_sessionEndedHandler();
     NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("kLogoutStateNotification"));
@@ -487,6 +507,16 @@ void NetworkManager::reviewOrderWithOrderId(qint64 orderId, qint64 starCount, co
 void NetworkManager::addressListWithCityId(const QString& cityId, Success success, Failure failure) {
     send(Endpoint::queryCustomerAddressList, {{"cityId", text(cityId)}}, std::move(success),
          std::move(failure));
+}
+
+void NetworkManager::addAddressWithAddres(const VLAddress& address, Success success, Failure failure) {
+    send(Endpoint::addCustomerAddress, serviceAddressBody(address), std::move(success), std::move(failure));
+}
+
+void NetworkManager::updateAddressWithAddres(const VLAddress& address, Success success, Failure failure) {
+    QJsonObject body = serviceAddressBody(address);
+    body.insert("id", integer(address.addressId));
+    send(Endpoint::updateCustomerAddress, body, std::move(success), std::move(failure));
 }
 
 void NetworkManager::deleteAddressWithAddressId(qint64 addressId, Success success, Failure failure) {
@@ -719,6 +749,19 @@ void NetworkManager::superMarkerAddressListWithDistrictId(qint64 districtId, Suc
                                                           Failure failure) {
     send(Endpoint::storeQueryCustomerAddressList, {{"districtId", integer(districtId)}}, std::move(success),
          std::move(failure));
+}
+
+void NetworkManager::addSuperMarketAddressWithSuperAddress(const VLSuperAddress& address, Success success,
+                                                           Failure failure) {
+    send(Endpoint::storeAddCustomerAddress, deliveryAddressBody(address), std::move(success),
+         std::move(failure));
+}
+
+void NetworkManager::updateSuperMarketAddressWithSuperAddress(const VLSuperAddress& address, Success success,
+                                                              Failure failure) {
+    QJsonObject body = deliveryAddressBody(address);
+    body.insert("id", integer(address.superAddressId));
+    send(Endpoint::storeUpdateCustomerAddress, body, std::move(success), std::move(failure));
 }
 
 // System messages.

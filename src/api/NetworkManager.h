@@ -26,6 +26,9 @@
 // The success callback gets the decoded reply object. A reply that is empty, is not a JSON
 // object, or whose "code" or "imgPrefix" is not a string arrives as an empty object and no
 // handling acts on it: every caller's code test then fails as for any unknown reply.
+class VLAddress;
+class VLSuperAddress;
+
 class NetworkManager : public QObject {
     Q_OBJECT
 public:
@@ -94,6 +97,9 @@ public:
 
     // Service addresses. Deleting serves both address books: a delivery address passes its id too.
     void addressListWithCityId(const QString& cityId, Success success, Failure failure);
+    // The street goes as "address"; the record's own region text is the server's and stays home.
+    void addAddressWithAddres(const VLAddress& address, Success success, Failure failure);
+    void updateAddressWithAddres(const VLAddress& address, Success success, Failure failure);
     void deleteAddressWithAddressId(qint64 addressId, Success success, Failure failure);
 
     // Offered, though no screen sends them.
@@ -164,6 +170,10 @@ public:
 
     // Delivery addresses.
     void superMarkerAddressListWithDistrictId(qint64 districtId, Success success, Failure failure);
+    void addSuperMarketAddressWithSuperAddress(const VLSuperAddress& address, Success success,
+                                               Failure failure);
+    void updateSuperMarketAddressWithSuperAddress(const VLSuperAddress& address, Success success,
+                                                  Failure failure);
 
     // System messages.
     void messageListWithMessageId(qint64 messageId, qint64 pageSize, Success success, Failure failure);

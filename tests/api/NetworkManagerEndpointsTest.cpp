@@ -1,6 +1,8 @@
 // What every operation puts on the wire: method, path, body form and the exact body. Comparing
 // whole JSON objects catches a missing or extra key and a number sent as text or the reverse.
 #include "ApiFixture.h"
+#include "models/VLAddress.h"
+#include "models/VLSuperAddress.h"
 #include "platform/UserDefaults.h"
 
 #include <QJsonArray>
@@ -50,6 +52,45 @@ const QJsonObject kStoreOrder{{"sendDescription", "明天 09:00-10:00"},
                               {"source", 2},
                               {"detailList", kGoodsLines}};
 
+VLAddress serviceAddress() {
+    VLAddress address;
+    address.addressId = 66;
+    address.userName = "王五";
+    address.userPhone = "13700137000";
+    address.provinceId = "0001";
+    address.cityId = "00010002";
+    address.countyId = "000100020001";
+    address.address = "江苏省南京市玄武区";
+    address.detailAddress = "中山路8号";
+    address.defaultFlag = 1;
+    return address;
+}
+
+VLSuperAddress deliveryAddress() {
+    VLSuperAddress address;
+    address.superAddressId = 77;
+    address.name = "赵六";
+    address.phone = "13600136000";
+    address.provinceId = "0001";
+    address.provinceName = "江苏省";
+    address.cityId = "00010002";
+    address.cityName = "南京市";
+    address.countyId = "000100020001";
+    address.countyName = "玄武区";
+    address.districtId = 42;
+    address.districtName = "阳光小区";
+    address.detailAddress = "3栋201";
+    return address;
+}
+
+const QJsonObject kServiceAddressKeys{{"receiveMan", "王五"},     {"receivePhone", "13700137000"},
+                                      {"provinceId", "0001"},     {"cityId", "00010002"},
+                                      {"areaId", "000100020001"}, {"address", "中山路8号"}};
+const QJsonObject kDeliveryAddressKeys{{"receiveMan", "赵六"},     {"receivePhone", "13600136000"},
+                                       {"provinceId", "0001"},     {"cityId", "00010002"},
+                                       {"areaId", "000100020001"}, {"address", "3栋201"},
+                                       {"districtId", 42}};
+
 Call serviceOrder(double amount, const QString& remark) {
     return [amount, remark](NM& nm, S s, F f) {
         nm.netWorkerCreateOrderWithId(21, "00010002", "2026-12-13 09:30:00", 77, amount, remark, 2,
@@ -64,7 +105,8 @@ Call storeOrder(std::optional<QString> remark, qint64 couponId) {
     };
 }
 
-// One row per operation (the payment twice, once per path).
+// One row per operation (the payment twice, once per path); the avatar upload, the one multipart
+// form, has its own test.
 const std::vector<EndpointCase> kEndpoints = {
     {"sendValidateCode",
      [](NM& nm, S s, F f) { nm.sendValidateCodeWithPhone("13800138000", s, f); },
@@ -176,6 +218,10 @@ const std::vector<EndpointCase> kEndpoints = {
      "/customer/queryCustomerAddressList.json",
      Form::Object,
      {{"cityId", "00010002"}}},
+    {"addAddress", [](NM& nm, S s, F f) { nm.addAddressWithAddres(serviceAddress(), s, f); },
+     "/customer/addCustomerAddress.json", Form::Object, kServiceAddressKeys},
+    {"updateAddress", [](NM& nm, S s, F f) { nm.updateAddressWithAddres(serviceAddress(), s, f); },
+     "/customer/updateCustomerAddress.json", Form::Object, with(kServiceAddressKeys, "id", 66)},
     {"deleteAddress",
      [](NM& nm, S s, F f) { nm.deleteAddressWithAddressId(88, s, f); },
      "/customer/deleteCustomerAddress.json",
@@ -385,6 +431,12 @@ const std::vector<EndpointCase> kEndpoints = {
      "/v2/customer/queryCustomerAddressList.json",
      Form::Object,
      {{"districtId", 0}}},
+    {"addDeliveryAddress",
+     [](NM& nm, S s, F f) { nm.addSuperMarketAddressWithSuperAddress(deliveryAddress(), s, f); },
+     "/v2/customer/addCustomerAddress.json", Form::Object, kDeliveryAddressKeys},
+    {"updateDeliveryAddress",
+     [](NM& nm, S s, F f) { nm.updateSuperMarketAddressWithSuperAddress(deliveryAddress(), s, f); },
+     "/v2/customer/updateCustomerAddress.json", Form::Object, with(kDeliveryAddressKeys, "id", 77)},
     {"messageList",
      [](NM& nm, S s, F f) { nm.messageListWithMessageId(57, 10, s, f); },
      "/message/getMessageList.json",

@@ -1,9 +1,12 @@
 // The reply handlings, the session cookie and the transport failures, through the real client
 // against a real server.
 #include "ApiFixture.h"
+#include "core/CacheManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
+#include <QCborArray>
+#include <QCborMap>
 #include <QCborValue>
 #include <QJsonArray>
 #include <QPointer>
@@ -142,11 +145,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoggedInTest, ServerEndedSessionRunsItsStepsInOrderThenTheCaller) {
+    auto& cache = CacheManager::sharedInstance();
+    ASSERT_TRUE(cache.setUserCache(std::make_shared<VLUser>()));
+    ASSERT_TRUE(cache.setUndoneOrderListCache(QCborArray{QCborMap{{QStringLiteral("orderId"), 5}}}));
     std::vector<std::string> steps;
     auto client = newClient();
     client->setSessionEndedHandler([&] {
         EXPECT_TRUE(sessionEnded());
         EXPECT_EQ(defaults().stringForKey(kCookie), "");
+        EXPECT_EQ(cache.getUserCache(), nullptr);
+        EXPECT_FALSE(cache.getUndoneOrderListCache().has_value());
         steps.push_back("user cleared");
     });
     QObject owner;
@@ -311,7 +319,7 @@ const char* kEndingReply = R"({"code":"999998","imgPrefix":"http://img.test/bad/
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TransportFailureTest,
-    testing::Values(TransportCase{"timeout", {200, "application/json", kEndingReply, 600}},
+    testing::Values(TransportCase{"timeout", {200, "application/json", kEndingReply, 400}},
                     TransportCase{"status500", {500, "application/json", kEndingReply, 0}},
                     TransportCase{"textHtml", {200, "text/html", kEndingReply, 0}},
                     TransportCase{"brokenJson", {200, "application/json", R"({"code":"999998",)", 0}}),
