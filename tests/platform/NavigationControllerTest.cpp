@@ -1,6 +1,7 @@
 #include "platform/NavigationController.h"
 
 #include "RecordingScreen.h"
+#include "platform/Animation.h"
 #include "support/UiTest.h"
 
 #include <QPointer>
@@ -166,3 +167,33 @@ INSTANTIATE_TEST_SUITE_P(Navigation, EdgeSwipe,
                                          SwipeCase{"refusedByTheHook", true, 5, 150, false, false},
                                          SwipeCase{"leftwards", true, 15, -10, {}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Navigation, APopDuringAPushFinishesThePushFirst) {
+    Animation::setDurationScale(1);
+    auto* detail = screen("detail");
+    QPointer<ViewController> gone(detail);
+    nav->pushViewController(detail, true);
+    nav->popViewControllerAnimated(true);
+    ASSERT_TRUE(ui_test::waitFor([&] { return gone.isNull(); }));
+    EXPECT_EQ(take(), (Steps{"detail.load", "root.willDisappear", "detail.willAppear", "root.didDisappear",
+                             "detail.didAppear", "didShow detail", "detail.willDisappear", "root.willAppear",
+                             "detail.didDisappear", "root.didAppear", "didShow root"}));
+    EXPECT_EQ(root->pos(), QPoint(0, 0));
+    EXPECT_TRUE(root->isVisible());
+}
+
+TEST_F(Navigation, ABarButtonWidgetOfTheScreensOwnShowsOnlyWhileItsScreenIsOnTop) {
+    auto* detail = screen("detail");
+    auto* messageButton = new QToolButton(detail);
+    messageButton->resize(30, 30);
+    detail->navigationItem()->setRightBarButtonItem(BarButtonItem::withCustomView(messageButton));
+    nav->pushViewController(detail, false);
+    EXPECT_EQ(messageButton->parentWidget(), nav->navigationBar());
+    EXPECT_TRUE(messageButton->isVisible());
+    EXPECT_EQ(messageButton->geometry().right(), 375 - 8 - 1);
+
+    QPointer<QToolButton> gone(messageButton);
+    nav->popViewControllerAnimated(false);
+    EXPECT_FALSE(gone && gone->isVisible());
+    EXPECT_TRUE(ui_test::waitFor([&] { return gone.isNull(); })) << "it goes with its screen";
+}
