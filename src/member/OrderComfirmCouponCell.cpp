@@ -8,7 +8,8 @@
 
 namespace {
 
-QLabel* plainLabel(const QString& name, QWidget* parent, const QRect& frame, int pixelSize, bool bold = false) {
+QLabel* plainLabel(const QString& name, QWidget* parent, const QRect& frame, int pixelSize,
+                   bool bold = false) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     // The texts come from the server.
@@ -43,7 +44,8 @@ const QRect kTicket(10, 8, 355, 90);
 
 OrderComfirmCouponCell::OrderComfirmCouponCell(QWidget* parent)
     : TableViewCell(kReuseIdentifier, parent),
-      m_couponUseConditionImageView(plainLabel(QStringLiteral("couponUseConditionImageView"), this, kTicket, 12)) {
+      m_couponUseConditionImageView(
+          plainLabel(QStringLiteral("couponUseConditionImageView"), this, kTicket, 12)) {
     setSelectionStyle(SelectionStyle::None);
     setBackgroundColor(colorWithHexString(QStringLiteral("#eff4f7"), 1.0));
     setFixedHeight(kHeight);
@@ -55,8 +57,8 @@ OrderComfirmCouponCell::OrderComfirmCouponCell(QWidget* parent)
     m_rmbBrandLabel->setText(QStringLiteral("¥"));
     m_couponMoneyLabel =
         plainLabel(QStringLiteral("couponMoneyLabel"), this, QRect(x + 28, y + 22, 82, 44), 34, true);
-    m_couponFitConditionLabel =
-        plainLabel(QStringLiteral("couponFitConditionLabel"), this, QRect(x + 120, y + 12, 225, 22), 16, true);
+    m_couponFitConditionLabel = plainLabel(QStringLiteral("couponFitConditionLabel"), this,
+                                           QRect(x + 120, y + 12, 225, 22), 16, true);
     m_couponFitOrderLabel =
         plainLabel(QStringLiteral("couponFitOrderLabel"), this, QRect(x + 120, y + 36, 225, 20), 13);
     m_couponDeadlineLabel =
@@ -66,17 +68,20 @@ OrderComfirmCouponCell::OrderComfirmCouponCell(QWidget* parent)
 
 void OrderComfirmCouponCell::fillCellWithMode(const OrderComfirmCouPonModel& coupon) {
     const bool unusable = coupon.type == QLatin1String("2");
-    const QColor color = colorWithHexString(unusable ? QStringLiteral("#747474") : QStringLiteral("#1a92f2"), 1.0);
-    for (QLabel* label : {m_rmbBrandLabel, m_couponMoneyLabel, m_couponFitOrderLabel, m_couponFitConditionLabel})
+    const QColor color =
+        colorWithHexString(unusable ? QStringLiteral("#747474") : QStringLiteral("#1a92f2"), 1.0);
+    for (QLabel* label :
+         {m_rmbBrandLabel, m_couponMoneyLabel, m_couponFitOrderLabel, m_couponFitConditionLabel})
         setTextColor(label, color);
     m_couponUseConditionImageView->setPixmap(
         imageNamed(unusable ? QStringLiteral("youhuiquan_bushiyong") : QStringLiteral("youhuiquan_keshiyong"),
                    kTicket.size()));
 
     m_couponMoneyLabel->setText(coupon.amount);
-    m_couponFitConditionLabel->setText(coupon.consumeLimit == QLatin1String("0")
-                                           ? QStringLiteral("立减%1元").arg(coupon.amount)
-                                           : QStringLiteral("满%1元减%2元").arg(coupon.consumeLimit, coupon.amount));
+    m_couponFitConditionLabel->setText(
+        coupon.consumeLimit == QLatin1String("0")
+            ? QStringLiteral("立减%1元").arg(coupon.amount)
+            : QStringLiteral("满%1元减%2元").arg(coupon.consumeLimit, coupon.amount));
     m_couponDeadlineLabel->setText(coupon.startTime + QStringLiteral("至%1").arg(coupon.endTime));
     m_couponFitOrderLabel->setText(fitOrderText(coupon.shopTypeIds));
 }

@@ -14,7 +14,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-OrderComfirmCouponViewController::OrderComfirmCouponViewController(QWidget* parent) : ViewController(parent) {}
+OrderComfirmCouponViewController::OrderComfirmCouponViewController(QWidget* parent)
+    : ViewController(parent) {}
 
 OrderComfirmCouponViewController::~OrderComfirmCouponViewController() {
     if (couponListTableView) {
@@ -104,9 +105,10 @@ int OrderComfirmCouponViewController::numberOfRows(TableView&, int) {
     return couponDataArr ? int(couponDataArr->size()) : 0;
 }
 
-TableViewCell* OrderComfirmCouponViewController::cellForRow(TableView& tableView, const IndexPath& indexPath) {
-    auto* cell =
-        static_cast<OrderComfirmCouponCell*>(tableView.dequeueReusableCell(OrderComfirmCouponCell::kReuseIdentifier));
+TableViewCell* OrderComfirmCouponViewController::cellForRow(TableView& tableView,
+                                                            const IndexPath& indexPath) {
+    auto* cell = static_cast<OrderComfirmCouponCell*>(
+        tableView.dequeueReusableCell(OrderComfirmCouponCell::kReuseIdentifier));
     cell->fillCellWithMode(*couponDataArr->at(indexPath.row));
     return cell;
 }

@@ -66,8 +66,9 @@ PaymentChooseView::PaymentChooseView(qint64 orderId, qint64 orderType)
 
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     m_cancelButton->setFixedHeight(44);
-    m_cancelButton->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #1A9EF2; border: none; "
-                                                 "border-radius: 4px; font-size: 17px; }"));
+    m_cancelButton->setStyleSheet(
+        QStringLiteral("QPushButton { background: white; color: #1A9EF2; border: none; "
+                       "border-radius: 4px; font-size: 17px; }"));
 
     auto* panel = new QVBoxLayout(m_bottomView);
     panel->setContentsMargins(10, 8, 10, 10);

@@ -25,7 +25,9 @@ public:
     std::function<void()> paymentSuccessHandler;
     std::function<void()> paymentErrorHandler;
     std::function<void()> paymentCancelHandler;
-    void setPaymentSuccessHandler(std::function<void()> handler) { paymentSuccessHandler = std::move(handler); }
+    void setPaymentSuccessHandler(std::function<void()> handler) {
+        paymentSuccessHandler = std::move(handler);
+    }
     void setPaymentErrorHandler(std::function<void()> handler) { paymentErrorHandler = std::move(handler); }
     void setPaymentCancelHandler(std::function<void()> handler) { paymentCancelHandler = std::move(handler); }
 

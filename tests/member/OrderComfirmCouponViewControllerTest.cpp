@@ -24,10 +24,16 @@ const char* kPath = "/v2/coupon/generateOrderSelectCoupon.json";
 
 QJsonObject coupon(int id, const QString& type, const QString& amount, const QString& limit,
                    const QString& shopTypeIds = "1") {
-    return {{"id", id},           {"couponId", "c" + QString::number(id)}, {"couponName", "满减券"},
-            {"couponType", "1"},  {"type", type},
-            {"amount", amount},   {"consumeLimit", limit},
-            {"startTime", "2026-12-01"}, {"endTime", "2027-01-31"}, {"shopTypeIds", shopTypeIds}};
+    return {{"id", id},
+            {"couponId", "c" + QString::number(id)},
+            {"couponName", "满减券"},
+            {"couponType", "1"},
+            {"type", type},
+            {"amount", amount},
+            {"consumeLimit", limit},
+            {"startTime", "2026-12-01"},
+            {"endTime", "2027-01-31"},
+            {"shopTypeIds", shopTypeIds}};
 }
 
 std::shared_ptr<OrderComfirmCouPonModel> model(const QJsonObject& object) {
@@ -61,7 +67,9 @@ protected:
         picker->amount = 88;
         picker->shopType = 2;
         picker->couponDataArr = std::move(loaded);
-        picker->block = [this](const std::shared_ptr<OrderComfirmCouPonModel>& chosen) { this->chosen << chosen; };
+        picker->block = [this](const std::shared_ptr<OrderComfirmCouPonModel>& chosen) {
+            this->chosen << chosen;
+        };
         navigation->pushViewController(picker, true);
         ui_test::settle();
         return picker;
@@ -71,7 +79,8 @@ protected:
     }
     static void tapRow(OrderComfirmCouponViewController* picker, int row) {
         TableView* table = picker->couponListTableView;
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, table->rectForRow({0, row}).center());
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          table->rectForRow({0, row}).center());
         ui_test::settle();
     }
     static bool visible(QWidget* picker, const char* name) {
@@ -100,8 +109,9 @@ TEST_F(CouponPickerTest, ListFromTheCheckoutIsShownWithoutARequest) {
 }
 
 TEST_F(CouponPickerTest, WithoutAListItAsksForTheOrdersCouponsAndShowsThem) {
-    apiServer().setEnvelope(
-        kPath, "000000", QJsonObject{{"couponList", QJsonArray{coupon(301, "1", "3", "20"), coupon(303, "2", "8", "50", "3")}}});
+    apiServer().setEnvelope(kPath, "000000",
+                            QJsonObject{{"couponList", QJsonArray{coupon(301, "1", "3", "20"),
+                                                                  coupon(303, "2", "8", "50", "3")}}});
     for (auto loaded : {RecordList<OrderComfirmCouPonModel>(), makeRecordList<OrderComfirmCouPonModel>()}) {
         apiServer().clearRequests();
         OrderComfirmCouponViewController* picker = push(loaded);
@@ -135,7 +145,8 @@ TEST_F(CouponPickerTest, UsableAndUnusableCouponsLookDifferent) {
     for (const Look& look : {Look{0, blue, "youhuiquan_keshiyong"}, Look{1, grey, "youhuiquan_bushiyong"}}) {
         TableViewCell* row = cell(picker, look.row);
         ASSERT_NE(row, nullptr);
-        for (const char* name : {"rmbBrandLabel", "couponMoneyLabel", "couponFitOrderLabel", "couponFitConditionLabel"})
+        for (const char* name :
+             {"rmbBrandLabel", "couponMoneyLabel", "couponFitOrderLabel", "couponFitConditionLabel"})
             EXPECT_EQ(labelColor(row, name), look.color) << look.row << name;
         EXPECT_EQ(row->findChild<QLabel*>("couponUseConditionImageView")->pixmap().toImage(),
                   imageNamed(look.image, ticket).toImage())
@@ -217,11 +228,13 @@ TEST_F(CouponPickerTest, AFailedLoadShowsTheErrorViewWhoseRetryLoadsAgain) {
         }));
         EXPECT_EQ(picker->couponDataArr->size(), 0);
 
-        apiServer().setEnvelope(kPath, "000000", QJsonObject{{"couponList", QJsonArray{coupon(9, "1", "3", "20")}}});
+        apiServer().setEnvelope(kPath, "000000",
+                                QJsonObject{{"couponList", QJsonArray{coupon(9, "1", "3", "20")}}});
         ui_test::click(again);
         ASSERT_TRUE(ui_test::waitFor([&] { return picker->couponListTableView->numberOfRows(0) == 1; }));
         EXPECT_EQ(apiServer().requestsTo(kPath).size(), 2u);
-        EXPECT_EQ(picker->findChildren<LoadingStatusView*>().size(), 1) << "the retry reuses the loading view";
+        EXPECT_EQ(picker->findChildren<LoadingStatusView*>().size(), 1)
+            << "the retry reuses the loading view";
         EXPECT_FALSE(loading->isVisible());
         navigation->popViewControllerAnimated(false);
     }

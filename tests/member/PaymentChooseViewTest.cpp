@@ -37,8 +37,12 @@ private:
     Completion m_completion;
 };
 
-const QJsonObject kCharge{{"id", "ch_9f8e"},         {"object", "charge"}, {"channel", "wx"},
-                          {"amount", 1700},          {"secret", "s3cr3t"}, {"extra", QJsonArray{1, "two", 3.5}},
+const QJsonObject kCharge{{"id", "ch_9f8e"},
+                          {"object", "charge"},
+                          {"channel", "wx"},
+                          {"amount", 1700},
+                          {"secret", "s3cr3t"},
+                          {"extra", QJsonArray{1, "two", 3.5}},
                           {"nested", QJsonObject{{"a", QJsonValue::Null}}}};
 
 class PaymentChooseViewTest : public testing::Test {
@@ -149,12 +153,16 @@ TEST_F(PaymentChooseViewTest, EachOrderTypePaysThroughItsOwnPathAndHandsTheCharg
 struct Ending {
     const char* name;
     const char* button;
-    std::string code; // empty: the server cannot be reached
+    std::string code;      // empty: the server cannot be reached
     const char* kitResult; // null: the kit is never asked
     int kitCode;
     const char* text; // null: no text
     const char* handler;
 };
+
+void PrintTo(const Ending& ending, std::ostream* os) {
+    *os << ending.name;
+}
 
 class PaymentEndingTest : public PaymentChooseViewTest, public testing::WithParamInterface<Ending> {};
 
@@ -164,11 +172,12 @@ TEST_P(PaymentEndingTest, ShowsItsTextAndCallsExactlyOneHandler) {
     if (e.code.empty()) {
         reply.status = 502;
     } else {
-        reply.body = e.code == "000000"
-                         ? QJsonDocument(QJsonObject{{"code", "000000"}, {"datas", QJsonObject{{"charge", kCharge}}}})
-                               .toJson()
-                               .toStdString()
-                         : R"({"code":")" + e.code + R"(","msg":"服务器的话"})";
+        reply.body =
+            e.code == "000000"
+                ? QJsonDocument(QJsonObject{{"code", "000000"}, {"datas", QJsonObject{{"charge", kCharge}}}})
+                      .toJson()
+                      .toStdString()
+                : R"({"code":")" + e.code + R"(","msg":"服务器的话"})";
     }
     reply.delayMs = 50;
     apiServer().setReply("/store/orderPay.json", reply);
@@ -213,7 +222,8 @@ const char* const kCallFailed = "调用支付失败，请重试";
 INSTANTIATE_TEST_SUITE_P(
     Endings, PaymentEndingTest,
     testing::Values(
-        Ending{"WeChatOrderAlreadyDone", "weChatPayButton", "000001", nullptr, 0, "订单已取消或已支付", "error"},
+        Ending{"WeChatOrderAlreadyDone", "weChatPayButton", "000001", nullptr, 0, "订单已取消或已支付",
+               "error"},
         Ending{"AlipayOrderAlreadyDone", "payTreasurePayButton", "000001", nullptr, 0, kCallFailed, "error"},
         Ending{"SessionEnded", "weChatPayButton", "999998", nullptr, 0, kCallFailed, "error"},
         Ending{"OtherCode", "payTreasurePayButton", "000007", nullptr, 0, kCallFailed, "error"},
@@ -224,7 +234,8 @@ INSTANTIATE_TEST_SUITE_P(
         Ending{"WeChatBackedOut", "weChatPayButton", "000000", "cancel", 5, nullptr, "cancel"},
         Ending{"AlipayBackedOut", "payTreasurePayButton", "000000", "cancel", 5, nullptr, "cancel"},
         Ending{"WeChatKitFailed", "weChatPayButton", "000000", "fail", 3, "支付失败，请重试", "error"},
-        Ending{"AlipayChargeRejected", "payTreasurePayButton", "000000", "fail", 1, "支付失败，请重试", "error"}),
+        Ending{"AlipayChargeRejected", "payTreasurePayButton", "000000", "fail", 1, "支付失败，请重试",
+               "error"}),
     [](const testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
 TEST_F(PaymentChooseViewTest, TwoSheetsForOneOrderAreIndependent) {
