@@ -60,16 +60,13 @@ TEST(DatabaseManager, FirstLaunchCopiesTheShippedTableAndLaterLaunchesKeepIt) {
 
 TEST(DatabaseManager, AFailedCopyLeavesNothingAtTheTarget) {
     DatabaseManager manager;
-    const QString target =
-        QDir::tempPath() + "/yl-copy-" + QString::number(QCoreApplication::applicationPid());
-    QDir(target).removeRecursively();
+    const QString target = Paths::root() + "/target";
     ASSERT_TRUE(QDir().mkpath(target));
     EXPECT_FALSE(manager.copyMissingFile(Paths::documents() + "/no-such.db", target));
     EXPECT_TRUE(QDir(target).isEmpty());
     EXPECT_TRUE(manager.copyMissingFile(installedPath(), target));
     EXPECT_EQ(QFileInfo(target + "/citys.db").size(), QFileInfo(installedPath()).size());
     EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden), QStringList{"citys.db"});
-    QDir(target).removeRecursively();
 }
 
 TEST(DatabaseManager, LooksUpRowsOfTheFixture) {
