@@ -18,6 +18,7 @@ namespace httplib {
 class Server;
 struct Response;
 } // namespace httplib
+class ChatServer;
 class Db;
 
 struct DevServerOptions {
@@ -27,6 +28,8 @@ struct DevServerOptions {
     // Fixes the SMS code that is issued, for tests; empty issues random codes.
     QString smsCode;
     int unpaidMinutes = 30;
+    // The chat server's port; 0 picks a free one.
+    int chatPort = 0;
     // Tests keep the console quiet.
     bool quiet = false;
 };
@@ -62,7 +65,12 @@ public:
     // state, or an explanation in `error`.
     std::optional<int> advanceOrder(qint64 orderId, std::optional<int> toState, QString* error);
 
-    // For the chat server: the customer a chat token belongs to.
+    // The chat service this back-end hosts (null in staff commands), its port, and the customers' chat
+    // ids: a range apart from the shops' ids, so that every chat id is a whole number.
+    ChatServer* chat() const { return m_chat.get(); }
+    int chatPort() const;
+    static QString chatIdOfCustomer(qint64 customerId);
+    // The customer a chat token belongs to.
     std::optional<qint64> customerForChatToken(const QString& token);
 
     void route(const std::string& path, Access access, Handler handler);
@@ -86,6 +94,7 @@ private:
 
     DevServerOptions m_options;
     std::unique_ptr<Db> m_db;
+    std::unique_ptr<ChatServer> m_chat;
     std::unique_ptr<httplib::Server> m_http;
     std::thread m_thread;
     std::recursive_mutex m_mutex;
