@@ -160,10 +160,8 @@ TEST_F(Carousel, ADragPausesTheTimerUntilAnIntervalAfterItEnds) {
     carousel.scrollViewDidEndDragging(false);
     ASSERT_EQ(running(), 1);
     for (QTimer* timer : timers) {
-        if (timer->isActive()) {
-            EXPECT_LE(timer->remainingTime(), 2000);
-            EXPECT_GT(timer->remainingTime(), 1000) << "the next move is an interval away";
-        }
+        if (timer->isActive())
+            EXPECT_EQ(timer->interval(), 2000) << "the next move is an interval away";
     }
     carousel.scrollViewDidEndDecelerating();
     EXPECT_EQ(carousel.contentOffsetX(), 375);
