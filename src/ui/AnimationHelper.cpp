@@ -68,7 +68,8 @@ void AnimationHelper::joinCartAnimationWithRect(const QRect&, QWidget* view, QPo
     path.cubicTo(point, QPointF(Window::kWidth / 2.0, point.y() + 50), QPointF(endPointX, endPointY));
 
     const QSize dotSize(qRound(imageSize.width() / 2), qRound(imageSize.height() / 2));
-    const double radius = (dotSize.width() / 2.0 + dotSize.height() / 2.0) / 4;
+    // A quarter of the picture's half-sizes together: a circle when the picture is square.
+    const double radius = (imageSize.width() / 2 + imageSize.height() / 2) / 4;
     auto* dot = new FlyingDot(animationView->pixmap(), dotSize, radius, view);
     dot->setObjectName("dotLayer");
     m_dotLayer = dot;
