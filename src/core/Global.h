@@ -44,6 +44,17 @@ public:
 
     static bool checkPhoneNumber(const QString& phone);
 
+    // Refreshes currentCounties and the user's service addresses of the current city; only while
+    // logged in.
+    void loadCurrentCityData();
+    // Fetch and cache every open county (or community); `completion` runs only after a successful
+    // reply was stored.
+    void loadAllOpenCountyListCompletion(std::function<void()> completion);
+    void loadAllOpenDistrictListCompletion(std::function<void()> completion);
+    // Fetches the count of new system messages and posts "kPostMessageStateNotification"; only
+    // while logged in.
+    void loadNewMessage();
+
     // The cart's own record of `goods` (found by shop id, then onlyId), or nothing.
     std::shared_ptr<PFHotGoodsModel> isExistTheGoodObject(const PFHotGoodsModel& goods) const;
     bool isExistShopWithModel(const PFHotGoodsModel& goods) const;

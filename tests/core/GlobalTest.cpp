@@ -4,6 +4,7 @@
 #include "core/Common.h"
 #include "core/UserDefaultsKeys.h"
 #include "platform/UserDefaults.h"
+#include "support/SharedApiServer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,10 @@ namespace {
 
 class GlobalTest : public testing::Test {
 protected:
-    void SetUp() override { Global::resetSharedInstance(); }
+    void SetUp() override {
+        sharedApiServer();
+        Global::resetSharedInstance();
+    }
     void TearDown() override { Global::resetSharedInstance(); }
 
     static std::shared_ptr<PFHotGoodsModel> goods(const QString& shopId, const QString& onlyId) {
