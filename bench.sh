@@ -9,6 +9,7 @@ bash scripts/bootstrap.sh
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j"${BENCH_JOBS:-3}"
 export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 
 out=build-bench/bench
 log=$(mktemp)

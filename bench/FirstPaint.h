@@ -16,7 +16,12 @@ protected:
         if (event->type() == QEvent::Paint && watched->isWidgetType()) {
             // After the paint event has been delivered, not before it.
             QMetaObject::invokeMethod(
-                this, [] { std::fflush(stdout); std::_Exit(0); }, Qt::QueuedConnection);
+                this,
+                [] {
+                    std::fflush(stdout);
+                    std::_Exit(0);
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }

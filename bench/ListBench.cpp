@@ -8,10 +8,12 @@
 #include "platform/TableViewDataSource.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QScrollBar>
 #include <QStringListModel>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -40,6 +42,21 @@ double timed(const std::function<void()>& work) {
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// Rows of the goods cells' height, so both lists scroll the same distance.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), kRowHeight);
+    }
+};
+
+// One frame: the whole window painted, as the screen would show it.
+void paintFrame(QWidget& top) {
+    static QImage frame(375, 667, QImage::Format_ARGB32_Premultiplied);
+    top.render(&frame);
 }
 
 // A row of a goods list: picture, name, size and price.
@@ -111,12 +128,13 @@ Figures scrollFigures(QWidget& top, int maximum, const std::function<void(int)>&
     for (int y = 0; y <= maximum; y += kFlingStep) {
         frames.push_back(timed([&] {
             moveTo(y);
-            top.repaint();
+            paintFrame(top);
         }));
     }
     std::vector<double> sorted = frames;
     std::sort(sorted.begin(), sorted.end());
-    return {0, sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100], sorted.back(), int(frames.size())};
+    return {0, sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100], sorted.back(),
+            int(frames.size())};
 }
 
 Figures tableFigures(const RecordList<PFHotGoodsModel>& list) {
@@ -126,11 +144,12 @@ Figures tableFigures(const RecordList<PFHotGoodsModel>& list) {
         firstPaints.push_back(timed([&] {
             TableView table;
             table.setRowHeight(kRowHeight);
-            table.registerCell(QStringLiteral("goods"), [] { return new GoodsCell(QStringLiteral("goods")); });
+            table.registerCell(QStringLiteral("goods"),
+                               [] { return new GoodsCell(QStringLiteral("goods")); });
             table.setDataSource(&source);
             table.resize(375, 667);
             table.show();
-            table.repaint();
+            paintFrame(table);
         }));
     }
     GoodsSource source(list);
@@ -140,7 +159,7 @@ Figures tableFigures(const RecordList<PFHotGoodsModel>& list) {
     table.setDataSource(&source);
     table.resize(375, 667);
     table.show();
-    table.repaint();
+    paintFrame(table);
     Figures figures = scrollFigures(table, table.maximumContentOffset().y(),
                                     [&](int y) { table.setContentOffset(QPoint(0, y)); });
     figures.firstPaintMs = median(firstPaints);
@@ -155,33 +174,37 @@ Figures listViewFigures(const RecordList<PFHotGoodsModel>& list) {
     for (int i = 0; i < kRepeats; ++i) {
         firstPaints.push_back(timed([&] {
             QStringListModel model(texts);
+            RowDelegate delegate;
             QListView view;
+            view.setItemDelegate(&delegate);
             view.setUniformItemSizes(true);
             view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
             view.setModel(&model);
             view.resize(375, 667);
             view.show();
-            view.repaint();
+            paintFrame(view);
         }));
     }
     QStringListModel model(texts);
+    RowDelegate delegate;
     QListView view;
+    view.setItemDelegate(&delegate);
     view.setUniformItemSizes(true);
     view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view.setModel(&model);
     view.resize(375, 667);
     view.show();
-    view.repaint();
+    paintFrame(view);
     QScrollBar* bar = view.verticalScrollBar();
-    Figures figures = scrollFigures(view, bar->maximum(),
-                                    [&](int y) { bar->setValue(y); });
+    Figures figures = scrollFigures(view, bar->maximum(), [&](int y) { bar->setValue(y); });
     figures.firstPaintMs = median(firstPaints);
     return figures;
 }
 
 void print(const char* name, const Figures& f) {
-    std::printf("  %-10s first paint %7.2f ms   scroll frames %5d: median %5.2f ms, p99 %5.2f ms, max %5.2f ms\n",
-                name, f.firstPaintMs, f.frames, f.frameMedianMs, f.frameP99Ms, f.frameMaxMs);
+    std::printf(
+        "  %-10s first paint %7.2f ms   scroll frames %5d: median %5.2f ms, p99 %5.2f ms, max %5.2f ms\n",
+        name, f.firstPaintMs, f.frames, f.frameMedianMs, f.frameP99Ms, f.frameMaxMs);
 }
 
 } // namespace

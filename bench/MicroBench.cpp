@@ -72,7 +72,8 @@ void BM_ReplyDecodeAndMap(benchmark::State& state) {
     for (auto _ : state) {
         const QJsonDocument document = QJsonDocument::fromJson(reply());
         const QJsonObject datas = document.object().value(QStringLiteral("datas")).toObject();
-        auto goods = Records::listFromJSON<PFHotGoodsModel>(datas.value(QStringLiteral("goodsList")).toArray());
+        auto goods =
+            Records::listFromJSON<PFHotGoodsModel>(datas.value(QStringLiteral("goodsList")).toArray());
         records = goods->size();
         benchmark::DoNotOptimize(goods);
     }
@@ -93,7 +94,8 @@ struct Regions {
         provinceId = db.allProvinces()->first()->cityId;
         cityId = db.allCitiesWithProvinceId(provinceId)->first()->cityId;
         const QByteArray path = QDir(Paths::documents()).filePath("citys.db").toUtf8();
-        sqlite3_open_v2(path.constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+        if (sqlite3_open_v2(path.constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            qFatal("the region database is not in place");
     }
 };
 
@@ -103,8 +105,8 @@ Regions& regions() {
 }
 
 void BM_RegionLookupById(benchmark::State& state) {
-    auto& db = DatabaseManager::sharedInstance();
     const QString id = regions().cityId;
+    auto& db = DatabaseManager::sharedInstance();
     for (auto _ : state) {
         auto city = db.cityWithCityId(id);
         benchmark::DoNotOptimize(city);
@@ -135,8 +137,8 @@ void BM_RegionLookupByIdRawSqlite(benchmark::State& state) {
 // What the picker loads when it opens: every province, the cities of the first and the counties
 // of its first city.
 void BM_RegionPickerWheels(benchmark::State& state) {
-    auto& db = DatabaseManager::sharedInstance();
     regions();
+    auto& db = DatabaseManager::sharedInstance();
     for (auto _ : state) {
         auto provinces = db.allProvinces();
         auto cities = db.allCitiesWithProvinceId(provinces->first()->cityId);
@@ -172,8 +174,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                cpuNs[run.run_name.function_name] = run.GetAdjustedCPUTime() /
-                                                    benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+                cpuNs[run.run_name.function_name] =
+                    run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
         }
     }
 };
@@ -193,7 +195,8 @@ int main(int argc, char** argv) {
     std::printf("RESULT region database: look-up by id %.1f us (goal <= 20 us), %.2fx raw SQLite; "
                 "picker wheels %.1f us, %.2fx raw SQLite\n",
                 t["BM_RegionLookupById"] / 1e3, t["BM_RegionLookupById"] / t["BM_RegionLookupByIdRawSqlite"],
-                t["BM_RegionPickerWheels"] / 1e3, t["BM_RegionPickerWheels"] / t["BM_RegionPickerWheelsRawSqlite"]);
+                t["BM_RegionPickerWheels"] / 1e3,
+                t["BM_RegionPickerWheels"] / t["BM_RegionPickerWheelsRawSqlite"]);
     benchmark::Shutdown();
     return 0;
 }

@@ -72,8 +72,10 @@ void fillCaches() {
         banners->append(Records::fromJSON<HomeViewBannerModel>(
             QJsonObject{{"id", i}, {"imgPath", QStringLiteral("/banner/%1.jpg").arg(i)}}));
         goods->append(Records::fromJSON<PFHotGoodsModel>(
-            QJsonObject{{"id", i}, {"goodsName", QStringLiteral("有机蔬菜礼盒 %1").arg(i)},
-                        {"goodsOutPrice", 19.9}, {"goodsImgPath", "/goods/1.jpg"}}));
+            QJsonObject{{"id", i},
+                        {"goodsName", QStringLiteral("有机蔬菜礼盒 %1").arg(i)},
+                        {"goodsOutPrice", 19.9},
+                        {"goodsImgPath", "/goods/1.jpg"}}));
     }
     CacheManager::sharedInstance().homeViewBannerData(banners);
     CacheManager::sharedInstance().homeViewHotSaleGoodsData(goods);

@@ -11,6 +11,7 @@
 #include "models/VLAddress.h"
 #include "models/VLCity.h"
 #include "models/VLCommunityModel.h"
+#include "models/VLCoupon.h"
 #include "models/VLDistrict.h"
 #include "models/VLSuperAddress.h"
 #include "models/VLUser.h"
@@ -29,4 +30,5 @@ template <class F> void forEachRecordType(F&& f) {
     f.template operator()<VLUser>();
     f.template operator()<VLSuperAddress>();
     f.template operator()<VLAddress>();
+    f.template operator()<VLCoupon>();
 }

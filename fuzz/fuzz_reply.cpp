@@ -29,9 +29,16 @@ struct Loopback {
             std::lock_guard lock(mutex);
             response.set_content(body, "application/json");
         });
+        // Small replies would otherwise wait on delayed acknowledgements, 40 ms a request.
+        server.set_tcp_nodelay(true);
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
-        server.wait_until_ready();
+        while (!server.is_running())
+            std::this_thread::yield();
+    }
+    ~Loopback() {
+        server.stop();
+        thread.join();
     }
 };
 
@@ -91,15 +98,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     int callbacks = 0;
     QEventLoop loop;
-    post(*w.client, data[0],
-         [&](const QJsonObject&) {
-             ++callbacks;
-             loop.quit();
-         },
-         [&](const HttpError&) {
-             ++callbacks;
-             loop.quit();
-         });
+    post(
+        *w.client, data[0],
+        [&](const QJsonObject&) {
+            ++callbacks;
+            loop.quit();
+        },
+        [&](const HttpError&) {
+            ++callbacks;
+            loop.quit();
+        });
     QTimer::singleShot(10000, &loop, [] { std::abort(); }); // no reply in ten seconds is a hang
     loop.exec();
     QCoreApplication::processEvents();

@@ -12,6 +12,7 @@
 #include "models/VLAddress.h"
 #include "models/VLCity.h"
 #include "models/VLCommunityModel.h"
+#include "models/VLCoupon.h"
 #include "models/VLDistrict.h"
 #include "models/VLSuperAddress.h"
 #include "models/VLUser.h"
@@ -79,7 +80,8 @@ const BadReply kBadReplies[] = {
      Seen::Reply},
     {"nullFields", [] { return std::string(R"({"code":"000000","datas":{"sessionId":null,"token":null}})"); },
      Seen::Reply},
-    {"hugeListInDatas", [] { return R"({"code":"000000","datas":{"list":)" + hugeList() + "}}"; }, Seen::Reply},
+    {"hugeListInDatas", [] { return R"({"code":"000000","datas":{"list":)" + hugeList() + "}}"; },
+     Seen::Reply},
     {"hugeListAsReply", [] { return hugeList(); }, Seen::EmptyObject},
     {"nestedInDatas", [] { return R"({"code":"000000","datas":)" + nested(500) + "}"; }, Seen::Reply},
     // Past the decoder's nesting limit: refused as not JSON instead of recursing without end.
@@ -97,7 +99,8 @@ void PrintTo(const Handling& h, std::ostream* os) {
 }
 
 const Handling kHandlings[] = {
-    {"standard", [](NM& nm, S s, F f) { nm.orderDetailWithOrderId(1, s, f); }, "/order/queryOrderDetail.json"},
+    {"standard", [](NM& nm, S s, F f) { nm.orderDetailWithOrderId(1, s, f); },
+     "/order/queryOrderDetail.json"},
     {"passThrough", [](NM& nm, S s, F f) { nm.networkerQueryLastOrderAddressWithDistrictId(1, s, f); },
      "/v2/store/queryCustomerLastUseAddress.json"},
     {"login", [](NM& nm, S s, F f) { nm.loginWithPhone("13800138000", "1234", "00010002", s, f); },
@@ -133,9 +136,9 @@ TEST_P(BadReplyTest, ReachesTheCallerAndChangesNothing) {
     } else {
         EXPECT_EQ(outcome->successes, 1);
         EXPECT_EQ(outcome->failures, 0);
-        const QJsonObject expected = bad.seen == Seen::Reply
-                                         ? QJsonDocument::fromJson(QByteArray::fromStdString(reply.body)).object()
-                                         : QJsonObject();
+        const QJsonObject expected =
+            bad.seen == Seen::Reply ? QJsonDocument::fromJson(QByteArray::fromStdString(reply.body)).object()
+                                    : QJsonObject();
         EXPECT_EQ(outcome->reply, expected);
     }
     EXPECT_EQ(client->domainName(), QString::fromLatin1(kImageBase));
@@ -155,8 +158,8 @@ TEST_P(BadReplyTest, ReachesTheCallerAndChangesNothing) {
     EXPECT_EQ(sent.front().header("Cookie"), "JSESSIONID=old");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadReplyTest, testing::Combine(testing::ValuesIn(kHandlings),
-                                                               testing::ValuesIn(kBadReplies)),
+INSTANTIATE_TEST_SUITE_P(Cases, BadReplyTest,
+                         testing::Combine(testing::ValuesIn(kHandlings), testing::ValuesIn(kBadReplies)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" +
                                     std::get<1>(info.param).name;
@@ -175,9 +178,7 @@ void PrintTo(const RecordKind& k, std::ostream* os) {
 }
 
 // The simple records keep their field table to themselves; the test only reads it.
-template <class M> struct Exposed : M {
-    using M::properties;
-};
+template <class M> struct Exposed : M { using M::properties; };
 
 template <class M> QStringList simpleKeys() {
     QStringList keys{"id", "description", "childList"};
@@ -223,6 +224,7 @@ const RecordKind kRecordKinds[] = {
     mapped<VLUser>("VLUser"),
     mapped<VLSuperAddress>("VLSuperAddress"),
     mapped<VLAddress>("VLAddress"),
+    mapped<VLCoupon>("VLCoupon"),
 };
 
 // A value the server may put under any key of a record.
@@ -244,11 +246,19 @@ QJsonArray hugeArrayOf(const QJsonValue& entry) {
 
 const BadValue kBadValues[] = {
     {"null", [] { return QJsonValue(QJsonValue::Null); }},
-    {"object", [] { return QJsonValue(QJsonObject{{"id", 1}}); }},
+    {"object",
+     [] {
+         return QJsonValue(QJsonObject{{"id", 1}});
+     }},
     {"deeplyNested",
-     [] { return QJsonDocument::fromJson(QByteArray::fromStdString("[" + nested(1000) + "]")).array().at(0); }},
+     [] {
+         return QJsonDocument::fromJson(QByteArray::fromStdString("[" + nested(1000) + "]")).array().at(0);
+     }},
     {"hugeListOfNumbers", [] { return QJsonValue(hugeArrayOf(7)); }},
-    {"hugeListOfNullObjects", [] { return QJsonValue(hugeArrayOf(QJsonObject{{"id", QJsonValue::Null}})); }},
+    {"hugeListOfNullObjects",
+     [] {
+         return QJsonValue(hugeArrayOf(QJsonObject{{"id", QJsonValue::Null}}));
+     }},
 };
 
 class BadRecordTest : public testing::TestWithParam<std::tuple<RecordKind, BadValue>> {};
@@ -267,7 +277,8 @@ TEST_P(BadRecordTest, KeepsItsFieldsAndArchivesWhatItHolds) {
     for (auto it = filled.constBegin(); it != filled.constEnd(); ++it) {
         if (it.value().isArray()) {
             const bool entriesAreObjects = value.isArray() && value.toArray().first().isObject();
-            EXPECT_EQ(it.value().toArray().size(), entriesAreObjects ? kHugeList : 0) << it.key().toString().toStdString();
+            EXPECT_EQ(it.value().toArray().size(), entriesAreObjects ? kHugeList : 0)
+                << it.key().toString().toStdString();
         } else {
             EXPECT_EQ(it.value(), untouched.value(it.key())) << it.key().toString().toStdString();
         }
@@ -275,8 +286,8 @@ TEST_P(BadRecordTest, KeepsItsFieldsAndArchivesWhatItHolds) {
     EXPECT_EQ(kind.restoredArchive(filled), filled);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadRecordTest, testing::Combine(testing::ValuesIn(kRecordKinds),
-                                                                testing::ValuesIn(kBadValues)),
+INSTANTIATE_TEST_SUITE_P(Cases, BadRecordTest,
+                         testing::Combine(testing::ValuesIn(kRecordKinds), testing::ValuesIn(kBadValues)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" +
                                     std::get<1>(info.param).name;
@@ -289,7 +300,8 @@ TEST(BadArchiveTest, WrongKindsUnderEveryNameRestoreNothing) {
         const QCborMap untouched = kind.filledArchive(QJsonObject());
         QCborMap archive;
         for (auto it = untouched.constBegin(); it != untouched.constEnd(); ++it)
-            archive.insert(it.key(), QCborValue(QCborMap{{QStringLiteral("x"), QCborValue(QCborValue::Null)}}));
+            archive.insert(it.key(),
+                           QCborValue(QCborMap{{QStringLiteral("x"), QCborValue(QCborValue::Null)}}));
         for (const QString& key : kind.keys()) {
             archive.insert(key, QCborValue(QCborValue::Null));
             archive.insert(QStringLiteral("_") + key, QCborValue(QCborMap{{1, 2}}));
