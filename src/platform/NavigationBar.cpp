@@ -81,7 +81,9 @@ void NavigationBar::releaseCustomViews() {
     for (auto* view : {&m_leftCustom, &m_rightCustom, &m_titleView}) {
         if (*view && (*view)->parentWidget() == this) {
             (*view)->hide();
-            (*view)->setParent(owner);
+            // Without its screen it stays with the bar, hidden, rather than float free.
+            if (owner)
+                (*view)->setParent(owner);
         }
         *view = nullptr;
     }

@@ -126,6 +126,8 @@ void NavigationController::transitionTo(QList<ViewController*> stack, bool anima
         return;
     }
 
+    if (to)
+        to->loadViewChainIfNeeded();
     // Appearance follows the container: a stack that is not seen changes silently.
     const bool seen = appearance() == Appearance::Appeared;
     const bool appearing = appearance() == Appearance::Appearing;
@@ -145,7 +147,6 @@ void NavigationController::transitionTo(QList<ViewController*> stack, bool anima
             to->beginAppearanceTransition(true, false);
     }
     if (to) {
-        to->loadViewIfNeeded();
         willShowViewController(to, animated);
         to->setGeometry(contentRect());
         to->show();

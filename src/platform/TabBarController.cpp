@@ -137,6 +137,8 @@ void TabBarController::select(int index) {
     ViewController* from = selectedViewController();
     m_selectedIndex = index;
     ViewController* to = selectedViewController();
+    if (to)
+        to->loadViewChainIfNeeded();
     const bool seen = appearance() == Appearance::Appeared;
     if (seen) {
         if (from)
@@ -150,10 +152,8 @@ void TabBarController::select(int index) {
         }
         to->beginAppearanceTransition(true, false);
     }
-    if (to) {
-        to->loadViewIfNeeded();
+    if (to)
         to->show();
-    }
     if (from)
         from->hide();
     updateTabBarVisibility();

@@ -30,6 +30,12 @@ void ViewController::loadViewIfNeeded() {
     viewDidLoad();
 }
 
+void ViewController::loadViewChainIfNeeded() {
+    loadViewIfNeeded();
+    for (auto* child : childViewControllersForAppearance())
+        child->loadViewChainIfNeeded();
+}
+
 void ViewController::setTitle(const QString& title) {
     m_title = title;
     m_navigationItem->setTitle(title);

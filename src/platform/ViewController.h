@@ -24,6 +24,9 @@ public:
 
     QWidget* view();
     void loadViewIfNeeded();
+    // Also loads the children that would be seen with this screen, so that every screen of a
+    // change is loaded before any of its appearance calls.
+    void loadViewChainIfNeeded();
     bool isViewLoaded() const { return m_viewLoaded; }
 
     QString title() const { return m_title; }

@@ -41,7 +41,7 @@ void Window::setRootViewController(ViewController* controller) {
     controller->setParent(this);
     controller->setGeometry(rect());
     placeUnderOverlays(controller);
-    controller->loadViewIfNeeded();
+    controller->loadViewChainIfNeeded();
     controller->show();
     if (m_keyAndVisible) {
         controller->beginAppearanceTransition(true, false);
@@ -113,7 +113,7 @@ void Window::present(ViewController* controller, bool animated, std::function<vo
     controller->setParent(this);
     controller->setGeometry(rect());
     placeUnderOverlays(controller);
-    controller->loadViewIfNeeded();
+    controller->loadViewChainIfNeeded();
     controller->show();
 
     const bool transitions = m_keyAndVisible;

@@ -91,8 +91,11 @@ void WindowOverlay::applyProgress(double progress) {
     m_progress = progress;
     if (m_style == Style::Fade) {
         m_content->setGeometry(m_contentRest);
-        if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_content->graphicsEffect()))
+        if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_content->graphicsEffect())) {
             effect->setOpacity(progress);
+            // Fully shown, the panel paints directly: the effect would render it off-screen.
+            effect->setEnabled(progress < 1.0);
+        }
     } else {
         const int below = height() - m_contentRest.top();
         m_content->setGeometry(m_contentRest.translated(0, int(below * (1.0 - progress))));

@@ -102,3 +102,28 @@ TEST_F(ScreenTest, TheOverlayLayerCoversPresentedScreensAndLetsClicksThroughWhen
     EXPECT_FALSE(layer->isVisible());
     EXPECT_EQ(window()->childAt(10, 10), presented);
 }
+
+TEST(Application, TheDelegateHearsTheStateChangesQtReports) {
+    class StateDelegate : public RecordingDelegate {
+    public:
+        void applicationWillResignActive() override { calls.append("willResignActive"); }
+        void applicationDidEnterBackground() override { calls.append("didEnterBackground"); }
+        void applicationWillEnterForeground() override { calls.append("willEnterForeground"); }
+        void applicationDidBecomeActive() override { calls.append("didBecomeActive"); }
+        QStringList calls;
+    };
+    Application app;
+    auto delegate = std::make_unique<StateDelegate>();
+    auto* seen = delegate.get();
+    app.setDelegate(std::move(delegate));
+    auto* gui = qGuiApp;
+    emit gui->applicationStateChanged(Qt::ApplicationInactive);
+    seen->calls.clear();
+    for (auto state :
+         {Qt::ApplicationActive, Qt::ApplicationInactive, Qt::ApplicationHidden, Qt::ApplicationActive})
+        emit gui->applicationStateChanged(state);
+    EXPECT_EQ(seen->calls, (QStringList{"didBecomeActive", "willResignActive", "didEnterBackground",
+                                        "willEnterForeground", "didBecomeActive"}));
+    // Back to where the application really is, for the tests after this one.
+    emit gui->applicationStateChanged(gui->applicationState());
+}

@@ -15,15 +15,15 @@ TEST_F(Presentation, PresentationsStackOverTheRootWithAppearanceCallsAndCompleti
 
     auto* shell = screen("shell");
     root->presentViewController(shell, true, [&] { log.append("presented shell"); });
-    EXPECT_EQ(take(), (QStringList{"shell.load", "root.willDisappear", "shell.willAppear",
-                                   "root.didDisappear", "shell.didAppear", "presented shell"}));
+    EXPECT_EQ(take(), (Steps{"shell.load", "root.willDisappear", "shell.willAppear", "root.didDisappear",
+                             "shell.didAppear", "presented shell"}));
 
     // A login inside its own navigation stack, presented by a screen of the shell.
     auto* login = screen("login");
     auto* loginNav = new NavigationController(login);
     shell->presentViewController(loginNav, true, [&] { log.append("presented login"); });
-    EXPECT_EQ(take(), (QStringList{"login.load", "shell.willDisappear", "login.willAppear",
-                                   "shell.didDisappear", "login.didAppear", "presented login"}));
+    EXPECT_EQ(take(), (Steps{"login.load", "shell.willDisappear", "login.willAppear", "shell.didDisappear",
+                             "login.didAppear", "presented login"}));
     EXPECT_EQ(window()->presentedViewControllers(), (QList<ViewController*>{shell, loginNav}));
     EXPECT_EQ(window()->rootViewController(), root);
     EXPECT_EQ(login->presentingViewController(), shell);
@@ -33,8 +33,8 @@ TEST_F(Presentation, PresentationsStackOverTheRootWithAppearanceCallsAndCompleti
 
     QPointer<ViewController> loginGone(loginNav);
     login->dismissViewControllerAnimated(true, [&] { log.append("dismissed login"); });
-    EXPECT_EQ(take(), (QStringList{"login.willDisappear", "shell.willAppear", "login.didDisappear",
-                                   "shell.didAppear", "dismissed login"}));
+    EXPECT_EQ(take(), (Steps{"login.willDisappear", "shell.willAppear", "login.didDisappear",
+                             "shell.didAppear", "dismissed login"}));
     EXPECT_TRUE(ui_test::waitFor([&] { return loginGone.isNull(); }));
     EXPECT_EQ(window()->presentedViewControllers(), QList<ViewController*>{shell});
     EXPECT_EQ(window()->childAt(10, 100), shell);
@@ -53,8 +53,8 @@ TEST_F(Presentation, DismissingFromBelowTakesEveryScreenAboveAndOnlyTheTopOneIsS
     bool done = false;
     root->dismissViewControllerAnimated(true, [&] { done = true; });
     EXPECT_TRUE(done);
-    EXPECT_EQ(take(), (QStringList{"second.willDisappear", "root.willAppear", "second.didDisappear",
-                                   "root.didAppear"}));
+    EXPECT_EQ(take(),
+              (Steps{"second.willDisappear", "root.willAppear", "second.didDisappear", "root.didAppear"}));
     EXPECT_TRUE(window()->presentedViewControllers().isEmpty());
     EXPECT_TRUE(ui_test::waitFor([&] { return firstGone.isNull() && secondGone.isNull(); }));
     EXPECT_TRUE(root->isVisible());
@@ -78,7 +78,7 @@ TEST_F(Presentation, DismissingAScreenThatPresentsNothingAndWasNotPresentedDoesN
     bool called = false;
     root->dismissViewControllerAnimated(false, [&] { called = true; });
     EXPECT_FALSE(called);
-    EXPECT_TRUE(take().isEmpty());
+    EXPECT_TRUE(take().empty());
 }
 
 TEST_F(Presentation, AnAnimatedPresentationRisesFromTheBottomBeforeItsCompletion) {

@@ -9,6 +9,11 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <vector>
+
+// Standard strings, so that a failure prints the steps readably.
+using Steps = std::vector<std::string>;
 
 class RecordingScreen : public ViewController {
 public:
@@ -43,8 +48,10 @@ protected:
     Window* window() const { return app->window(); }
     RecordingScreen* screen(const QString& name) { return new RecordingScreen(name, &log); }
     // The log since the last call.
-    QStringList take() {
-        QStringList out = log;
+    Steps take() {
+        Steps out;
+        for (const auto& step : log)
+            out.push_back(step.toStdString());
         log.clear();
         return out;
     }

@@ -1,0 +1,200 @@
+#include "DevServer.h"
+
+#include "Db.h"
+#include "Helpers.h"
+#include "Orders.h"
+#include "Routes.h"
+#include "Seed.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <cstdio>
+#include <httplib.h>
+
+namespace {
+
+// Avatars are the largest bodies the app sends.
+constexpr size_t kMaxBody = 4 * 1024 * 1024;
+
+QString cookieValue(const std::string& header, const QString& name) {
+    const QString prefix = name + u'=';
+    for (const QString& part : QString::fromStdString(header).split(u';')) {
+        const QString item = part.trimmed();
+        if (item.startsWith(prefix))
+            return item.mid(prefix.size());
+    }
+    return {};
+}
+
+} // namespace
+
+DevServer::DevServer(DevServerOptions options) : m_options(std::move(options)) {}
+
+DevServer::~DevServer() {
+    stop();
+}
+
+QString DevServer::dataPath(const QString& name) const {
+    return QDir(m_options.dataDir).filePath(name);
+}
+
+bool DevServer::start(QString* error, bool listen) {
+    auto failWith = [error](const QString& message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    if (m_options.dataDir.isEmpty())
+        return failWith(QStringLiteral("no data folder"));
+    QDir dir(m_options.dataDir);
+    if (m_options.reset) {
+        QFile::remove(dataPath(QStringLiteral("devserver.db")));
+        QFile::remove(dataPath(QStringLiteral("devserver.db-wal")));
+        QFile::remove(dataPath(QStringLiteral("devserver.db-shm")));
+        QDir(dataPath(QStringLiteral("avatars"))).removeRecursively();
+    }
+    if (!dir.mkpath(QStringLiteral(".")) || !dir.mkpath(QStringLiteral("avatars")))
+        return failWith(QStringLiteral("cannot create the data folder %1").arg(m_options.dataDir));
+    try {
+        m_db = std::make_unique<Db>(dataPath(QStringLiteral("devserver.db")));
+        seed::prepare(*m_db, now(), QStringLiteral(YL_CITYS_DB));
+    } catch (const std::exception& e) {
+        return failWith(QStringLiteral("cannot open the data: %1").arg(QString::fromUtf8(e.what())));
+    }
+    if (!listen)
+        return true;
+
+    m_http = std::make_unique<httplib::Server>();
+    m_http->set_payload_max_length(kMaxBody);
+    registerRoutes();
+    m_port = m_options.port == 0 ? m_http->bind_to_any_port("127.0.0.1")
+                                 : (m_http->bind_to_port("127.0.0.1", m_options.port) ? m_options.port : -1);
+    if (m_port <= 0)
+        return failWith(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(m_options.port));
+    m_thread = std::thread([this] { m_http->listen_after_bind(); });
+    // Stopping before the loop runs would hang the join.
+    while (!m_http->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
+void DevServer::stop() {
+    if (m_thread.joinable()) {
+        m_http->stop();
+        m_thread.join();
+    }
+}
+
+QString DevServer::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+QString DevServer::imgPrefix() const {
+    return baseUrl() + QStringLiteral("/img/");
+}
+
+qint64 DevServer::now() const {
+    return QDateTime::currentSecsSinceEpoch() + m_clockShift;
+}
+
+void DevServer::log(const QString& line) const {
+    if (m_options.quiet)
+        return;
+    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+void DevServer::registerRoutes() {
+    registerSessionRoutes(*this);
+    registerRegionRoutes(*this);
+    registerGoodsRoutes(*this);
+    registerCatalogueRoutes(*this);
+    registerAddressRoutes(*this);
+    registerStoreOrderRoutes(*this);
+    registerServiceOrderRoutes(*this);
+    registerPaymentRoutes(*this);
+    registerCouponRoutes(*this);
+    registerMessageRoutes(*this);
+    registerImageRoutes(*this);
+    registerPageRoutes(*this);
+    registerAdminRoutes(*this);
+}
+
+void DevServer::route(const std::string& path, Access access, Handler handler) {
+    m_http->Post(path, [this, path, access, handler = std::move(handler)](const httplib::Request& request,
+                                                                          httplib::Response& response) {
+        dispatch(path, access, handler, request, response);
+    });
+}
+
+void DevServer::get(const std::string& pattern, RawHandler handler) {
+    m_http->Get(pattern, std::move(handler));
+}
+
+void DevServer::post(const std::string& pattern, RawHandler handler) {
+    m_http->Post(pattern, std::move(handler));
+}
+
+QString DevServer::sessionIdOf(const httplib::Request& request) {
+    if (!request.has_header("Cookie"))
+        return {};
+    return cookieValue(request.get_header_value("Cookie"), QStringLiteral("JSESSIONID"));
+}
+
+qint64 DevServer::sessionCustomer(const httplib::Request& request) {
+    const QString session = sessionIdOf(request);
+    if (session.isEmpty())
+        return 0;
+    // Only a hash of each session id is kept, so the data file alone opens no session.
+    return m_db->scalar("SELECT customer_id FROM sessions WHERE session_hash = ?",
+                        {helpers::sha256Hex(session)});
+}
+
+void DevServer::dispatch(const std::string& path, Access access, const Handler& handler,
+                         const httplib::Request& request, httplib::Response& response) {
+    Reply reply;
+    {
+        std::lock_guard lock(m_mutex);
+        try {
+            QJsonObject body;
+            bool malformed = false;
+            const std::string type = request.get_header_value("Content-Type");
+            if (!request.body.empty() && !request.is_multipart_form_data()) {
+                QJsonParseError parseError;
+                const QJsonDocument document =
+                    QJsonDocument::fromJson(QByteArray::fromStdString(request.body), &parseError);
+                malformed = type.rfind("application/json", 0) != 0 ||
+                            parseError.error != QJsonParseError::NoError || !document.isObject();
+                body = document.object();
+            }
+            const qint64 customer = sessionCustomer(request);
+            if (access == Access::Customer && customer == 0) {
+                reply = Reply::fail(codes::kNoSession);
+            } else if (malformed) {
+                reply = Reply::fail(codes::kMalformed);
+            } else {
+                // A failure half-way leaves no half-done action behind.
+                m_db->transaction([&] {
+                    orders::expireUnpaid(*this);
+                    Call call(*this, request, body, customer);
+                    reply = handler(call);
+                });
+            }
+        } catch (const BadRequest&) {
+            reply = Reply::fail(codes::kMalformed);
+        } catch (const std::exception& e) {
+            log(QStringLiteral("error in %1: %2")
+                    .arg(QString::fromStdString(path), QString::fromUtf8(e.what())));
+            reply = Reply::fail(codes::kMalformed);
+        }
+    }
+    QJsonObject envelope{{QStringLiteral("code"), reply.code},
+                         {QStringLiteral("datas"), reply.datas},
+                         {QStringLiteral("imgPrefix"), imgPrefix()}};
+    response.status = 200;
+    response.set_content(QJsonDocument(envelope).toJson(QJsonDocument::Compact).toStdString(),
+                         "application/json");
+    log(QStringLiteral("POST %1 -> %2").arg(QString::fromStdString(path), reply.code));
+}

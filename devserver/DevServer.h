@@ -1,0 +1,94 @@
+#pragma once
+
+// The sample back-end: every API path the app calls, the image host and the web pages, on
+// 127.0.0.1 only, with its state in one SQLite file.
+#include "Call.h"
+
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+struct Response;
+} // namespace httplib
+class Db;
+
+struct DevServerOptions {
+    int port = 18080; // 0 picks a free port
+    QString dataDir;
+    bool reset = false;
+    // Fixes the SMS code that is issued, for tests; empty issues random codes.
+    QString smsCode;
+    int unpaidMinutes = 30;
+    // Tests keep the console quiet.
+    bool quiet = false;
+};
+
+class DevServer {
+public:
+    enum class Access { Public, Customer };
+    using Handler = std::function<Reply(Call&)>;
+    using RawHandler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+    explicit DevServer(DevServerOptions options);
+    ~DevServer();
+    DevServer(const DevServer&) = delete;
+    DevServer& operator=(const DevServer&) = delete;
+
+    // Opens (and on first run seeds) the data folder; with `listen`, binds and serves on a thread
+    // of its own. Staff commands open the data without listening.
+    bool start(QString* error = nullptr, bool listen = true);
+    void stop();
+
+    int port() const { return m_port; }
+    QString baseUrl() const;
+    QString imgPrefix() const;
+    const DevServerOptions& options() const { return m_options; }
+    Db& db() { return *m_db; }
+    QString dataPath(const QString& name) const;
+
+    // Seconds since the epoch as the back-end sees them; tests move the clock to drive expiry.
+    qint64 now() const;
+    void shiftClock(qint64 seconds) { m_clockShift += seconds; }
+
+    // Moves an order one staff step on (or to `toState` where several are possible). Returns the new
+    // state, or an explanation in `error`.
+    std::optional<int> advanceOrder(qint64 orderId, std::optional<int> toState, QString* error);
+
+    // For the chat server: the customer a chat token belongs to.
+    std::optional<qint64> customerForChatToken(const QString& token);
+
+    void route(const std::string& path, Access access, Handler handler);
+    void get(const std::string& pattern, RawHandler handler);
+    void post(const std::string& pattern, RawHandler handler);
+
+    // The session id that the request's cookie carries, empty when none.
+    static QString sessionIdOf(const httplib::Request& request);
+
+    // Prints to the console (never a cookie, token or secret).
+    void log(const QString& line) const;
+
+    // Serialises the handlers: the state is one SQLite connection.
+    std::recursive_mutex& mutex() { return m_mutex; }
+
+private:
+    void dispatch(const std::string& path, Access access, const Handler& handler,
+                  const httplib::Request& request, httplib::Response& response);
+    qint64 sessionCustomer(const httplib::Request& request);
+    void registerRoutes();
+
+    DevServerOptions m_options;
+    std::unique_ptr<Db> m_db;
+    std::unique_ptr<httplib::Server> m_http;
+    std::thread m_thread;
+    std::recursive_mutex m_mutex;
+    std::atomic<qint64> m_clockShift{0};
+    int m_port = 0;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+// Small conversions that every area shares: money in fen, times as the app shows them, region
+// names and random secrets.
+#include <QString>
+#include <cmath>
+
+class Db;
+
+namespace helpers {
+
+inline double yuan(qint64 fen) {
+    return double(fen) / 100.0;
+}
+inline qint64 fen(double yuan) {
+    return qint64(std::llround(yuan * 100.0));
+}
+// "20" for 2000, "1.5" for 150: the text form of prices the app shows as sent.
+QString yuanText(qint64 fen);
+
+QString formatTime(qint64 secs);
+QString formatDate(qint64 secs);
+
+QString regionName(Db& db, const QString& code);
+
+// Hex text of `bytes` random bytes from the system's generator.
+QString randomHex(int bytes);
+QString sha256Hex(const QString& text);
+
+} // namespace helpers

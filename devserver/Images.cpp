@@ -1,0 +1,94 @@
+// The image host: pictures we draw ourselves for goods, shops, banners, categories, avatars, tab
+// icons and services, and the avatars customers upload.
+#include "DevServer.h"
+#include "Routes.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <httplib.h>
+#include <map>
+#include <mutex>
+
+namespace {
+
+QSize sizeFor(const QString& kind, const QString& name) {
+    if (kind == QLatin1String("goods"))
+        return name.endsWith(u'd') ? QSize(750, 1500) : QSize(200, 200);
+    if (kind == QLatin1String("banner") || kind == QLatin1String("activity"))
+        return {750, 300};
+    if (kind == QLatin1String("tab"))
+        return {50, 50};
+    return {120, 120};
+}
+
+QByteArray draw(const QString& kind, const QString& name) {
+    const QSize size = sizeFor(kind, name);
+    QColor base;
+    if (kind == QLatin1String("tab"))
+        base = name.endsWith(QLatin1String("selected")) ? QColor(QStringLiteral("#1A9EF2"))
+                                                        : QColor(QStringLiteral("#747474"));
+    else
+        base = QColor::fromHsv(int(qHash(kind + u'/' + name) % 360), 120, 220);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(kind == QLatin1String("tab") ? Qt::transparent : base);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kind == QLatin1String("tab") ? base : base.lighter(130));
+    const int side = qMin(size.width(), size.height()) * 2 / 3;
+    painter.drawEllipse(QRect((size.width() - side) / 2, (size.height() - side) / 2, side, side));
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+class ImageHost {
+public:
+    explicit ImageHost(DevServer& server) : m_server(server) {}
+
+    void serve(const httplib::Request& request, httplib::Response& response) {
+        const QString path = QString::fromStdString(request.matches[1]);
+        static const QRegularExpression uploaded(QStringLiteral("^avatar/(u_[0-9a-f]{24}\\.(jpg|png))$"));
+        static const QRegularExpression generated(QStringLiteral(
+            "^(goods|shop|banner|category|avatar|tab|activity|service|staff)/([A-Za-z0-9_]{1,40})\\.png$"));
+        if (const auto match = uploaded.match(path); match.hasMatch()) {
+            QFile file(QDir(m_server.dataPath(QStringLiteral("avatars"))).filePath(match.captured(1)));
+            if (file.open(QIODevice::ReadOnly)) {
+                response.set_content(file.readAll().toStdString(),
+                                     match.captured(2) == QLatin1String("png") ? "image/png" : "image/jpeg");
+                return;
+            }
+        } else if (const auto match = generated.match(path); match.hasMatch()) {
+            std::lock_guard lock(m_mutex);
+            auto it = m_cache.find(path);
+            if (it == m_cache.end())
+                it = m_cache.emplace(path, draw(match.captured(1), match.captured(2))).first;
+            response.set_content(it->second.toStdString(), "image/png");
+            return;
+        }
+        response.status = 404;
+        response.set_content("not found", "text/plain");
+    }
+
+private:
+    DevServer& m_server;
+    std::mutex m_mutex;
+    std::map<QString, QByteArray> m_cache;
+};
+
+} // namespace
+
+void registerImageRoutes(DevServer& server) {
+    auto host = std::make_shared<ImageHost>(server);
+    server.get(R"(/img/(.+))", [host](const httplib::Request& request, httplib::Response& response) {
+        host->serve(request, response);
+    });
+}

@@ -1,0 +1,203 @@
+// Accounts: SMS codes, login and logout, the profile, feedback, avatars and chat tokens.
+#include "Addresses.h"
+#include "Db.h"
+#include "DevServer.h"
+#include "Helpers.h"
+#include "Routes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <httplib.h>
+
+namespace {
+
+constexpr qint64 kCodeLifetime = 5 * 60;
+// Four digits are few: a code dies after this many wrong tries.
+constexpr int kCodeAttempts = 5;
+constexpr qint64 kMaxAvatarBytes = 2 * 1024 * 1024;
+const QString kFailed = QStringLiteral("000001");
+
+bool isPhone(const QString& phone) {
+    static const QRegularExpression pattern(QStringLiteral("^1\\d{10}$"));
+    return pattern.match(phone).hasMatch();
+}
+
+QJsonObject customerJson(Db& db, qint64 customerId) {
+    auto row = db.query("SELECT c.id, c.name, c.phone, c.sex, c.attachment_id, a.path FROM customers c "
+                        "LEFT JOIN attachments a ON a.id = c.attachment_id WHERE c.id = ?",
+                        {customerId});
+    if (!row.next())
+        return {};
+    return {{QStringLiteral("id"), row.integer("id")},
+            {QStringLiteral("name"), row.text("name")},
+            {QStringLiteral("phone"), row.text("phone")},
+            {QStringLiteral("attachmentId"), row.integer("attachment_id")},
+            {QStringLiteral("attachmentPath"), row.text("path")},
+            {QStringLiteral("sex"), row.integer("sex")}};
+}
+
+Reply sendValidateCode(Call& call) {
+    const QString phone = call.string("phone");
+    if (!isPhone(phone))
+        return Reply::fail(kFailed);
+    QString code = call.server().options().smsCode;
+    if (code.isEmpty())
+        code = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(10000), 4, 10, QLatin1Char('0'));
+    call.db().update(
+        "INSERT INTO sms_codes(phone, code, expires, attempts) VALUES(?, ?, ?, 0) "
+        "ON CONFLICT(phone) DO UPDATE SET code = excluded.code, expires = excluded.expires, attempts = 0",
+        {phone, code, call.now() + kCodeLifetime});
+    // The console is this back-end's SMS gateway.
+    call.server().log(QStringLiteral("SMS code for %1: %2").arg(phone, code));
+    return Reply::ok();
+}
+
+Reply login(Call& call) {
+    const QString phone = call.string("phone");
+    const QString code = call.string("code");
+    const QString cityId = call.string("cityId");
+    call.integer("os");
+    call.string("osVersion");
+    Db& db = call.db();
+
+    auto issued = db.query("SELECT code, expires, attempts FROM sms_codes WHERE phone = ?", {phone});
+    if (!issued.next() || issued.integer("expires") < call.now())
+        return Reply::fail(kFailed);
+    if (issued.text("code") != code) {
+        if (issued.integer("attempts") + 1 >= kCodeAttempts)
+            db.update("DELETE FROM sms_codes WHERE phone = ?", {phone});
+        else
+            db.update("UPDATE sms_codes SET attempts = attempts + 1 WHERE phone = ?", {phone});
+        return Reply::fail(kFailed);
+    }
+    // A code opens one session only.
+    db.update("DELETE FROM sms_codes WHERE phone = ?", {phone});
+
+    qint64 customerId = db.scalar("SELECT id FROM customers WHERE phone = ?", {phone});
+    if (customerId == 0) {
+        customerId =
+            db.insert("INSERT INTO customers(phone, name, sex, attachment_id, created) VALUES(?, ?, 1, 0, ?)",
+                      {phone, QStringLiteral("悦邻用户%1").arg(phone.right(4)), call.now()});
+    }
+    const QString sessionId = helpers::randomHex(16);
+    db.update("INSERT INTO sessions(session_hash, customer_id, created) VALUES(?, ?, ?)",
+              {helpers::sha256Hex(sessionId), customerId, call.now()});
+
+    QJsonObject user{{QStringLiteral("customerExpand"), customerJson(db, customerId)},
+                     {QStringLiteral("addressList"), addresses::serviceList(db, customerId, cityId)},
+                     {QStringLiteral("storeAddressList"), addresses::deliveryList(db, customerId, 0)}};
+    return Reply::ok({{QStringLiteral("sessionId"), sessionId}, {QStringLiteral("user"), user}});
+}
+
+Reply logout(Call& call) {
+    call.db().update("DELETE FROM sessions WHERE session_hash = ?",
+                     {helpers::sha256Hex(DevServer::sessionIdOf(call.request()))});
+    return Reply::ok();
+}
+
+Reply updateName(Call& call) {
+    const QString name = call.string("name").trimmed();
+    if (name.isEmpty() || name.size() > 20)
+        return Reply::fail(kFailed);
+    call.db().update("UPDATE customers SET name = ? WHERE id = ?", {name, call.customerId()});
+    return Reply::ok();
+}
+
+Reply updateSex(Call& call) {
+    const qint64 sex = call.integer("sex");
+    if (sex != 1 && sex != 2)
+        return Reply::fail(kFailed);
+    call.db().update("UPDATE customers SET sex = ? WHERE id = ?", {sex, call.customerId()});
+    return Reply::ok();
+}
+
+// The name and the folder are ours: nothing of the upload's own file name reaches the disk.
+Reply uploadAvatar(Call& call) {
+    const httplib::Request& request = call.request();
+    if (!request.is_multipart_form_data() || !request.has_file("attachmentId") || !request.has_file("file"))
+        return Reply::fail(codes::kMalformed);
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,18}$"));
+    if (!digits.match(QString::fromStdString(request.get_file_value("attachmentId").content)).hasMatch())
+        return Reply::fail(codes::kMalformed);
+    const std::string& content = request.get_file_value("file").content;
+    if (content.empty() || qint64(content.size()) > kMaxAvatarBytes)
+        return Reply::fail(kFailed);
+    QString extension;
+    if (content.rfind("\xFF\xD8\xFF", 0) == 0)
+        extension = QStringLiteral("jpg");
+    else if (content.rfind("\x89PNG\r\n\x1A\n", 0) == 0)
+        extension = QStringLiteral("png");
+    else
+        return Reply::fail(kFailed);
+
+    const QString name = QStringLiteral("u_%1.%2").arg(helpers::randomHex(12), extension);
+    QFile file(QDir(call.server().dataPath(QStringLiteral("avatars"))).filePath(name));
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(content.data(), qint64(content.size())) != qint64(content.size()))
+        return Reply::fail(kFailed);
+    file.close();
+    const QString path = QStringLiteral("avatar/") + name;
+    const qint64 attachmentId = call.db().insert("INSERT INTO attachments(customer_id, path) VALUES(?, ?)",
+                                                 {call.customerId(), path});
+    call.db().update("UPDATE customers SET attachment_id = ? WHERE id = ?",
+                     {attachmentId, call.customerId()});
+    return Reply::ok(
+        {{QStringLiteral("attachmentId"), attachmentId}, {QStringLiteral("attachmentPath"), path}});
+}
+
+Reply feedback(Call& call) {
+    const QString comment = call.string("comment").trimmed();
+    const qint64 source = call.integer("source");
+    if (comment.isEmpty() || comment.size() > 500)
+        return Reply::fail(kFailed);
+    call.db().update("INSERT INTO feedback(customer_id, comment, source, created) VALUES(?, ?, ?, ?)",
+                     {call.customerId(), comment, source, call.now()});
+    return Reply::ok();
+}
+
+// One live token per customer: a new one revokes the old. Only its hash is kept.
+Reply chatToken(Call& call) {
+    const QString token = helpers::randomHex(24);
+    call.db().update(
+        "INSERT INTO chat_tokens(customer_id, token_hash, created) VALUES(?, ?, ?) "
+        "ON CONFLICT(customer_id) DO UPDATE SET token_hash = excluded.token_hash, created = excluded.created",
+        {call.customerId(), helpers::sha256Hex(token), call.now()});
+    return Reply::ok({{QStringLiteral("token"), token}});
+}
+
+Reply publishCommunity(Call& call) {
+    const qint64 districtId = call.integer("districtId");
+    call.string("districtName");
+    if (call.db().scalar("SELECT count(*) FROM communities WHERE id = ?", {districtId}) == 0)
+        return Reply::fail(kFailed);
+    call.db().update("UPDATE customers SET district_id = ? WHERE id = ?", {districtId, call.customerId()});
+    return Reply::ok();
+}
+
+} // namespace
+
+std::optional<qint64> DevServer::customerForChatToken(const QString& token) {
+    if (token.isEmpty())
+        return std::nullopt;
+    std::lock_guard lock(m_mutex);
+    const qint64 customerId =
+        m_db->scalar("SELECT customer_id FROM chat_tokens WHERE token_hash = ?", {helpers::sha256Hex(token)});
+    if (customerId == 0)
+        return std::nullopt;
+    return customerId;
+}
+
+void registerSessionRoutes(DevServer& server) {
+    using A = DevServer::Access;
+    server.route("/validateCode/sendValidateCode.json", A::Public, sendValidateCode);
+    server.route("/v2/customer/login.json", A::Public, login);
+    server.route("/v2/customer/getToken.json", A::Customer, chatToken);
+    server.route("/v2/customer/publishMsg.json", A::Customer, publishCommunity);
+    server.route("/customer/logout.json", A::Customer, logout);
+    server.route("/customer/updateCustomerName.json", A::Customer, updateName);
+    server.route("/customer/updateCustomerSex.json", A::Customer, updateSex);
+    server.route("/fileUpload/customerLogoUpload.json", A::Customer, uploadAvatar);
+    server.route("/v2/customer/addCustomerFeedback.json", A::Customer, feedback);
+}

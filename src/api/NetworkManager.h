@@ -1,0 +1,200 @@
+#pragma once
+
+#include "platform/HttpClient.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// The app's one client of its back-end. One member function per endpoint: it posts at once and
+// later calls exactly one of its two callbacks, on the main thread. Either callback may be empty.
+//
+// Before the success callback runs, the endpoint's reply handling does its part:
+// - standard: a string "imgPrefix" becomes domainName(); code "999998" ends the session locally
+//   (see setSessionEndedHandler) and the caller still gets the reply;
+// - pass-through: nothing (the netWorker/networker operations and the avatar upload);
+// - login: a string "imgPrefix" becomes domainName(); on "000000" the session id becomes the
+//   "Cookie" header of every later request and is stored for the next start;
+// - token: on "000000" the chat token is stored under "kIMToken" before the caller runs.
+// A transport failure (no connection, time-out, a status outside 200-299, a reply that is not
+// application/json or not JSON) goes straight to the failure callback; no handling runs.
+//
+// The success callback gets the decoded reply object. A reply that is empty, is not a JSON
+// object, or whose "code" or "imgPrefix" is not a string arrives as an empty object and no
+// handling acts on it: every caller's code test then fails as for any unknown reply.
+class VLAddress;
+class VLSuperAddress;
+
+class NetworkManager : public QObject {
+    Q_OBJECT
+public:
+    using Success = std::function<void(const QJsonObject& reply)>;
+    using Failure = std::function<void(const HttpError& error)>;
+
+    static NetworkManager& sharedInstance();
+    // Restores the session cookie stored by the last login. Tests make their own instances to
+    // stand for a restart of the app.
+    explicit NetworkManager(QObject* parent = nullptr);
+    ~NetworkManager() override;
+
+    // The current prefix of server images: the image base at start, then the "imgPrefix" of the
+    // latest reply that went through the standard or the login handling. Never stored.
+    QString domainName() const { return m_domainName; }
+    void setDomainName(const QString& domainName) { m_domainName = domainName; }
+
+    // The local end of a session that the server has ended ("999998" on a standard endpoint) runs,
+    // in this order: "kUDUserLoginState" becomes "kUserDefaultStateLogout"; "kUserDefaultsCookie"
+    // becomes the empty string; CacheManager empties the user and undone-order caches; this
+    // handler runs, and must set Global's user to nothing; "kLogoutStateNotification" is posted.
+    // The live "Cookie" header stays until the next login replaces it.
+    void setSessionEndedHandler(std::function<void()> handler) { m_sessionEndedHandler = std::move(handler); }
+
+    // Shorter waits than the 50 seconds of the app, for tests.
+    void setTimeoutMs(int ms);
+
+    // Accounts and login.
+    void sendValidateCodeWithPhone(const QString& phone, Success success, Failure failure);
+    void loginWithPhone(const QString& phone, const QString& code, const QString& cityId, Success success,
+                        Failure failure);
+    void connectServerAndReturnIMTokenSuccess(Success success, Failure failure);
+    void callServerAndIMSendMessageWithDistrictId(qint64 districtId, const QString& districtName,
+                                                  Success success, Failure failure);
+    void logoutWithSuccess(Success success, Failure failure);
+    void updateUserNameWithName(const QString& name, Success success, Failure failure);
+    void updateUserSexWithSex(qint64 sex, Success success, Failure failure);
+    void uploadUserAvatarWithImageData(const QByteArray& imageData, qint64 attachmentId, Success success,
+                                       Failure failure);
+    void feedbackWithContent(const QString& content, Success success, Failure failure);
+
+    // Home screen and home-service catalogue.
+    void netWorkerGetHomeViewBannerDataWithCityId(const QString& cityId, Success success, Failure failure);
+    void networkerGetSecondCategoryByCityId(const QString& cityId, qint64 categoryId, Success success,
+                                            Failure failure);
+    void networkerGetHomeViewFourSecondCategoryByParentId(qint64 parentId, const QString& cityId,
+                                                          Success success, Failure failure);
+    void networkerGetDataWhenClickInSecondCategoryByCategoryId(qint64 categoryId, const QString& cityId,
+                                                               qint64 pageSize, qint64 newId, Success success,
+                                                               Failure failure);
+
+    // Home-service orders and reviews. The remark is left out while it is the placeholder
+    // "请输入备注信息"; the amount travels as text with two decimals.
+    void netWorkerCreateOrderWithId(qint64 id, const QString& cityId, const QString& comeTime,
+                                    qint64 addressId, double amount, const QString& remark, qint64 source,
+                                    const QJsonArray& detailList, Success success, Failure failure);
+    void undoneOrderListWithSuccess(Success success, Failure failure);
+    void orderHistoryListWithPageSize(qint64 pageSize, qint64 orderId, Success success, Failure failure);
+    void orderDetailWithOrderId(qint64 orderId, Success success, Failure failure);
+    void cancelOrderWithOrderId(qint64 orderId, Success success, Failure failure);
+    // The ids already joined with ",".
+    void deleteOrderHistoryWithOrderIds(const QString& orderIds, Success success, Failure failure);
+    void fixedReviewWithSuccess(Success success, Failure failure);
+    void reviewOrderWithOrderId(qint64 orderId, qint64 starCount, const QString& customContent,
+                                const QString& fixedIds, Success success, Failure failure);
+
+    // Service addresses. Deleting serves both address books: a delivery address passes its id too.
+    void addressListWithCityId(const QString& cityId, Success success, Failure failure);
+    // The street goes as "address"; the record's own region text is the server's and stays home.
+    void addAddressWithAddres(const VLAddress& address, Success success, Failure failure);
+    void updateAddressWithAddres(const VLAddress& address, Success success, Failure failure);
+    void deleteAddressWithAddressId(qint64 addressId, Success success, Failure failure);
+
+    // Offered, though no screen sends them.
+    void netWorkerGetCitiesListWhilesuccess(Success success, Failure failure);
+    void networkerGetFourCategoryByCityId(const QString& cityId, Success success, Failure failure);
+    void netWorkerGetHomeViewFourSecondCategoryByCityId(const QString& cityId, Success success,
+                                                        Failure failure);
+    void netWorkerGetSMCityListWhilesuccess(Success success, Failure failure);
+    void netWorkerGetSMCommunityListWithCityId(const QString& cityId, Success success, Failure failure);
+    void netWorkerGetSMMainViewDataWithDistrictId(qint64 districtId, const QString& address, Success success,
+                                                  Failure failure);
+    void netWorkerSMCreatOrderWithContacts(const QString& contacts, const QString& contactPhone,
+                                           qint64 districtId, const QString& address,
+                                           const QString& detailAddress, const QString& sendDescription,
+                                           double amount, const QString& remark, qint64 source,
+                                           const QJsonArray& detailList, Success success, Failure failure);
+    void setDefalutAddressWithCityId(const QString& cityId, qint64 addressId, Success success,
+                                     Failure failure);
+    void serviceOrderListSuccess(Success success, Failure failure);
+    void serviceOrderDetailWithOrderId(qint64 orderId, Success success, Failure failure);
+
+    // Home screen, tab bar and shops.
+    void networkerQueryBottomTabbarImageWhilesuccess(Success success, Failure failure);
+    void networkerQueryShopInformationByDistrictId(qint64 districtId, Success success, Failure failure);
+    void networkerQueryHomeViewEightServiceDataWithCityId(const QString& cityId, Success success,
+                                                          Failure failure);
+    void networkerQueryCakeAndFlowerStoreWithAreaId(const QString& areaId, Success success, Failure failure);
+    void networkerQueryHotSaleGoodsListWithShopId(qint64 shopId, Success success, Failure failure);
+    void networkerQueryFlowerAndCakeDataByShopId(qint64 shopId, Success success, Failure failure);
+    void activityListWithCityId(const QString& cityId, Success success, Failure failure);
+
+    // Regions and communities.
+    void cityOpenAreaWithCityId(const QString& cityId, Success success, Failure failure);
+    void allOpenCountyListSuccess(Success success, Failure failure);
+    void allOpenDistrictListSuccess(Success success, Failure failure);
+    void networkerQueryCityListWhilesuccess(Success success, Failure failure);
+    void networkerQueryDistrictListWithCityId(const QString& cityId, Success success, Failure failure);
+
+    // Community store and checkout. A store order leaves out "remark" when there is none (an empty
+    // remark is sent) and "couponId" when it is -100, the checkout's "no coupon".
+    void networkerQueryFlashPurchaseFirstLevelGoodsListWithShopId(qint64 shopId, Success success,
+                                                                  Failure failure);
+    void networkerQuerySpecialProductListWithShopId(qint64 shopId, Success success, Failure failure);
+    void networkerQuerySecondLevelNamesAndGoodsByShopId(qint64 shopId, qint64 firstId, Success success,
+                                                        Failure failure);
+    void networkerQueryLastOrderAddressWithDistrictId(qint64 districtId, Success success, Failure failure);
+    void networkerCreatUsrOrderWithSendDescription(const QString& sendDescription, double amount,
+                                                   qint64 customerAddId, const std::optional<QString>& remark,
+                                                   qint64 couponId, qint64 source,
+                                                   const QJsonArray& detailList, Success success,
+                                                   Failure failure);
+
+    // Store orders.
+    void undoneSuperOrderListWithSuccess(Success success, Failure failure);
+    void superOrderHistoryListWithPageSize(qint64 pageSize, qint64 orderId, Success success, Failure failure);
+    void superOrderDetailWithOrderId(qint64 orderId, Success success, Failure failure);
+    void cancelSuperOrderWithOrderId(qint64 orderId, Success success, Failure failure);
+    void superOrderRefundWithOrderId(qint64 orderId, Success success, Failure failure);
+
+    // Payment: order type 0 is a service order, 1 a store order. Any other type sends nothing and
+    // reports through the failure callback.
+    void orderPaymentWithOrderId(qint64 orderId, qint64 orderType, const QString& payMethod, Success success,
+                                 Failure failure);
+
+    // Coupons.
+    void couponListWithState(qint64 state, Success success, Failure failure);
+    void networkerQueryCouponListWithAmount(double amount, qint64 shopType, Success success, Failure failure);
+
+    // Delivery addresses.
+    void superMarkerAddressListWithDistrictId(qint64 districtId, Success success, Failure failure);
+    void addSuperMarketAddressWithSuperAddress(const VLSuperAddress& address, Success success,
+                                               Failure failure);
+    void updateSuperMarketAddressWithSuperAddress(const VLSuperAddress& address, Success success,
+                                                  Failure failure);
+
+    // System messages.
+    void messageListWithMessageId(qint64 messageId, qint64 pageSize, Success success, Failure failure);
+    void deleteOneMessageWithMesasgeId(qint64 messageId, Success success, Failure failure);
+    void newMessageWithMessageId(qint64 messageId, Success success, Failure failure);
+
+private:
+    enum class Endpoint : int;
+    enum class Handling;
+
+    void send(Endpoint endpoint, const QJsonObject& body, Success success, Failure failure);
+    HttpClient::Success handled(Handling handling, Success success);
+    void handleReply(Handling handling, const QJsonValue& json, const Success& success);
+    void takeImagePrefix(const QJsonObject& reply);
+    void startSession(const QJsonObject& reply);
+    void storeChatToken(const QJsonObject& reply);
+    void endSessionLocally();
+    QUrl urlFor(const char* path) const;
+
+    HttpClient* m_manager;
+    QString m_apiBase;
+    QString m_domainName;
+    std::function<void()> m_sessionEndedHandler;
+};

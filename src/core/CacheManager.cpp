@@ -1,0 +1,140 @@
+#include "core/CacheManager.h"
+
+#include "platform/KeyedArchive.h"
+#include "platform/Paths.h"
+
+namespace {
+
+const QString kUserFile = QStringLiteral("User.archive");
+const QString kUndoneOrderListFile = QStringLiteral("UndoneOrderList.archive");
+const QString kCountyListFile = QStringLiteral("CountyList.archive");
+const QString kDistrictListFile = QStringLiteral("DistrictList.archive");
+const QString kCommunityFile = QStringLiteral("community.archive");
+const QString kShopFile = QStringLiteral("pfShopInformation.archive");
+const QString kBannerFile = QStringLiteral("homebanner.archive");
+const QString kCategoryFile = QStringLiteral("homecategory.archive");
+const QString kFlowerFile = QStringLiteral("homeflower.archive");
+const QString kActivityFile = QStringLiteral("homeactivity.archive");
+const QString kHotSaleFile = QStringLiteral("homehotsale.archive");
+
+} // namespace
+
+CacheManager& CacheManager::sharedInstance() {
+    static CacheManager instance;
+    return instance;
+}
+
+bool CacheManager::write(const QString& fileName, const QCborValue& root) {
+    // Paths::caches() keeps the folder owner-only; the archive file itself is written 0600.
+    return KeyedArchive::archiveRootObject(root, Paths::caches() + QLatin1Char('/') + fileName);
+}
+
+std::optional<QCborValue> CacheManager::read(const QString& fileName) {
+    auto root = KeyedArchive::unarchiveObjectWithFile(Paths::caches() + QLatin1Char('/') + fileName);
+    if (!root || root->isNull() || root->isUndefined())
+        return std::nullopt;
+    return root;
+}
+
+template <class T> std::shared_ptr<T> CacheManager::readRecord(const QString& fileName) {
+    const auto root = read(fileName);
+    return root ? Records::unarchive<T>(*root) : nullptr;
+}
+
+template <class T> RecordList<T> CacheManager::readList(const QString& fileName) {
+    const auto root = read(fileName);
+    return root ? Records::unarchiveList<T>(*root) : nullptr;
+}
+
+bool CacheManager::setUserCache(const std::shared_ptr<VLUser>& user) {
+    return write(kUserFile, Records::archive(user));
+}
+
+std::shared_ptr<VLUser> CacheManager::getUserCache() const {
+    return readRecord<VLUser>(kUserFile);
+}
+
+bool CacheManager::setUndoneOrderListCache(const QCborValue& archivedList) {
+    return write(kUndoneOrderListFile, archivedList);
+}
+
+std::optional<QCborValue> CacheManager::getUndoneOrderListCache() const {
+    return read(kUndoneOrderListFile);
+}
+
+bool CacheManager::setAllOpenCountyListCache(const RecordList<VLCity>& counties) {
+    return write(kCountyListFile, Records::archiveList(counties));
+}
+
+RecordList<VLCity> CacheManager::getAllOpenCountyList() const {
+    return readList<VLCity>(kCountyListFile);
+}
+
+bool CacheManager::setAllOpenDistrictListCache(const RecordList<VLDistrict>& districts) {
+    return write(kDistrictListFile, Records::archiveList(districts));
+}
+
+RecordList<VLDistrict> CacheManager::getAllOpenDistrictList() const {
+    return readList<VLDistrict>(kDistrictListFile);
+}
+
+bool CacheManager::saveCommunityInfo(const std::shared_ptr<SMCityModel>& county) {
+    return write(kCommunityFile, Records::archive(county));
+}
+
+std::shared_ptr<SMCityModel> CacheManager::getCommunityInfo() const {
+    return readRecord<SMCityModel>(kCommunityFile);
+}
+
+bool CacheManager::savePFShopInformation(const std::shared_ptr<HomeViewCakeFlowerModel>& shop) {
+    return write(kShopFile, Records::archive(shop));
+}
+
+std::shared_ptr<HomeViewCakeFlowerModel> CacheManager::getPFShopInformation() const {
+    return readRecord<HomeViewCakeFlowerModel>(kShopFile);
+}
+
+bool CacheManager::homeViewBannerData(const RecordList<HomeViewBannerModel>& banners) {
+    return write(kBannerFile, Records::archiveList(banners));
+}
+
+RecordList<HomeViewBannerModel> CacheManager::getHomeViewBannerData() const {
+    return readList<HomeViewBannerModel>(kBannerFile);
+}
+
+bool CacheManager::homeViewCategoryData(const RecordList<HomeServiceCategoryModel>& categories) {
+    return write(kCategoryFile, Records::archiveList(categories));
+}
+
+RecordList<HomeServiceCategoryModel> CacheManager::getHomeViewCategoryData() const {
+    return readList<HomeServiceCategoryModel>(kCategoryFile);
+}
+
+bool CacheManager::homeViewFlowerData(const RecordList<HomeViewCakeFlowerModel>& shops) {
+    return write(kFlowerFile, Records::archiveList(shops));
+}
+
+RecordList<HomeViewCakeFlowerModel> CacheManager::getHomeViewFlowerAndCakeData() const {
+    return readList<HomeViewCakeFlowerModel>(kFlowerFile);
+}
+
+bool CacheManager::homeViewActivityData(const RecordList<HomeViewActivityModel>& activities) {
+    return write(kActivityFile, Records::archiveList(activities));
+}
+
+RecordList<HomeViewActivityModel> CacheManager::getHomeViewActivityData() const {
+    return readList<HomeViewActivityModel>(kActivityFile);
+}
+
+bool CacheManager::homeViewHotSaleGoodsData(const RecordList<PFHotGoodsModel>& goods) {
+    return write(kHotSaleFile, Records::archiveList(goods));
+}
+
+RecordList<PFHotGoodsModel> CacheManager::getHomeViewHotSalesData() const {
+    return readList<PFHotGoodsModel>(kHotSaleFile);
+}
+
+void CacheManager::clearCache() {
+    setUndoneOrderListCache(QCborValue(QCborValue::Null));
+    setUserCache(nullptr);
+}

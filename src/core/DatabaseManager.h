@@ -1,0 +1,44 @@
+#pragma once
+
+#include "models/VLCity.h"
+#include "platform/DatabaseQueue.h"
+
+#include <QString>
+#include <memory>
+
+// Read-only look-ups of provinces, cities and counties in the region database that comes with
+// the app. The file is put into the documents folder once, at the first launch that finds it
+// missing, and never replaced. Without a database every list look-up answers an empty list and
+// every single look-up a VLCity with all fields empty; a single look-up never answers nothing.
+class DatabaseManager {
+public:
+    static DatabaseManager& sharedInstance();
+
+    // Puts the database in place and opens it.
+    DatabaseManager();
+    DatabaseManager(const DatabaseManager&) = delete;
+    DatabaseManager& operator=(const DatabaseManager&) = delete;
+
+    void copyDBFileToDocuments();
+    // Whether the file named like sourcePath is in place in targetDirectory afterwards; a file
+    // already there is kept as it is.
+    bool copyMissingFile(const QString& sourcePath, const QString& targetDirectory);
+    void initDatabase();
+
+    RecordList<VLCity> allProvinces();
+    RecordList<VLCity> allCitiesWithProvinceId(const QString& provinceId);
+    RecordList<VLCity> allCountiesWithCityId(const QString& cityId);
+    // Takes the province code from the first four characters of a city or county code.
+    std::shared_ptr<VLCity> provinceWithCityId(const QString& cityId);
+    std::shared_ptr<VLCity> provinceWithProvinceId(const QString& provinceId);
+    std::shared_ptr<VLCity> cityWithCityId(const QString& cityId);
+    // The code of the last city whose name contains the text; a null text when none does.
+    QString cityCodeWithCityName(const QString& cityName);
+
+    // Null when putting the file in place or opening it failed.
+    std::shared_ptr<DatabaseQueue> databaseQueue;
+
+private:
+    RecordList<VLCity> citiesWhere(const QString& sql, const QString& value);
+    std::shared_ptr<VLCity> cityWhere(const QString& sql, const QString& value);
+};

@@ -1,0 +1,66 @@
+#include "models/RecordValue.h"
+
+#include <QCborValue>
+#include <QLocale>
+#include <cmath>
+
+namespace {
+
+// 2^63: every double strictly inside (-2^63, 2^63) converts to qint64 without overflow.
+constexpr double kInt64Bound = 9223372036854775808.0;
+
+std::optional<qint64> truncated(double value) {
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double whole = std::trunc(value);
+    if (whole >= kInt64Bound || whole < -kInt64Bound)
+        return std::nullopt;
+    return qint64(whole);
+}
+
+} // namespace
+
+namespace RecordValue {
+
+std::optional<QString> numberText(const QJsonValue& value) {
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    if (!value.isDouble())
+        return std::nullopt;
+    // The parser keeps integers that fit 64 bits as integers; a double would round ids above 2^53.
+    const QCborValue exact = QCborValue::fromJsonValue(value);
+    if (exact.isInteger())
+        return QString::number(exact.toInteger());
+    const double number = value.toDouble();
+    if (number == std::trunc(number) && std::abs(number) < kInt64Bound)
+        return QString::number(qint64(number));
+    return QString::number(number, 'f', QLocale::FloatingPointShortest);
+}
+
+std::optional<QString> text(const QJsonValue& value) {
+    if (value.isString())
+        return value.toString();
+    return numberText(value);
+}
+
+std::optional<qint64> integer(const QJsonValue& value) {
+    if (value.isBool())
+        return value.toBool() ? 1 : 0;
+    if (value.isDouble()) {
+        const QCborValue exact = QCborValue::fromJsonValue(value);
+        if (exact.isInteger())
+            return exact.toInteger();
+        return truncated(value.toDouble());
+    }
+    if (!value.isString())
+        return std::nullopt;
+    const QString digits = value.toString().trimmed();
+    bool ok = false;
+    const qint64 whole = digits.toLongLong(&ok);
+    if (ok)
+        return whole;
+    const double number = digits.toDouble(&ok);
+    return ok ? truncated(number) : std::nullopt;
+}
+
+} // namespace RecordValue

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+class PageControl;
+class QVariantAnimation;
+
+// An endlessly cycling strip of pages that moves on by itself every few seconds, wraps from the
+// last page to the first, shows page dots and reports a tap on the shown page. Only the previous,
+// the current and the next page are placed at any moment; after each move the three are asked for
+// again, so any number of pages costs three views.
+//
+// The carousel owns the page views that the data source gives it and deletes those it no longer
+// places, so the data source makes a new view for every call.
+class CycleScrollView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CycleScrollView(const QRect& frame, QWidget* parent = nullptr);
+    // An interval above 0 seconds gives a timer that starts once the page count is set.
+    CycleScrollView(const QRect& frame, double animationDuration, QWidget* parent = nullptr);
+
+    // Set the data source before the count.
+    void setFetchContentViewAtIndex(std::function<QWidget*(int pageIndex)> fetch);
+    // Asks for the count once, at once; the block is not kept.
+    void setTotalPagesCount(const std::function<int()>& totalPagesCount);
+    void setTapActionBlock(std::function<void(int pageIndex)> tapAction);
+
+    QWidget* scrollView() const { return m_scrollView; }
+    int contentOffsetX() const { return m_contentOffsetX; }
+    int currentPageIndex() const { return m_currentPageIndex; }
+    int totalPageCount() const { return m_totalPageCount; }
+    const QList<QWidget*>& contentViews() const { return m_contentViews; }
+    double animationDuration() const { return m_animationDuration; }
+
+    void configContentViews();
+    void setScrollViewContentDataSource();
+    int getValidNextPageIndexWithPageIndex(int pageIndex) const;
+    void animationTimerDidFired();
+    void contentViewTapAction();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void scrollViewDidScroll();
+    void pauseTimer();
+    void resumeTimerAfterTimeInterval(double seconds);
+    void setContentOffsetX(int x);
+    int pageWidth() const;
+
+    PageControl* m_pageCtl;
+    // The paging strip: a clipping window onto three pages side by side, moved by the offset.
+    QWidget* m_scrollView;
+    QWidget* m_strip;
+    int m_contentOffsetX = 0;
+    std::function<QWidget*(int)> m_fetchContentViewAtIndex;
+    std::function<void(int)> m_tapActionBlock;
+    int m_currentPageIndex = 0;
+    int m_totalPageCount = 0;
+    QList<QWidget*> m_contentViews;
+    double m_animationDuration = 0;
+    QTimer* m_animationTimer = nullptr;
+    // Brings the paused timer back after a while; the timer then ticks at its interval again.
+    QTimer* m_resumeTimer = nullptr;
+    QPointer<QVariantAnimation> m_slide;
+};

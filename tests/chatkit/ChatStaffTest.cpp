@@ -1,0 +1,79 @@
+#include "ChatTestSupport.h"
+#include "platform/chat/ChatTextMessage.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kCustomer = QStringLiteral("10000001");
+
+class ChatStaffTool : public ChatServerFixture {
+protected:
+    void SetUp() override {
+        ChatServerFixture::SetUp();
+        tokens = dir.filePath("chat-staff-tokens");
+        ASSERT_TRUE(server.writeStaffTokens(tokens, {"11", "12"}));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VL_CHAT_HOST", QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        staff.setProcessEnvironment(environment);
+        staff.setProcessChannelMode(QProcess::MergedChannels);
+    }
+    void TearDown() override {
+        if (staff.state() != QProcess::NotRunning) {
+            staff.kill();
+            staff.waitForFinished(5000);
+        }
+    }
+    bool waitForOutput(const QString& text) {
+        return QTest::qWaitFor(
+            [&] {
+                output += QString::fromUtf8(staff.readAll());
+                return output.contains(text);
+            },
+            10000);
+    }
+
+    QTemporaryDir dir;
+    QString tokens;
+    QProcess staff;
+    QString output;
+};
+
+TEST_F(ChatStaffTool, ReadsAndAnswersACustomerAsTheShop) {
+    auto customer = signedIn(kCustomer);
+    ASSERT_TRUE(customer);
+    customer->setCurrentUserInfo(std::make_shared<ChatUserInfo>(kCustomer, "张三", ""));
+    customer->setAttachUserInfoToSentMessages(true);
+    bool sent = false;
+    customer->sendMessage(
+        1, "11", std::make_shared<ChatTextMessage>("有酱油吗？"), [&](auto) { sent = true; }, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent; }, 5000));
+
+    staff.start(YL_CHAT_STAFF_PATH, {"--as", "11", "--tokens", tokens});
+    ASSERT_TRUE(waitForOutput("Connected as 11")) << output.toStdString();
+    EXPECT_TRUE(waitForOutput("10000001 (张三): 有酱油吗？")) << output.toStdString();
+
+    QSignalSpy received(customer.get(), &ChatClient::messageReceived);
+    staff.write("@10000001 有的，欢迎来店\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000));
+    const auto message = received.at(0).at(0).value<ChatMessagePtr>();
+    EXPECT_EQ(message->senderUserId, "11");
+    EXPECT_EQ(std::dynamic_pointer_cast<ChatTextMessage>(message->content)->content, "有的，欢迎来店");
+
+    staff.write("/quit\n");
+    EXPECT_TRUE(staff.waitForFinished(5000));
+    EXPECT_EQ(staff.exitCode(), 0);
+}
+
+TEST_F(ChatStaffTool, RefusesATokenFileOthersCanRead) {
+    QFile::setPermissions(tokens, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    staff.start(YL_CHAT_STAFF_PATH, {"--as", "11", "--tokens", tokens});
+    ASSERT_TRUE(staff.waitForFinished(10000));
+    EXPECT_EQ(staff.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(staff.readAll()).contains("may be read by others"));
+}
+
+} // namespace

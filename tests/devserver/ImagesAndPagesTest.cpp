@@ -1,0 +1,90 @@
+#include "BackendFixture.h"
+
+#include <QImage>
+
+namespace {
+
+class ImagesAndPagesTest : public BackendFixture {};
+
+struct Fetch {
+    const char* path;
+    int status;
+    const char* type;
+};
+
+class FetchTest : public BackendFixture, public testing::WithParamInterface<Fetch> {};
+
+TEST_P(FetchTest, AnswersWithItsStatusAndType) {
+    const auto result = client().Get(GetParam().path);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, GetParam().status);
+    if (GetParam().type)
+        EXPECT_EQ(result->get_header_value("Content-Type").rfind(GetParam().type, 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FetchTest,
+                         testing::Values(Fetch{"/img/goods/1001.png", 200, "image/png"},
+                                         Fetch{"/img/shop/11.png", 200, "image/png"},
+                                         Fetch{"/img/tab/home_selected.png", 200, "image/png"},
+                                         Fetch{"/img/avatar/7.png", 200, "image/png"},
+                                         Fetch{"/img/unknown/1.png", 404, nullptr},
+                                         Fetch{"/img/goods/../devserver.db", 404, nullptr},
+                                         Fetch{"/img/avatar/u_..%2f..%2fdevserver.db", 404, nullptr},
+                                         Fetch{"/agreement/userAgreement.html", 200, "text/html"},
+                                         Fetch{"/agreement/UserAboutUs/aboutUs.html", 200, "text/html"},
+                                         Fetch{"/pages/banner1.html", 200, "text/html"},
+                                         Fetch{"/pages/banner1-more.html", 200, "text/html"},
+                                         Fetch{"/pages/franchise.html", 200, "text/html"},
+                                         Fetch{"/pages/missing.html", 404, nullptr}),
+                         [](const auto& info) { return "Path" + std::to_string(info.index); });
+
+TEST_F(ImagesAndPagesTest, TheGoodsDetailPictureIsTall) {
+    const auto result = client().Get("/img/goods/1001d.png");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(QImage::fromData(QByteArray::fromStdString(result->body)).size(), QSize(750, 1500));
+}
+
+TEST_F(ImagesAndPagesTest, BannerLinksPointAtThisServer) {
+    const QJsonArray banners =
+        post("/homePage/findBannerBycity.json", {{"cityId", "00010002"}}).datas.value("bannerList").toArray();
+    ASSERT_EQ(banners.size(), 3);
+    EXPECT_EQ(banners.at(0).toObject().value("linkUrl").toString(),
+              server().baseUrl() + "/pages/banner1.html");
+    EXPECT_TRUE(banners.at(2).toObject().value("attachmentPath").toString().isEmpty());
+}
+
+struct Upload {
+    const char* name;
+    std::string content;
+    const char* code;
+};
+
+class AvatarUploadTest : public BackendFixture, public testing::WithParamInterface<Upload> {};
+
+TEST_P(AvatarUploadTest, KeepsOnlyPicturesOfAllowedTypeAndSize) {
+    const QString session = login();
+    const httplib::MultipartFormDataItems items{
+        {"attachmentId", "7", "", ""}, {"file", GetParam().content, "../../image.jpg", "image/jpeg"}};
+    const Envelope reply =
+        decode(client().Post("/fileUpload/customerLogoUpload.json", cookie(session), items));
+    ASSERT_EQ(reply.code, GetParam().code);
+    if (reply.code != "000000")
+        return;
+    const QString path = reply.datas.value("attachmentPath").toString();
+    EXPECT_TRUE(path.startsWith("avatar/u_"));
+    EXPECT_GT(reply.datas.value("attachmentId").toInteger(), 7);
+    const auto served = client().Get(("/img/" + path).toStdString());
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->body, GetParam().content);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AvatarUploadTest,
+    testing::Values(Upload{"Jpeg", std::string("\xFF\xD8\xFF\xE0", 4) + "jpeg bytes", "000000"},
+                    Upload{"Png", std::string("\x89PNG\r\n\x1A\n", 8) + "png bytes", "000000"},
+                    Upload{"NotAPicture", "#!/bin/sh\necho hi\n", "000001"}, Upload{"Empty", "", "000001"},
+                    Upload{"TooLarge", std::string("\xFF\xD8\xFF\xE0", 4) + std::string(2 * 1024 * 1024, 'x'),
+                           "000001"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

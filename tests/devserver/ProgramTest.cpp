@@ -1,0 +1,85 @@
+#include "Db.h"
+#include "DevServer.h"
+#include "Orders.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+namespace {
+
+// The program as run.sh starts it, and its staff command.
+TEST(ProgramTest, PrintsItsPortFirstServesAndAdvancesOrdersFromTheCommandLine) {
+    QTemporaryDir data;
+    QProcess program;
+    program.start(QStringLiteral(YL_DEVSERVER_BINARY),
+                  {"--port", "0", "--data", data.path(), "--sms-code", "2468", "--unpaid-minutes", "5"});
+    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.canReadLine(); }, 10000));
+    const auto match = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)"))
+                           .match(QString::fromUtf8(program.readLine()));
+    ASSERT_TRUE(match.hasMatch());
+    httplib::Client client("127.0.0.1", match.captured(1).toInt());
+
+    auto post = [&](const char* path, const char* body, const std::string& session = {}) {
+        httplib::Headers headers;
+        if (!session.empty())
+            headers.emplace("Cookie", "JSESSIONID=" + session);
+        const auto result = client.Post(path, headers, body, "application/json");
+        return result ? QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object()
+                      : QJsonObject();
+    };
+    post("/validateCode/sendValidateCode.json", R"({"phone":"13800000000"})");
+    const QJsonObject login =
+        post("/v2/customer/login.json",
+             R"({"phone":"13800000000","code":"2468","cityId":"00010002","os":1,"osVersion":"1"})");
+    const std::string session = login["datas"].toObject()["sessionId"].toString().toStdString();
+    ASSERT_FALSE(session.empty());
+    const QJsonObject order = post(
+        "/v2/store/generateStoreOrder.json",
+        R"({"sendDescription":"立即送达","amount":2.0,"customerAddId":501,"source":2,"detailList":[{"shopGoodsId":1001,"number":1}]})",
+        session);
+    const qint64 orderId = order["datas"].toObject()["orderId"].toInteger();
+    ASSERT_GT(orderId, 0);
+    EXPECT_EQ(post("/v2/store/queryStoreOrderDetail.json",
+                   QStringLiteral("{\"orderId\":%1}").arg(orderId).toUtf8().constData(), session)["datas"]
+                  .toObject()["orderDetail"]
+                  .toObject()["expiredTime"]
+                  .toInt(),
+              5);
+
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    const QString output = QString::fromUtf8(program.readAllStandardOutput());
+    EXPECT_TRUE(output.contains("2468")) << "the SMS code is printed";
+    EXPECT_FALSE(output.contains(QString::fromStdString(session))) << "the session id is never printed";
+
+    auto advance = [&](qint64 id) {
+        QProcess staff;
+        staff.start(QStringLiteral(YL_DEVSERVER_BINARY),
+                    {"--data", data.path(), "--advance", QString::number(id)});
+        EXPECT_TRUE(staff.waitForFinished(10000));
+        return std::make_pair(staff.exitCode(), QString::fromUtf8(staff.readAll()));
+    };
+    // Unpaid: the staff cannot move it; paid, it goes out for delivery.
+    EXPECT_NE(advance(orderId).first, 0);
+    EXPECT_NE(advance(orderId + 1000).first, 0);
+    {
+        DevServerOptions options;
+        options.dataDir = data.path();
+        options.quiet = true;
+        DevServer server(options);
+        ASSERT_TRUE(server.start(nullptr, false));
+        ASSERT_TRUE(orders::markPaid(server.db(), orders::kStore, orderId));
+    }
+    const auto [code, output2] = advance(orderId);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(output2.contains("state 3")) << output2.toStdString();
+}
+
+} // namespace

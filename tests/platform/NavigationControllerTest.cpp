@@ -1,0 +1,199 @@
+#include "platform/NavigationController.h"
+
+#include "RecordingScreen.h"
+#include "platform/Animation.h"
+#include "support/UiTest.h"
+
+#include <QPointer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+// Writes what the delegate hook sees and lets a test decide the swipe rule.
+class RecordingNavigation : public NavigationController {
+public:
+    RecordingNavigation(ViewController* root, QStringList* log) : NavigationController(root), m_log(log) {}
+    std::optional<bool> swipeAllowed;
+
+protected:
+    void didShowViewController(ViewController* controller, bool) override {
+        m_log->append("didShow " + controller->objectName());
+    }
+    bool gestureShouldBegin() override {
+        return swipeAllowed ? *swipeAllowed : NavigationController::gestureShouldBegin();
+    }
+
+private:
+    QStringList* m_log;
+};
+
+class Navigation : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        root = screen("root");
+        nav = new RecordingNavigation(root, &log);
+        window()->setRootViewController(nav);
+        take();
+    }
+    RecordingScreen* root = nullptr;
+    RecordingNavigation* nav = nullptr;
+};
+
+void drag(QWidget* on, QPoint from, QPoint to) {
+    QTest::mousePress(on, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(on, to);
+    QTest::mouseRelease(on, Qt::LeftButton, Qt::NoModifier, to);
+    ui_test::settle();
+}
+
+} // namespace
+
+TEST_F(Navigation, PushAndPopCallTheLifecycleInOrderAndLoadEachScreenOnce) {
+    auto* detail = screen("detail");
+    nav->pushViewController(detail, true);
+    EXPECT_EQ(take(), (Steps{"detail.load", "root.willDisappear", "detail.willAppear", "root.didDisappear",
+                             "detail.didAppear", "didShow detail"}));
+    EXPECT_EQ(detail->navigationController(), nav);
+    EXPECT_EQ(nav->topViewController(), detail);
+
+    QPointer<ViewController> gone(detail);
+    EXPECT_EQ(nav->popViewControllerAnimated(true), detail);
+    EXPECT_EQ(take(), (Steps{"detail.willDisappear", "root.willAppear", "detail.didDisappear",
+                             "root.didAppear", "didShow root"}));
+    EXPECT_EQ(root->loads, 1);
+    EXPECT_TRUE(ui_test::waitFor([&] { return gone.isNull(); })) << "a popped screen is let go";
+}
+
+TEST_F(Navigation, PoppingToRootSkipsTheCoveredScreensInBetween) {
+    auto* list = screen("list");
+    auto* detail = screen("detail");
+    nav->pushViewController(list, false);
+    nav->pushViewController(detail, false);
+    take();
+    EXPECT_EQ(nav->popToRootViewControllerAnimated(true), (QList<ViewController*>{list, detail}));
+    EXPECT_EQ(take(), (Steps{"detail.willDisappear", "root.willAppear", "detail.didDisappear",
+                             "root.didAppear", "didShow root"}));
+    EXPECT_EQ(nav->viewControllers(), QList<ViewController*>{root});
+}
+
+TEST_F(Navigation, PoppingAScreenThatIsNotOnTheStackDoesNothing) {
+    auto* pushed = screen("pushed");
+    nav->pushViewController(pushed, false);
+    auto* stranger = new RecordingScreen("stranger", &log);
+    take();
+
+    EXPECT_TRUE(nav->popToViewController(stranger, true).isEmpty());
+    EXPECT_TRUE(nav->popToViewController(pushed, true).isEmpty()) << "already on top";
+    EXPECT_EQ(nav->viewControllers(), (QList<ViewController*>{root, pushed}));
+    nav->popViewControllerAnimated(false);
+    take();
+    EXPECT_EQ(nav->popViewControllerAnimated(true), nullptr) << "the root stays";
+    EXPECT_EQ(nav->viewControllers(), QList<ViewController*>{root});
+    EXPECT_TRUE(take().empty());
+    delete stranger;
+}
+
+TEST_F(Navigation, TheBarShowsTheTopScreensTitleAndButtonsAndItsBackButtonPops) {
+    nav->navigationBar()->setBackgroundColor(QColor("#232730"));
+    nav->navigationBar()->setTitleColor(Qt::white);
+    root->setTitle("选择城市");
+    auto* title = ui_test::find<QLabel>(nav, "navigationTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "选择城市");
+    EXPECT_EQ(nav->navigationBar()->geometry(), QRect(0, 0, 375, 64));
+    EXPECT_EQ(root->geometry(), QRect(0, 0, 375, 667 - 64));
+    EXPECT_FALSE(ui_test::find<QToolButton>(nav, "backBarButton")->isVisible()) << "no back on the root";
+
+    auto* detail = screen("detail");
+    int saves = 0;
+    detail->navigationItem()->setRightBarButtonItem(BarButtonItem::withTitle("保存", [&] { ++saves; }));
+    detail->setTitle("编辑地址");
+    nav->pushViewController(detail, false);
+    EXPECT_EQ(title->text(), "编辑地址");
+    auto* right = ui_test::find<QToolButton>(nav, "rightBarButton");
+    ASSERT_TRUE(right->isVisible());
+    EXPECT_EQ(right->text(), "保存");
+    ui_test::click(right);
+    EXPECT_EQ(saves, 1);
+
+    ui_test::click(ui_test::find<QToolButton>(nav, "backBarButton"));
+    EXPECT_EQ(nav->topViewController(), root);
+    EXPECT_EQ(title->text(), "选择城市");
+    EXPECT_FALSE(right->isVisible());
+}
+
+TEST_F(Navigation, AHiddenBarGivesTheScreenTheWholeHeight) {
+    nav->setNavigationBarHidden(true, false);
+    EXPECT_FALSE(nav->navigationBar()->isVisible());
+    EXPECT_EQ(root->geometry(), QRect(0, 0, 375, 667));
+    nav->setNavigationBarHidden(false, true);
+    EXPECT_EQ(root->geometry(), QRect(0, 0, 375, 603));
+}
+
+struct SwipeCase {
+    const char* name;
+    bool pushed;
+    int startX;
+    int distance;
+    std::optional<bool> allowed;
+    bool pops;
+};
+
+class EdgeSwipe : public Navigation, public testing::WithParamInterface<SwipeCase> {};
+
+TEST_P(EdgeSwipe, PopsOnlyFromTheLeftEdgeFarEnoughAndWhenAllowed) {
+    const SwipeCase c = GetParam();
+    auto* pushed = screen("pushed");
+    if (c.pushed)
+        nav->pushViewController(pushed, false);
+    else
+        delete pushed;
+    nav->swipeAllowed = c.allowed;
+    const int before = int(nav->viewControllers().size());
+    ViewController* top = nav->topViewController();
+    drag(top, QPoint(c.startX, 300), QPoint(c.startX + c.distance, 310));
+    ui_test::settle();
+    EXPECT_EQ(nav->viewControllers().size(), c.pops ? before - 1 : before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Navigation, EdgeSwipe,
+                         testing::Values(SwipeCase{"fromTheEdge", true, 5, 150, {}, true},
+                                         SwipeCase{"awayFromTheEdge", true, 60, 150, {}, false},
+                                         SwipeCase{"tooShort", true, 5, 40, {}, false},
+                                         SwipeCase{"onTheRoot", false, 5, 150, {}, false},
+                                         SwipeCase{"refusedByTheHook", true, 5, 150, false, false},
+                                         SwipeCase{"leftwards", true, 15, -10, {}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Navigation, APopDuringAPushFinishesThePushFirst) {
+    Animation::setDurationScale(1);
+    auto* detail = screen("detail");
+    QPointer<ViewController> gone(detail);
+    nav->pushViewController(detail, true);
+    nav->popViewControllerAnimated(true);
+    ASSERT_TRUE(ui_test::waitFor([&] { return gone.isNull(); }));
+    EXPECT_EQ(take(), (Steps{"detail.load", "root.willDisappear", "detail.willAppear", "root.didDisappear",
+                             "detail.didAppear", "didShow detail", "detail.willDisappear", "root.willAppear",
+                             "detail.didDisappear", "root.didAppear", "didShow root"}));
+    EXPECT_EQ(root->pos(), QPoint(0, 0));
+    EXPECT_TRUE(root->isVisible());
+}
+
+TEST_F(Navigation, ABarButtonWidgetOfTheScreensOwnShowsOnlyWhileItsScreenIsOnTop) {
+    auto* detail = screen("detail");
+    auto* messageButton = new QToolButton(detail);
+    messageButton->resize(30, 30);
+    detail->navigationItem()->setRightBarButtonItem(BarButtonItem::withCustomView(messageButton));
+    nav->pushViewController(detail, false);
+    EXPECT_EQ(messageButton->parentWidget(), nav->navigationBar());
+    EXPECT_TRUE(messageButton->isVisible());
+    EXPECT_EQ(messageButton->geometry().right(), 375 - 8 - 1);
+
+    QPointer<QToolButton> gone(messageButton);
+    nav->popViewControllerAnimated(false);
+    EXPECT_FALSE(gone && gone->isVisible());
+    EXPECT_TRUE(ui_test::waitFor([&] { return gone.isNull(); })) << "it goes with its screen";
+}
