@@ -10,6 +10,7 @@
 
 #include <QCborValue>
 #include <QJsonValue>
+#include <QPointer>
 #include <QSysInfo>
 #include <array>
 
@@ -294,7 +295,7 @@ HttpClient::Success NetworkManager::handled(Handling handling, Success success) 
         if (self)
             self->handleReply(handling, json, success);
         else if (success)
-            success(json.toObject());
+            success(isEnvelope(json) ? json.toObject() : QJsonObject());
     };
 }
 

@@ -18,20 +18,15 @@ CycleScrollView::CycleScrollView(const QRect& frame, QWidget* parent)
     setGeometry(frame);
 
     m_scrollView->setObjectName("scrollView");
-    m_scrollView->setGeometry(rect());
-    m_strip->resize(3 * width(), height());
-    setContentOffsetX(width());
-
     m_pageCtl->setObjectName("pageCtl");
     m_pageCtl->resize(100, 40);
-    // Below the strip's middle, 10 points above its bottom edge.
-    m_pageCtl->move(width() / 2 - 50, height() - 10 - 20);
     m_pageCtl->setCurrentPageIndicatorTintColor(colorWithHexString("#1a9ef2", 1));
     m_pageCtl->setPageIndicatorTintColor(Qt::white);
     m_pageCtl->raise();
     // Children made under a parent that is already on screen wait for an explicit show.
     for (QWidget* child : {static_cast<QWidget*>(m_scrollView), m_strip, static_cast<QWidget*>(m_pageCtl)})
         child->show();
+    layOut();
 }
 
 CycleScrollView::CycleScrollView(const QRect& frame, double animationDuration, QWidget* parent)
@@ -81,19 +76,23 @@ void CycleScrollView::configContentViews() {
     }
     m_pageCtl->setCurrentPage(m_currentPageIndex);
 
+    for (QWidget* view : std::as_const(m_contentViews)) {
+        view->setParent(m_strip);
+        view->installEventFilter(this);
+        view->show();
+    }
+    placePages();
+    setContentOffsetX(pageWidth());
+}
+
+void CycleScrollView::placePages() {
     // The current page is placed last: when the data source hands out one view for two positions
     // (one or two pages), a view can stand in one place only, and the middle must not stay empty.
     const int width = pageWidth();
     for (int i : {0, 2, 1}) {
-        if (i >= m_contentViews.size())
-            continue;
-        QWidget* view = m_contentViews.at(i);
-        view->setParent(m_strip);
-        view->installEventFilter(this);
-        view->move(i * width, 0);
-        view->show();
+        if (i < m_contentViews.size())
+            m_contentViews.at(i)->move(i * width, 0);
     }
-    setContentOffsetX(width);
 }
 
 void CycleScrollView::setScrollViewContentDataSource() {
@@ -135,8 +134,18 @@ void CycleScrollView::contentViewTapAction() {
 
 void CycleScrollView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    layOut();
+}
+
+void CycleScrollView::layOut() {
     m_scrollView->setGeometry(rect());
     m_strip->resize(3 * width(), height());
+    // Below the strip's middle, 10 points above its bottom edge.
+    m_pageCtl->move(width() / 2 - m_pageCtl->width() / 2, height() - 10 - m_pageCtl->height() / 2);
+    // The middle page stays in view; a new size is no move to another page.
+    placePages();
+    m_contentOffsetX = pageWidth();
+    m_strip->move(-m_contentOffsetX, 0);
 }
 
 bool CycleScrollView::eventFilter(QObject* watched, QEvent* event) {

@@ -48,6 +48,9 @@ protected:
 
 private:
     void scrollViewDidScroll();
+    void placePages();
+    // Follows the carousel's size, as the strip and the dots resize with it.
+    void layOut();
     void pauseTimer();
     void resumeTimerAfterTimeInterval(double seconds);
     void setContentOffsetX(int x);

@@ -7,7 +7,9 @@ class QLabel;
 class QPushButton;
 
 // A white full-screen page with a community's or a shop's notice and a close button. A notice
-// that fits is centred on the page; a longer one scrolls, starting at its first line.
+// that fits is centred on the page; a longer one scrolls, starting at its first line. Screens make
+// it with the window's bounds on the window's overlay layer, so that it covers the bars too, and
+// show it; closing it deletes it.
 class SMCommunityDescriptionView : public QScrollArea {
     Q_OBJECT
 public:

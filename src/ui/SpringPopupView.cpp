@@ -57,15 +57,24 @@ QLabel* SpringPopupView::hairline(const QString& objectName, const QRect& frame)
     return line;
 }
 
+void SpringPopupView::takeSnapshot() {
+    // Without the window's background behind it, so that the rounded corners stay round.
+    const qreal ratio = devicePixelRatioF();
+    m_snapshot = QPixmap(contentView()->size() * ratio);
+    m_snapshot.setDevicePixelRatio(ratio);
+    m_snapshot.fill(Qt::transparent);
+    contentView()->render(&m_snapshot, QPoint(), QRegion(), QWidget::DrawChildren);
+}
+
 void SpringPopupView::popIn() {
     m_leaving = false;
-    m_snapshot = contentView()->grab();
+    takeSnapshot();
     showInWindow();
 }
 
 void SpringPopupView::popOut(int ms, std::function<void()> completion) {
     m_leaving = true;
-    m_snapshot = contentView()->grab();
+    takeSnapshot();
     setHideDuration(ms);
     dismiss(std::move(completion));
 }

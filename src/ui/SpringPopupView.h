@@ -31,6 +31,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void takeSnapshot();
+
     bool m_leaving = false;
     QPixmap m_snapshot;
     double m_boxScale = 1.0;

@@ -59,7 +59,7 @@ protected:
 
     bool sessionEnded() { return defaults().stringForKey(kLoginState) == "kUserDefaultStateLogout"; }
 
-    // Sends one request to `path` through a fresh call and returns the "Cookie" header it carried.
+    // Sends one more request and returns the "Cookie" header it carried.
     std::string cookieSentBy(NM& nm) {
         m_server.setEnvelope("/message/getNewMessage.json", "000000");
         m_server.clearRequests();

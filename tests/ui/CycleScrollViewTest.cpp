@@ -59,6 +59,21 @@ TEST_F(Carousel, ThreePagesCycleWithTheDots) {
         << "only three pages are kept";
 }
 
+TEST_F(Carousel, AResizeKeepsTheShownPageAndTheDotsBelowIt) {
+    CycleScrollView carousel(kBanner, 2.0);
+    useFreshPages(carousel);
+    carousel.setTotalPagesCount([] { return 3; });
+    auto* dots = ui_test::find<PageControl>(&carousel, "pageCtl");
+    EXPECT_EQ(dots->geometry(), QRect(375 / 2 - 50, 175 - 10 - 20, 100, 40));
+
+    carousel.show();
+    carousel.resize(300, 140);
+    EXPECT_EQ(carousel.currentPageIndex(), 0);
+    EXPECT_EQ(carousel.contentOffsetX(), 300);
+    EXPECT_EQ(shownPage(carousel), "0");
+    EXPECT_EQ(dots->geometry(), QRect(150 - 50, 140 - 10 - 20, 100, 40));
+}
+
 TEST(CarouselIndex, WrapsAtBothEnds) {
     CycleScrollView carousel(kBanner);
     carousel.setTotalPagesCount([] { return 3; });

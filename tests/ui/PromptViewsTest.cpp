@@ -27,6 +27,10 @@ struct DialCase {
     bool dialled;
 };
 
+void PrintTo(const DialCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class PhoneDial : public PhonePrompt, public testing::WithParamInterface<DialCase> {};
 
 TEST_P(PhoneDial, ConfirmDialsOnlyAPlainPhoneNumber) {

@@ -9,6 +9,10 @@ struct HexCase {
     QString hex;
 };
 
+void PrintTo(const HexCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class AcceptedHex : public testing::TestWithParam<HexCase> {};
 
 TEST_P(AcceptedHex, GivesTheAccentColourWithTheGivenAlpha) {

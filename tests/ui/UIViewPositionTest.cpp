@@ -53,6 +53,10 @@ struct CentringCase {
     int expectedOffset;
 };
 
+void PrintTo(const CentringCase& c, std::ostream* out) {
+    *out << c.ownLength << " in " << c.containerLength;
+}
+
 class Centring : public testing::TestWithParam<CentringCase> {};
 
 TEST_P(Centring, TruncatesTheOffsetTowardZero) {

@@ -52,6 +52,10 @@ struct SheetCase {
     std::vector<int> expected;
 };
 
+void PrintTo(const SheetCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class SheetAnswer : public ActionSheet, public testing::WithParamInterface<SheetCase> {};
 
 TEST_P(SheetAnswer, ReportsWhatWasTappedAndSlidesAway) {

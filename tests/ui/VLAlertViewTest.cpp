@@ -22,6 +22,10 @@ struct AlertCase {
     int expected;
 };
 
+void PrintTo(const AlertCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class AlertAnswer : public AlertView, public testing::WithParamInterface<AlertCase> {};
 
 TEST_P(AlertAnswer, ReportsTheTappedButtonOnceAndGoes) {

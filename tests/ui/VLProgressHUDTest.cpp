@@ -48,6 +48,10 @@ struct TimedForm {
     int hideAfterMs;
 };
 
+void PrintTo(const TimedForm& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class TimedHUD : public ProgressHUD, public testing::WithParamInterface<TimedForm> {};
 
 TEST_P(TimedHUD, ReplacesTheLoadingOverlayAndHidesWhenItsTimeComes) {
