@@ -1,11 +1,16 @@
 #include "ui/BadgeLabel.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
-BadgeLabel::BadgeLabel(QWidget* parent) : QLabel(parent) {
+BadgeLabel::BadgeLabel(QWidget* button) : QLabel(button), m_button(button) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setTextFormat(Qt::PlainText);
+    button->installEventFilter(this);
+    // The label may live outside the button, so it goes with it.
+    connect(button, &QObject::destroyed, this, &QObject::deleteLater);
+    home();
 }
 
 void BadgeLabel::setFrame(const QRectF& frame) {
@@ -38,12 +43,65 @@ void BadgeLabel::setTextColor(const QColor& color) {
     setPalette(p);
 }
 
+void BadgeLabel::setVisible(bool visible) {
+    if (!m_rehoming)
+        m_wanted = visible;
+    const bool buttonShown = !m_button || parentWidget() == m_button || !m_button->isHidden();
+    QLabel::setVisible(visible && buttonShown);
+}
+
+void BadgeLabel::home() {
+    if (!m_button)
+        return;
+    QWidget* parent = m_button->parentWidget() ? m_button->parentWidget() : m_button.data();
+    if (parentWidget() != parent) {
+        m_rehoming = true;
+        setParent(parent);
+        m_rehoming = false;
+    }
+    place();
+    if (parent != m_button)
+        raise();
+    applyVisibility();
+}
+
 void BadgeLabel::place() {
     const QPointF centre = m_frame.center();
     const QSizeF size = m_frame.size() * qMax(0.0, m_scale);
-    setGeometry(
-        QRectF(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height())
-            .toRect());
+    QRectF rect(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height());
+    if (m_button && parentWidget() != m_button)
+        rect.translate(m_button->pos());
+    setGeometry(rect.toRect());
+}
+
+void BadgeLabel::applyVisibility() {
+    m_rehoming = true;
+    setVisible(m_wanted);
+    m_rehoming = false;
+}
+
+bool BadgeLabel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_button) {
+        switch (event->type()) {
+        case QEvent::ParentChange:
+            home();
+            break;
+        case QEvent::Move:
+            place();
+            break;
+        case QEvent::Show:
+        case QEvent::Hide:
+            applyVisibility();
+            break;
+        case QEvent::ZOrderChange:
+            if (parentWidget() != m_button)
+                raise();
+            break;
+        default:
+            break;
+        }
+    }
+    return QLabel::eventFilter(watched, event);
 }
 
 void BadgeLabel::paintEvent(QPaintEvent* event) {

@@ -5,12 +5,25 @@
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <cmath>
 
 namespace {
 
 constexpr char kBadgeName[] = "badge";
+constexpr char kLinkName[] = "badgeLink";
+
+// The button's hold on its badge, which may live beside the button rather than inside it.
+class BadgeLink : public QObject {
+public:
+    explicit BadgeLink(QObject* button) : QObject(button) { setObjectName(kLinkName); }
+    QPointer<BadgeLabel> label;
+};
+
+BadgeLink* link(const QAbstractButton* button) {
+    return dynamic_cast<BadgeLink*>(button->findChild<QObject*>(kLinkName, Qt::FindDirectChildrenOnly));
+}
 constexpr char kBounceName[] = "bounceAnimation";
 constexpr int kBadgeAnimationMs = 200;
 
@@ -32,7 +45,8 @@ void storeLook(QAbstractButton* button, const char* key, const QVariant& value) 
 } // namespace
 
 BadgeLabel* badge(const QAbstractButton* button) {
-    return button->findChild<BadgeLabel*>(kBadgeName, Qt::FindDirectChildrenOnly);
+    const BadgeLink* held = link(button);
+    return held ? held->label.data() : nullptr;
 }
 
 QString badgeValue(const QAbstractButton* button) {
@@ -51,6 +65,10 @@ void setBadgeValue(QAbstractButton* button, const QString& value) {
     }
     auto* label = new BadgeLabel(button);
     label->setObjectName(kBadgeName);
+    BadgeLink* held = link(button);
+    if (!held)
+        held = new BadgeLink(button);
+    held->label = label;
     label->setFrame(QRectF(badgeOriginX(button), badgeOriginY(button), 20, 20));
     label->setTextColor(badgeTextColor(button));
     label->setBackgroundColor(badgeBGColor(button));
@@ -217,7 +235,7 @@ void removeBadge(QAbstractButton* button) {
         return;
     // The badge is let go at once, so that a value set while it shrinks away gets a new badge
     // instead of being dropped with the old one.
-    label->setObjectName(QString());
+    link(button)->label = nullptr;
     delete label->findChild<QPropertyAnimation*>(kBounceName);
     auto* shrink = new QPropertyAnimation(label, "scale", label);
     shrink->setDuration(Animation::scaled(kBadgeAnimationMs));

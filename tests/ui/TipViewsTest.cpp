@@ -1,3 +1,4 @@
+#include "PopupTest.h"
 #include "support/UiTest.h"
 #include "ui/EmptyGoodsTipView.h"
 #include "ui/SMCommunityDescriptionView.h"
@@ -85,11 +86,20 @@ TEST_F(CommunityDescription, ALongNoticeScrollsFromItsFirstLine) {
         << "the last line clears the button";
 }
 
-TEST_F(CommunityDescription, CloseRemovesThePage) {
-    QPointer<SMCommunityDescriptionView> view = open("公告");
+using CommunityNoticeOnWindow = PopupTest;
+
+TEST_F(CommunityNoticeOnWindow, CoversTheWindowUntilClosed) {
+    QPointer<SMCommunityDescriptionView> view =
+        new SMCommunityDescriptionView(window()->rect(), "   公告", overlayLayer());
     view->setDescriptionString("公告");
+    view->show();
+    ui_test::settle();
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(window()->childAt(10, 10)->window(), window());
+    EXPECT_TRUE(view->isAncestorOf(window()->childAt(10, 10)) || window()->childAt(10, 10) == view);
+
     ui_test::click(ui_test::find<QPushButton>(view, "closeButton"));
-    EXPECT_TRUE(window.findChildren<SMCommunityDescriptionView*>().isEmpty());
+    EXPECT_TRUE(overlayLayer()->findChildren<SMCommunityDescriptionView*>().isEmpty());
     EXPECT_TRUE(ui_test::waitFor([&] { return view.isNull(); }));
 }
 

@@ -131,4 +131,56 @@ TEST_F(ButtonBadge, AValueSetWhileTheBadgeShrinksAwayIsShown) {
     EXPECT_EQ(badge(&button)->text(), "4");
 }
 
+TEST_F(ButtonBadge, StandsOverTheButtonsCornerAndFollowsTheButton) {
+    QWidget bar;
+    bar.resize(375, 44);
+    bar.show();
+    auto* message = new QPushButton(&bar);
+    message->setGeometry(300, 10, 24, 24);
+    message->show();
+    setBadgeValue(message, "3");
+    BadgeLabel* label = badge(message);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->parentWidget(), &bar) << "beside the button, so the part over its edge is not cut off";
+    EXPECT_EQ(label->frame().topLeft(), QPointF(17, -4));
+    EXPECT_EQ(label->geometry().topLeft(), QPoint(317, 6));
+    EXPECT_TRUE(label->isVisible());
+
+    message->move(200, 10);
+    EXPECT_EQ(label->geometry().topLeft(), QPoint(217, 6));
+    message->hide();
+    EXPECT_FALSE(label->isVisible());
+    message->show();
+    EXPECT_TRUE(label->isVisible());
+    label->hide();
+    message->hide();
+    message->show();
+    EXPECT_FALSE(label->isVisible()) << "a badge its owner hid stays hidden";
+
+    QPointer<BadgeLabel> gone = label;
+    delete message;
+    EXPECT_TRUE(ui_test::waitFor([&] { return gone.isNull(); }));
+}
+
+TEST_F(ButtonBadge, MovesBesideTheButtonWhenTheButtonIsPlaced) {
+    auto* message = new QPushButton;
+    message->resize(24, 24);
+    setBadgeValue(message, "");
+    setBadgeMinSize(message, 3);
+    setBadgeOriginY(message, 0);
+    setBadgeOriginX(message, 14);
+    BadgeLabel* dot = badge(message);
+    EXPECT_EQ(dot->parentWidget(), message);
+
+    QWidget bar;
+    bar.resize(375, 44);
+    message->setParent(&bar);
+    message->move(340, 10);
+    message->show();
+    bar.show();
+    EXPECT_EQ(dot->parentWidget(), &bar);
+    EXPECT_EQ(dot->geometry(), QRect(354, 10, 9, 9));
+    EXPECT_TRUE(dot->isVisible());
+}
+
 } // namespace
