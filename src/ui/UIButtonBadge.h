@@ -10,9 +10,9 @@ class QLabel;
 class BadgeLabel;
 
 // A count badge that any button can carry: a label at the button's top right that grows with its
-// text, bounces when its value changes and shrinks away when the value is cleared. Everything lives
-// on the button itself (the label is its child named "badge", the settings are its properties), so
-// no button needs a subclass. A setting reads 0 (or false) until it is set.
+// text, bounces when its value changes and shrinks away when the value is cleared. Everything hangs
+// on the button itself (the settings are its properties; the label, named "badge", stands beside
+// it and goes with it), so no button needs a subclass. A setting reads 0 (or false) until it is set.
 //
 // Creating a badge applies the defaults to every setting, so a caller sets its own sizes, origin and
 // colours after the first value. A null value removes the badge, and so does "0" while
