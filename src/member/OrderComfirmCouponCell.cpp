@@ -22,9 +22,11 @@ QLabel* plainLabel(const QString& name, QWidget* parent, const QRect& frame, int
     return label;
 }
 
+// A label on a row draws in the role its row gives it; both roles carry the colour.
 void setTextColor(QLabel* label, const QColor& color) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
     label->setPalette(palette);
 }
 

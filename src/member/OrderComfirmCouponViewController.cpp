@@ -28,7 +28,7 @@ void OrderComfirmCouponViewController::viewDidLoad() {
     resize(Window::kWidth, Window::kHeight - 64);
     couponListTableView = new TableView(this);
     couponListTableView->setObjectName(QStringLiteral("couponListTableView"));
-    couponListTableView->setStyleSheet(QStringLiteral("background: #eff4f7;"));
+    couponListTableView->setBackgroundColor(colorWithHexString(QStringLiteral("#eff4f7"), 1.0));
     couponListTableView->setSeparatorStyle(TableView::SeparatorStyle::None);
     couponListTableView->registerCell(OrderComfirmCouponCell::kReuseIdentifier,
                                       [] { return new OrderComfirmCouponCell; });

@@ -45,8 +45,16 @@ QString labelText(QWidget* cell, const char* name) {
     return label ? label->text() : QStringLiteral("<none>");
 }
 
-QColor labelColor(QWidget* cell, const char* name) {
-    return cell->findChild<QLabel*>(name)->palette().color(QPalette::WindowText);
+// Whether the label, as drawn, shows text in the colour.
+bool drawnIn(QWidget* cell, const char* name, const QColor& color) {
+    const QImage drawn = cell->findChild<QLabel*>(name)->grab().toImage();
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (drawn.pixelColor(x, y).rgb() == color.rgb())
+                return true;
+        }
+    }
+    return false;
 }
 
 class CouponPickerTest : public testing::Test {
@@ -147,7 +155,7 @@ TEST_F(CouponPickerTest, UsableAndUnusableCouponsLookDifferent) {
         ASSERT_NE(row, nullptr);
         for (const char* name :
              {"rmbBrandLabel", "couponMoneyLabel", "couponFitOrderLabel", "couponFitConditionLabel"})
-            EXPECT_EQ(labelColor(row, name), look.color) << look.row << name;
+            EXPECT_TRUE(drawnIn(row, name, look.color)) << look.row << name;
         EXPECT_EQ(row->findChild<QLabel*>("couponUseConditionImageView")->pixmap().toImage(),
                   imageNamed(look.image, ticket).toImage())
             << look.row;
