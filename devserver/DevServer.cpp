@@ -152,10 +152,33 @@ qint64 DevServer::sessionCustomer(const httplib::Request& request) {
                         {helpers::sha256Hex(session)});
 }
 
+void DevServer::setFault(const std::string& path, std::optional<Fault> fault) {
+    std::lock_guard lock(m_faultMutex);
+    if (fault)
+        m_faults[path] = *fault;
+    else
+        m_faults.erase(path);
+}
+
 void DevServer::dispatch(const std::string& path, Access access, const Handler& handler,
                          const httplib::Request& request, httplib::Response& response) {
-    Reply reply;
+    std::optional<Fault> fault;
     {
+        std::lock_guard lock(m_faultMutex);
+        if (const auto it = m_faults.find(path); it != m_faults.end())
+            fault = it->second;
+    }
+    if (fault && fault->delayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
+    if (fault && fault->httpStatus != 0) {
+        response.status = fault->httpStatus;
+        response.set_content("forced failure", "text/plain");
+        return;
+    }
+    Reply reply;
+    if (fault && !fault->code.isEmpty()) {
+        reply = Reply::fail(fault->code);
+    } else {
         std::lock_guard lock(m_mutex);
         try {
             QJsonObject body;

@@ -20,6 +20,14 @@ struct Response;
 } // namespace httplib
 class Db;
 
+// A failure forced on one path, so that tests reach the app's failure branches against the real
+// back-end: a reply code, an HTTP status other than 200, or a delay before the reply.
+struct Fault {
+    QString code;
+    int httpStatus = 0;
+    int delayMs = 0;
+};
+
 struct DevServerOptions {
     int port = 18080; // 0 picks a free port
     QString dataDir;
@@ -62,6 +70,9 @@ public:
     // state, or an explanation in `error`.
     std::optional<int> advanceOrder(qint64 orderId, std::optional<int> toState, QString* error);
 
+    // Tests only: forces `fault` on `path` until it is cleared with nothing.
+    void setFault(const std::string& path, std::optional<Fault> fault);
+
     // For the chat server: the customer a chat token belongs to.
     std::optional<qint64> customerForChatToken(const QString& token);
 
@@ -89,6 +100,8 @@ private:
     std::unique_ptr<httplib::Server> m_http;
     std::thread m_thread;
     std::recursive_mutex m_mutex;
+    std::mutex m_faultMutex;
+    std::map<std::string, Fault> m_faults;
     std::atomic<qint64> m_clockShift{0};
     int m_port = 0;
 };

@@ -59,9 +59,12 @@ QJsonArray countiesWithCommunities(Db& db, const QString& cityId) {
             db.query("SELECT id, name, description FROM communities WHERE area_id = ? ORDER BY id",
                      {county.text("code")});
         while (community.next()) {
-            communities.append(QJsonObject{{QStringLiteral("id"), community.integer("id")},
-                                           {QStringLiteral("name"), community.text("name")},
-                                           {QStringLiteral("description"), community.text("description")}});
+            QJsonObject entry{{QStringLiteral("id"), community.integer("id")},
+                              {QStringLiteral("name"), community.text("name")}};
+            // A community without a description has no key at all: the app then shows its own notice.
+            if (!community.text("description").isEmpty())
+                entry.insert(QStringLiteral("description"), community.text("description"));
+            communities.append(entry);
         }
         counties.append(QJsonObject{{QStringLiteral("id"), county.text("code")},
                                     {QStringLiteral("name"), county.text("name")},

@@ -150,11 +150,13 @@ Reply create(Call& call, const Destination& destination, const QString& sendDesc
         couponFen = *value;
     }
     // The app sends what is left after the coupon, below zero included; the customer pays no less
-    // than nothing.
+    // than nothing, and the discount shown is what the coupon really took off, so that amount and
+    // discount add up to the goods.
     const qint64 dueFen = totalFen - couponFen;
     const qint64 sentFen = helpers::fen(amount);
     if (sentFen != dueFen && sentFen != qMax<qint64>(dueFen, 0))
         return Reply::fail(kRefused);
+    couponFen = qMin(couponFen, totalFen);
 
     const qint64 now = call.now();
     const qint64 id = orders::newOrderId(db, orders::kStore);

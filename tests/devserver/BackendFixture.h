@@ -3,6 +3,7 @@
 // A running back-end on an ephemeral port in a fresh data folder, and a plain HTTP client that
 // speaks to it as the app does.
 #include "DevServer.h"
+#include "support/BackendServer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,7 +13,7 @@
 #include <httplib.h>
 #include <memory>
 
-inline constexpr const char* kSmsCode = "4321";
+inline constexpr const char* kSmsCode = BackendServer::kSmsCode;
 inline constexpr const char* kSampleCustomer = "13800000000";
 
 struct Envelope {
@@ -47,19 +48,11 @@ public:
 
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        DevServerOptions options;
-        options.port = 0;
-        options.dataDir = m_dir.path();
-        options.smsCode = QString::fromLatin1(kSmsCode);
-        options.quiet = true;
-        m_server = std::make_unique<DevServer>(options);
-        QString error;
-        ASSERT_TRUE(m_server->start(&error)) << error.toStdString();
-        m_client = std::make_unique<httplib::Client>("127.0.0.1", m_server->port());
+        ASSERT_TRUE(m_backend.isRunning());
+        m_client = std::make_unique<httplib::Client>("127.0.0.1", m_backend.port());
     }
 
-    DevServer& server() { return *m_server; }
+    DevServer& server() { return m_backend.server(); }
     httplib::Client& client() { return *m_client; }
 
     static Envelope decode(const httplib::Result& result) {
@@ -143,7 +136,6 @@ protected:
     }
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<DevServer> m_server;
+    BackendServer m_backend;
     std::unique_ptr<httplib::Client> m_client;
 };

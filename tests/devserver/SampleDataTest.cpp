@@ -33,6 +33,9 @@ TEST_F(SampleDataTest, TheAppsDefaultCountyAndFallbackCityAreOpen) {
     const QJsonObject first = districts.at(0).toObject().value("childList").toArray().at(0).toObject();
     EXPECT_TRUE(first.value("id").isDouble());
     EXPECT_EQ(first.value("id").toInteger(), 101);
+    EXPECT_FALSE(first.value("description").toString().isEmpty());
+    EXPECT_FALSE(
+        districts.at(0).toObject().value("childList").toArray().at(1).toObject().contains("description"));
 }
 
 TEST_F(SampleDataTest, ShopsAndGoodsAgreeAcrossScreens) {

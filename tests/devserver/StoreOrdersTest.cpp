@@ -183,6 +183,7 @@ TEST_F(StoreOrdersTest, ACouponAboveTheTotalLeavesNothingToPayAndNoCouponMeansNo
     ASSERT_EQ(created.code, "000000");
     const qint64 id = created.datas.value("orderId").toInteger();
     EXPECT_EQ(storeOrder(m_session, id).value("amount").toDouble(), 0.0);
+    EXPECT_EQ(storeOrder(m_session, id).value("couponMoney").toDouble(), 2.0);
     EXPECT_EQ(post("/v2/store/orderCancle.json", {{"orderId", id}}, m_session).code, "000000");
 
     // 1.1 + 8.9 is exactly 10.00; couponId 0 takes no coupon.

@@ -1,0 +1,31 @@
+#pragma once
+
+// The real sample back-end, in-process on an ephemeral port with a fresh data folder, for tests
+// that drive the app end to end. Its SMS code is fixed (kSmsCode); setFault() forces a reply code,
+// an HTTP status or a delay on one path.
+#include "DevServer.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+class BackendServer {
+public:
+    static constexpr const char* kSmsCode = "4321";
+
+    BackendServer();
+    ~BackendServer();
+
+    bool isRunning() const { return m_running; }
+    int port() const { return m_server->port(); }
+    QString baseUrl() const { return m_server->baseUrl(); }
+    DevServer& server() { return *m_server; }
+    void setFault(const std::string& path, std::optional<Fault> fault) {
+        m_server->setFault(path, std::move(fault));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<DevServer> m_server;
+    bool m_running = false;
+};
