@@ -252,6 +252,17 @@ void TableView::scrollToRow(const IndexPath& indexPath, ScrollPosition position,
     setContentOffset({contentOffset().x(), y}, animated);
 }
 
+void TableView::selectRow(const IndexPath& indexPath, bool animated, ScrollPosition position) {
+    if (!isValid(indexPath))
+        return;
+    if (m_selected && m_selected != indexPath)
+        deselectRow(*m_selected, false);
+    m_selected = indexPath;
+    if (TableViewCell* cell = cellForRowAtIndexPath(indexPath))
+        cell->setSelected(true, animated);
+    scrollToRow(indexPath, position, animated);
+}
+
 void TableView::deselectRow(const IndexPath& indexPath, bool animated) {
     if (m_selected != indexPath)
         return;

@@ -78,6 +78,8 @@ public:
     void scrollToRow(const IndexPath& indexPath, ScrollPosition position, bool animated);
 
     std::optional<IndexPath> indexPathForSelectedRow() const { return m_selected; }
+    // Selects as a tap would, but without telling the delegate, and brings the row into view.
+    void selectRow(const IndexPath& indexPath, bool animated, ScrollPosition position);
     void deselectRow(const IndexPath& indexPath, bool animated);
 
     // Swipe to delete: the row whose delete button shows, if any.

@@ -168,6 +168,26 @@ TEST_F(TableViewTest, AClickSelectsTheRowUnderItButADragOrAHeaderDoesNot) {
     EXPECT_EQ(rows.selected.size(), 1u);
 }
 
+TEST_F(TableViewTest, SelectingInCodeMarksAndShowsTheRowWithoutTellingTheDelegate) {
+    showRows({Rows::numbered(100)});
+
+    table.selectRow({0, 60}, false, TableView::ScrollPosition::Top);
+    EXPECT_TRUE(rows.selected.empty());
+    EXPECT_EQ(table.indexPathForSelectedRow(), (IndexPath{0, 60}));
+    ASSERT_NE(table.cellForRowAtIndexPath({0, 60}), nullptr);
+    EXPECT_TRUE(table.cellForRowAtIndexPath({0, 60})->isSelected());
+    EXPECT_EQ(table.contentOffset().y(), table.rectForRow({0, 60}).top());
+
+    table.selectRow({0, 0}, false, TableView::ScrollPosition::Top);
+    EXPECT_EQ(table.contentOffset().y(), 0);
+    EXPECT_TRUE(table.cellForRowAtIndexPath({0, 0})->isSelected());
+    EXPECT_EQ(table.indexPathForSelectedRow(), (IndexPath{0, 0}));
+
+    // A row that is not there leaves the selection as it was.
+    table.selectRow({0, 100}, false, TableView::ScrollPosition::Top);
+    EXPECT_EQ(table.indexPathForSelectedRow(), (IndexPath{0, 0}));
+}
+
 TEST_F(TableViewTest, ReloadingARowOrASectionAsksOnlyForTheirCells) {
     showRows({Rows::numbered(5, "a"), Rows::numbered(5, "b")});
     rows.sections[0][1] = "changed";

@@ -1,0 +1,137 @@
+#include "shopping/ChooseCommunityViewController.h"
+
+#include "chat/IMDataBaseManager.h"
+#include "core/CacheManager.h"
+#include "platform/Dispatch.h"
+#include "platform/NavigationController.h"
+#include "platform/UserDefaults.h"
+#include "ui/VLProgressHUD.h"
+
+#include <QJsonObject>
+
+namespace {
+
+const QString kSuccessCode = QStringLiteral("000000");
+const QString kCountyIdKey = QStringLiteral("kUDKeyCurrentCountyId");
+const QString kDistrictIdKey = QStringLiteral("kUDKeyCurrentDistrictId");
+const QString kDistrictNameKey = QStringLiteral("kUDKeyCurrentDistrictName");
+const QString kCommunityNameKey = QStringLiteral("selectdCommunityName");
+const QString kCommunityIdKey = QStringLiteral("selectdCommunityId");
+const QString kCommunityNoticeKey = QStringLiteral("selectedCommunityNotice");
+const QString kShopIdKey = QStringLiteral("FPShopId");
+
+// A value that is not there takes its key away, so no reader finds the last community's value.
+void setValueForKey(const QString& value, const QString& key) {
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    if (value.isNull())
+        defaults.removeObjectForKey(key);
+    else
+        defaults.setString(key, value);
+}
+
+// The store as a chat contact, so that chats with its staff show its name and logo.
+ChatUserInfoPtr storeContact(const QJsonObject& shop) {
+    return std::make_shared<ChatUserInfo>(
+        RecordValue::text(shop.value("id")).value_or(QString()), shop.value("name").toString(),
+        NetworkManager::sharedInstance().domainName() + shop.value("logoAttachmentPath").toString());
+}
+
+} // namespace
+
+ChooseCommunityViewController::ChooseCommunityViewController(QWidget* parent)
+    : RegionListsViewController({"districtList", "communityList", "districtCell", "communityCell"}, parent) {
+    setTitle(QStringLiteral("选择小区"));
+}
+
+void ChooseCommunityViewController::viewDidLoad() {
+    basicSetup();
+    districtDataRequest();
+}
+
+void ChooseCommunityViewController::districtDataRequest() {
+    QPointer<ChooseCommunityViewController> self(this);
+    Load load;
+    load.send = [cityId = m_cityId](NetworkManager::Success success, NetworkManager::Failure failure) {
+        NetworkManager::sharedInstance().networkerQueryDistrictListWithCityId(cityId, std::move(success),
+                                                                              std::move(failure));
+    };
+    load.again = [self] {
+        if (self)
+            self->districtDataRequest();
+    };
+    // The county shown first is the app's county from now on, even if no community is chosen.
+    load.filled = [self] {
+        CacheManager::sharedInstance().saveCommunityInfo(self->dataSourceArr()->first());
+    };
+    load.firstRowPosition = TableView::ScrollPosition::Bottom;
+    loadRegions(load);
+}
+
+void ChooseCommunityViewController::didSelectRow(TableView& tableView, const IndexPath& indexPath) {
+    if (&tableView == leftList()) {
+        m_selectedLeftIndex = indexPath.row;
+        rightList()->reloadData();
+        CacheManager::sharedInstance().saveCommunityInfo(selectedRegion());
+        return;
+    }
+    chooseCommunity(indexPath.row);
+}
+
+void ChooseCommunityViewController::chooseCommunity(int row) {
+    const auto county = selectedRegion();
+    const auto community = county->childCityList->at(row);
+    // Written before the store is known: a store that fails to load leaves the new community
+    // with the old store, and tapping the community again tries once more.
+    setValueForKey(county->cityId, kCountyIdKey);
+    setValueForKey(community->cityId, kDistrictIdKey);
+    setValueForKey(community->name, kDistrictNameKey);
+    setValueForKey(community->name, kCommunityNameKey);
+    setValueForKey(community->cityId, kCommunityIdKey);
+    setValueForKey(community->cmDescription, kCommunityNoticeKey);
+    m_selectedRightIndex = row;
+    shopInformationData();
+}
+
+void ChooseCommunityViewController::shopInformationData() {
+    VLProgressHUD::showLoadingText(QStringLiteral("商铺信息加载中..."));
+    const QString communityId = UserDefaults::standardUserDefaults().stringForKey(kCommunityIdKey);
+    if (communityId.isNull()) {
+        VLProgressHUD::showFailureText(QStringLiteral("商品信息尚未请求到！"));
+        return;
+    }
+    m_shopModel = std::make_shared<HomeViewCakeFlowerModel>();
+    QPointer<ChooseCommunityViewController> self(this);
+    NetworkManager::sharedInstance().networkerQueryShopInformationByDistrictId(
+        communityId.toLongLong(),
+        [self](const QJsonObject& reply) {
+            if (self)
+                self->shopInformationArrived(reply);
+        },
+        [](const HttpError&) { VLProgressHUD::hide(); });
+}
+
+void ChooseCommunityViewController::shopInformationArrived(const QJsonObject& reply) {
+    if (reply.value("code").toString() != kSuccessCode) {
+        VLProgressHUD::showFailureText(QStringLiteral("小区商铺信息请求失败！"));
+        return;
+    }
+    const QJsonObject shop = reply.value("datas").toObject().value("shop").toObject();
+    const ChatUserInfoPtr contact = storeContact(shop);
+    dispatchGlobal([contact] { IMDataBaseManager::shareInstance().insertUserToDB(contact); });
+    VLProgressHUD::hide();
+
+    m_shopModel->setValuesForKeysWithDictionary(shop);
+    setValueForKey(m_shopModel->storeId, kShopIdKey);
+    CacheManager::sharedInstance().savePFShopInformation(m_shopModel);
+
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    // The announcement may come back after the shell is up; the friend row needs nothing else.
+    NetworkManager::sharedInstance().callServerAndIMSendMessageWithDistrictId(
+        defaults.stringForKey(kCommunityIdKey).toLongLong(), defaults.stringForKey(kCommunityNameKey),
+        [contact](const QJsonObject&) {
+            dispatchGlobal([contact] { IMDataBaseManager::shareInstance().insertFriendToDB(contact); });
+        },
+        {});
+
+    rightList()->reloadData();
+}
