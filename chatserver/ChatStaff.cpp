@@ -1,16 +1,32 @@
 // chat-staff: the community store's staff answer customers from a terminal.
-//   chat-staff --as <shopId> --tokens <file>
-// The back-end writes the token file at start, one "shopId token" line per shop, readable by its owner
-// only; each start of the back-end issues new tokens.
+//   chat-staff --as <shopId> [--tokens <file>]
+// The back-end writes the token file at start into its data folder, one "shopId token" line per shop,
+// readable by its owner only; each start of the back-end issues new tokens. Without --tokens the file
+// is looked for in VL_CHAT_STAFF_TOKENS, then in the data folders that run.sh and the back-end use.
 #include "ChatStaffConsole.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
 namespace {
+
+QString defaultTokenFile() {
+    const QString fromEnvironment = qEnvironmentVariable("VL_CHAT_STAFF_TOKENS");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    const QDir build(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+    for (const char* folder : {"devserver-data", "devserver/data"}) {
+        const QString path =
+            build.filePath(QString::fromLatin1(folder) + QStringLiteral("/chat-staff-tokens"));
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return {};
+}
 
 QString tokenFor(const QString& path, const QString& shopId, QTextStream& err) {
     QFile file(path);
@@ -43,8 +59,7 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     parser.addOption(
         {QStringLiteral("as"), QStringLiteral("The shop id to chat as."), QStringLiteral("shopId")});
-    parser.addOption({QStringLiteral("tokens"),
-                      QStringLiteral("The staff token file the back-end wrote (or VL_CHAT_STAFF_TOKENS)."),
+    parser.addOption({QStringLiteral("tokens"), QStringLiteral("The staff token file the back-end wrote."),
                       QStringLiteral("file")});
     parser.process(app);
 
@@ -53,7 +68,7 @@ int main(int argc, char** argv) {
     const QString shopId = parser.value(QStringLiteral("as"));
     QString tokens = parser.value(QStringLiteral("tokens"));
     if (tokens.isEmpty())
-        tokens = qEnvironmentVariable("VL_CHAT_STAFF_TOKENS");
+        tokens = defaultTokenFile();
     if (shopId.isEmpty() || tokens.isEmpty()) {
         err << parser.helpText();
         return 64;

@@ -1,5 +1,6 @@
 #include "DevServer.h"
 
+#include "ChatServer.h"
 #include "Db.h"
 #include "Helpers.h"
 #include "Orders.h"
@@ -54,6 +55,7 @@ bool DevServer::start(QString* error, bool listen) {
         QFile::remove(dataPath(QStringLiteral("devserver.db-wal")));
         QFile::remove(dataPath(QStringLiteral("devserver.db-shm")));
         QDir(dataPath(QStringLiteral("avatars"))).removeRecursively();
+        QFile::remove(dataPath(QStringLiteral("chat.db")));
     }
     if (!dir.mkpath(QStringLiteral(".")) || !dir.mkpath(QStringLiteral("avatars")))
         return failWith(QStringLiteral("cannot create the data folder %1").arg(m_options.dataDir));
@@ -65,6 +67,17 @@ bool DevServer::start(QString* error, bool listen) {
     }
     if (!listen)
         return true;
+
+    // The chat server serves its sockets on this thread's event loop.
+    m_chat = std::make_unique<ChatServer>(dataPath(QStringLiteral("chat.db")));
+    if (!m_chat->listen(quint16(m_options.chatPort)))
+        return failWith(QStringLiteral("cannot run the chat server on 127.0.0.1:%1").arg(m_options.chatPort));
+    // The store staff sign in with chat-staff; every start issues new tokens.
+    QStringList shopIds;
+    for (Statement rows = m_db->query("SELECT id FROM shops ORDER BY id"); rows.next();)
+        shopIds << QString::number(rows.integer("id"));
+    if (!m_chat->writeStaffTokens(dataPath(QStringLiteral("chat-staff-tokens")), shopIds))
+        return failWith(QStringLiteral("cannot write the staff chat tokens"));
 
     m_http = std::make_unique<httplib::Server>();
     m_http->set_payload_max_length(kMaxBody);
@@ -85,6 +98,14 @@ void DevServer::stop() {
         m_http->stop();
         m_thread.join();
     }
+}
+
+int DevServer::chatPort() const {
+    return m_chat ? m_chat->port() : 0;
+}
+
+QString DevServer::chatIdOfCustomer(qint64 customerId) {
+    return QString::number(10000000 + customerId);
 }
 
 QString DevServer::baseUrl() const {

@@ -18,6 +18,7 @@ namespace httplib {
 class Server;
 struct Response;
 } // namespace httplib
+class ChatServer;
 class Db;
 
 // A failure forced on one path, so that tests reach the app's failure branches against the real
@@ -35,6 +36,8 @@ struct DevServerOptions {
     // Fixes the SMS code that is issued, for tests; empty issues random codes.
     QString smsCode;
     int unpaidMinutes = 30;
+    // The chat server's port; 0 picks a free one.
+    int chatPort = 0;
     // Tests keep the console quiet.
     bool quiet = false;
 };
@@ -73,7 +76,12 @@ public:
     // Tests only: forces `fault` on `path` until it is cleared with nothing.
     void setFault(const std::string& path, std::optional<Fault> fault);
 
-    // For the chat server: the customer a chat token belongs to.
+    // The chat service this back-end hosts (null in staff commands), its port, and the customers' chat
+    // ids: a range apart from the shops' ids, so that every chat id is a whole number.
+    ChatServer* chat() const { return m_chat.get(); }
+    int chatPort() const;
+    static QString chatIdOfCustomer(qint64 customerId);
+    // The customer a chat token belongs to.
     std::optional<qint64> customerForChatToken(const QString& token);
 
     void route(const std::string& path, Access access, Handler handler);
@@ -97,6 +105,7 @@ private:
 
     DevServerOptions m_options;
     std::unique_ptr<Db> m_db;
+    std::unique_ptr<ChatServer> m_chat;
     std::unique_ptr<httplib::Server> m_http;
     std::thread m_thread;
     std::recursive_mutex m_mutex;

@@ -35,7 +35,6 @@ CREATE TABLE attachments(id INTEGER PRIMARY KEY, customer_id INTEGER NOT NULL, p
 CREATE TABLE sms_codes(phone TEXT PRIMARY KEY, code TEXT NOT NULL, expires INTEGER NOT NULL,
     attempts INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE sessions(session_hash TEXT PRIMARY KEY, customer_id INTEGER NOT NULL, created INTEGER NOT NULL);
-CREATE TABLE chat_tokens(customer_id INTEGER PRIMARY KEY, token_hash TEXT UNIQUE NOT NULL, created INTEGER NOT NULL);
 CREATE TABLE addresses(id INTEGER PRIMARY KEY, customer_id INTEGER NOT NULL, kind INTEGER NOT NULL,
     receive_man TEXT NOT NULL, receive_phone TEXT NOT NULL, province_id TEXT NOT NULL, city_id TEXT NOT NULL,
     area_id TEXT NOT NULL, district_id INTEGER, street TEXT NOT NULL, default_flag INTEGER NOT NULL DEFAULT 0,

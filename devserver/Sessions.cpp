@@ -1,5 +1,6 @@
 // Accounts: SMS codes, login and logout, the profile, feedback, avatars and chat tokens.
 #include "Addresses.h"
+#include "ChatServer.h"
 #include "Db.h"
 #include "DevServer.h"
 #include "Helpers.h"
@@ -157,34 +158,49 @@ Reply feedback(Call& call) {
     return Reply::ok();
 }
 
-// One live token per customer: a new one revokes the old. Only its hash is kept.
+// One live token per customer: a new one revokes the old. The chat server keeps only its hash.
 Reply chatToken(Call& call) {
-    const QString token = helpers::randomHex(24);
-    call.db().update(
-        "INSERT INTO chat_tokens(customer_id, token_hash, created) VALUES(?, ?, ?) "
-        "ON CONFLICT(customer_id) DO UPDATE SET token_hash = excluded.token_hash, created = excluded.created",
-        {call.customerId(), helpers::sha256Hex(token), call.now()});
+    ChatServer* chat = call.server().chat();
+    const QString token = chat ? chat->issueToken(DevServer::chatIdOfCustomer(call.customerId())) : QString();
+    if (token.isEmpty())
+        return Reply::fail(kFailed);
     return Reply::ok({{QStringLiteral("token"), token}});
 }
 
+// The community's store greets the customer in the chat, once per customer and community, so that
+// switching back and forth does not repeat it.
 Reply publishCommunity(Call& call) {
     const qint64 districtId = call.integer("districtId");
     call.string("districtName");
     if (call.db().scalar("SELECT count(*) FROM communities WHERE id = ?", {districtId}) == 0)
         return Reply::fail(kFailed);
     call.db().update("UPDATE customers SET district_id = ? WHERE id = ?", {districtId, call.customerId()});
+    Statement shop = call.db().query(
+        "SELECT s.id, s.name, s.notice FROM communities c JOIN shops s ON s.id = c.shop_id WHERE c.id = ?",
+        {districtId});
+    if (ChatServer* chat = call.server().chat(); chat && shop.next()) {
+        const qint64 shopId = shop.integer("id");
+        const QString name = shop.text("name");
+        const QString notice = shop.text("notice");
+        const QString text =
+            notice.isEmpty() ? QStringLiteral("您好，欢迎光临%1！有什么需要可以在这里给我们留言。").arg(name)
+                             : QStringLiteral("您好，欢迎光临%1！%2").arg(name, notice);
+        const QJsonObject profile{{QStringLiteral("name"), name},
+                                  {QStringLiteral("portraitUri"),
+                                   call.server().imgPrefix() + QStringLiteral("shop/%1.png").arg(shopId)}};
+        chat->publishOnce(QStringLiteral("greeting/%1/%2").arg(call.customerId()).arg(districtId),
+                          QString::number(shopId), DevServer::chatIdOfCustomer(call.customerId()), text,
+                          profile);
+    }
     return Reply::ok();
 }
 
 } // namespace
 
 std::optional<qint64> DevServer::customerForChatToken(const QString& token) {
-    if (token.isEmpty())
-        return std::nullopt;
-    std::lock_guard lock(m_mutex);
-    const qint64 customerId =
-        m_db->scalar("SELECT customer_id FROM chat_tokens WHERE token_hash = ?", {helpers::sha256Hex(token)});
-    if (customerId == 0)
+    const QString chatId = m_chat ? m_chat->userForToken(token) : QString();
+    const qint64 customerId = chatId.toLongLong() - chatIdOfCustomer(0).toLongLong();
+    if (chatId.isEmpty() || customerId <= 0)
         return std::nullopt;
     return customerId;
 }

@@ -45,7 +45,10 @@ int main(int argc, char** argv) {
                                      QStringLiteral("ORDER_ID"));
     const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("With --advance: the state to move to."),
                                 QStringLiteral("STATE"));
-    parser.addOptions({port, data, reset, smsCode, unpaid, advance, to});
+    const QCommandLineOption chatPort(QStringLiteral("chat-port"),
+                                      QStringLiteral("Port of the chat server; 0 picks a free one."),
+                                      QStringLiteral("N"), QStringLiteral("18081"));
+    parser.addOptions({port, chatPort, data, reset, smsCode, unpaid, advance, to});
     parser.process(app);
 
     DevServerOptions options;
@@ -53,6 +56,11 @@ int main(int argc, char** argv) {
     options.port = parser.value(port).toInt(&ok);
     if (!ok || options.port < 0 || options.port > 65535) {
         std::fprintf(stderr, "--port wants a number from 0 to 65535\n");
+        return 2;
+    }
+    options.chatPort = parser.value(chatPort).toInt(&ok);
+    if (!ok || options.chatPort < 0 || options.chatPort > 65535) {
+        std::fprintf(stderr, "--chat-port wants a number from 0 to 65535\n");
         return 2;
     }
     options.unpaidMinutes = parser.value(unpaid).toInt(&ok);
@@ -93,6 +101,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("listening on 127.0.0.1:%d\n", server.port());
+    std::printf("chat on 127.0.0.1:%d; staff tokens for chat-staff in %s\n", server.chatPort(),
+                server.dataPath(QStringLiteral("chat-staff-tokens")).toUtf8().constData());
     std::fflush(stdout);
 
     std::signal(SIGINT, requestStop);

@@ -18,7 +18,7 @@ TEST(ProgramTest, PrintsItsPortFirstServesAndAdvancesOrdersFromTheCommandLine) {
     QTemporaryDir data;
     QProcess program;
     program.start(QStringLiteral(YL_DEVSERVER_BINARY),
-                  {"--port", "0", "--data", data.path(), "--sms-code", "2468", "--unpaid-minutes", "5"});
+                  {"--port", "0", "--chat-port", "0", "--data", data.path(), "--sms-code", "2468", "--unpaid-minutes", "5"});
     ASSERT_TRUE(program.waitForStarted());
     ASSERT_TRUE(QTest::qWaitFor([&] { return program.canReadLine(); }, 10000));
     const auto match = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)"))

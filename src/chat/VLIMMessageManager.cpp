@@ -1,0 +1,160 @@
+#include "chat/VLIMMessageManager.h"
+
+#include "api/NetworkManager.h"
+#include "chat/IMDataBaseManager.h"
+#include "models/VLUser.h"
+#include "platform/Application.h"
+#include "platform/Dispatch.h"
+#include "platform/Images.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "platform/chat/ChatClient.h"
+#include "ui/BadgeLabel.h"
+#include "ui/UIButtonBadge.h"
+
+#include <QPushButton>
+
+namespace {
+
+const QString kTokenKey = QStringLiteral("kIMToken");
+constexpr int kTokenRejected = -1000;
+
+} // namespace
+
+VLIMMessageManager& VLIMMessageManager::shareInstance() {
+    // Lives as long as the app; the kit holds it weakly as its profile source.
+    static std::shared_ptr<VLIMMessageManager> manager = [] {
+        std::shared_ptr<VLIMMessageManager> created(new VLIMMessageManager);
+        created->init();
+        return created;
+    }();
+    return *manager;
+}
+
+VLIMMessageManager::VLIMMessageManager() : m_client(&ChatClient::sharedClient()) {}
+
+VLIMMessageManager::~VLIMMessageManager() = default;
+
+void VLIMMessageManager::init() {
+    auto* button = new QPushButton;
+    button->setObjectName(QStringLiteral("messageButton"));
+    button->setFlat(true);
+    button->setFixedSize(24, 24);
+    button->setIcon(iconNamed(QStringLiteral("nav_xiaoxi"), QSize(24, 24)));
+    button->setIconSize(QSize(24, 24));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; padding: 0; background: transparent; }"));
+    setBadgeValue(button, QString(""));
+    setBadgeMinSize(button, 3);
+    setBadgeOriginY(button, 0);
+    setBadgeOriginX(button, 14);
+    setBadgeBGColor(button, Qt::red);
+    badge(button)->hide();
+    QObject::connect(button, &QPushButton::clicked, this, [this, button] { touchButton(button); });
+    m_messageButton = button;
+
+    NotificationCenter::defaultCenter().addObserver(QStringLiteral("kPostMessageStateNotification"), this,
+                                                    [this](const Notification&) { newSystemMessage(); });
+}
+
+void VLIMMessageManager::setCurrentUserProvider(std::function<std::shared_ptr<VLUser>()> provider) {
+    m_currentUser = std::move(provider);
+}
+
+void VLIMMessageManager::setNewMessageCountProvider(std::function<int()> provider) {
+    m_newMessageCount = std::move(provider);
+}
+
+void VLIMMessageManager::setChatListFactory(std::function<QWidget*()> factory) {
+    m_chatListFactory = std::move(factory);
+}
+
+void VLIMMessageManager::touchButton(QPushButton*) {
+    if (m_block)
+        m_block(*this);
+}
+
+void VLIMMessageManager::connnectIMWithToken(const QString& token, std::function<void(QString)>,
+                                             std::function<void(int)> failure) {
+    QPointer<VLIMMessageManager> self(this);
+    m_client->connect(
+        token,
+        [self](const QString& userId) {
+            if (!self)
+                return;
+            // A page that an earlier connect made stays with the screen that embedded it.
+            if (self->m_chatListVC && !self->m_chatListVC->parent())
+                self->m_chatListVC->deleteLater();
+            self->m_chatListVC = self->m_chatListFactory ? self->m_chatListFactory() : nullptr;
+            self->m_userId = userId;
+
+            const std::shared_ptr<VLUser> user = self->m_currentUser ? self->m_currentUser() : nullptr;
+            const QString domainName = NetworkManager::sharedInstance().domainName();
+            const QString avatarURL = user ? user->avatarURL : QString();
+            const QString portrait = avatarURL.isEmpty() ? QString("") : domainName + avatarURL;
+            self->m_client->setCurrentUserInfo(
+                std::make_shared<ChatUserInfo>(userId, user ? user->name : QString(), portrait));
+            self->m_client->setAttachUserInfoToSentMessages(true);
+            self->m_client->setUserInfoDataSource(self->weak_from_this());
+        },
+        [failure](int code) {
+            if (failure)
+                failure(code);
+        },
+        [failure] {
+            if (failure)
+                failure(kTokenRejected);
+        });
+}
+
+void VLIMMessageManager::connectWithNewToken(std::function<void()> afterReply) {
+    QPointer<VLIMMessageManager> self(this);
+    NetworkManager::sharedInstance().connectServerAndReturnIMTokenSuccess(
+        [self, afterReply](const QJsonObject& reply) {
+            if (self) {
+                if (reply.value("code").toString() == QLatin1String("000000"))
+                    self->connnectIMWithToken(UserDefaults::standardUserDefaults().stringForKey(kTokenKey),
+                                              {}, {});
+                else
+                    UserDefaults::standardUserDefaults().removeObjectForKey(kTokenKey);
+            }
+            if (afterReply)
+                afterReply();
+        },
+        [](const HttpError&) { UserDefaults::standardUserDefaults().removeObjectForKey(kTokenKey); });
+}
+
+void VLIMMessageManager::getUserInfo(const QString& userId, std::function<void(ChatUserInfoPtr)> completion) {
+    const ChatUserInfoPtr user = IMDataBaseManager::shareInstance().getUserByUserId(userId);
+    if (completion)
+        completion(user);
+}
+
+void VLIMMessageManager::readConversationWithUnreadCount(int count) {
+    m_unreadCount.store(count);
+    // The icon badge belongs to the main thread; the kit calls this on its own.
+    if (isMainThread())
+        Application::sharedApplication().setIconBadgeNumber(count);
+    else
+        dispatchMain([count] { Application::sharedApplication().setIconBadgeNumber(count); });
+    QPointer<VLIMMessageManager> self(this);
+    dispatchMain([self, count] {
+        if (self)
+            self->setDotVisible(count >= 1);
+    });
+}
+
+void VLIMMessageManager::newSystemMessage() {
+    QPointer<VLIMMessageManager> self(this);
+    dispatchMain([self] {
+        if (!self)
+            return;
+        const int newMessages = self->m_newMessageCount ? self->m_newMessageCount() : 0;
+        self->setDotVisible(newMessages >= 1 || self->m_unreadCount.load() > 0);
+    });
+}
+
+void VLIMMessageManager::setDotVisible(bool visible) {
+    if (m_messageButton && badge(m_messageButton))
+        badge(m_messageButton)->setVisible(visible);
+}

@@ -1,0 +1,70 @@
+#include "BackendFixture.h"
+#include "ChatServer.h"
+#include "platform/chat/ChatClient.h"
+#include "platform/chat/ChatTextMessage.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+class ChatTest : public BackendFixture {
+protected:
+    // A chat client of the sample customer, signed in with a token from the API.
+    std::unique_ptr<ChatClient> customerChat(const QString& session) {
+        const QString token = post("/v2/customer/getToken.json", {}, session).datas.value("token").toString();
+        auto client = std::make_unique<ChatClient>("127.0.0.1", server().chatPort());
+        QString userId;
+        client->connect(
+            token, [&](const QString& id) { userId = id; }, nullptr, nullptr);
+        if (!QTest::qWaitFor([&] { return !userId.isEmpty(); }, 5000))
+            return nullptr;
+        EXPECT_EQ(userId, "10000001");
+        return client;
+    }
+};
+
+TEST_F(ChatTest, TheStoreGreetsTheCustomerOncePerCommunity) {
+    const QString session = login();
+    auto chat = customerChat(session);
+    ASSERT_TRUE(chat);
+    QSignalSpy received(chat.get(), &ChatClient::messageReceived);
+    const QJsonObject community{{"districtId", 101}, {"districtName", "桐泾花园"}};
+    EXPECT_EQ(post("/v2/customer/publishMsg.json", community, session).code, "000000");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000));
+    const auto greeting = received.at(0).at(0).value<ChatMessagePtr>();
+    EXPECT_EQ(greeting->senderUserId, "11");
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<ChatTextMessage>(greeting->content)->content.contains("桐泾花园便利店"));
+    EXPECT_EQ(greeting->content->senderUserInfo->portraitUri, server().imgPrefix() + "shop/11.png");
+
+    EXPECT_EQ(post("/v2/customer/publishMsg.json", community, session).code, "000000");
+    EXPECT_EQ(
+        post("/v2/customer/publishMsg.json", {{"districtId", 102}, {"districtName", "三香新村"}}, session)
+            .code,
+        "000000");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 2; }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(received.count(), 2) << "switching back to a community does not greet again";
+    EXPECT_EQ(received.at(1).at(0).value<ChatMessagePtr>()->senderUserId, "12");
+}
+
+TEST_F(ChatTest, StaffTokensAreWrittenForTheOwnerOnlyAndSignInAsTheShop) {
+    QFile file(server().dataPath("chat-staff-tokens"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QString shop11;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("11 "))
+            shop11 = QString::fromLatin1(line.mid(3));
+    }
+    EXPECT_EQ(server().chat()->userForToken(shop11), "11");
+
+    const QString session = login();
+    auto customer = customerChat(session);
+    ASSERT_TRUE(customer);
+    EXPECT_EQ(server().customerForChatToken(shop11), std::nullopt) << "a shop is no customer";
+}
+
+} // namespace
