@@ -35,10 +35,8 @@ void RegionListsViewController::basicSetup() {
         list->setDataSource(this);
         list->setDelegate(this);
     }
-    QPalette grey = m_leftList->palette();
-    grey.setColor(QPalette::Window, colorWithHexString("#eff4f7", 1));
-    m_leftList->setPalette(grey);
-    m_leftList->setAutoFillBackground(true);
+    m_leftList->setBackgroundColor(colorWithHexString("#eff4f7", 1));
+    m_rightList->setBackgroundColor(Qt::white);
 
     const QString leftCell = m_names.leftCell;
     const QString rightCell = m_names.rightCell;

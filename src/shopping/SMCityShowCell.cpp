@@ -15,18 +15,11 @@ SMCityShowCell::SMCityShowCell(const QString& reuseIdentifier, QWidget* parent)
     m_cityNameShowLabel->setObjectName("cityNameShowLabel");
     m_cityNameShowLabel->setTextFormat(Qt::PlainText);
     m_cityNameShowLabel->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
-    QFont font = m_cityNameShowLabel->font();
-    font.setPixelSize(15);
-    m_cityNameShowLabel->setFont(font);
-    QPalette text = m_cityNameShowLabel->palette();
-    text.setColor(QPalette::WindowText, colorWithHexString("#333333", 1));
-    m_cityNameShowLabel->setPalette(text);
+    m_cityNameShowLabel->setStyleSheet("color: #333333; font-size: 15px;");
 
     m_line->setObjectName("lineView");
-    m_line->setAutoFillBackground(true);
-    QPalette line = m_line->palette();
-    line.setColor(QPalette::Window, colorWithHexString("#e5e5e5", 1));
-    m_line->setPalette(line);
+    m_line->setAttribute(Qt::WA_StyledBackground);
+    m_line->setStyleSheet("background-color: #e5e5e5;");
     setSelected(false);
 }
 

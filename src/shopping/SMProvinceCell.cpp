@@ -12,13 +12,10 @@ SMProvinceCell::SMProvinceCell(const QString& reuseIdentifier, QWidget* parent)
     setSelectionStyle(SelectionStyle::None);
     m_selectedTipView->setObjectName("selectedTipView");
     m_selectedTipView->setFixedWidth(3);
-    m_selectedTipView->setAutoFillBackground(true);
+    m_selectedTipView->setAttribute(Qt::WA_StyledBackground);
     m_showProvinceLabel->setObjectName("showProvinceLabel");
     m_showProvinceLabel->setTextFormat(Qt::PlainText);
     m_showProvinceLabel->setAlignment(Qt::AlignCenter);
-    QFont font = m_showProvinceLabel->font();
-    font.setPixelSize(15);
-    m_showProvinceLabel->setFont(font);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -30,12 +27,9 @@ SMProvinceCell::SMProvinceCell(const QString& reuseIdentifier, QWidget* parent)
 
 void SMProvinceCell::setSelected(bool selected, bool animated) {
     TableViewCell::setSelected(selected, animated);
-    const QColor marker = colorWithHexString(selected ? "#1a9ef2" : "#eff4f7", 1);
-    QPalette tip = m_selectedTipView->palette();
-    tip.setColor(QPalette::Window, marker);
-    m_selectedTipView->setPalette(tip);
-    QPalette text = m_showProvinceLabel->palette();
-    text.setColor(QPalette::WindowText, colorWithHexString(selected ? "#1a9ef2" : "#747474", 1));
-    m_showProvinceLabel->setPalette(text);
+    m_selectedTipView->setStyleSheet(
+        QStringLiteral("background-color: %1;").arg(selected ? "#1a9ef2" : "#eff4f7"));
+    m_showProvinceLabel->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 15px;").arg(selected ? "#1a9ef2" : "#747474"));
     setBackgroundColor(selected ? QColor(Qt::white) : colorWithHexString("#eff4f7", 1));
 }
