@@ -284,11 +284,22 @@ void ChatServer::handleSend(Session& session, const QJsonObject& frame) {
 void ChatServer::handleHistory(Session& session, const QJsonObject& frame) {
     const int conv = frame.value("conv").toInt();
     const QString target = frame.value("target").toString();
+    const auto found = m_store.history(session.userId, conv, target, qint64(frame.value("before").toDouble()),
+                                       frame.value("limit").toInt(20));
+    // Pictures make large messages: the reply keeps to the frame cap by leaving out the oldest, which
+    // the client fetches with the next page.
+    QList<QJsonObject> newestFirst;
+    qint64 bytes = 0;
+    for (auto it = found.rbegin(); it != found.rend(); ++it) {
+        const QJsonObject message = messageFrame(*it, session.userId);
+        bytes += QJsonDocument(message).toJson(QJsonDocument::Compact).size() + 1;
+        if (bytes > kMaxFrameBytes - 1024)
+            break;
+        newestFirst.append(message);
+    }
     QJsonArray messages;
-    for (const auto& message :
-         m_store.history(session.userId, conv, target, qint64(frame.value("before").toDouble()),
-                         frame.value("limit").toInt(20)))
-        messages.append(messageFrame(message, session.userId));
+    for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it)
+        messages.append(*it);
     write(session.socket, {{"op", "history"}, {"cid", frame.value("cid")}, {"messages", messages}});
 }
 

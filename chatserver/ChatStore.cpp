@@ -239,7 +239,9 @@ QJsonArray ChatStore::conversations(const QString& userId, bool onlyDelivered) {
                           {"target", peer},
                           {"unread", unread.step() ? unread.integer(0) : 0},
                           {"time", message.sentMs}};
+        // The list shows "[图片]" for a picture; its bytes would only swell the frame.
         QJsonObject latestJson = message.body;
+        latestJson.remove("imageB64");
         latestJson["id"] = message.id;
         latestJson["from"] = message.from;
         latestJson["kind"] = message.kind;

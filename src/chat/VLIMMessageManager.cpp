@@ -36,6 +36,20 @@ VLIMMessageManager::VLIMMessageManager() : m_client(&ChatClient::sharedClient())
 VLIMMessageManager::~VLIMMessageManager() = default;
 
 void VLIMMessageManager::init() {
+    makeMessageButton();
+    NotificationCenter::defaultCenter().addObserver(QStringLiteral("kPostMessageStateNotification"), this,
+                                                    [this](const Notification&) { newSystemMessage(); });
+}
+
+QPushButton* VLIMMessageManager::messageButton() {
+    // A screen that goes away takes the button in its bar with it; the next screen gets a new one in
+    // the same state.
+    if (!m_messageButton)
+        makeMessageButton();
+    return m_messageButton;
+}
+
+void VLIMMessageManager::makeMessageButton() {
     auto* button = new QPushButton;
     button->setObjectName(QStringLiteral("messageButton"));
     button->setFlat(true);
@@ -49,12 +63,9 @@ void VLIMMessageManager::init() {
     setBadgeOriginY(button, 0);
     setBadgeOriginX(button, 14);
     setBadgeBGColor(button, Qt::red);
-    badge(button)->hide();
+    badge(button)->setVisible(m_dotVisible);
     QObject::connect(button, &QPushButton::clicked, this, [this, button] { touchButton(button); });
     m_messageButton = button;
-
-    NotificationCenter::defaultCenter().addObserver(QStringLiteral("kPostMessageStateNotification"), this,
-                                                    [this](const Notification&) { newSystemMessage(); });
 }
 
 void VLIMMessageManager::setCurrentUserProvider(std::function<std::shared_ptr<VLUser>()> provider) {
@@ -155,6 +166,7 @@ void VLIMMessageManager::newSystemMessage() {
 }
 
 void VLIMMessageManager::setDotVisible(bool visible) {
+    m_dotVisible = visible;
     if (m_messageButton && badge(m_messageButton))
         badge(m_messageButton)->setVisible(visible);
 }

@@ -34,7 +34,7 @@ public:
     void setChatListFactory(std::function<QWidget*()> factory);
 
     QWidget* chatListVC() const { return m_chatListVC; }
-    QPushButton* messageButton() const { return m_messageButton; }
+    QPushButton* messageButton();
     QString userId() const { return m_userId; }
     const Block& block() const { return m_block; }
     void setBlock(Block block) { m_block = std::move(block); }
@@ -58,11 +58,13 @@ public:
 private:
     VLIMMessageManager();
     void init();
+    void makeMessageButton();
     void setDotVisible(bool visible);
 
     ChatClient* m_client;
     QPointer<QWidget> m_chatListVC;
     QPointer<QPushButton> m_messageButton;
+    bool m_dotVisible = false;
     QString m_userId;
     Block m_block;
     std::atomic<int> m_unreadCount{0};

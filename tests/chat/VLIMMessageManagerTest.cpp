@@ -89,6 +89,13 @@ TEST_F(VLIMMessageManagerTest, MessageButtonIsAHiddenRedDotThatRunsTheBlock) {
     });
     button()->click();
     EXPECT_EQ(taps, 1);
+
+    // A screen freed with the button in its bar does not leave the app without one.
+    delete button();
+    ASSERT_TRUE(button());
+    EXPECT_TRUE(dotShown());
+    button()->click();
+    EXPECT_EQ(taps, 2);
     manager().setBlock(nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/chat/ChatTextMessage.h"
 
 #include <QImage>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QThread>
 #include <mutex>
@@ -296,6 +297,53 @@ TEST_F(ChatClientTest, LogoutForgetsTheSessionAndSendsNoMore) {
     client->sendMessage(1, kShop, std::make_shared<ChatTextMessage>("x"), nullptr,
                         [&](int code) { error = code; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return error == ChatClient::ErrorNotConnected; }, 5000));
+}
+
+TEST_F(ChatClientTest, PicturesKeepHistoryAndConversationFramesUnderTheCap) {
+    auto shop = signedIn(kShop);
+    ASSERT_TRUE(shop);
+    // Noise does not compress: each picture is close to the largest a client sends.
+    QImage noise(1024, 1024, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, QRandomGenerator::global()->generate());
+    auto picture = ChatImageMessage::messageWithImage(noise);
+    ASSERT_TRUE(picture);
+    ASSERT_GT(picture->imageData.size(), 300 * 1024);
+    int sent = 0;
+    for (int i = 0; i < 4; ++i)
+        shop->sendMessage(
+            1, kCustomer, picture, [&](ChatMessagePtr) { ++sent; }, nullptr);
+    auto otherShop = signedIn("12");
+    ASSERT_TRUE(otherShop);
+    otherShop->sendMessage(1, kCustomer, picture, [&](ChatMessagePtr) { ++sent; }, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent == 5; }, 10000));
+
+    auto customer = signedIn(kCustomer);
+    ASSERT_TRUE(customer);
+    EXPECT_EQ(customer->connectionStatus(), ChatClient::Connected);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return customer->totalUnreadCount() == 5; }, 10000));
+
+    // Page back from the newest until the server has nothing older.
+    size_t pages = 0, total = 0;
+    qint64 before = 0;
+    while (pages < 10) {
+        std::vector<ChatMessagePtr> page;
+        bool answered = false;
+        customer->getHistoryMessages(1, kShop, before, 20, [&](std::vector<ChatMessagePtr> messages) {
+            page = std::move(messages);
+            answered = true;
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 10000));
+        if (page.empty())
+            break;
+        ++pages;
+        total += page.size();
+        before = page.front()->messageId;
+    }
+    EXPECT_EQ(total, 4u);
+    EXPECT_GT(pages, 1u);
+    EXPECT_EQ(customer->connectionStatus(), ChatClient::Connected);
 }
 
 } // namespace

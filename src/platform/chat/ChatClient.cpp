@@ -143,6 +143,15 @@ void ChatClient::closeSocket() {
     socket->deleteLater();
 }
 
+void ChatClient::writeRequest(const QJsonObject& frame) {
+    // The connection may have dropped after the caller saw it up; its answer would never come.
+    if (!m_signedIn) {
+        failPendingRequests(ErrorNotConnected);
+        return;
+    }
+    writeFrame(frame);
+}
+
 void ChatClient::writeFrame(const QJsonObject& frame) {
     if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
         m_socket->write(QJsonDocument(frame).toJson(QJsonDocument::Compact) + '\n');
@@ -589,7 +598,7 @@ void ChatClient::sendMessage(int conversationType, const QString& targetId,
         m_pendingSends[cid] = PendingSend{message, std::move(onSuccess), std::move(onError)};
     }
     frame["cid"] = qint64(cid);
-    runOnWorker([this, frame] { writeFrame(frame); });
+    runOnWorker([this, frame] { writeRequest(frame); });
 }
 
 void ChatClient::getHistoryMessages(int conversationType, const QString& targetId, qint64 beforeId, int count,
@@ -609,7 +618,7 @@ void ChatClient::getHistoryMessages(int conversationType, const QString& targetI
     frame["cid"] = qint64(cid);
     frame["before"] = beforeId;
     frame["limit"] = count;
-    runOnWorker([this, frame] { writeFrame(frame); });
+    runOnWorker([this, frame] { writeRequest(frame); });
 }
 
 void ChatClient::resetState() {

@@ -130,6 +130,7 @@ private:
     void handleHelloOk(const QJsonObject& frame);
     void handleIncoming(const QJsonObject& frame);
     void writeFrame(const QJsonObject& frame);
+    void writeRequest(const QJsonObject& frame);
     void finishConnect(const std::function<void(PendingConnect&)>& outcome);
     void failPendingRequests(int code);
 
