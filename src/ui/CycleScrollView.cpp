@@ -118,18 +118,33 @@ int CycleScrollView::getValidNextPageIndexWithPageIndex(int pageIndex) const {
 void CycleScrollView::animationTimerDidFired() {
     if (m_totalPageCount <= 1)
         return;
+    slideTo(m_contentOffsetX + pageWidth());
+}
+
+void CycleScrollView::slideTo(int x) {
     const int from = m_contentOffsetX;
-    const int to = from + pageWidth();
     if (m_slide)
         m_slide->stop();
-    m_slide = Animation::run(this, kSlideMs, [this, from, to](double progress) {
-        setContentOffsetX(qRound(from + (to - from) * progress));
+    m_slide = Animation::run(this, kSlideMs, [this, from, x](double progress) {
+        setContentOffsetX(qRound(from + (x - from) * progress));
     });
 }
 
 void CycleScrollView::contentViewTapAction() {
     if (m_tapActionBlock)
         m_tapActionBlock(m_currentPageIndex);
+}
+
+void CycleScrollView::scrollViewWillBeginDragging() {
+    pauseTimer();
+}
+
+void CycleScrollView::scrollViewDidEndDragging(bool) {
+    resumeTimerAfterTimeInterval(m_animationDuration);
+}
+
+void CycleScrollView::scrollViewDidEndDecelerating() {
+    slideTo(pageWidth());
 }
 
 void CycleScrollView::resizeEvent(QResizeEvent* event) {

@@ -41,6 +41,10 @@ public:
     int getValidNextPageIndexWithPageIndex(int pageIndex) const;
     void animationTimerDidFired();
     void contentViewTapAction();
+    // The strip takes no drags from the customer; these keep the timer right if it ever does.
+    void scrollViewWillBeginDragging();
+    void scrollViewDidEndDragging(bool willDecelerate);
+    void scrollViewDidEndDecelerating();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -54,6 +58,7 @@ private:
     void pauseTimer();
     void resumeTimerAfterTimeInterval(double seconds);
     void setContentOffsetX(int x);
+    void slideTo(int x);
     int pageWidth() const;
 
     PageControl* m_pageCtl;

@@ -146,6 +146,28 @@ TEST_F(Carousel, ATapReportsTheShownPage) {
     EXPECT_EQ(tapped, std::vector<int>{2});
 }
 
+TEST_F(Carousel, ADragPausesTheTimerUntilAnIntervalAfterItEnds) {
+    CycleScrollView carousel(kBanner, 2.0);
+    useFreshPages(carousel);
+    carousel.setTotalPagesCount([] { return 3; });
+    auto timers = carousel.findChildren<QTimer*>();
+    auto running = [&] {
+        return std::count_if(timers.begin(), timers.end(), [](QTimer* t) { return t->isActive(); });
+    };
+    EXPECT_EQ(running(), 1) << "waiting to start";
+    carousel.scrollViewWillBeginDragging();
+    EXPECT_EQ(running(), 0);
+    carousel.scrollViewDidEndDragging(false);
+    ASSERT_EQ(running(), 1);
+    for (QTimer* timer : timers) {
+        if (timer->isActive())
+            EXPECT_EQ(timer->interval(), 2000) << "the next move is an interval away";
+    }
+    carousel.scrollViewDidEndDecelerating();
+    EXPECT_EQ(carousel.contentOffsetX(), 375);
+    EXPECT_EQ(carousel.currentPageIndex(), 0);
+}
+
 TEST_F(Carousel, TheTimerAdvancesOnlyWithAnInterval) {
     CycleScrollView still(kBanner, 0.0);
     EXPECT_EQ(ui_test::find<QTimer>(&still, "animationTimer"), nullptr);
