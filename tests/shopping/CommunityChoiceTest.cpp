@@ -8,7 +8,7 @@
 #include "shopping/ChooseCommunityViewController.h"
 #include "shopping/SMCityShowCell.h"
 #include "shopping/SMProvinceCell.h"
-#include "support/AppServer.h"
+#include "support/SharedApiServer.h"
 #include "support/UiTest.h"
 #include "ui/LoadingStatusView.h"
 #include "ui/VLProgressHUD.h"
@@ -125,7 +125,7 @@ protected:
         return hud->isShowing() ? hud->labelText() : QString();
     }
 
-    TestServer& server = appServer();
+    TestServer& server = sharedApiServer();
     std::unique_ptr<Application> app;
     ViewController* launch = nullptr;
     NavigationController* navigation = nullptr;
