@@ -21,16 +21,12 @@
 #include <QMessageBox>
 #include <QPointer>
 
-// Takes the chat kit's two delegate roles; the kit holds delegates weakly, so this lives as long
-// as the app delegate and forwards while it does.
+// Takes the chat kit's two delegate roles; the kit holds delegates weakly, so the roles end with
+// the app delegate that owns this.
 class ChatKitListener final : public ChatConnectionStatusDelegate, public ChatReceiveMessageDelegate {
 public:
-    explicit ChatKitListener(AppDelegate* owner) : m_owner(owner) {}
-    void onConnectionStatusChanged(int status) override { m_owner->onConnectionStatusChanged(status); }
-    void onReceived(const ChatMessagePtr&, int) override { m_owner->onReceivedMessage(); }
-
-private:
-    AppDelegate* m_owner;
+    void onConnectionStatusChanged(int status) override { AppDelegate::onConnectionStatusChanged(status); }
+    void onReceived(const ChatMessagePtr&, int) override { AppDelegate::onReceivedMessage(); }
 };
 
 namespace {
@@ -40,7 +36,7 @@ constexpr int kSignedInElsewhere = 6;
 } // namespace
 
 AppDelegate::AppDelegate()
-    : m_observerOwner(std::make_unique<QObject>()), m_chatListener(std::make_shared<ChatKitListener>(this)) {}
+    : m_observerOwner(std::make_unique<QObject>()), m_chatListener(std::make_shared<ChatKitListener>()) {}
 
 AppDelegate::~AppDelegate() {
     NotificationCenter::defaultCenter().removeObserver(m_observerOwner.get());
@@ -74,7 +70,7 @@ bool AppDelegate::didFinishLaunching() {
 
     NotificationCenter::defaultCenter().addObserver(
         kChatReceiveMessageNotification, m_observerOwner.get(),
-        [this](const Notification&) { didReceiveMessageNotification(); });
+        [](const Notification&) { didReceiveMessageNotification(); });
     chat.setConnectionStatusDelegate(m_chatListener);
     chat.setReceiveMessageDelegate(m_chatListener);
 

@@ -29,11 +29,11 @@ public:
     // "<0a1b2c3d 4e5f6a7b>" as "0a1b2c3d4e5f6a7b".
     static QString deviceTokenText(const QString& description);
 
-    // Chat kit callbacks; they may come on the kit's own thread.
-    void didReceiveMessageNotification();
-    void onReceivedMessage();
+    // Chat kit callbacks; they may come on the kit's own thread, so they touch no delegate state.
+    static void didReceiveMessageNotification();
+    static void onReceivedMessage();
     // On the main thread.
-    void onConnectionStatusChanged(int status);
+    static void onConnectionStatusChanged(int status);
 
 private:
     void registerForRemoteNotification();
