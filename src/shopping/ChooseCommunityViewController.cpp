@@ -1,7 +1,9 @@
 #include "shopping/ChooseCommunityViewController.h"
 
+#include "app/VLTabbarController.h"
 #include "chat/IMDataBaseManager.h"
 #include "core/CacheManager.h"
+#include "core/Global.h"
 #include "core/UserDefaultsKeys.h"
 #include "platform/Dispatch.h"
 #include "platform/NavigationController.h"
@@ -119,6 +121,8 @@ void ChooseCommunityViewController::shopInformationArrived(const QJsonObject& re
     m_shopModel->setValuesForKeysWithDictionary(shop);
     setValueForKey(m_shopModel->storeId, kShopIdKey);
     CacheManager::sharedInstance().savePFShopInformation(m_shopModel);
+    Global& global = Global::sharedInstance();
+    global.rootTabBarController = new VLTabbarController;
 
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     // The announcement may come back after the shell is up; the friend row needs nothing else.
@@ -129,5 +133,8 @@ void ChooseCommunityViewController::shopInformationArrived(const QJsonObject& re
         },
         {});
 
+    // Over the screens that led here, which stay underneath; every later choice adds one more shell.
+    ViewController* presenter = navigationController();
+    (presenter ? presenter : this)->presentViewController(global.rootTabBarController, true, {});
     rightList()->reloadData();
 }
