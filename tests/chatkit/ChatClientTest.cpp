@@ -38,6 +38,14 @@ public:
     std::vector<Event> events;
 };
 
+// The server answers one socket's frames in order: once a history reply is back, the read marks and
+// removals sent before it have been stored.
+bool processedByTheServer(ChatClient& client) {
+    bool answered = false;
+    client.getHistoryMessages(1, kShop, 0, 1, [&](std::vector<ChatMessagePtr>) { answered = true; });
+    return QTest::qWaitFor([&] { return answered; }, 5000);
+}
+
 QString textOf(const ChatMessagePtr& message) {
     auto text = std::dynamic_pointer_cast<ChatTextMessage>(message->content);
     return text ? text->content : QString();
@@ -239,6 +247,7 @@ TEST_F(ChatClientTest, UnreadCountsFollowReadRemoveAndClearAcrossConnects) {
     EXPECT_FALSE(client->getConversation(1, otherShop));
     EXPECT_EQ(client->totalUnreadCount(), 0);
 
+    ASSERT_TRUE(processedByTheServer(*client));
     client = signedIn(kCustomer);
     ASSERT_TRUE(client);
     EXPECT_EQ(client->totalUnreadCount(), 0);
@@ -251,6 +260,7 @@ TEST_F(ChatClientTest, UnreadCountsFollowReadRemoveAndClearAcrossConnects) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000));
     EXPECT_EQ(client->getConversation(1, otherShop)->unreadMessageCount, 1);
     client->clearMessages(1, kShop);
+    ASSERT_TRUE(processedByTheServer(*client));
     client = signedIn(kCustomer);
     ASSERT_TRUE(client);
     EXPECT_FALSE(client->getConversation(1, kShop));
