@@ -6,6 +6,7 @@
 #include "models/HomeViewBannerModel.h"
 #include "models/PFHotGoodsModel.h"
 #include "platform/Paths.h"
+#include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
@@ -62,9 +63,11 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// What a returning customer has on disk: the region database in place and the home screen's
-// caches written by the last run.
+// What a returning customer has on disk: the guide seen, the region database in place and the
+// home screen's caches written by the last run.
 void fillCaches() {
+    UserDefaults::standardUserDefaults().setBool(QStringLiteral("kUDKeyBeenInstallApp"), true);
+    UserDefaults::standardUserDefaults().synchronize();
     DatabaseManager::sharedInstance();
     auto banners = makeRecordList<HomeViewBannerModel>();
     auto goods = makeRecordList<PFHotGoodsModel>();
