@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr size_t kMaxCached = 512;
+
 QSize sizeFor(const QString& kind, const QString& name) {
     if (kind == QLatin1String("goods"))
         return name.endsWith(u'd') ? QSize(750, 1500) : QSize(200, 200);
@@ -69,6 +71,9 @@ public:
         } else if (const auto match = generated.match(path); match.hasMatch()) {
             std::lock_guard lock(m_mutex);
             auto it = m_cache.find(path);
+            // Any name draws a picture, so the cache is bounded.
+            if (it == m_cache.end() && m_cache.size() >= kMaxCached)
+                m_cache.clear();
             if (it == m_cache.end())
                 it = m_cache.emplace(path, draw(match.captured(1), match.captured(2))).first;
             response.set_content(it->second.toStdString(), "image/png");

@@ -26,6 +26,24 @@ struct Envelope {
 
 class BackendFixture : public testing::Test {
 public:
+    static Envelope decode(const httplib::Result& result) {
+        Envelope envelope;
+        if (!result)
+            return envelope;
+        envelope.status = result->status;
+        envelope.contentType = result->get_header_value("Content-Type");
+        envelope.whole = QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object();
+        envelope.code = envelope.whole.value(QStringLiteral("code")).toString();
+        envelope.datas = envelope.whole.value(QStringLiteral("datas")).toObject();
+        return envelope;
+    }
+
+    static httplib::Headers cookie(const QString& session) {
+        if (session.isEmpty())
+            return {};
+        return {{"Cookie", "JSESSIONID=" + session.toStdString()}};
+    }
+
     static QJsonObject storeOrderBody(qint64 goodsId, int number, double amount, qint64 addressId = 501) {
         return {{"sendDescription", QStringLiteral("立即送达")},
                 {"amount", amount},
@@ -54,24 +72,6 @@ protected:
 
     DevServer& server() { return m_backend.server(); }
     httplib::Client& client() { return *m_client; }
-
-    static Envelope decode(const httplib::Result& result) {
-        Envelope envelope;
-        if (!result)
-            return envelope;
-        envelope.status = result->status;
-        envelope.contentType = result->get_header_value("Content-Type");
-        envelope.whole = QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object();
-        envelope.code = envelope.whole.value(QStringLiteral("code")).toString();
-        envelope.datas = envelope.whole.value(QStringLiteral("datas")).toObject();
-        return envelope;
-    }
-
-    static httplib::Headers cookie(const QString& session) {
-        if (session.isEmpty())
-            return {};
-        return {{"Cookie", "JSESSIONID=" + session.toStdString()}};
-    }
 
     // A JSON body, as the app sends it.
     Envelope post(const std::string& path, const QJsonObject& body, const QString& session = {}) {

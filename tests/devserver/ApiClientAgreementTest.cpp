@@ -1,0 +1,188 @@
+// The app's own API client against the real back-end: every operation the screens send gets an
+// answer of the shape it expects, and the client's bodies pass the back-end's type checks.
+#include "api/NetworkManager.h"
+#include "models/VLAddress.h"
+#include "models/VLSuperAddress.h"
+#include "support/BackendServer.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome {
+    bool done = false;
+    bool transportFailed = false;
+    QJsonObject reply;
+    QString code() const { return reply.value(QStringLiteral("code")).toString(); }
+    QJsonObject datas() const { return reply.value(QStringLiteral("datas")).toObject(); }
+};
+
+// Runs one operation and waits for its one callback.
+template <typename Send> Outcome call(Send send) {
+    auto outcome = std::make_shared<Outcome>();
+    send(
+        [outcome](const QJsonObject& reply) {
+            *outcome = {true, false, reply};
+        },
+        [outcome](const HttpError&) {
+            *outcome = {true, true, {}};
+        });
+    QTest::qWaitFor([&] { return outcome->done; }, 10000);
+    return *outcome;
+}
+
+class ApiClientAgreementTest : public testing::Test {
+protected:
+    static BackendServer& backend() {
+        // One for the program: the client reads its host once.
+        static BackendServer* server = [] {
+            auto* s = new BackendServer;
+            qputenv("VL_API_BASE", s->baseUrl().toUtf8());
+            return s;
+        }();
+        return *server;
+    }
+    void SetUp() override { ASSERT_TRUE(backend().isRunning()); }
+    NetworkManager& api() { return NetworkManager::sharedInstance(); }
+};
+
+TEST_F(ApiClientAgreementTest, ACustomersDayGoesThroughWithTheClientsOwnBodies) {
+    using S = NetworkManager::Success;
+    using F = NetworkManager::Failure;
+    auto& n = api();
+    auto expectOk = [](const Outcome& outcome, const char* what) {
+        EXPECT_FALSE(outcome.transportFailed) << what;
+        EXPECT_EQ(outcome.code(), "000000") << what;
+        return outcome;
+    };
+
+    expectOk(call([&](S s, F f) { n.sendValidateCodeWithPhone("13800000000", s, f); }), "code");
+    const Outcome login = expectOk(
+        call([&](S s, F f) { n.loginWithPhone("13800000000", BackendServer::kSmsCode, "00010002", s, f); }),
+        "login");
+    ASSERT_FALSE(login.datas().value("sessionId").toString().isEmpty());
+    expectOk(call([&](S s, F f) { n.connectServerAndReturnIMTokenSuccess(s, f); }), "token");
+    expectOk(call([&](S s, F f) { n.callServerAndIMSendMessageWithDistrictId(101, "桐泾花园", s, f); }),
+             "publish");
+    expectOk(call([&](S s, F f) { n.updateUserNameWithName("李雷", s, f); }), "name");
+    expectOk(call([&](S s, F f) { n.updateUserSexWithSex(2, s, f); }), "sex");
+    const Outcome avatar =
+        expectOk(call([&](S s, F f) {
+                     n.uploadUserAvatarWithImageData(QByteArray("\xFF\xD8\xFF\xE0 picture", 12), 7, s, f);
+                 }),
+                 "avatar");
+    EXPECT_TRUE(avatar.datas().value("attachmentPath").toString().startsWith("avatar/"));
+    expectOk(call([&](S s, F f) { n.feedbackWithContent("很好用", s, f); }), "feedback");
+
+    // Home, regions and shops.
+    expectOk(call([&](S s, F f) { n.networkerQueryBottomTabbarImageWhilesuccess(s, f); }), "tabs");
+    expectOk(call([&](S s, F f) { n.networkerQueryCityListWhilesuccess(s, f); }), "provinces");
+    expectOk(call([&](S s, F f) { n.networkerQueryDistrictListWithCityId("00010002", s, f); }), "districts");
+    expectOk(call([&](S s, F f) { n.networkerQueryShopInformationByDistrictId(101, s, f); }), "shop");
+    expectOk(call([&](S s, F f) { n.netWorkerGetHomeViewBannerDataWithCityId("00020001", s, f); }),
+             "banners");
+    expectOk(call([&](S s, F f) { n.networkerQueryHomeViewEightServiceDataWithCityId("00020001", s, f); }),
+             "eight");
+    expectOk(call([&](S s, F f) { n.networkerQueryCakeAndFlowerStoreWithAreaId("000100020001", s, f); }),
+             "cakes");
+    expectOk(call([&](S s, F f) { n.activityListWithCityId("00010002", s, f); }), "activities");
+    expectOk(call([&](S s, F f) { n.networkerQueryHotSaleGoodsListWithShopId(11, s, f); }), "hot");
+    expectOk(call([&](S s, F f) { n.networkerQueryFlowerAndCakeDataByShopId(21, s, f); }), "flowers");
+    expectOk(call([&](S s, F f) { n.cityOpenAreaWithCityId("00010002", s, f); }), "city areas");
+    expectOk(call([&](S s, F f) { n.allOpenCountyListSuccess(s, f); }), "counties");
+    expectOk(call([&](S s, F f) { n.allOpenDistrictListSuccess(s, f); }), "communities");
+    expectOk(call([&](S s, F f) { n.networkerQueryFlashPurchaseFirstLevelGoodsListWithShopId(11, s, f); }),
+             "first");
+    expectOk(call([&](S s, F f) { n.networkerQuerySpecialProductListWithShopId(11, s, f); }), "specials");
+    expectOk(call([&](S s, F f) { n.networkerQuerySecondLevelNamesAndGoodsByShopId(11, 101, s, f); }),
+             "second");
+
+    // Addresses.
+    VLAddress service;
+    service.userName = "张三";
+    service.userPhone = "13800000000";
+    service.provinceId = "0001";
+    service.cityId = "00010002";
+    service.countyId = "000100020002";
+    service.detailAddress = "9幢101室";
+    const Outcome added =
+        expectOk(call([&](S s, F f) { n.addAddressWithAddres(service, s, f); }), "add service");
+    service.addressId = added.datas().value("customerAddress").toObject().value("id").toInteger();
+    expectOk(call([&](S s, F f) { n.updateAddressWithAddres(service, s, f); }), "update service");
+    expectOk(call([&](S s, F f) { n.addressListWithCityId("00010002", s, f); }), "service list");
+    VLSuperAddress delivery;
+    delivery.name = "张三";
+    delivery.phone = "13800000000";
+    delivery.provinceId = "0001";
+    delivery.cityId = "00010002";
+    delivery.countyId = "103"; // the checkout's editor puts the community here
+    delivery.districtId = 103;
+    delivery.detailAddress = "2幢";
+    const Outcome addedDelivery = expectOk(
+        call([&](S s, F f) { n.addSuperMarketAddressWithSuperAddress(delivery, s, f); }), "add delivery");
+    delivery.superAddressId =
+        addedDelivery.datas().value("customerAddress").toObject().value("id").toInteger();
+    EXPECT_EQ(addedDelivery.datas().value("customerAddress").toObject().value("areaId").toString(),
+              "000100020002");
+    expectOk(call([&](S s, F f) { n.updateSuperMarketAddressWithSuperAddress(delivery, s, f); }),
+             "update delivery");
+    expectOk(call([&](S s, F f) { n.superMarkerAddressListWithDistrictId(0, s, f); }), "delivery list");
+    expectOk(call([&](S s, F f) { n.deleteAddressWithAddressId(delivery.superAddressId, s, f); }),
+             "delete delivery");
+    expectOk(call([&](S s, F f) { n.networkerQueryLastOrderAddressWithDistrictId(101, s, f); }),
+             "last address");
+
+    // A store order with a coupon, paid through a charge.
+    expectOk(call([&](S s, F f) { n.networkerQueryCouponListWithAmount(20.0, 1, s, f); }), "coupon offer");
+    const QJsonArray goods{QJsonObject{{"shopGoodsId", 1001}, {"number", 10}}};
+    const Outcome store = expectOk(call([&](S s, F f) {
+                                       n.networkerCreatUsrOrderWithSendDescription(
+                                           "立即送达", 17.0, 501, QString(), 301, 2, goods, s, f);
+                                   }),
+                                   "store order");
+    const qint64 storeOrder = store.datas().value("orderId").toInteger();
+    expectOk(call([&](S s, F f) { n.undoneSuperOrderListWithSuccess(s, f); }), "store undone");
+    expectOk(call([&](S s, F f) { n.superOrderDetailWithOrderId(storeOrder, s, f); }), "store detail");
+    const Outcome charge = expectOk(
+        call([&](S s, F f) { n.orderPaymentWithOrderId(storeOrder, 1, "alipay", s, f); }), "store charge");
+    EXPECT_EQ(charge.datas().value("charge").toObject().value("amount").toInteger(), 1700);
+    expectOk(call([&](S s, F f) { n.cancelSuperOrderWithOrderId(storeOrder, s, f); }), "store cancel");
+    expectOk(call([&](S s, F f) { n.superOrderHistoryListWithPageSize(20, 0, s, f); }), "store history");
+    expectOk(call([&](S s, F f) { n.couponListWithState(1, s, f); }), "wallet");
+
+    // A service order.
+    expectOk(call([&](S s, F f) { n.networkerGetSecondCategoryByCityId("00010002", 1, s, f); }), "tabs of 1");
+    expectOk(call([&](S s, F f) { n.networkerGetHomeViewFourSecondCategoryByParentId(1, "00010002", s, f); }),
+             "tabs of parent 1");
+    expectOk(call([&](S s, F f) {
+                 n.networkerGetDataWhenClickInSecondCategoryByCategoryId(11, "00010002", 10, 0, s, f);
+             }),
+             "sections");
+    const QJsonArray items{QJsonObject{{"id", "111"}, {"number", 2}}};
+    const Outcome serviceOrder =
+        expectOk(call([&](S s, F f) {
+                     n.netWorkerCreateOrderWithId(11, "00010002", "2026-12-20 09:30:00", 401, 100.0,
+                                                  "请输入备注信息", 2, items, s, f);
+                 }),
+                 "service order");
+    const qint64 serviceOrderId = serviceOrder.datas().value("orderId").toInteger();
+    expectOk(call([&](S s, F f) { n.orderPaymentWithOrderId(serviceOrderId, 0, "wx", s, f); }),
+             "service charge");
+    expectOk(call([&](S s, F f) { n.undoneOrderListWithSuccess(s, f); }), "service undone");
+    expectOk(call([&](S s, F f) { n.orderDetailWithOrderId(serviceOrderId, s, f); }), "service detail");
+    expectOk(call([&](S s, F f) { n.cancelOrderWithOrderId(serviceOrderId, s, f); }), "service cancel");
+    expectOk(call([&](S s, F f) { n.orderHistoryListWithPageSize(20, 0, s, f); }), "service history");
+    expectOk(call([&](S s, F f) { n.deleteOrderHistoryWithOrderIds(QString::number(serviceOrderId), s, f); }),
+             "delete history");
+    expectOk(call([&](S s, F f) { n.fixedReviewWithSuccess(s, f); }), "phrases");
+
+    // Messages, then the end of the session.
+    expectOk(call([&](S s, F f) { n.messageListWithMessageId(0, 20, s, f); }), "messages");
+    expectOk(call([&](S s, F f) { n.newMessageWithMessageId(20, s, f); }), "new messages");
+    expectOk(call([&](S s, F f) { n.deleteOneMessageWithMesasgeId(25, s, f); }), "delete message");
+    expectOk(call([&](S s, F f) { n.logoutWithSuccess(s, f); }), "logout");
+    EXPECT_EQ(call([&](S s, F f) { n.undoneSuperOrderListWithSuccess(s, f); }).code(), "999998");
+}
+
+} // namespace
