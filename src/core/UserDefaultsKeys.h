@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+// The user-defaults keys the app keeps, and the two values of the login state. Each comment
+// gives the type stored under the key.
+
+// String: kUserDefaultStateLogin or kUserDefaultStateLogout; absent before the first login.
+inline const QString kUDUserLoginState = QStringLiteral("kUDUserLoginState");
+inline const QString kUserDefaultStateLogin = QStringLiteral("kUserDefaultStateLogin");
+inline const QString kUserDefaultStateLogout = QStringLiteral("kUserDefaultStateLogout");
+// Data: the keyed archive of the "JSESSIONID=..." cookie text; the empty string after a logout.
+inline const QString kUserDefaultsCookie = QStringLiteral("kUserDefaultsCookie");
+// String: the chat token of the logged-in customer.
+inline const QString kIMToken = QStringLiteral("kIMToken");
+// Boolean: whether the next login asks the server for the chosen community's chat message.
+inline const QString kLoginButAndShouldNotToChooseCommunity =
+    QStringLiteral("kLoginButAndShouldNotToChooseCommunity");
+// Boolean: the first-launch guide has been finished.
+inline const QString kUDKeyBeenInstallApp = QStringLiteral("kUDKeyBeenInstallApp");
+// Integer: the id after which system messages count as new.
+inline const QString kUDKeyLastMessageID = QStringLiteral("kUDKeyLastMessageID");
+// String: the chosen 12-digit county code; its first 8 characters are the city code.
+inline const QString kUDKeyCurrentCountyId = QStringLiteral("kUDKeyCurrentCountyId");
+// String: id of the chosen community.
+inline const QString kUDKeyCurrentDistrictId = QStringLiteral("kUDKeyCurrentDistrictId");
+// String: name of the chosen community.
+inline const QString kUDKeyCurrentDistrictName = QStringLiteral("kUDKeyCurrentDistrictName");
+// String of digits: id of the chosen community (the same value as kUDKeyCurrentDistrictId).
+inline const QString kSelectdCommunityId = QStringLiteral("selectdCommunityId");
+// String: name of the chosen community.
+inline const QString kSelectdCommunityName = QStringLiteral("selectdCommunityName");
+// String: URL prefix of server images.
+inline const QString kVLImagePrefix = QStringLiteral("vlImagePrefix");

@@ -1,0 +1,142 @@
+#include "core/Global.h"
+
+#include "core/CacheManager.h"
+#include "core/Common.h"
+#include "core/UserDefaultsKeys.h"
+#include "platform/UserDefaults.h"
+#include "support/SharedApiServer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GlobalTest : public testing::Test {
+protected:
+    void SetUp() override {
+        sharedApiServer();
+        Global::resetSharedInstance();
+    }
+    void TearDown() override { Global::resetSharedInstance(); }
+
+    static std::shared_ptr<PFHotGoodsModel> goods(const QString& shopId, const QString& onlyId) {
+        auto item = std::make_shared<PFHotGoodsModel>();
+        item->shopId = shopId;
+        item->onlyId = onlyId;
+        item->count = 1;
+        return item;
+    }
+
+    static void addToCart(std::initializer_list<std::shared_ptr<PFHotGoodsModel>> items) {
+        auto shopGoods = makeRecordList<PFHotGoodsModel>();
+        for (const auto& item : items)
+            shopGoods->append(item);
+        Global::sharedInstance().shoppingCartDataArr->append(shopGoods);
+    }
+};
+
+struct PhoneCase {
+    const char* number;
+    bool accepted;
+};
+
+class PhoneNumberTest : public testing::TestWithParam<PhoneCase> {};
+
+TEST_P(PhoneNumberTest, MatchesMobileNumbersOnly) {
+    const PhoneCase& c = GetParam();
+    EXPECT_EQ(Global::checkPhoneNumber(QString::fromUtf8(c.number)), c.accepted) << c.number;
+    EXPECT_EQ(Common::sharedInstance().checkPhoneNumber(QString::fromUtf8(c.number)), c.accepted) << c.number;
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, PhoneNumberTest,
+                         testing::Values(PhoneCase{"13812345678", true}, PhoneCase{"18012345678", true},
+                                         PhoneCase{"18912345678", true}, PhoneCase{"15012345678", true},
+                                         PhoneCase{"15912345678", true}, PhoneCase{"17712345678", true},
+                                         PhoneCase{"14812345678", false}, PhoneCase{"15412345678", false},
+                                         PhoneCase{"17412345678", false}, PhoneCase{"1381234567", false},
+                                         PhoneCase{"138123456789", false}, PhoneCase{"+8613812345678", false},
+                                         // A comma once slipped through as the third character.
+                                         PhoneCase{"18,12345678", false}, PhoneCase{"15,12345678", false},
+                                         PhoneCase{"13812345678\n", false}, PhoneCase{"1381234567a", false},
+                                         PhoneCase{"", false}));
+
+TEST(PhoneNumberMissingTest, NullTextIsRejected) {
+    EXPECT_FALSE(Global::checkPhoneNumber(QString()));
+}
+
+TEST_F(GlobalTest, FirstLaunchWritesDefaultsOnlyWhenMissing) {
+    auto& defaults = UserDefaults::standardUserDefaults();
+    Global::sharedInstance();
+    EXPECT_TRUE(defaults.hasKey(kUDKeyLastMessageID));
+    EXPECT_EQ(defaults.integerForKey(kUDKeyLastMessageID), 0);
+    EXPECT_EQ(defaults.stringForKey(kUDKeyCurrentCountyId), QStringLiteral("000100020001"));
+
+    defaults.setInteger(kUDKeyLastMessageID, 42);
+    defaults.setString(kUDKeyCurrentCountyId, QStringLiteral("000200030004"));
+    Global::resetSharedInstance();
+    Global::sharedInstance();
+    EXPECT_EQ(defaults.integerForKey(kUDKeyLastMessageID), 42);
+    EXPECT_EQ(defaults.stringForKey(kUDKeyCurrentCountyId), QStringLiteral("000200030004"));
+}
+
+TEST_F(GlobalTest, UserComesFromTheCacheOnlyWhileLoggedIn) {
+    auto cached = std::make_shared<VLUser>();
+    cached->userId = 7;
+    cached->name = QStringLiteral("王");
+    ASSERT_TRUE(CacheManager::sharedInstance().setUserCache(cached));
+
+    EXPECT_EQ(Global::sharedInstance().user, nullptr);
+
+    UserDefaults::standardUserDefaults().setString(kUDUserLoginState, kUserDefaultStateLogin);
+    Global::resetSharedInstance();
+    ASSERT_NE(Global::sharedInstance().user, nullptr);
+    EXPECT_EQ(Global::sharedInstance().user->userId, 7);
+
+    UserDefaults::standardUserDefaults().setString(kUDUserLoginState, kUserDefaultStateLogout);
+    Global::resetSharedInstance();
+    EXPECT_EQ(Global::sharedInstance().user, nullptr);
+}
+
+TEST_F(GlobalTest, StartsWithEmptyListsAndNoJump) {
+    Global& global = Global::sharedInstance();
+    ASSERT_TRUE(global.serviceDateArr && global.shopDataArr && global.shoppingCartDataArr &&
+                global.currentCounties);
+    EXPECT_TRUE(global.shoppingCartDataArr->isEmpty());
+    EXPECT_TRUE(global.shopDataArr->isEmpty());
+    EXPECT_TRUE(global.currentCounties->isEmpty());
+    EXPECT_EQ(global.newMessageCount, 0);
+    EXPECT_EQ(global.gotoOrderVCSate, 0);
+    EXPECT_TRUE(global.rootTabBarController.isNull());
+}
+
+TEST_F(GlobalTest, CartLookUpReturnsTheCartsOwnRecord) {
+    const auto held = goods(QStringLiteral("5"), QStringLiteral("a"));
+    addToCart({goods(QStringLiteral("3"), QStringLiteral("a"))});
+    addToCart({goods(QStringLiteral("5"), QStringLiteral("b")), held});
+    Global& global = Global::sharedInstance();
+
+    // Another record of the same goods finds the one in the cart.
+    EXPECT_EQ(global.isExistTheGoodObject(*goods(QStringLiteral("5"), QStringLiteral("a"))), held);
+    EXPECT_EQ(global.isExistTheGoodObject(*goods(QStringLiteral("5"), QStringLiteral("c"))), nullptr);
+    EXPECT_EQ(global.isExistTheGoodObject(*goods(QStringLiteral("9"), QStringLiteral("a"))), nullptr);
+    EXPECT_TRUE(global.isExistShopWithModel(*goods(QStringLiteral("3"), QStringLiteral("zz"))));
+    EXPECT_FALSE(global.isExistShopWithModel(*goods(QStringLiteral("9"), QStringLiteral("a"))));
+}
+
+TEST_F(GlobalTest, EmptyCartHasNoShop) {
+    EXPECT_FALSE(
+        Global::sharedInstance().isExistShopWithModel(*goods(QStringLiteral("3"), QStringLiteral("a"))));
+    EXPECT_EQ(Global::sharedInstance().isExistTheGoodObject(*goods(QStringLiteral("3"), QStringLiteral("a"))),
+              nullptr);
+}
+
+TEST(CommonTest, BarBackgroundCoversTheBarAndKeepsAlpha) {
+    const QImage bar =
+        Common::sharedInstance().navigationBarBackgroundWithTintColor(QColor(0x23, 0x27, 0x30, 128));
+    EXPECT_EQ(bar.deviceIndependentSize().toSize(), QSize(375, 64));
+    EXPECT_TRUE(bar.hasAlphaChannel());
+    const QImage square = Common::sharedInstance().imageWithColor(QColor(255, 0, 0, 10), QSizeF(10, 20));
+    EXPECT_EQ(square.deviceIndependentSize().toSize(), QSize(10, 20));
+    EXPECT_EQ(square.pixelColor(0, 0).alpha(), 255);
+}
+
+} // namespace
