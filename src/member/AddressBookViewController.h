@@ -65,7 +65,7 @@ protected:
         if (!list || !record)
             return;
         for (auto& entry : *list)
-            if (entry->*id == editedId) {
+            if ((*entry).*id == editedId) {
                 entry = record;
                 return;
             }
@@ -74,7 +74,7 @@ protected:
     static void removeEntry(const RecordList<T>& list, Id T::*id, qint64 editedId) {
         if (!list)
             return;
-        list->removeIf([&](const std::shared_ptr<T>& entry) { return entry->*id == editedId; });
+        list->removeIf([&](const std::shared_ptr<T>& entry) { return (*entry).*id == editedId; });
     }
     template <class T> static void insertFirst(const RecordList<T>& list, const std::shared_ptr<T>& record) {
         if (list && record)

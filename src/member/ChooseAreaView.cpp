@@ -9,7 +9,7 @@ ChooseAreaView::ChooseAreaView(const RecordList<VLDistrict>& districtList)
                                      : makeRecordList<VLDistrict>()) {
     if (!m_allDistrictList->isEmpty())
         m_chooseDistrict = m_allDistrictList->first();
-    pickerView()->reloadAllComponents();
+    attachWheels();
 }
 
 int ChooseAreaView::numberOfComponents(PickerView&) {

@@ -34,7 +34,7 @@ ChooseCityView::ChooseCityView()
     m_city = firstOf(m_allCities);
     m_allCounties = database.allCountiesWithCityId(m_city ? m_city->cityId : QString());
     m_county = firstOf(m_allCounties);
-    pickerView()->reloadAllComponents();
+    attachWheels();
 }
 
 ChooseCityView::ChooseCityView(const QString& cityId, const RecordList<VLCity>& counties)
@@ -48,7 +48,7 @@ ChooseCityView::ChooseCityView(const QString& cityId, const RecordList<VLCity>& 
     m_city = database.cityWithCityId(cityId);
     m_allCities->append(m_city);
     m_county = firstOf(m_allCounties);
-    pickerView()->reloadAllComponents();
+    attachWheels();
 }
 
 ChooseCityView::ChooseCityView(const RecordList<VLCity>& allOpenCountyList, qint64 type)
@@ -61,7 +61,7 @@ ChooseCityView::ChooseCityView(const RecordList<VLCity>& allOpenCountyList, qint
     m_city = firstOf(m_allCities);
     m_allCounties = allCountiesWithCityId(m_city ? m_city->cityId : QString());
     m_county = firstOf(m_allCounties);
-    pickerView()->reloadAllComponents();
+    attachWheels();
 }
 
 void ChooseCityView::setDelegate(ChooseCityViewDelegate* delegate) {

@@ -160,14 +160,10 @@ void EditSMAddressViewController::chooseCityButtonClick() {
         openCityPicker();
         return;
     }
-    if (m_loadingCounties)
-        return;
-    m_loadingCounties = true;
     QPointer<EditSMAddressViewController> self(this);
     Global::sharedInstance().loadAllOpenCountyListCompletion([self] {
         if (!self)
             return;
-        self->m_loadingCounties = false;
         if (hasEntries(CacheManager::sharedInstance().getAllOpenCountyList()))
             self->openCityPicker();
     });
@@ -205,14 +201,10 @@ void EditSMAddressViewController::chooseAreaButtonClick() {
         openAreaPicker();
         return;
     }
-    if (m_loadingDistricts)
-        return;
-    m_loadingDistricts = true;
     QPointer<EditSMAddressViewController> self(this);
     Global::sharedInstance().loadAllOpenDistrictListCompletion([self] {
         if (!self)
             return;
-        self->m_loadingDistricts = false;
         self->openAreaPicker();
     });
 }

@@ -68,6 +68,4 @@ private:
     std::shared_ptr<VLSuperAddress> m_editAddress = std::make_shared<VLSuperAddress>();
     bool m_isChooseAddress = false;
     bool m_isChooseArea = false;
-    bool m_loadingCounties = false;
-    bool m_loadingDistricts = false;
 };

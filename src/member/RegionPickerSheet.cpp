@@ -60,8 +60,6 @@ RegionPickerSheet::RegionPickerSheet(const QString& name, const QString& topName
 
     m_pickerView->setObjectName(pickerName);
     m_pickerView->setRowHeight(kRowHeight);
-    m_pickerView->setDataSource(this);
-    m_pickerView->setDelegate(this);
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(0, 0, 10, 0);
@@ -73,6 +71,11 @@ RegionPickerSheet::RegionPickerSheet(const QString& name, const QString& topName
     layout->addLayout(bar);
     layout->addWidget(lineView);
     layout->addWidget(m_pickerView, 1);
+}
+
+void RegionPickerSheet::attachWheels() {
+    m_pickerView->setDelegate(this);
+    m_pickerView->setDataSource(this);
 }
 
 void RegionPickerSheet::show() {

@@ -43,6 +43,8 @@ protected:
     virtual void rowSelected(int row, int component) = 0;
     virtual void reportChoice() = 0;
 
+    // Called by each sheet once its rows are in place: the picker asks for them at once.
+    void attachWheels();
     // Turns the wheel to the row from code and shows it chosen.
     void selectAndColourRow(int row, int component);
 
