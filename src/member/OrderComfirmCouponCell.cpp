@@ -2,33 +2,12 @@
 
 #include "member/OrderComfirmCouPonModel.h"
 #include "platform/Images.h"
+#include "ui/PlainLabel.h"
 #include "ui/UIColorHex.h"
 
 #include <QLabel>
 
 namespace {
-
-QLabel* plainLabel(const QString& name, QWidget* parent, const QRect& frame, int pixelSize,
-                   bool bold = false) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    // The texts come from the server.
-    label->setTextFormat(Qt::PlainText);
-    label->setGeometry(frame);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    label->setFont(font);
-    return label;
-}
-
-// A label on a row draws in the role its row gives it; both roles carry the colour.
-void setTextColor(QLabel* label, const QColor& color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    label->setPalette(palette);
-}
 
 QString fitOrderText(const QString& shopTypeIds) {
     if (shopTypeIds == QLatin1String("1"))
@@ -65,7 +44,7 @@ OrderComfirmCouponCell::OrderComfirmCouponCell(QWidget* parent)
         plainLabel(QStringLiteral("couponFitOrderLabel"), this, QRect(x + 120, y + 36, 225, 20), 13);
     m_couponDeadlineLabel =
         plainLabel(QStringLiteral("couponDeadlineLabel"), this, QRect(x + 120, y + 60, 225, 18), 12);
-    setTextColor(m_couponDeadlineLabel, colorWithHexString(QStringLiteral("#747474"), 1.0));
+    setLabelTextColor(m_couponDeadlineLabel, colorWithHexString(QStringLiteral("#747474"), 1.0));
 }
 
 void OrderComfirmCouponCell::fillCellWithMode(const OrderComfirmCouPonModel& coupon) {
@@ -74,7 +53,7 @@ void OrderComfirmCouponCell::fillCellWithMode(const OrderComfirmCouPonModel& cou
         colorWithHexString(unusable ? QStringLiteral("#747474") : QStringLiteral("#1a92f2"), 1.0);
     for (QLabel* label :
          {m_rmbBrandLabel, m_couponMoneyLabel, m_couponFitOrderLabel, m_couponFitConditionLabel})
-        setTextColor(label, color);
+        setLabelTextColor(label, color);
     m_couponUseConditionImageView->setPixmap(
         imageNamed(unusable ? QStringLiteral("youhuiquan_bushiyong") : QStringLiteral("youhuiquan_keshiyong"),
                    kTicket.size()));

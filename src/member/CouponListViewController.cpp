@@ -1,0 +1,143 @@
+#include "member/CouponListViewController.h"
+
+#include "api/NetworkManager.h"
+#include "member/CouponTableViewCell.h"
+#include "models/VLCoupon.h"
+#include "platform/Images.h"
+#include "platform/TableView.h"
+#include "ui/PlainLabel.h"
+#include "ui/UIColorHex.h"
+#include "ui/VLProgressHUD.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+CouponListViewController::CouponListViewController(QWidget* parent) : ViewController(parent) {}
+
+CouponListViewController::~CouponListViewController() {
+    if (tableView) {
+        tableView->setDataSource(nullptr);
+        tableView->setDelegate(nullptr);
+    }
+}
+
+QWidget* CouponListViewController::makeStateView(const QString& name, const QString& text) {
+    auto* view = new QWidget(this);
+    view->setObjectName(name);
+    auto* layout = new QVBoxLayout(view);
+    layout->addStretch(2);
+    auto* icon = new QLabel(view);
+    icon->setPixmap(imageNamed(QStringLiteral("morentupian"), QSize(90, 90)));
+    icon->setAlignment(Qt::AlignCenter);
+    layout->addWidget(icon);
+    auto* label = new QLabel(text, view);
+    label->setObjectName(name + QStringLiteral("Label"));
+    label->setAlignment(Qt::AlignCenter);
+    setLabelTextColor(label, colorWithHexString(QStringLiteral("#747474"), 1.0));
+    layout->addWidget(label);
+    layout->addStretch(3);
+    view->hide();
+    return view;
+}
+
+void CouponListViewController::viewDidLoad() {
+    // Made before the table, so that they lie behind it.
+    notCouponView = makeStateView(QStringLiteral("notCouponView"), QStringLiteral("暂无优惠券"));
+    networkErrorView =
+        makeStateView(QStringLiteral("networkErrorView"), QStringLiteral("网络不给力，请下拉刷新"));
+
+    tableView = new TableView(this);
+    tableView->setObjectName(QStringLiteral("tableView"));
+    tableView->setSeparatorStyle(TableView::SeparatorStyle::None);
+    tableView->setBackgroundColor(Qt::transparent);
+    tableView->registerCell(CouponTableViewCell::kReuseIdentifier, [] { return new CouponTableViewCell; });
+    tableView->setDataSource(this);
+    tableView->setDelegate(this);
+    resizeEvent(nullptr);
+
+    couponList = makeRecordList<VLCoupon>();
+    QPointer<CouponListViewController> self(this);
+    tableView->setRefreshHeader(new RefreshHeader([self] {
+        if (self)
+            self->loadNewData();
+    }));
+    tableView->refreshHeader()->beginRefreshing();
+}
+
+void CouponListViewController::resizeEvent(QResizeEvent* event) {
+    ViewController::resizeEvent(event);
+    for (QWidget* view : {static_cast<QWidget*>(tableView), notCouponView, networkErrorView}) {
+        if (view)
+            view->setGeometry(rect());
+    }
+}
+
+void CouponListViewController::loadNewData() {
+    // A reply that comes after the wallet has closed finds no page to fill.
+    QPointer<CouponListViewController> self(this);
+    NetworkManager::sharedInstance().couponListWithState(
+        couponState,
+        [self](const QJsonObject& reply) {
+            if (self)
+                self->couponsArrived(reply);
+        },
+        [self](const HttpError&) {
+            if (self)
+                self->loadFailed();
+        });
+}
+
+void CouponListViewController::couponsArrived(const QJsonObject& reply) {
+    if (reply.value(QLatin1String("code")).toString() == QLatin1String("000000")) {
+        couponList->clear();
+        const QJsonArray list =
+            reply.value(QLatin1String("datas")).toObject().value(QLatin1String("couponList")).toArray();
+        for (const QJsonValue& entry : list) {
+            if (entry.isObject())
+                couponList->append(RecordMapper::modelWithJSON<VLCoupon>(entry.toObject()));
+        }
+    } else {
+        VLProgressHUD::showFailureText(QStringLiteral("刷新失败，请重试"));
+    }
+    if (!couponList->isEmpty()) {
+        tableView->setBackgroundColor(colorWithHexString(QStringLiteral("#eff4f7"), 1.0));
+    } else {
+        networkErrorView->hide();
+        notCouponView->show();
+        tableView->setBackgroundColor(Qt::transparent);
+    }
+    tableView->reloadData();
+    tableView->refreshHeader()->endRefreshing();
+}
+
+void CouponListViewController::loadFailed() {
+    tableView->refreshHeader()->endRefreshing();
+    networkErrorView->show();
+    notCouponView->hide();
+    tableView->setBackgroundColor(Qt::transparent);
+    VLProgressHUD::showFailureText(QStringLiteral("网络错误，请重试"));
+}
+
+int CouponListViewController::numberOfRows(TableView&, int) {
+    return couponList ? int(couponList->size()) : 0;
+}
+
+TableViewCell* CouponListViewController::cellForRow(TableView& table, const IndexPath& indexPath) {
+    auto* cell =
+        static_cast<CouponTableViewCell*>(table.dequeueReusableCell(CouponTableViewCell::kReuseIdentifier));
+    // The page decides the look, whatever state the coupon itself reports.
+    if (couponState == 2)
+        cell->hasBeenUsed();
+    else if (couponState == 1)
+        cell->unused();
+    else
+        cell->overdue();
+    cell->bindDataWithCoupon(*couponList->at(indexPath.row));
+    cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
+    return cell;
+}
+
+int CouponListViewController::heightForRow(TableView&, const IndexPath&) {
+    return CouponTableViewCell::kHeight;
+}
