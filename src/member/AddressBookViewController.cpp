@@ -26,10 +26,10 @@ QLabel* stateView(const QString& name, const QString& text, QWidget* parent) {
 } // namespace
 
 AddressBookViewController::AddressBookViewController(const QString& title, QWidget* parent)
-    : ViewController(parent), m_title(title) {}
+    : BackViewController(parent), m_title(title) {}
 
 void AddressBookViewController::viewDidLoad() {
-    ViewController::viewDidLoad();
+    BackViewController::viewDidLoad();
     registerCell();
     initUI();
     QPointer<AddressBookViewController> self(this);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "api/NetworkManager.h"
+#include "app/BackViewController.h"
 #include "models/RecordProperty.h"
 #include "platform/TableViewDataSource.h"
 #include "platform/TableViewDelegate.h"
-#include "platform/ViewController.h"
 
 #include <QJsonArray>
 #include <functional>
@@ -16,7 +16,7 @@ class TableView;
 // a reload replaces that list and archives the customer; the blocks handed to the editor change
 // only the list in memory. Three looks: rows (a grey table), empty, and the network-error view,
 // which shows only after a failed load with nothing else to show.
-class AddressBookViewController : public ViewController,
+class AddressBookViewController : public BackViewController,
                                   public TableViewDataSource,
                                   public TableViewDelegate {
     Q_OBJECT

@@ -52,10 +52,10 @@ std::function<void()> passOn(std::function<void()> block) {
 
 } // namespace
 
-AddressListViewController::AddressListViewController(QWidget* parent) : ViewController(parent) {}
+AddressListViewController::AddressListViewController(QWidget* parent) : BackViewController(parent) {}
 
 void AddressListViewController::viewDidLoad() {
-    ViewController::viewDidLoad();
+    BackViewController::viewDidLoad();
     initUI();
 }
 

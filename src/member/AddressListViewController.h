@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/BackViewController.h"
 #include "member/SMAddressViewControllerDelegate.h"
 #include "member/ServiceAddressViewControllerDelegate.h"
-#include "platform/ViewController.h"
 
 class QPushButton;
 class ScrollView;
@@ -12,7 +12,7 @@ class ServiceAddressViewController;
 // "我的地址": the delivery addresses (left) and the service addresses (right) side by side under a
 // two-tab menu. Both lists run as address books with the hub as their delegate: the hub opens the
 // matching editor and passes its result back to the list.
-class AddressListViewController final : public ViewController,
+class AddressListViewController final : public BackViewController,
                                         public ServiceAddressViewControllerDelegate,
                                         public SMAddressViewControllerDelegate {
     Q_OBJECT

@@ -32,7 +32,7 @@ bool hasEntries(const auto& list) {
 
 } // namespace
 
-EditSMAddressViewController::EditSMAddressViewController(QWidget* parent) : ViewController(parent) {}
+EditSMAddressViewController::EditSMAddressViewController(QWidget* parent) : BackViewController(parent) {}
 
 QLineEdit* EditSMAddressViewController::usernameTextField() const {
     return m_form ? m_form->usernameTextField() : nullptr;
@@ -60,7 +60,7 @@ QPushButton* EditSMAddressViewController::saveButton() const {
 }
 
 void EditSMAddressViewController::viewDidLoad() {
-    ViewController::viewDidLoad();
+    BackViewController::viewDidLoad();
     m_form = new AddressEditorForm(QStringLiteral("所在城市"), true);
     m_editAddress = std::make_shared<VLSuperAddress>();
     if (isUpdate() && address) {
@@ -145,7 +145,7 @@ void EditSMAddressViewController::initUI() {
 }
 
 void EditSMAddressViewController::mousePressEvent(QMouseEvent* event) {
-    ViewController::mousePressEvent(event);
+    BackViewController::mousePressEvent(event);
     viewTapGesture();
 }
 

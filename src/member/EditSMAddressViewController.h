@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/BackViewController.h"
 #include "member/ChooseCityViewDelegate.h"
 #include "models/VLDistrict.h"
 #include "models/VLSuperAddress.h"
-#include "platform/ViewController.h"
 
 #include <functional>
 #include <memory>
@@ -17,7 +17,7 @@ class QPushButton;
 // change) the address lies in the current community and its region cannot be changed; opened from
 // the address hub (modes 2 new, 3 change) the customer picks a city and then a community of its
 // county. Odd modes change or delete `address`. The opener's handlers change the customer's list.
-class EditSMAddressViewController final : public ViewController, public ChooseCityViewDelegate {
+class EditSMAddressViewController final : public BackViewController, public ChooseCityViewDelegate {
     Q_OBJECT
 public:
     using AddressHandler = std::function<void(const std::shared_ptr<VLSuperAddress>&)>;

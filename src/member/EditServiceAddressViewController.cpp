@@ -65,11 +65,9 @@ void EditServiceAddressViewController::initUI() {
     } else {
         setTitle(QStringLiteral("新增地址"));
     }
-    const QPixmap back = imageNamed(QStringLiteral("nav_back"));
-    auto backAction = [this] { backToViewController(); };
-    navigationItem()->setLeftBarButtonItem(back.isNull()
-                                               ? BarButtonItem::withTitle(QStringLiteral("‹"), backAction)
-                                               : BarButtonItem::withImage(back, backAction));
+    // Its own back item: the page is not one of the plain pushed pages.
+    navigationItem()->setLeftBarButtonItem(
+        BarButtonItem::withImage(imageNamed(QStringLiteral("nav_back")), [this] { backToViewController(); }));
 
     m_form = new AddressEditorForm(QStringLiteral("所在地区"), false);
     auto* layout = new QVBoxLayout(this);
