@@ -6,6 +6,7 @@
 #include "core/CacheManager.h"
 #include "core/Global.h"
 #include "core/UserDefaultsKeys.h"
+#include "core/UserLoginViewController.h"
 #include "member/MemberCenterViewController.h"
 #include "platform/ImageLoader.h"
 #include "platform/Images.h"
@@ -195,8 +196,5 @@ void VLTabbarController::didSelectViewController(ViewController* controller) {
 }
 
 void VLTabbarController::presentLogin() {
-    // Stands in for the login screen until it is part of the app.
-    auto* login = new ViewController;
-    login->setTitle(QStringLiteral("登录"));
-    presentViewController(new VLNavigationController(login), true);
+    presentViewController(new VLNavigationController(new UserLoginViewController), true);
 }
