@@ -282,8 +282,7 @@ void UserLoginViewController::loginButtonClick() {
                 VLProgressHUD::showFailureText("验证失败,请重试");
                 return;
             }
-            if (weakSelf)
-                weakSelf->loginSucceeded(reply);
+            loginSucceeded(reply, weakSelf);
         },
         [weakSelf](const HttpError&) {
             if (weakSelf)
@@ -303,19 +302,21 @@ std::shared_ptr<VLUser> UserLoginViewController::userFromLoginReply(const QJsonO
     return customer;
 }
 
-void UserLoginViewController::loginSucceeded(const QJsonObject& reply) {
+// The server has opened the session by now, so the customer is kept even if the screen has gone.
+void UserLoginViewController::loginSucceeded(const QJsonObject& reply,
+                                             QPointer<UserLoginViewController> screen) {
     VLProgressHUD::showSuccessText("登录成功");
     Global& global = Global::sharedInstance();
     global.user = userFromLoginReply(reply);
     CacheManager::sharedInstance().setUserCache(global.user);
     UserDefaults::standardUserDefaults().setString(kUDUserLoginState, kUserDefaultStateLogin);
-    if (loginCompletion)
-        loginCompletion();
+    if (screen && screen->loginCompletion)
+        screen->loginCompletion();
     // The chat connects only with the token this request stores, never one an earlier customer left.
     VLIMMessageManager::shareInstance().connectWithNewToken(sendCommunityMessageIfAsked);
     global.loadNewMessage();
     global.loadCurrentCityData();
-    if (NavigationController* navigation = navigationController())
+    if (NavigationController* navigation = screen ? screen->navigationController() : nullptr)
         navigation->dismissViewControllerAnimated(true);
 }
 

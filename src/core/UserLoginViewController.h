@@ -3,6 +3,7 @@
 #include "platform/ViewController.h"
 
 #include <QJsonObject>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -63,7 +64,7 @@ private:
     void setLoginButtonEnabled(bool enabled);
     void setGetVerifyButtonEnabled(bool enabled);
     bool checkPhoneField();
-    void loginSucceeded(const QJsonObject& reply);
+    static void loginSucceeded(const QJsonObject& reply, QPointer<UserLoginViewController> screen);
 
     QFrame* m_phoneView = nullptr;
     QFrame* m_verifyView = nullptr;
