@@ -32,3 +32,5 @@ inline const QString kSelectdCommunityId = QStringLiteral("selectdCommunityId");
 inline const QString kSelectdCommunityName = QStringLiteral("selectdCommunityName");
 // String: URL prefix of server images.
 inline const QString kVLImagePrefix = QStringLiteral("vlImagePrefix");
+// String: the chat service's app key; the kit's own key when absent.
+inline const QString kIMAppKey = QStringLiteral("kIMAppKey");

@@ -13,10 +13,10 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-FeedbackViewController::FeedbackViewController(QWidget* parent) : ViewController(parent) {}
+FeedbackViewController::FeedbackViewController(QWidget* parent) : BackViewController(parent) {}
 
 void FeedbackViewController::viewDidLoad() {
-    ViewController::viewDidLoad();
+    BackViewController::viewDidLoad();
     initUI();
     // The page opens ready for typing, as a phone brings its keyboard up at once.
     m_feedbackTextView->setFocus();
@@ -79,11 +79,11 @@ void FeedbackViewController::initUI() {
 bool FeedbackViewController::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_feedbackTextView && event->type() == QEvent::FocusIn)
         keyboardWillShow();
-    return ViewController::eventFilter(watched, event);
+    return BackViewController::eventFilter(watched, event);
 }
 
 void FeedbackViewController::mousePressEvent(QMouseEvent* event) {
-    ViewController::mousePressEvent(event);
+    BackViewController::mousePressEvent(event);
     viewTapGesture();
 }
 

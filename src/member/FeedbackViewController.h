@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ViewController.h"
+#include "app/BackViewController.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -8,7 +8,7 @@ class QFrame;
 
 // "用户反馈": a free-text message to the operator, with a counter of the characters left out of
 // 200. The counter only informs: longer texts are sent as they are.
-class FeedbackViewController : public ViewController {
+class FeedbackViewController : public BackViewController {
     Q_OBJECT
 public:
     static constexpr int kWorkNumber = 200;

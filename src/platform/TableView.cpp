@@ -124,11 +124,7 @@ void TableView::reloadSection(int section) {
     if (section < 0 || section >= numberOfSections())
         return;
     hideDeleteButton(false);
-    for (auto it = m_visible.begin(); it != m_visible.end();)
-        if (it->first.section == section)
-            recycle(it++);
-        else
-            ++it;
+    m_visible.keepIf([section](const IndexPath& path) { return path.section != section; }, m_queue);
     discardSectionViews(section);
     m_heightCache[section].clear();
     rebuildLayout();
@@ -140,8 +136,7 @@ void TableView::reloadRow(const IndexPath& indexPath) {
         return;
     if (m_swipeRow == indexPath)
         hideDeleteButton(false);
-    if (auto it = m_visible.find(indexPath); it != m_visible.end())
-        recycle(it);
+    m_visible.keepIf([&](const IndexPath& path) { return path != indexPath; }, m_queue);
     m_heightCache[indexPath.section][indexPath.row] = -1;
     rebuildLayout();
 }
@@ -208,31 +203,19 @@ std::optional<IndexPath> TableView::indexPathForRowAt(QPoint viewportPos) const 
 }
 
 std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell* cell) const {
-    for (const auto& [path, visible] : m_visible)
-        if (visible == cell)
-            return path;
-    return std::nullopt;
+    return m_visible.keyOf(cell);
 }
 
 TableViewCell* TableView::cellForRowAtIndexPath(const IndexPath& indexPath) const {
-    const auto it = m_visible.find(indexPath);
-    return it == m_visible.end() ? nullptr : it->second.data();
+    return m_visible.find(indexPath);
 }
 
 std::vector<TableViewCell*> TableView::visibleCells() const {
-    std::vector<TableViewCell*> cells;
-    for (const auto& [path, cell] : m_visible)
-        if (cell)
-            cells.push_back(cell);
-    return cells;
+    return m_visible.views();
 }
 
 std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
-    std::vector<IndexPath> paths;
-    for (const auto& [path, cell] : m_visible)
-        if (cell)
-            paths.push_back(path);
-    return paths;
+    return m_visible.keys();
 }
 
 QWidget* TableView::headerViewForSection(int section) const {
@@ -319,11 +302,7 @@ void TableView::rebuildLayout() {
     }
     m_laidOutWidth = viewport()->width();
     // Rows that no longer exist give their cells back.
-    for (auto it = m_visible.begin(); it != m_visible.end();)
-        if (!isValid(it->first))
-            recycle(it++);
-        else
-            ++it;
+    m_visible.keepIf([this](const IndexPath& path) { return isValid(path); }, m_queue);
     setContentSize(QSize(viewport()->width(), y));
     layoutContent();
 }
@@ -336,7 +315,8 @@ void TableView::layoutContent() {
 }
 
 void TableView::layoutRows() {
-    if (m_inLayout || !m_dataSource)
+    // A table not on screen has no size worth laying out for yet.
+    if (m_inLayout || !m_dataSource || !isVisible())
         return;
     m_inLayout = true;
     const int top = contentOffset().y();
@@ -368,22 +348,14 @@ void TableView::layoutRows() {
                          m_sections[section].top >= bottom))
                 view->hide();
 
-    for (auto it = m_visible.begin(); it != m_visible.end();)
-        if (!it->second || !std::binary_search(wanted.begin(), wanted.end(), it->first))
-            recycle(it++);
-        else
-            ++it;
-
+    m_visible.keepOnly(wanted, m_queue);
     for (const IndexPath& path : wanted) {
-        QPointer<TableViewCell>& cell = m_visible[path];
-        if (!cell) {
-            cell = m_dataSource->cellForRow(*this, path);
-            if (!cell) {
-                m_visible.erase(path);
-                continue;
-            }
-            if (cell->parentWidget() != viewport())
-                cell->setParent(viewport());
+        bool isNew = false;
+        TableViewCell* cell = m_visible.obtain(
+            path, [&] { return m_dataSource->cellForRow(*this, path); }, viewport(), &isNew);
+        if (!cell)
+            continue;
+        if (isNew) {
             cell->setHighlighted(m_highlighted == path);
             cell->setSelected(m_selected == path);
         }
@@ -399,7 +371,7 @@ void TableView::layoutRows() {
             m_deleteButton->stackUnder(cell);
         }
     }
-    if (m_deleteButton && (!m_swipeRow || !m_visible.count(*m_swipeRow)))
+    if (m_deleteButton && (!m_swipeRow || !m_visible.find(*m_swipeRow)))
         m_deleteButton->hide();
     m_inLayout = false;
 }
@@ -422,17 +394,8 @@ void TableView::placeSectionView(std::map<int, QPointer<QWidget>>& views, int se
     }
 }
 
-void TableView::recycle(std::map<IndexPath, QPointer<TableViewCell>>::iterator it) {
-    if (TableViewCell* cell = it->second) {
-        cell->move(0, cell->y());
-        m_queue.enqueue(cell);
-    }
-    m_visible.erase(it);
-}
-
 void TableView::recycleAll() {
-    while (!m_visible.empty())
-        recycle(m_visible.begin());
+    m_visible.releaseAll(m_queue);
 }
 
 void TableView::discardSectionViews(std::optional<int> section) {
@@ -617,8 +580,18 @@ bool TableView::viewportEvent(QEvent* event) {
     return ScrollView::viewportEvent(event);
 }
 
+void TableView::showEvent(QShowEvent* event) {
+    ScrollView::showEvent(event);
+    followWidth();
+    layoutRows();
+}
+
 void TableView::resizeEvent(QResizeEvent* event) {
     ScrollView::resizeEvent(event);
+    followWidth();
+}
+
+void TableView::followWidth() {
     if (viewport()->width() == m_laidOutWidth)
         return;
     if (m_measuresCells) {

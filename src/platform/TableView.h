@@ -4,6 +4,7 @@
 #include "platform/ReuseQueue.h"
 #include "platform/ScrollView.h"
 #include "platform/TableViewCell.h"
+#include "platform/VisibleViews.h"
 
 #include <QPointer>
 #include <QVariantAnimation>
@@ -93,6 +94,7 @@ protected:
     void pressChanged(QPoint viewportPos, bool down) override;
     bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Section {
@@ -106,9 +108,9 @@ private:
 
     bool isValid(const IndexPath& indexPath) const;
     void rebuildLayout();
+    void followWidth();
     void layoutRows();
     void placeSectionView(std::map<int, QPointer<QWidget>>& views, int section, QRect rect, bool visible);
-    void recycle(std::map<IndexPath, QPointer<TableViewCell>>::iterator it);
     void recycleAll();
     void discardSectionViews(std::optional<int> section);
     bool canEdit(const IndexPath& indexPath) const;
@@ -129,7 +131,7 @@ private:
 
     std::vector<Section> m_sections;
     std::vector<std::vector<int>> m_heightCache;
-    std::map<IndexPath, QPointer<TableViewCell>> m_visible;
+    VisibleViews<TableViewCell, IndexPath> m_visible;
     std::map<int, QPointer<QWidget>> m_headers;
     std::map<int, QPointer<QWidget>> m_footers;
     ReuseQueue m_queue;

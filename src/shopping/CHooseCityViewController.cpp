@@ -1,14 +1,11 @@
 #include "shopping/CHooseCityViewController.h"
 
+#include "core/UserDefaultsKeys.h"
 #include "platform/NavigationController.h"
 #include "platform/UserDefaults.h"
 #include "shopping/ChooseCommunityViewController.h"
 
 #include <QJsonValue>
-
-namespace {
-const QString kImagePrefixKey = QStringLiteral("vlImagePrefix");
-}
 
 CHooseCityViewController::CHooseCityViewController(QWidget* parent)
     : RegionListsViewController({"ProvinceList", "CityList", "provinceCell", "cityCell"}, parent) {
@@ -40,9 +37,9 @@ void CHooseCityViewController::cityDataRequest() {
     load.received = [](const QJsonObject& reply) {
         const QJsonValue prefix = reply.value("imgPrefix");
         if (prefix.isString())
-            UserDefaults::standardUserDefaults().setString(kImagePrefixKey, prefix.toString());
+            UserDefaults::standardUserDefaults().setString(kVLImagePrefix, prefix.toString());
         else
-            UserDefaults::standardUserDefaults().removeObjectForKey(kImagePrefixKey);
+            UserDefaults::standardUserDefaults().removeObjectForKey(kVLImagePrefix);
     };
     loadRegions(load);
 }

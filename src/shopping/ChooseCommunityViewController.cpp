@@ -1,7 +1,10 @@
 #include "shopping/ChooseCommunityViewController.h"
 
+#include "app/VLTabbarController.h"
 #include "chat/IMDataBaseManager.h"
 #include "core/CacheManager.h"
+#include "core/Global.h"
+#include "core/UserDefaultsKeys.h"
 #include "platform/Dispatch.h"
 #include "platform/NavigationController.h"
 #include "platform/UserDefaults.h"
@@ -12,11 +15,6 @@
 namespace {
 
 const QString kSuccessCode = QStringLiteral("000000");
-const QString kCountyIdKey = QStringLiteral("kUDKeyCurrentCountyId");
-const QString kDistrictIdKey = QStringLiteral("kUDKeyCurrentDistrictId");
-const QString kDistrictNameKey = QStringLiteral("kUDKeyCurrentDistrictName");
-const QString kCommunityNameKey = QStringLiteral("selectdCommunityName");
-const QString kCommunityIdKey = QStringLiteral("selectdCommunityId");
 const QString kCommunityNoticeKey = QStringLiteral("selectedCommunityNotice");
 const QString kShopIdKey = QStringLiteral("FPShopId");
 
@@ -82,11 +80,11 @@ void ChooseCommunityViewController::chooseCommunity(int row) {
     const auto community = county->childCityList->at(row);
     // Written before the store is known: a store that fails to load leaves the new community
     // with the old store, and tapping the community again tries once more.
-    setValueForKey(county->cityId, kCountyIdKey);
-    setValueForKey(community->cityId, kDistrictIdKey);
-    setValueForKey(community->name, kDistrictNameKey);
-    setValueForKey(community->name, kCommunityNameKey);
-    setValueForKey(community->cityId, kCommunityIdKey);
+    setValueForKey(county->cityId, kUDKeyCurrentCountyId);
+    setValueForKey(community->cityId, kUDKeyCurrentDistrictId);
+    setValueForKey(community->name, kUDKeyCurrentDistrictName);
+    setValueForKey(community->name, kSelectdCommunityName);
+    setValueForKey(community->cityId, kSelectdCommunityId);
     setValueForKey(community->cmDescription, kCommunityNoticeKey);
     m_selectedRightIndex = row;
     shopInformationData();
@@ -94,7 +92,7 @@ void ChooseCommunityViewController::chooseCommunity(int row) {
 
 void ChooseCommunityViewController::shopInformationData() {
     VLProgressHUD::showLoadingText(QStringLiteral("商铺信息加载中..."));
-    const QString communityId = UserDefaults::standardUserDefaults().stringForKey(kCommunityIdKey);
+    const QString communityId = UserDefaults::standardUserDefaults().stringForKey(kSelectdCommunityId);
     if (communityId.isNull()) {
         VLProgressHUD::showFailureText(QStringLiteral("商品信息尚未请求到！"));
         return;
@@ -123,15 +121,20 @@ void ChooseCommunityViewController::shopInformationArrived(const QJsonObject& re
     m_shopModel->setValuesForKeysWithDictionary(shop);
     setValueForKey(m_shopModel->storeId, kShopIdKey);
     CacheManager::sharedInstance().savePFShopInformation(m_shopModel);
+    Global& global = Global::sharedInstance();
+    global.rootTabBarController = new VLTabbarController;
 
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     // The announcement may come back after the shell is up; the friend row needs nothing else.
     NetworkManager::sharedInstance().callServerAndIMSendMessageWithDistrictId(
-        defaults.stringForKey(kCommunityIdKey).toLongLong(), defaults.stringForKey(kCommunityNameKey),
+        defaults.stringForKey(kSelectdCommunityId).toLongLong(), defaults.stringForKey(kSelectdCommunityName),
         [contact](const QJsonObject&) {
             dispatchGlobal([contact] { IMDataBaseManager::shareInstance().insertFriendToDB(contact); });
         },
         {});
 
+    // Over the screens that led here, which stay underneath; every later choice adds one more shell.
+    ViewController* presenter = navigationController();
+    (presenter ? presenter : this)->presentViewController(global.rootTabBarController, true, {});
     rightList()->reloadData();
 }

@@ -2,10 +2,10 @@
 #include "platform/NotificationCenter.h"
 #include "platform/chat/ChatImageMessage.h"
 #include "platform/chat/ChatTextMessage.h"
+#include "support/ReceivedMessages.h"
 
 #include <QImage>
 #include <QRandomGenerator>
-#include <QSignalSpy>
 #include <QThread>
 #include <mutex>
 
@@ -38,6 +38,14 @@ public:
     std::vector<Event> events;
 };
 
+// The server answers one socket's frames in order: once a history reply is back, the read marks and
+// removals sent before it have been stored.
+bool processedByTheServer(ChatClient& client) {
+    bool answered = false;
+    client.getHistoryMessages(1, kShop, 0, 1, [&](std::vector<ChatMessagePtr>) { answered = true; });
+    return QTest::qWaitFor([&] { return answered; }, 5000);
+}
+
 QString textOf(const ChatMessagePtr& message) {
     auto text = std::dynamic_pointer_cast<ChatTextMessage>(message->content);
     return text ? text->content : QString();
@@ -51,9 +59,9 @@ TEST_F(ChatClientTest, TwoClientsExchangeMessagesAndOnlyTheAddresseeGetsThem) {
     customer->setCurrentUserInfo(
         std::make_shared<ChatUserInfo>(kCustomer, QStringLiteral("张三"), "http://img/a.png"));
     customer->setAttachUserInfoToSentMessages(true);
-    QSignalSpy shopReceived(shop.get(), &ChatClient::messageReceived);
-    QSignalSpy customerReceived(customer.get(), &ChatClient::messageReceived);
-    QSignalSpy bystanderReceived(bystander.get(), &ChatClient::messageReceived);
+    ReceivedMessages shopReceived(*shop);
+    ReceivedMessages customerReceived(*customer);
+    ReceivedMessages bystanderReceived(*bystander);
 
     ChatMessagePtr sent;
     bool onMainThread = false;
@@ -67,7 +75,7 @@ TEST_F(ChatClientTest, TwoClientsExchangeMessagesAndOnlyTheAddresseeGetsThem) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return sent && shopReceived.count() == 1; }, 5000));
     EXPECT_TRUE(onMainThread);
     EXPECT_GT(sent->messageId, 0);
-    const auto atShop = shopReceived.at(0).at(0).value<ChatMessagePtr>();
+    const auto atShop = shopReceived.at(0);
     EXPECT_EQ(atShop->messageId, sent->messageId);
     EXPECT_EQ(textOf(atShop), QStringLiteral("有酱油吗？"));
     EXPECT_EQ(atShop->targetId, kCustomer);
@@ -80,9 +88,8 @@ TEST_F(ChatClientTest, TwoClientsExchangeMessagesAndOnlyTheAddresseeGetsThem) {
                       nullptr);
     shop->sendMessage(1, kCustomer, ChatImageMessage::messageWithImage(picture), nullptr, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return customerReceived.count() == 2; }, 5000));
-    EXPECT_EQ(textOf(customerReceived.at(0).at(0).value<ChatMessagePtr>()), QStringLiteral("有的"));
-    auto image = std::dynamic_pointer_cast<ChatImageMessage>(
-        customerReceived.at(1).at(0).value<ChatMessagePtr>()->content);
+    EXPECT_EQ(textOf(customerReceived.at(0)), QStringLiteral("有的"));
+    auto image = std::dynamic_pointer_cast<ChatImageMessage>(customerReceived.at(1)->content);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->image().size(), QSize(1024, 512));
 
@@ -164,7 +171,7 @@ TEST_F(ChatClientTest, SecondConnectOfTheSameUserSignsTheFirstOutWithStatus6) {
     EXPECT_EQ(second->connectionStatus(), ChatClient::Connected);
 
     // The newer connection is the one messages go to.
-    QSignalSpy received(second.get(), &ChatClient::messageReceived);
+    ReceivedMessages received(*second);
     ASSERT_TRUE(server.publish(kShop, kCustomer, QStringLiteral("在吗")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000));
     EXPECT_EQ(first->connectionStatus(), ChatClient::KickedOfflineByOtherClient);
@@ -240,6 +247,7 @@ TEST_F(ChatClientTest, UnreadCountsFollowReadRemoveAndClearAcrossConnects) {
     EXPECT_FALSE(client->getConversation(1, otherShop));
     EXPECT_EQ(client->totalUnreadCount(), 0);
 
+    ASSERT_TRUE(processedByTheServer(*client));
     client = signedIn(kCustomer);
     ASSERT_TRUE(client);
     EXPECT_EQ(client->totalUnreadCount(), 0);
@@ -247,11 +255,12 @@ TEST_F(ChatClientTest, UnreadCountsFollowReadRemoveAndClearAcrossConnects) {
     EXPECT_FALSE(client->getConversation(1, otherShop));
 
     // A newer message brings a removed conversation back; a cleared one is hidden at the next connect.
-    QSignalSpy received(client.get(), &ChatClient::messageReceived);
+    ReceivedMessages received(*client);
     ASSERT_TRUE(server.publish(otherShop, kCustomer, QStringLiteral("d")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000));
     EXPECT_EQ(client->getConversation(1, otherShop)->unreadMessageCount, 1);
     client->clearMessages(1, kShop);
+    ASSERT_TRUE(processedByTheServer(*client));
     client = signedIn(kCustomer);
     ASSERT_TRUE(client);
     EXPECT_FALSE(client->getConversation(1, kShop));
@@ -259,7 +268,7 @@ TEST_F(ChatClientTest, UnreadCountsFollowReadRemoveAndClearAcrossConnects) {
 
     // The open conversation's messages are read as they come.
     client->setOpenConversation(1, otherShop);
-    QSignalSpy more(client.get(), &ChatClient::messageReceived);
+    ReceivedMessages more(*client);
     ASSERT_TRUE(server.publish(otherShop, kCustomer, QStringLiteral("e")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return more.count() == 1; }, 5000));
     EXPECT_EQ(client->totalUnreadCount(), 1);
@@ -272,7 +281,7 @@ TEST_F(ChatClientTest, ReceiveDelegateSlotKeepsTheLastSetterAndEmptiesWhenItIsFr
     auto second = std::make_shared<Recorder>();
     client->setReceiveMessageDelegate(first);
     client->setReceiveMessageDelegate(second);
-    QSignalSpy received(client.get(), &ChatClient::messageReceived);
+    ReceivedMessages received(*client);
     ASSERT_TRUE(server.publish(kShop, kCustomer, QStringLiteral("a")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000));
     EXPECT_EQ(first->count(), 0u);
@@ -316,7 +325,8 @@ TEST_F(ChatClientTest, PicturesKeepHistoryAndConversationFramesUnderTheCap) {
             1, kCustomer, picture, [&](ChatMessagePtr) { ++sent; }, nullptr);
     auto otherShop = signedIn("12");
     ASSERT_TRUE(otherShop);
-    otherShop->sendMessage(1, kCustomer, picture, [&](ChatMessagePtr) { ++sent; }, nullptr);
+    otherShop->sendMessage(
+        1, kCustomer, picture, [&](ChatMessagePtr) { ++sent; }, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sent == 5; }, 10000));
 
     auto customer = signedIn(kCustomer);

@@ -1,8 +1,8 @@
 #include "ChatTestSupport.h"
 #include "platform/chat/ChatTextMessage.h"
+#include "support/ReceivedMessages.h"
 
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace {
@@ -15,7 +15,7 @@ using ChatServerRules = ChatServerFixture;
 TEST_F(ChatServerRules, SenderIsTheSignedInUserWhateverTheFrameSays) {
     auto shop = signedIn(kShop);
     ASSERT_TRUE(shop);
-    QSignalSpy received(shop.get(), &ChatClient::messageReceived);
+    ReceivedMessages received(*shop);
     RawChatSocket customer(server.port());
     ASSERT_TRUE(customer.hello(server.issueToken(kCustomer)));
 
@@ -32,7 +32,7 @@ TEST_F(ChatServerRules, SenderIsTheSignedInUserWhateverTheFrameSays) {
     EXPECT_EQ(sent->value("cid").toInt(), 1);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000));
-    const auto message = received.at(0).at(0).value<ChatMessagePtr>();
+    const auto message = received.at(0);
     EXPECT_EQ(message->senderUserId, kCustomer);
     EXPECT_EQ(message->targetId, kCustomer);
     ASSERT_TRUE(message->content->senderUserInfo);

@@ -1,9 +1,9 @@
 #include "ChatTestSupport.h"
 #include "platform/chat/ChatTextMessage.h"
+#include "support/ReceivedMessages.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace {
@@ -56,10 +56,10 @@ TEST_F(ChatStaffTool, ReadsAndAnswersACustomerAsTheShop) {
     ASSERT_TRUE(waitForOutput("Connected as 11")) << output.toStdString();
     EXPECT_TRUE(waitForOutput("10000001 (张三): 有酱油吗？")) << output.toStdString();
 
-    QSignalSpy received(customer.get(), &ChatClient::messageReceived);
+    ReceivedMessages received(*customer);
     staff.write("@10000001 有的，欢迎来店\n");
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000));
-    const auto message = received.at(0).at(0).value<ChatMessagePtr>();
+    const auto message = received.at(0);
     EXPECT_EQ(message->senderUserId, "11");
     EXPECT_EQ(std::dynamic_pointer_cast<ChatTextMessage>(message->content)->content, "有的，欢迎来店");
 

@@ -34,15 +34,7 @@ template <typename Send> Outcome call(Send send) {
 
 class ApiClientAgreementTest : public testing::Test {
 protected:
-    static BackendServer& backend() {
-        // One for the program: the client reads its host once.
-        static BackendServer* server = [] {
-            auto* s = new BackendServer;
-            qputenv("VL_API_BASE", s->baseUrl().toUtf8());
-            return s;
-        }();
-        return *server;
-    }
+    static BackendServer& backend() { return BackendServer::shared(); }
     void SetUp() override { ASSERT_TRUE(backend().isRunning()); }
     NetworkManager& api() { return NetworkManager::sharedInstance(); }
 };

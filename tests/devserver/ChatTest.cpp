@@ -2,9 +2,9 @@
 #include "ChatServer.h"
 #include "platform/chat/ChatClient.h"
 #include "platform/chat/ChatTextMessage.h"
+#include "support/ReceivedMessages.h"
 
 #include <QFile>
-#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -29,11 +29,11 @@ TEST_F(ChatTest, TheStoreGreetsTheCustomerOncePerCommunity) {
     const QString session = login();
     auto chat = customerChat(session);
     ASSERT_TRUE(chat);
-    QSignalSpy received(chat.get(), &ChatClient::messageReceived);
+    ReceivedMessages received(*chat);
     const QJsonObject community{{"districtId", 101}, {"districtName", "桐泾花园"}};
     EXPECT_EQ(post("/v2/customer/publishMsg.json", community, session).code, "000000");
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000));
-    const auto greeting = received.at(0).at(0).value<ChatMessagePtr>();
+    const auto greeting = received.at(0);
     EXPECT_EQ(greeting->senderUserId, "11");
     EXPECT_TRUE(
         std::dynamic_pointer_cast<ChatTextMessage>(greeting->content)->content.contains("桐泾花园便利店"));
@@ -47,7 +47,7 @@ TEST_F(ChatTest, TheStoreGreetsTheCustomerOncePerCommunity) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 2; }, 5000));
     QTest::qWait(100);
     EXPECT_EQ(received.count(), 2) << "switching back to a community does not greet again";
-    EXPECT_EQ(received.at(1).at(0).value<ChatMessagePtr>()->senderUserId, "12");
+    EXPECT_EQ(received.at(1)->senderUserId, "12");
 }
 
 TEST_F(ChatTest, StaffTokensAreWrittenForTheOwnerOnlyAndSignInAsTheShop) {

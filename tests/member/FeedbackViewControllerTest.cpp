@@ -1,8 +1,8 @@
 #include "member/FeedbackViewController.h"
 
 #include "ApiServer.h"
+#include "app/VLNavigationController.h"
 #include "platform/Application.h"
-#include "platform/NavigationController.h"
 #include "platform/UserDefaults.h"
 #include "platform/Window.h"
 #include "support/UiTest.h"
@@ -25,7 +25,7 @@ protected:
         server.clearRequests();
         app = std::make_unique<Application>();
         root = new ViewController;
-        nav = new NavigationController(root);
+        nav = new VLNavigationController(root);
         app->window()->setRootViewController(nav);
         app->window()->makeKeyAndVisible();
         page = new FeedbackViewController;
@@ -51,7 +51,7 @@ protected:
     TestServer& server = apiServer();
     std::unique_ptr<Application> app;
     ViewController* root = nullptr;
-    NavigationController* nav = nullptr;
+    VLNavigationController* nav = nullptr;
     QPointer<FeedbackViewController> page;
 };
 

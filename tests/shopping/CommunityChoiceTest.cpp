@@ -1,5 +1,7 @@
+#include "app/VLTabbarController.h"
 #include "chat/IMDataBaseManager.h"
 #include "core/CacheManager.h"
+#include "core/Global.h"
 #include "platform/Application.h"
 #include "platform/NavigationController.h"
 #include "platform/UserDefaults.h"
@@ -8,7 +10,7 @@
 #include "shopping/ChooseCommunityViewController.h"
 #include "shopping/SMCityShowCell.h"
 #include "shopping/SMProvinceCell.h"
-#include "support/AppServer.h"
+#include "support/SharedApiServer.h"
 #include "support/UiTest.h"
 #include "ui/LoadingStatusView.h"
 #include "ui/VLProgressHUD.h"
@@ -51,6 +53,7 @@ QString stored(const QString& key) {
 class CommunityChoice : public testing::Test {
 protected:
     void SetUp() override {
+        Global::resetSharedInstance();
         server.clearRequests();
         server.setEnvelope(kProvincePath, "000000", json(kProvinces), "http://img.test/");
         server.setEnvelope(kDistrictPath, "000000", json(kCounties));
@@ -125,7 +128,7 @@ protected:
         return hud->isShowing() ? hud->labelText() : QString();
     }
 
-    TestServer& server = appServer();
+    TestServer& server = sharedApiServer();
     std::unique_ptr<Application> app;
     ViewController* launch = nullptr;
     NavigationController* navigation = nullptr;
@@ -265,6 +268,13 @@ TEST_F(CommunityChoice, ACommunityTapWritesItsKeysAndKeepsItsStoreAsShopAndChatC
     EXPECT_EQ(shop->name, "桐泾花园便利店");
     EXPECT_EQ(hudText(), QString());
 
+    // The new shell goes over the choice, which stays with the launch screen underneath.
+    VLTabbarController* shell = Global::sharedInstance().rootTabBarController;
+    ASSERT_NE(shell, nullptr);
+    EXPECT_EQ(app->window()->rootViewController(), launch);
+    EXPECT_EQ(app->window()->presentedViewControllers(), (QList<ViewController*>{navigation, shell}));
+    EXPECT_EQ(app->window()->topViewController(), shell);
+
     IMDataBaseManager& contacts = IMDataBaseManager::shareInstance();
     ASSERT_TRUE(ui_test::waitFor(
         [&] { return contacts.getFriendsByUserId("11") && contacts.getUserByUserId("11"); }));
@@ -272,6 +282,32 @@ TEST_F(CommunityChoice, ACommunityTapWritesItsKeysAndKeepsItsStoreAsShopAndChatC
         EXPECT_EQ(row->name, "桐泾花园便利店");
         EXPECT_EQ(row->portraitUri, "http://images.test/shop/11.png");
     }
+}
+
+TEST_F(CommunityChoice, ChoosingAgainPresentsANewShellOverTheLastOne) {
+    ChooseCommunityViewController* community = openCommunityScreen();
+    ASSERT_NE(community, nullptr);
+    tap(list(community, "communityList"), 0);
+    ASSERT_TRUE(ui_test::waitFor([] { return Global::sharedInstance().rootTabBarController; }));
+    QPointer<VLTabbarController> first = Global::sharedInstance().rootTabBarController;
+
+    // The switch of a tab of the first shell opens the choice again on that tab's stack.
+    auto* again = new ChooseCommunityViewController;
+    again->setCityId("00010002");
+    auto* tabStack = new NavigationController(again);
+    first->presentViewController(tabStack, false);
+    TableView* communities = list(again, "communityList");
+    ASSERT_TRUE(waitForRows(communities, 2));
+    tap(communities, 1);
+    ASSERT_TRUE(ui_test::waitFor([&] { return Global::sharedInstance().rootTabBarController != first; }));
+
+    VLTabbarController* second = Global::sharedInstance().rootTabBarController;
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(app->window()->topViewController(), second);
+    EXPECT_TRUE(app->window()->presentedViewControllers().contains(first));
+    EXPECT_EQ(stored("selectdCommunityId"), "102");
+    // Both announcements reach the server within this test, not in the next one's log.
+    EXPECT_TRUE(server.waitForRequests(2, kPublishPath));
 }
 
 TEST_F(CommunityChoice, AStoreThatIsRefusedLeavesTheNewCommunityWithTheOldStoreUntilTappedAgain) {
@@ -291,6 +327,7 @@ TEST_F(CommunityChoice, AStoreThatIsRefusedLeavesTheNewCommunityWithTheOldStoreU
     EXPECT_EQ(CacheManager::sharedInstance().getPFShopInformation(), nullptr);
     EXPECT_EQ(server.requestsTo(kPublishPath).size(), 0u);
     EXPECT_EQ(IMDataBaseManager::shareInstance().getUserByUserId("11"), nullptr);
+    EXPECT_EQ(app->window()->topViewController(), navigation);
 
     server.setEnvelope(kShopPath, "000000", json(kShop));
     tap(list(community, "communityList"), 1);

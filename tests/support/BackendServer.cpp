@@ -13,3 +13,13 @@ BackendServer::BackendServer() {
 BackendServer::~BackendServer() {
     m_server->stop();
 }
+
+BackendServer& BackendServer::shared() {
+    static BackendServer* server = [] {
+        auto* made = new BackendServer;
+        qputenv("VL_API_BASE", made->baseUrl().toUtf8());
+        qputenv("VL_CHAT_HOST", QByteArray("127.0.0.1:") + QByteArray::number(made->server().chatPort()));
+        return made;
+    }();
+    return *server;
+}

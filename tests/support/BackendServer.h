@@ -16,6 +16,10 @@ public:
     BackendServer();
     ~BackendServer();
 
+    // The one back-end of a test program that the app's shared API and chat clients talk to: they
+    // read their hosts once, so it is made before them and kept to the end.
+    static BackendServer& shared();
+
     bool isRunning() const { return m_running; }
     int port() const { return m_server->port(); }
     QString baseUrl() const { return m_server->baseUrl(); }

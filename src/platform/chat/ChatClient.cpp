@@ -139,6 +139,9 @@ void ChatClient::closeSocket() {
     m_socket = nullptr;
     m_signedIn = false;
     socket->disconnect(m_worker);
+    // What the caller asked for just before (a read mark, a removal) still goes out.
+    if (socket->state() == QAbstractSocket::ConnectedState)
+        socket->flush();
     socket->abort();
     socket->deleteLater();
 }

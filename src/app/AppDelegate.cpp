@@ -1,0 +1,170 @@
+#include "app/AppDelegate.h"
+
+#include "api/NetworkManager.h"
+#include "app/GuideViewController.h"
+#include "app/VLTabbarController.h"
+#include "chat/VLIMMessageManager.h"
+#include "core/CacheManager.h"
+#include "core/Common.h"
+#include "core/DatabaseManager.h"
+#include "core/Global.h"
+#include "core/UserDefaultsKeys.h"
+#include "platform/Application.h"
+#include "platform/Dispatch.h"
+#include "platform/KeyboardManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "platform/Window.h"
+#include "platform/chat/ChatClient.h"
+#include "platform/payment/PaymentKit.h"
+
+#include <QMessageBox>
+#include <QPointer>
+
+// Takes the chat kit's two delegate roles; the kit holds delegates weakly, so the roles end with
+// the app delegate that owns this.
+class ChatKitListener final : public ChatConnectionStatusDelegate, public ChatReceiveMessageDelegate {
+public:
+    void onConnectionStatusChanged(int status) override { AppDelegate::onConnectionStatusChanged(status); }
+    void onReceived(const ChatMessagePtr&, int) override { AppDelegate::onReceivedMessage(); }
+};
+
+namespace {
+
+constexpr int kSignedInElsewhere = 6;
+
+} // namespace
+
+AppDelegate::AppDelegate()
+    : m_observerOwner(std::make_unique<QObject>()), m_chatListener(std::make_shared<ChatKitListener>()) {}
+
+AppDelegate::~AppDelegate() {
+    NotificationCenter::defaultCenter().removeObserver(m_observerOwner.get());
+}
+
+bool AppDelegate::didFinishLaunching() {
+    auto& defaults = UserDefaults::standardUserDefaults();
+    ChatClient& chat = ChatClient::sharedClient();
+    // The chat service's app key is a setting, so a deployment names its own without a rebuild.
+    const QString appKey = defaults.stringForKey(kIMAppKey);
+    chat.init(appKey.isEmpty() ? ChatClient::kDefaultAppKey : appKey);
+
+    Global::sharedInstance();
+    Common::sharedInstance();
+    NetworkManager::sharedInstance();
+    CacheManager::sharedInstance();
+    DatabaseManager::sharedInstance();
+    VLIMMessageManager& messages = VLIMMessageManager::shareInstance();
+    messages.setCurrentUserProvider([] { return Global::sharedInstance().user; });
+    messages.setNewMessageCountProvider([] { return int(Global::sharedInstance().newMessageCount); });
+
+    KeyboardManager& keyboard = KeyboardManager::sharedManager();
+    keyboard.setEnable(true);
+    keyboard.setShouldResignOnTouchOutside(true);
+    keyboard.setShouldToolbarUsesTextFieldTintColor(true);
+    keyboard.setEnableAutoToolbar(false);
+
+    PaymentKit::setDebugMode(true);
+    registerForRemoteNotification();
+    chooseRootScreen();
+
+    NotificationCenter::defaultCenter().addObserver(
+        kChatReceiveMessageNotification, m_observerOwner.get(),
+        [](const Notification&) { didReceiveMessageNotification(); });
+    chat.setConnectionStatusDelegate(m_chatListener);
+    chat.setReceiveMessageDelegate(m_chatListener);
+
+    // The window is showing now, and Qt may not report the activation at start.
+    Global::sharedInstance().loadNewMessage();
+    return true;
+}
+
+void AppDelegate::chooseRootScreen() {
+    auto& defaults = UserDefaults::standardUserDefaults();
+    Window* window = Application::sharedApplication().window();
+    ViewController* root = nullptr;
+    if (Global::isLoggedIn()) {
+        VLIMMessageManager::shareInstance().connnectIMWithToken(defaults.stringForKey(kIMToken), {}, {});
+        auto* tabs = new VLTabbarController;
+        Global::sharedInstance().rootTabBarController = tabs;
+        root = tabs;
+    } else {
+        VLIMMessageManager::shareInstance().readConversationWithUnreadCount(0);
+        defaults.setBool(kLoginButAndShouldNotToChooseCommunity, true);
+        defaults.synchronize();
+        if (defaults.boolForKey(kUDKeyBeenInstallApp)) {
+            auto* tabs = new VLTabbarController;
+            Global::sharedInstance().rootTabBarController = tabs;
+            root = tabs;
+        } else {
+            root = new GuideViewController;
+        }
+    }
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+}
+
+void AppDelegate::registerForRemoteNotification() {
+    // No push service on a desktop: there is nothing to register with and no token will come.
+}
+
+void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray& token) {
+    // The text form of a token is its hex digits in groups of eight between angle brackets.
+    QString description = QStringLiteral("<");
+    const QString hex = QString::fromLatin1(token.toHex());
+    for (int i = 0; i < hex.size(); i += 8) {
+        if (i > 0)
+            description += QLatin1Char(' ');
+        description += hex.mid(i, 8);
+    }
+    description += QLatin1Char('>');
+    ChatClient::sharedClient().setDeviceToken(deviceTokenText(description));
+}
+
+QString AppDelegate::deviceTokenText(const QString& description) {
+    QString text = description;
+    text.remove(QLatin1Char('<')).remove(QLatin1Char('>')).remove(QLatin1Char(' '));
+    return text;
+}
+
+void AppDelegate::didReceiveMessageNotification() {
+    VLIMMessageManager::shareInstance().readConversationWithUnreadCount(
+        ChatClient::sharedClient().totalUnreadCount());
+    // Queued behind the badge that the count above sets on the main thread.
+    dispatchMain([] {
+        Application& app = Application::sharedApplication();
+        app.setIconBadgeNumber(app.iconBadgeNumber() + 1);
+    });
+}
+
+void AppDelegate::onReceivedMessage() {
+    VLIMMessageManager::shareInstance().readConversationWithUnreadCount(
+        ChatClient::sharedClient().unreadCount({ChatClient::kConversationTypePrivate}));
+}
+
+void AppDelegate::onConnectionStatusChanged(int status) {
+    if (status != kSignedInElsewhere)
+        return;
+    auto* alert = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("提示"),
+                                  QStringLiteral("您的聊天账号已在其他设备登录，您已被迫下线。请重新进入聊天"
+                                                 "界面，激活账号。如非本人操作,请及时修改密码。"),
+                                  QMessageBox::NoButton, Application::sharedApplication().window());
+    alert->setObjectName(QStringLiteral("chatSignedInElsewhereAlert"));
+    alert->setTextFormat(Qt::PlainText);
+    alert->addButton(QStringLiteral("知道了"), QMessageBox::AcceptRole);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->open();
+}
+
+bool AppDelegate::openURL(const QUrl& url) {
+    return PaymentKit::sharedInstance().handleOpenURL(url);
+}
+
+void AppDelegate::applicationWillResignActive() {
+    m_resignedSinceLaunch = true;
+}
+
+void AppDelegate::applicationDidBecomeActive() {
+    if (m_resignedSinceLaunch)
+        Global::sharedInstance().loadNewMessage();
+}

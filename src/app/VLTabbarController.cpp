@@ -1,0 +1,200 @@
+#include "app/VLTabbarController.h"
+
+#include "api/NetworkManager.h"
+#include "app/UITabBarBage.h"
+#include "app/VLNavigationController.h"
+#include "core/CacheManager.h"
+#include "core/Global.h"
+#include "core/UserDefaultsKeys.h"
+#include "core/UserLoginViewController.h"
+#include "member/MemberCenterViewController.h"
+#include "platform/ImageLoader.h"
+#include "platform/Images.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "shopping/FlashPurchaseViewController.h"
+#include "shopping/HomeViewController.h"
+#include "shopping/ShoppingCartViewController.h"
+
+#include <QLabel>
+#include <QPalette>
+#include <QPointer>
+#include <QUrl>
+
+namespace {
+
+struct BuiltInIcon {
+    const char* normal;
+    const char* selected;
+};
+
+constexpr BuiltInIcon kBuiltInIcons[VLTabbarController::kTabCount] = {
+    {"tab_shouye_normal", "tab_shouye_selected"},
+    {"tab_shangou_normal", "tab_shangou_selected"},
+    {"tab_gouwuche_normal", "tab_gouwuche_selected"},
+    {"tab_wode_normal", "tab_wode_selected"},
+};
+
+const QMargins kItemImageInsets(0, 5, 0, -5);
+
+bool isComplete(const std::shared_ptr<TabbarModel>& entry) {
+    return entry && !entry->defaultImg.isEmpty() && !entry->chckedImg.isEmpty();
+}
+
+QUrl serverImageUrl(const QString& path) {
+    return QUrl(UserDefaults::standardUserDefaults().stringForKey(kVLImagePrefix) + path);
+}
+
+// The server draws its icons for a three-times screen.
+QPixmap serverIcon(const QImage& image) {
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(3.0);
+    return pixmap;
+}
+
+} // namespace
+
+VLTabbarController::VLTabbarController(QWidget* parent)
+    : TabBarController(parent), m_tabbarDataArr(makeRecordList<TabbarModel>()) {}
+
+VLTabbarController::~VLTabbarController() {
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void VLTabbarController::viewDidLoad() {
+    TabBarController::viewDidLoad();
+
+    const QList<ViewController*> roots{new HomeViewController, new FlashPurchaseViewController,
+                                       new ShoppingCartViewController, new MemberCenterViewController};
+    QList<ViewController*> stacks;
+    for (ViewController* root : roots)
+        stacks.append(new VLNavigationController(root));
+    setViewControllers(stacks);
+    for (int i = 0; i < kTabCount; ++i) {
+        setItemImage(i, imageNamed(QString::fromLatin1(kBuiltInIcons[i].normal)),
+                     imageNamed(QString::fromLatin1(kBuiltInIcons[i].selected)));
+        setItemImageInsets(i, kItemImageInsets);
+    }
+
+    QPointer<VLTabbarController> self(this);
+    NetworkManager::sharedInstance().networkerQueryBottomTabbarImageWhilesuccess(
+        [self](const QJsonObject& reply) {
+            if (self)
+                self->applyTabIcons(reply);
+        },
+        {});
+
+    QWidget* bar = tabBar();
+    bar->setAutoFillBackground(true);
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    bar->setPalette(palette);
+
+    auto& center = NotificationCenter::defaultCenter();
+    center.addObserver(QStringLiteral("bageChanged"), this, [self](const Notification&) {
+        if (self)
+            self->bageChanged();
+    });
+    center.addObserver(QStringLiteral("kLogoutStateNotification"), this, [self](const Notification&) {
+        if (self)
+            self->logout();
+    });
+}
+
+void VLTabbarController::applyTabIcons(const QJsonObject& reply) {
+    m_tabbarDataArr = makeRecordList<TabbarModel>();
+    if (reply.value(QStringLiteral("code")).toString() == QLatin1String("000000")) {
+        const QJsonArray entries =
+            reply.value(QStringLiteral("datas")).toObject().value(QStringLiteral("appBottomList")).toArray();
+        m_tabbarDataArr = Records::listFromJSON<TabbarModel>(entries);
+    }
+    if (m_tabbarDataArr->isEmpty() || !isComplete(m_tabbarDataArr->first()))
+        return;
+    loadTabIcon(0);
+}
+
+// One tab after another, normal icon before selected, so the icons arrive in tab order. A tab
+// whose entry is missing or incomplete keeps its built-in icons; a failed download keeps that one
+// built-in icon. The chain goes on either way.
+void VLTabbarController::loadTabIcon(int index) {
+    if (index >= kTabCount)
+        return;
+    const auto list = m_tabbarDataArr;
+    const std::shared_ptr<TabbarModel> entry = index < list->size() ? list->at(index) : nullptr;
+    if (!isComplete(entry)) {
+        loadTabIcon(index + 1);
+        return;
+    }
+    setItemImageInsets(index, kItemImageInsets);
+    QPointer<VLTabbarController> self(this);
+    ImageLoader::Options options;
+    options.retryFailed = true;
+    ImageLoader::sharedInstance().download(
+        serverImageUrl(entry->defaultImg),
+        [self, index, entry, options](const QImage& normal) {
+            if (!self)
+                return;
+            if (!normal.isNull()) {
+                TabBarButton* button = self->tabBarButton(index);
+                self->setItemImage(index, serverIcon(normal), button->selectedImage());
+            }
+            ImageLoader::sharedInstance().download(
+                serverImageUrl(entry->chckedImg),
+                [self, index](const QImage& selected) {
+                    if (!self)
+                        return;
+                    if (!selected.isNull()) {
+                        TabBarButton* button = self->tabBarButton(index);
+                        self->setItemImage(index, button->image(), serverIcon(selected));
+                    }
+                    self->loadTabIcon(index + 1);
+                },
+                options);
+        },
+        options);
+}
+
+void VLTabbarController::bageChanged() {
+    qint64 total = 0;
+    for (const auto& shopGoods : *Global::sharedInstance().shoppingCartDataArr) {
+        if (!shopGoods)
+            continue;
+        for (const auto& item : *shopGoods) {
+            if (item)
+                total += item->count;
+        }
+    }
+    QWidget* bar = tabBar();
+    if (total <= 0) {
+        hideBadgeOnItemIndex(bar, kCartTabIndex);
+        return;
+    }
+    QLabel* badge = badgeOnItemIndex(bar, kCartTabIndex);
+    if (!badge)
+        badge = showBadgeOnItemIndex(bar, kCartTabIndex);
+    badge->setText(QString::number(total));
+}
+
+void VLTabbarController::logout() {
+    // The API client has already ended the session by the time this is posted; only a session
+    // that somehow still reads logged in is ended here, and the customer asked to log in again.
+    auto& defaults = UserDefaults::standardUserDefaults();
+    if (defaults.stringForKey(kUDUserLoginState) != kUserDefaultStateLogin)
+        return;
+    defaults.setString(kUDUserLoginState, kUserDefaultStateLogout);
+    defaults.setString(kUserDefaultsCookie, QStringLiteral(""));
+    defaults.synchronize();
+    CacheManager::sharedInstance().clearCache();
+    Global::sharedInstance().user = nullptr;
+    presentLogin();
+}
+
+void VLTabbarController::didSelectViewController(ViewController* controller) {
+    TabBarController::didSelectViewController(controller);
+    if (selectedIndex() == kMemberTabIndex && !Global::isLoggedIn())
+        presentLogin();
+}
+
+void VLTabbarController::presentLogin() {
+    presentViewController(new VLNavigationController(new UserLoginViewController), true);
+}

@@ -1,0 +1,176 @@
+#include "app/AppDelegate.h"
+
+#include "AppBackends.h"
+#include "app/GuideViewController.h"
+#include "app/VLTabbarController.h"
+#include "core/CacheManager.h"
+#include "core/Global.h"
+#include "core/UserDefaultsKeys.h"
+#include "platform/Application.h"
+#include "platform/UserDefaults.h"
+#include "platform/Window.h"
+#include "platform/chat/ChatClient.h"
+#include "platform/payment/PaymentKit.h"
+#include "support/UiTest.h"
+
+#include <QMessageBox>
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kNewMessagePath = "/message/getNewMessage.json";
+
+class AppDelegateTest : public testing::Test {
+protected:
+    void SetUp() override {
+        appBackends();
+        api().setEnvelope("/v2/homePage/getAppBottom.json", "000001");
+        api().setEnvelope("/homePage/findCityArea.json", "000001");
+        api().setEnvelope("/customer/queryCustomerAddressList.json", "000001");
+        api().setEnvelope(kNewMessagePath, "000000", QJsonObject{{"newMessage", 2}});
+        api().clearRequests();
+        Global::resetSharedInstance();
+        m_app = std::make_unique<Application>();
+        auto delegate = std::make_unique<AppDelegate>();
+        m_delegate = delegate.get();
+        m_app->setDelegate(std::move(delegate));
+    }
+    void TearDown() override {
+        ChatClient::sharedClient().disconnect();
+        m_app.reset();
+        Global::resetSharedInstance();
+        ui_test::settle();
+    }
+
+    static TestServer& api() { return appBackends().api; }
+    ViewController* root() const { return m_app->window()->rootViewController(); }
+
+    std::unique_ptr<Application> m_app;
+    AppDelegate* m_delegate = nullptr;
+};
+
+TEST_F(AppDelegateTest, FirstLaunchShowsTheGuide) {
+    m_app->setIconBadgeNumber(5);
+    EXPECT_TRUE(m_app->launch());
+    EXPECT_NE(qobject_cast<GuideViewController*>(root()), nullptr);
+    EXPECT_TRUE(m_app->window()->isKeyAndVisible());
+    EXPECT_TRUE(Global::sharedInstance().rootTabBarController.isNull());
+    auto& defaults = UserDefaults::standardUserDefaults();
+    EXPECT_TRUE(defaults.boolForKey(kLoginButAndShouldNotToChooseCommunity));
+    EXPECT_EQ(defaults.stringForKey(kUDKeyCurrentCountyId), QStringLiteral("000100020001"));
+    EXPECT_TRUE(ui_test::waitFor([&] { return m_app->iconBadgeNumber() == 0; }));
+    // Logged out: no message count is asked for.
+    QTest::qWait(50);
+    EXPECT_TRUE(api().requestsTo(kNewMessagePath).empty());
+}
+
+TEST_F(AppDelegateTest, FinishedGuideLeadsToTheTabShell) {
+    UserDefaults::standardUserDefaults().setBool(kUDKeyBeenInstallApp, true);
+    m_app->launch();
+    auto* tabs = qobject_cast<VLTabbarController*>(root());
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(Global::sharedInstance().rootTabBarController.data(), tabs);
+}
+
+TEST_F(AppDelegateTest, LoggedInConnectsTheChatWithTheStoredTokenAndCountsMessages) {
+    auto& defaults = UserDefaults::standardUserDefaults();
+    defaults.setString(kUDUserLoginState, kUserDefaultStateLogin);
+    defaults.setString(kIMToken, appBackends().chat.issueToken(QStringLiteral("10000042")));
+    auto user = std::make_shared<VLUser>();
+    user->name = QStringLiteral("李");
+    CacheManager::sharedInstance().setUserCache(user);
+
+    m_app->launch();
+    auto* tabs = qobject_cast<VLTabbarController*>(root());
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(Global::sharedInstance().rootTabBarController.data(), tabs);
+    EXPECT_FALSE(defaults.boolForKey(kLoginButAndShouldNotToChooseCommunity));
+    ASSERT_TRUE(ui_test::waitFor([] { return ChatClient::sharedClient().currentUserId() == "10000042"; }));
+    // The chat kit knows the customer from Global's user.
+    ASSERT_TRUE(ui_test::waitFor([] {
+        auto profile = ChatClient::sharedClient().currentUserInfo();
+        return profile && profile->name == QStringLiteral("李");
+    }));
+
+    ASSERT_TRUE(api().waitForRequests(1, kNewMessagePath));
+    EXPECT_TRUE(ui_test::waitFor([] { return Global::sharedInstance().newMessageCount == 2; }));
+    // The first activation belongs to the launch; one after a resignation asks again.
+    m_delegate->applicationDidBecomeActive();
+    m_delegate->applicationWillResignActive();
+    m_delegate->applicationDidBecomeActive();
+    ASSERT_TRUE(api().waitForRequests(2, kNewMessagePath));
+    QTest::qWait(50);
+    EXPECT_EQ(api().requestsTo(kNewMessagePath).size(), 2u);
+}
+
+TEST_F(AppDelegateTest, DeviceTokenGoesAsBareHexDigits) {
+    EXPECT_EQ(AppDelegate::deviceTokenText(QStringLiteral("<0a1b2c3d 4e5f6a7b>")),
+              QStringLiteral("0a1b2c3d4e5f6a7b"));
+}
+
+TEST_F(AppDelegateTest, SignedInElsewhereIsToldEachTime) {
+    m_app->launch();
+    auto alerts = [&] {
+        return m_app->window()->findChildren<QMessageBox*>(QStringLiteral("chatSignedInElsewhereAlert"));
+    };
+    m_delegate->onConnectionStatusChanged(5);
+    m_delegate->onConnectionStatusChanged(7);
+    EXPECT_TRUE(alerts().isEmpty());
+    m_delegate->onConnectionStatusChanged(6);
+    ASSERT_EQ(alerts().size(), 1);
+    QMessageBox* alert = alerts().first();
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("提示"));
+    EXPECT_EQ(alert->text(), QStringLiteral("您的聊天账号已在其他设备登录，您已被迫下线。请重新进入聊天界面，"
+                                            "激活账号。如非本人操作,请及时修改密码。"));
+    ASSERT_EQ(alert->buttons().size(), 1);
+    EXPECT_EQ(alert->buttons().first()->text(), QStringLiteral("知道了"));
+    m_delegate->onConnectionStatusChanged(6);
+    EXPECT_EQ(alerts().size(), 2);
+}
+
+TEST_F(AppDelegateTest, ReceivedMessageRaisesTheIconBadgeAboveTheUnreadCount) {
+    const QString me = QStringLiteral("10000077");
+    UserDefaults::standardUserDefaults().setString(kUDUserLoginState, kUserDefaultStateLogin);
+    UserDefaults::standardUserDefaults().setString(kIMToken, appBackends().chat.issueToken(me));
+    m_app->launch();
+    ASSERT_TRUE(ui_test::waitFor([&] { return ChatClient::sharedClient().currentUserId() == me; }));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(appBackends().chat.publish(QStringLiteral("5"), me, QStringLiteral("你好%1").arg(i)));
+    ASSERT_TRUE(ui_test::waitFor([] { return ChatClient::sharedClient().totalUnreadCount() == 3; }));
+    EXPECT_TRUE(ui_test::waitFor([&] { return m_app->iconBadgeNumber() == 4; }));
+    ui_test::settle();
+    EXPECT_EQ(m_app->iconBadgeNumber(), 4);
+}
+
+// Answers as a payment kit would, whatever the URL.
+class ScriptedPaymentKit final : public PaymentKit {
+public:
+    explicit ScriptedPaymentKit(bool answer) : m_answer(answer) {}
+    bool handleOpenURL(const QUrl& url) override {
+        m_urls.append(url);
+        return m_answer;
+    }
+    bool m_answer;
+    QList<QUrl> m_urls;
+};
+
+class OpenUrlTest : public AppDelegateTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(OpenUrlTest, AnswersWhatThePaymentKitAnswers) {
+    ScriptedPaymentKit kit(GetParam());
+    PaymentKit::setSharedInstance(&kit);
+    m_app->launch();
+    const QUrl url(QStringLiteral("aavzbx59640602://pay?result=success"));
+    EXPECT_EQ(m_app->handleOpenURL(url), GetParam());
+    PaymentKit::setSharedInstance(nullptr);
+    EXPECT_EQ(kit.m_urls, QList<QUrl>{url});
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, OpenUrlTest, testing::Bool());
+
+TEST_F(AppDelegateTest, UrlThatIsNoPaymentReturnIsRefused) {
+    m_app->launch();
+    EXPECT_FALSE(m_app->handleOpenURL(QUrl(QStringLiteral("aavzbx59640602://somewhere"))));
+}
+
+} // namespace

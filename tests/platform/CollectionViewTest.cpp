@@ -1,0 +1,144 @@
+#include "platform/CollectionView.h"
+
+#include "Gestures.h"
+#include "platform/CollectionViewDataSource.h"
+#include "platform/CollectionViewDelegate.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace {
+
+class GoodsCell : public CollectionViewCell {
+public:
+    static inline int constructed = 0;
+    GoodsCell() : CollectionViewCell(QStringLiteral("cakeCell")), label(new QLabel(this)) { ++constructed; }
+    QLabel* label;
+};
+
+class ShopHeader : public ReusableView {
+public:
+    ShopHeader() : ReusableView(QStringLiteral("cakeHead")), label(new QLabel(this)) {}
+    QLabel* label;
+};
+
+class Goods : public CollectionViewDataSource, public CollectionViewDelegate {
+public:
+    std::vector<int> items;
+    std::vector<IndexPath> selected;
+
+    int numberOfSections(CollectionView&) override { return static_cast<int>(items.size()); }
+    int numberOfItems(CollectionView&, int section) override { return items[section]; }
+    CollectionViewCell* cellForItem(CollectionView& grid, const IndexPath& path) override {
+        auto* cell = static_cast<GoodsCell*>(grid.dequeueReusableCell(QStringLiteral("cakeCell")));
+        cell->label->setText(QStringLiteral("%1-%2").arg(path.section).arg(path.row));
+        return cell;
+    }
+    ReusableView* viewForHeader(CollectionView& grid, int section) override {
+        auto* header = static_cast<ShopHeader*>(grid.dequeueReusableHeader(QStringLiteral("cakeHead")));
+        header->label->setText(QStringLiteral("店铺%1").arg(section));
+        return header;
+    }
+    void didSelectItem(CollectionView&, const IndexPath& path) override { selected.push_back(path); }
+};
+
+class CollectionViewTest : public testing::Test {
+protected:
+    void SetUp() override {
+        GoodsCell::constructed = 0;
+        grid.registerCell(QStringLiteral("cakeCell"), [] { return new GoodsCell; });
+        grid.registerHeader(QStringLiteral("cakeHead"), [] { return new ShopHeader; });
+        grid.resize(375, 667);
+    }
+    void show(std::vector<int> items) {
+        goods.items = std::move(items);
+        grid.setDataSource(&goods);
+        grid.setDelegate(&goods);
+        grid.show();
+    }
+    QString textOf(const IndexPath& path) const {
+        auto* cell = static_cast<GoodsCell*>(grid.cellForItem(path));
+        return cell ? cell->label->text() : QString();
+    }
+
+    Goods goods;
+    CollectionView grid;
+};
+
+// Two columns of goods under a shop header, the way the cake shop page lays them out.
+TEST_F(CollectionViewTest, ItemsFlowInAsManyColumnsAsFitUnderTheSectionHeader) {
+    const int side = (375 - 12) / 2;
+    grid.setItemSize({side, side + 84});
+    grid.setMinimumInteritemSpacing(4);
+    grid.setMinimumLineSpacing(4);
+    grid.setSectionInset({4, 4, 4, 0});
+    grid.setHeaderReferenceSize({375, 110});
+    show({5});
+
+    EXPECT_EQ(grid.rectForHeader(0), QRect(0, 0, 375, 110));
+    EXPECT_EQ(grid.rectForItem({0, 0}), QRect(4, 114, side, side + 84));
+    // The room left over goes between the columns.
+    EXPECT_EQ(grid.rectForItem({0, 1}), QRect(375 - 4 - side, 114, side, side + 84));
+    EXPECT_EQ(grid.rectForItem({0, 2}), QRect(4, 114 + side + 84 + 4, side, side + 84));
+    EXPECT_EQ(grid.contentSize().height(), 114 + 3 * (side + 84) + 2 * 4);
+    auto* header = static_cast<ShopHeader*>(grid.headerForSection(0));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->label->text(), "店铺0");
+
+    // Narrower, the same items fit one to a line.
+    grid.resize(300, 667);
+    EXPECT_EQ(grid.rectForItem({0, 1}).topLeft(), QPoint(4, 114 + side + 84 + 4));
+}
+
+TEST_F(CollectionViewTest, OnlyItemsInViewHaveWidgetsAndScrollingReusesThem) {
+    grid.setItemSize({180, 100});
+    grid.setMinimumInteritemSpacing(5);
+    grid.setMinimumLineSpacing(10);
+    show({2000});
+    const int inView = static_cast<int>(grid.visibleCells().size());
+    EXPECT_EQ(inView, 2 * (667 / 110 + 1));
+    EXPECT_EQ(GoodsCell::constructed, inView);
+
+    for (int i = 0; i < 30; ++i)
+        gestures::wheel(grid.viewport(), {180, 300}, -600);
+    grid.setContentOffset(grid.maximumContentOffset());
+    EXPECT_LE(GoodsCell::constructed, inView + 2);
+    EXPECT_EQ(grid.cellForItem({0, 0}), nullptr);
+    EXPECT_EQ(textOf({0, 1999}), "0-1999");
+}
+
+TEST_F(CollectionViewTest, AClickOnAnItemSelectsItAndAClickBetweenItemsDoesNot) {
+    grid.setItemSize({100, 100});
+    grid.setMinimumInteritemSpacing(20);
+    grid.setHeaderReferenceSize({0, 40});
+    show({4, 4});
+
+    const QRect second = grid.rectForItem({1, 2});
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      second.center() - grid.contentOffset());
+    ASSERT_EQ(goods.selected.size(), 1u);
+    EXPECT_EQ(goods.selected.front(), (IndexPath{1, 2}));
+
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, grid.rectForHeader(1).center());
+    const QRect first = grid.rectForItem({0, 0});
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(first.right() + 5, first.center().y()));
+    EXPECT_EQ(goods.selected.size(), 1u);
+}
+
+TEST_F(CollectionViewTest, AHorizontalStripLaysItemsSideBySideAndScrollsSideways) {
+    grid.resize(375, 80);
+    grid.setScrollDirection(CollectionView::ScrollDirection::Horizontal);
+    grid.setItemSize({150, 80});
+    grid.setMinimumLineSpacing(4);
+    grid.setSectionInset({4, 0, 4, 0});
+    show({4});
+
+    EXPECT_EQ(grid.rectForItem({0, 1}), QRect(4 + 150 + 4, 0, 150, 80));
+    EXPECT_EQ(grid.contentSize(), QSize(4 + 4 * 150 + 3 * 4 + 4, 80));
+    gestures::drag(grid.viewport(), {300, 40}, {100, 40});
+    EXPECT_EQ(grid.contentOffset(), QPoint(200, 0));
+    EXPECT_EQ(textOf({0, 3}), "0-3");
+}
+
+} // namespace

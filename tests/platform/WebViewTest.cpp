@@ -1,0 +1,77 @@
+#include "platform/WebView.h"
+
+#include "support/TestServer.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+TestServer::Reply page(const std::string& body) {
+    TestServer::Reply reply;
+    reply.contentType = "text/html; charset=utf-8";
+    reply.body = "<html><head><meta charset=\"utf-8\"></head><body>" + body + "</body></html>";
+    return reply;
+}
+
+class WebViewTest : public testing::Test {
+protected:
+    void SetUp() override {
+        web.resize(375, 600);
+        web.show();
+    }
+
+    TestServer server;
+    WebView web;
+    QSignalSpy started{&web, &WebView::didStartLoad};
+    QSignalSpy finished{&web, &WebView::didFinishLoad};
+    QSignalSpy failed{&web, &WebView::didFailLoad};
+};
+
+TEST_F(WebViewTest, OnlyHttpAndHttpsPagesLoadAndEveryOtherAddressIsReportedAsAFailure) {
+    const char* const refused[] = {"file:///etc/passwd",
+                                   "javascript:alert(1)",
+                                   "data:text/html,<p>hi</p>",
+                                   "ftp://127.0.0.1/agreement.html",
+                                   "tel://10086",
+                                   "not a url"};
+    for (const char* address : refused) {
+        web.loadUrl(QUrl(QString::fromUtf8(address)));
+        EXPECT_EQ(failed.count(), 0) << "reported before the caller returned: " << address;
+        ASSERT_TRUE(failed.wait(2000)) << address;
+        failed.clear();
+    }
+    EXPECT_EQ(started.count(), 0);
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_TRUE(WebView::isAllowed(QUrl("https://127.0.0.1/agreement/userAgreement.html")));
+}
+
+TEST_F(WebViewTest, APageFromTheServerFinishesLoadingAndReloadAsksForItAgain) {
+    server.setReply("/agreement/userAgreement.html", page("悦邻用户协议"));
+    web.loadUrl(QUrl(server.baseUrl() + "/agreement/userAgreement.html"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 20000));
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_EQ(failed.count(), 0);
+
+    web.reload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 2; }, 20000));
+    EXPECT_EQ(server.requestsTo("/agreement/userAgreement.html").size(), 2u);
+    EXPECT_EQ(failed.count(), 0);
+}
+
+TEST_F(WebViewTest, AnUnreachableServerFailsTheLoadAndAPageThatLeavesForTheAppsOwnResourcesIsStopped) {
+    const QString address = server.baseUrl() + "/agreement/UserAboutUs/aboutUs.html";
+    server.stop();
+    web.loadUrl(QUrl(address));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() == 1; }, 20000));
+    EXPECT_EQ(finished.count(), 0);
+
+    TestServer other;
+    other.setReply("/leave.html",
+                   page("<script>window.location.href = 'qrc:/assets/images/morentupian.svg';</script>"));
+    web.loadUrl(QUrl(other.baseUrl() + "/leave.html"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() == 2; }, 20000));
+    EXPECT_EQ(web.url(), QUrl(other.baseUrl() + "/leave.html"));
+}
+
+} // namespace
