@@ -10,22 +10,13 @@
 #include "member/MemberCenterCellModel.h"
 #include "member/MyCouponViewController.h"
 #include "member/UpdateInfoViewController.h"
+#include "member/WebAbountViewController.h"
 #include "orders/MyOrderViewController.h"
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/TableView.h"
 #include "ui/PlainLabel.h"
 #include "ui/UIColorHex.h"
-
-// The address hub and the web pages are other screens of the app, landed separately.
-#if __has_include("member/AddressListViewController.h")
-#include "member/AddressListViewController.h"
-#define YL_HAS_ADDRESS_HUB 1
-#endif
-#if __has_include("member/WebAbountViewController.h")
-#include "member/WebAbountViewController.h"
-#define YL_HAS_WEB_PAGE 1
-#endif
 
 #include <QPointer>
 #include <QTimer>
@@ -171,13 +162,10 @@ void MemberCenterViewController::didSelectRow(TableView& table, const IndexPath&
         hub->setChooseOrderType(1);
         push(hub);
     } else if (title == QStringLiteral("我的地址")) {
-#ifdef YL_HAS_ADDRESS_HUB
-        push(new AddressListViewController);
-#endif
+        // The address hub opens here once it is part of the app.
     } else if (title == QStringLiteral("我的优惠券")) {
         push(new MyCouponViewController);
     } else if (title == QStringLiteral("申请加盟") || title == QStringLiteral("关于我们")) {
-#ifdef YL_HAS_WEB_PAGE
         auto* page = new WebAbountViewController;
         const QString path = title == QStringLiteral("申请加盟")
                                  ? QStringLiteral("/pages/franchise.html")
@@ -185,7 +173,6 @@ void MemberCenterViewController::didSelectRow(TableView& table, const IndexPath&
         page->setUrl(QUrl(Hosts::webBase() + path));
         page->setTitleText(title);
         push(page);
-#endif
     } else if (title == QStringLiteral("用户反馈")) {
         push(new FeedbackViewController);
     } else if (title == QStringLiteral("打分鼓励")) {

@@ -1,6 +1,7 @@
 #include "member/UpdateInfoViewController.h"
 
 #include "api/NetworkManager.h"
+#include "app/VLTabbarController.h"
 #include "chat/VLIMMessageManager.h"
 #include "core/CacheManager.h"
 #include "core/Global.h"
@@ -54,7 +55,7 @@ QImage UpdateInfoViewController::squareCrop(const QImage& image) {
     return image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side);
 }
 
-UpdateInfoViewController::UpdateInfoViewController(QWidget* parent) : ViewController(parent) {}
+UpdateInfoViewController::UpdateInfoViewController(QWidget* parent) : BackViewController(parent) {}
 
 UpdateInfoViewController::~UpdateInfoViewController() {
     if (tableView) {
@@ -64,6 +65,7 @@ UpdateInfoViewController::~UpdateInfoViewController() {
 }
 
 void UpdateInfoViewController::viewDidLoad() {
+    BackViewController::viewDidLoad();
     fillBackground(this, colorWithHexString(QStringLiteral("#eff4f7"), 1.0));
     tableView = new TableView(this);
     tableView->setObjectName(QStringLiteral("tableView"));
@@ -83,7 +85,7 @@ void UpdateInfoViewController::initUI() {
 }
 
 void UpdateInfoViewController::viewWillAppear(bool animated) {
-    ViewController::viewWillAppear(animated);
+    BackViewController::viewWillAppear(animated);
     // The name page may have changed the name.
     tableView->reloadData();
 }
@@ -270,8 +272,10 @@ void UpdateInfoViewController::logout() {
         global.shoppingCartDataArr->clear();
     // The badge must not count goods that are gone.
     NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("bageChanged"));
-    // The tab shell that holds this page is the app's root one.
-    if (TabBarController* tabs = tabBarController())
+    // Without the app's shell (a page shown on its own) the tab bar that holds the page is the root.
+    if (VLTabbarController* root = global.rootTabBarController)
+        root->setSelectedIndex(0);
+    else if (TabBarController* tabs = tabBarController())
         tabs->setSelectedIndex(0);
     if (NavigationController* navigation = navigationController())
         navigation->popViewControllerAnimated(false);

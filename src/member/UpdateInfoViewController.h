@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/BackViewController.h"
 #include "platform/TableViewDataSource.h"
 #include "platform/TableViewDelegate.h"
-#include "platform/ViewController.h"
 
 #include <QImage>
 #include <QPointer>
@@ -12,7 +12,7 @@ class TableView;
 
 // The customer's profile: avatar, name and sex, each changed on the server before it is kept,
 // and the logout.
-class UpdateInfoViewController final : public ViewController,
+class UpdateInfoViewController final : public BackViewController,
                                        private TableViewDataSource,
                                        private TableViewDelegate {
     Q_OBJECT

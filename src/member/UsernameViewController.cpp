@@ -13,9 +13,10 @@
 #include <QLineEdit>
 #include <QPointer>
 
-UsernameViewController::UsernameViewController(QWidget* parent) : ViewController(parent) {}
+UsernameViewController::UsernameViewController(QWidget* parent) : BackViewController(parent) {}
 
 void UsernameViewController::viewDidLoad() {
+    BackViewController::viewDidLoad();
     setTitle(QStringLiteral("用户名"));
     navigationItem()->setRightBarButtonItem(
         BarButtonItem::withTitle(QStringLiteral("保存"), [this] { saveUsernameClick(); }));
@@ -43,7 +44,7 @@ void UsernameViewController::viewTapClick() {
 }
 
 void UsernameViewController::mousePressEvent(QMouseEvent* event) {
-    ViewController::mousePressEvent(event);
+    BackViewController::mousePressEvent(event);
     viewTapClick();
 }
 

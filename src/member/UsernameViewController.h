@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/ViewController.h"
+#include "app/BackViewController.h"
 
 class QLineEdit;
 
 // Changes the customer's name: sent to the server first, kept only once the server agrees.
-class UsernameViewController final : public ViewController {
+class UsernameViewController final : public BackViewController {
     Q_OBJECT
 public:
     explicit UsernameViewController(QWidget* parent = nullptr);

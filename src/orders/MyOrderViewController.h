@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/ViewController.h"
+#include "app/BackViewController.h"
 
 // The order hub: the customer's store orders (kind 1) or service orders (kind 2). For now the
 // page shows only the title of the kind it was opened on.
-class MyOrderViewController : public ViewController {
+class MyOrderViewController : public BackViewController {
     Q_OBJECT
 public:
     explicit MyOrderViewController(QWidget* parent = nullptr);

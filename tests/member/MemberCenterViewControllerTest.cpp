@@ -1,11 +1,13 @@
 #include "member/MemberCenterViewController.h"
 
 #include "ApiServer.h"
+#include "api/Hosts.h"
 #include "core/Global.h"
 #include "member/FeedbackViewController.h"
 #include "member/InfomationCell.h"
 #include "member/MyCouponViewController.h"
 #include "member/UpdateInfoViewController.h"
+#include "member/WebAbountViewController.h"
 #include "orders/MyOrderViewController.h"
 #include "platform/Application.h"
 #include "platform/NavigationController.h"
@@ -71,7 +73,18 @@ TEST_F(MemberCenterTest, EachRowOpensItsPageWithTheTabBarHidden) {
              return hub && hub->chooseOrderType == 1 && hub->title() == "商超订单";
          }},
         {{1, 2}, [](ViewController* page) { return dynamic_cast<MyCouponViewController*>(page); }},
+        {{2, 0},
+         [](ViewController* page) {
+             auto* web = dynamic_cast<WebAbountViewController*>(page);
+             return web && web->titleText == "申请加盟" && web->url.path() == "/pages/franchise.html";
+         }},
         {{3, 0}, [](ViewController* page) { return dynamic_cast<FeedbackViewController*>(page); }},
+        {{3, 1},
+         [](ViewController* page) {
+             auto* web = dynamic_cast<WebAbountViewController*>(page);
+             return web && web->titleText == "关于我们" &&
+                    web->url.toString() == Hosts::webBase() + "/agreement/UserAboutUs/aboutUs.html";
+         }},
     };
     for (const Row& row : rows) {
         tapRow(row.indexPath);
