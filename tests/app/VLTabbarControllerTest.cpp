@@ -5,6 +5,7 @@
 #include "app/VLNavigationController.h"
 #include "core/Global.h"
 #include "core/UserDefaultsKeys.h"
+#include "core/UserLoginViewController.h"
 #include "member/MemberCenterViewController.h"
 #include "platform/Application.h"
 #include "platform/NotificationCenter.h"
@@ -137,7 +138,7 @@ TEST_F(TabShellTest, TappingTheMeTabWhileLoggedOutAsksToLogIn) {
     ui_test::click(tabs->tabBarButton(3));
     auto* login = qobject_cast<VLNavigationController*>(presented());
     ASSERT_NE(login, nullptr);
-    EXPECT_EQ(login->topViewController()->title(), QStringLiteral("登录"));
+    EXPECT_NE(qobject_cast<UserLoginViewController*>(login->topViewController()), nullptr);
     EXPECT_EQ(tabs->selectedIndex(), 3);
 }
 
