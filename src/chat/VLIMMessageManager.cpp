@@ -123,9 +123,11 @@ void VLIMMessageManager::connectWithNewToken(std::function<void()> afterReply) {
     NetworkManager::sharedInstance().connectServerAndReturnIMTokenSuccess(
         [self, afterReply](const QJsonObject& reply) {
             if (self) {
-                if (reply.value("code").toString() == QLatin1String("000000"))
-                    self->connnectIMWithToken(UserDefaults::standardUserDefaults().stringForKey(kTokenKey),
-                                              {}, {});
+                // Only the token of this very reply belongs to the customer now logged in; a
+                // "000000" without one must not fall back to a token an earlier customer left.
+                const QJsonValue token = reply.value("datas").toObject().value("token");
+                if (reply.value("code").toString() == QLatin1String("000000") && token.isString())
+                    self->connnectIMWithToken(token.toString(), {}, {});
                 else
                     UserDefaults::standardUserDefaults().removeObjectForKey(kTokenKey);
             }

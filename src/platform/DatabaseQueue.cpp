@@ -38,7 +38,10 @@ int ResultSet::columnIndexForName(const QString& name) const {
         return -1;
     const int count = sqlite3_column_count(m_statement);
     for (int i = 0; i < count; ++i) {
-        if (name.compare(QString::fromUtf8(sqlite3_column_name(m_statement, i)), Qt::CaseInsensitive) == 0)
+        // Compared in place: a region row reads seven columns by name, and a copy of every column
+        // name per look-up was most of the cost of reading it.
+        if (QAnyStringView::compare(name, QUtf8StringView(sqlite3_column_name(m_statement, i)),
+                                    Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;

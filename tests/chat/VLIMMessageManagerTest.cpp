@@ -274,6 +274,7 @@ struct TokenCase {
     QString code;
     bool connects;
     bool afterReplyRuns;
+    bool sendsToken = true;
 };
 
 class NewTokenConnect : public VLIMMessageManagerTest, public testing::WithParamInterface<TokenCase> {};
@@ -287,7 +288,8 @@ TEST_P(NewTokenConnect, ConnectsOnlyWithATokenThisRequestStored) {
     backends().api.setHandler(kTokenPath, [&](const TestServer::Request&) {
         TestServer::Reply reply;
         reply.status = c.httpStatus;
-        reply.body = QJsonDocument(QJsonObject{{"code", c.code}, {"datas", QJsonObject{{"token", fresh}}}})
+        const QJsonObject datas = c.sendsToken ? QJsonObject{{"token", fresh}} : QJsonObject{};
+        reply.body = QJsonDocument(QJsonObject{{"code", c.code}, {"datas", datas}})
                          .toJson(QJsonDocument::Compact)
                          .toStdString();
         return reply;
@@ -314,7 +316,8 @@ INSTANTIATE_TEST_SUITE_P(Replies, NewTokenConnect,
                          testing::Values(TokenCase{"issued", 200, "000000", true, true},
                                          TokenCase{"refused", 200, "000001", false, true},
                                          TokenCase{"sessionEnded", 200, "999998", false, true},
-                                         TokenCase{"transportFailure", 500, "000000", false, false}),
+                                         TokenCase{"transportFailure", 500, "000000", false, false},
+                                         TokenCase{"issuedWithoutToken", 200, "000000", false, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -26,7 +26,10 @@ TEST(DatabaseQueue, BindsArgumentsAndStepsRows) {
         auto rs = db.executeQuery("SELECT name, level FROM citys WHERE id LIKE ? ORDER BY id", {"0001%"});
         while (rs.next()) {
             names << rs.stringForColumn("name");
-            level = rs.longForColumn("level");
+            // Column names match in any case, as SQL names do; an unknown name reads as nothing.
+            EXPECT_EQ(rs.stringForColumn("NAME"), names.last());
+            EXPECT_TRUE(rs.stringForColumn("nam").isNull());
+            level = rs.longForColumn("Level");
         }
     });
     EXPECT_EQ(names, (QStringList{QStringLiteral("江苏省"), QStringLiteral("南京市")}));

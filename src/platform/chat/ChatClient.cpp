@@ -216,7 +216,7 @@ void ChatClient::failPendingRequests(int code) {
     }
     for (auto& [cid, completion] : histories) {
         if (completion)
-            dispatchMain([completion] { completion({}); });
+            dispatchMain([completion = completion] { completion({}); });
     }
 }
 
@@ -305,7 +305,7 @@ void ChatClient::handleFrame(const QJsonObject& frame) {
         if (send.onError)
             dispatchMain([onError = send.onError] { onError(ErrorRefused); });
         if (completion)
-            dispatchMain([completion] { completion({}); });
+            dispatchMain([completion = completion] { completion({}); });
     }
 }
 
@@ -611,7 +611,7 @@ void ChatClient::getHistoryMessages(int conversationType, const QString& targetI
         std::lock_guard lock(m_mutex);
         if (m_status != Connected) {
             if (completion)
-                dispatchMain([completion] { completion({}); });
+                dispatchMain([completion = completion] { completion({}); });
             return;
         }
         cid = m_nextCid++;

@@ -1,0 +1,126 @@
+// Cold start of the app against the bare Qt window: each program is started afresh many times,
+// alternately, and timed from the spawn to its exit at the first painted frame. Medians of wall
+// and CPU time and the peak resident set of both; the ratios last.
+#include "core/CacheManager.h"
+#include "core/DatabaseManager.h"
+#include "models/HomeViewBannerModel.h"
+#include "models/PFHotGoodsModel.h"
+#include "platform/Paths.h"
+#include "platform/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Run {
+    double wallMs;
+    double cpuMs;
+    double maxRssMiB;
+};
+
+double nowMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+Run runOnce(const std::string& program) {
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    const double start = nowMs();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+        std::fprintf(stderr, "cannot start %s\n", program.c_str());
+        std::exit(1);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const double wall = nowMs() - start;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s did not end cleanly at its first frame\n", program.c_str());
+        std::exit(1);
+    }
+    const double cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                       (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    return {wall, cpu, usage.ru_maxrss / 1024.0};
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// What a returning customer has on disk: the guide seen, the region database in place and the
+// home screen's caches written by the last run.
+void fillCaches() {
+    UserDefaults::standardUserDefaults().setBool(QStringLiteral("kUDKeyBeenInstallApp"), true);
+    UserDefaults::standardUserDefaults().synchronize();
+    DatabaseManager::sharedInstance();
+    auto banners = makeRecordList<HomeViewBannerModel>();
+    auto goods = makeRecordList<PFHotGoodsModel>();
+    for (int i = 0; i < 6; ++i) {
+        banners->append(Records::fromJSON<HomeViewBannerModel>(
+            QJsonObject{{"id", i}, {"imgPath", QStringLiteral("/banner/%1.jpg").arg(i)}}));
+        goods->append(Records::fromJSON<PFHotGoodsModel>(
+            QJsonObject{{"id", i},
+                        {"goodsName", QStringLiteral("有机蔬菜礼盒 %1").arg(i)},
+                        {"goodsOutPrice", 19.9},
+                        {"goodsImgPath", "/goods/1.jpg"}}));
+    }
+    CacheManager::sharedInstance().homeViewBannerData(banners);
+    CacheManager::sharedInstance().homeViewHotSaleGoodsData(goods);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QString dir = QCoreApplication::applicationDirPath();
+    const std::string bare = (dir + "/yl_bare_window").toStdString();
+    const std::string yuelin = (dir + "/yl_app_start").toStdString();
+    const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
+
+    QTemporaryDir root;
+    Paths::setRoot(root.path());
+    fillCaches();
+    qputenv("YL_BENCH_ROOT", root.path().toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    // One untimed start of each fills the system's file cache, as the second launch of a day.
+    runOnce(bare);
+    runOnce(yuelin);
+    std::vector<double> bareWall, bareCpu, bareRss, appWall, appCpu, appRss;
+    for (int i = 0; i < runs; ++i) {
+        const Run b = runOnce(bare);
+        const Run a = runOnce(yuelin);
+        bareWall.push_back(b.wallMs);
+        bareCpu.push_back(b.cpuMs);
+        bareRss.push_back(b.maxRssMiB);
+        appWall.push_back(a.wallMs);
+        appCpu.push_back(a.cpuMs);
+        appRss.push_back(a.maxRssMiB);
+    }
+    const double bw = median(bareWall), bc = median(bareCpu), br = median(bareRss);
+    const double aw = median(appWall), ac = median(appCpu), ar = median(appRss);
+    std::printf("cold start to first frame, median of %d runs each (offscreen)\n", runs);
+    std::printf("  %-12s wall %8.1f ms   cpu %8.1f ms   peak RSS %7.1f MiB\n", "bare Qt", bw, bc, br);
+    std::printf("  %-12s wall %8.1f ms   cpu %8.1f ms   peak RSS %7.1f MiB\n", "app", aw, ac, ar);
+    std::printf("RESULT cold start: app/bare wall %.2fx, cpu %.2fx (goal <= 1.5x); "
+                "peak RSS app - bare %+.1f MiB (goal <= +40 MiB)\n",
+                aw / bw, ac / bc, ar - br);
+    return 0;
+}

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a bounded time on a copy of its seed
+# corpus (fuzz/corpus/<target>/), so the committed seeds stay as they are. A crash, a hang, a leak
+# or a sanitizer report fails the run and leaves the input in build-fuzz/artifacts/. FUZZ_SECONDS
+# sets the time per target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/bootstrap.sh --fuzz
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"${FUZZ_JOBS:-$(nproc)}"
+
+seconds=${FUZZ_SECONDS:-20}
+export QT_QPA_PLATFORM=offscreen
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+work=$(mktemp -d)
+mkdir -p build-fuzz/artifacts
+trap 'rm -rf "$work"' EXIT
+for target in fuzz_reply fuzz_records fuzz_archive fuzz_devserver; do
+  echo "== $target (${seconds}s) =="
+  mkdir -p "$work/$target"
+  cp -r "fuzz/corpus/$target/." "$work/$target/"
+  build-fuzz/fuzz/$target "$work/$target" -artifact_prefix="build-fuzz/artifacts/$target-" \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1
+done
