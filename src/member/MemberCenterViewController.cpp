@@ -3,6 +3,7 @@
 #include "api/Hosts.h"
 #include "core/Common.h"
 #include "core/Global.h"
+#include "member/AddressListViewController.h"
 #include "member/FeedbackViewController.h"
 #include "member/InfomationCell.h"
 #include "member/InfomationCellModel.h"
@@ -162,7 +163,7 @@ void MemberCenterViewController::didSelectRow(TableView& table, const IndexPath&
         hub->setChooseOrderType(1);
         push(hub);
     } else if (title == QStringLiteral("我的地址")) {
-        // The address hub opens here once it is part of the app.
+        push(new AddressListViewController);
     } else if (title == QStringLiteral("我的优惠券")) {
         push(new MyCouponViewController);
     } else if (title == QStringLiteral("申请加盟") || title == QStringLiteral("关于我们")) {

@@ -3,6 +3,7 @@
 #include "ApiServer.h"
 #include "api/Hosts.h"
 #include "core/Global.h"
+#include "member/AddressListViewController.h"
 #include "member/FeedbackViewController.h"
 #include "member/InfomationCell.h"
 #include "member/MyCouponViewController.h"
@@ -72,6 +73,7 @@ TEST_F(MemberCenterTest, EachRowOpensItsPageWithTheTabBarHidden) {
              auto* hub = dynamic_cast<MyOrderViewController*>(page);
              return hub && hub->chooseOrderType == 1 && hub->title() == "商超订单";
          }},
+        {{1, 1}, [](ViewController* page) { return dynamic_cast<AddressListViewController*>(page); }},
         {{1, 2}, [](ViewController* page) { return dynamic_cast<MyCouponViewController*>(page); }},
         {{2, 0},
          [](ViewController* page) {
