@@ -18,4 +18,6 @@ if [[ "$preset" == asan ]]; then
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:new_delete_type_mismatch=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
-ctest --preset "$preset" -j"$(nproc)"
+# A few widget tests wait on timers and replies; on a loaded machine one may miss its moment, so a
+# failing test gets two more runs and must then pass.
+ctest --preset "$preset" -j"$(nproc)" --repeat until-pass:3

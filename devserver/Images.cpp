@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPolygonF>
 #include <QRegularExpression>
 #include <httplib.h>
 #include <map>
@@ -24,8 +25,30 @@ QSize sizeFor(const QString& kind, const QString& name) {
     if (kind == QLatin1String("banner") || kind == QLatin1String("activity"))
         return {750, 300};
     if (kind == QLatin1String("tab"))
-        return {50, 50};
+        return {75, 75};
     return {120, 120};
+}
+
+// A tab icon is a line drawing of what the tab holds; the app shows it at a third of its size.
+void drawTabGlyph(QPainter& painter, const QString& name, const QColor& color) {
+    QPen pen(color, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    if (name.startsWith(QLatin1String("home"))) {
+        painter.drawPolyline(QPolygonF({{12, 36}, {37.5, 12}, {63, 36}}));
+        painter.drawPolyline(QPolygonF({{19, 31}, {19, 62}, {56, 62}, {56, 31}}));
+        painter.drawRect(QRectF(31, 44, 13, 18));
+    } else if (name.startsWith(QLatin1String("store"))) {
+        painter.drawRoundedRect(QRectF(14, 26, 47, 36), 4, 4);
+        painter.drawArc(QRectF(26, 12, 23, 26), 0, 180 * 16);
+    } else if (name.startsWith(QLatin1String("cart"))) {
+        painter.drawPolyline(QPolygonF({{8, 14}, {18, 14}, {26, 50}, {60, 50}, {66, 24}, {21, 24}}));
+        painter.drawEllipse(QPointF(30, 60), 4, 4);
+        painter.drawEllipse(QPointF(56, 60), 4, 4);
+    } else {
+        painter.drawEllipse(QPointF(37.5, 26), 12, 12);
+        painter.drawArc(QRectF(14, 42, 47, 40), 0, 180 * 16);
+    }
 }
 
 QByteArray draw(const QString& kind, const QString& name) {
@@ -41,9 +64,13 @@ QByteArray draw(const QString& kind, const QString& name) {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(kind == QLatin1String("tab") ? base : base.lighter(130));
-    const int side = qMin(size.width(), size.height()) * 2 / 3;
-    painter.drawEllipse(QRect((size.width() - side) / 2, (size.height() - side) / 2, side, side));
+    if (kind == QLatin1String("tab")) {
+        drawTabGlyph(painter, name, base);
+    } else {
+        painter.setBrush(base.lighter(130));
+        const int side = qMin(size.width(), size.height()) * 2 / 3;
+        painter.drawEllipse(QRect((size.width() - side) / 2, (size.height() - side) / 2, side, side));
+    }
     painter.end();
     QByteArray png;
     QBuffer buffer(&png);

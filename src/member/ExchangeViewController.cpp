@@ -6,9 +6,10 @@
 
 #include <QLineEdit>
 
-ExchangeViewController::ExchangeViewController(QWidget* parent) : ViewController(parent) {}
+ExchangeViewController::ExchangeViewController(QWidget* parent) : BackViewController(parent) {}
 
 void ExchangeViewController::viewDidLoad() {
+    BackViewController::viewDidLoad();
     setTitle(QStringLiteral("兑换优惠券"));
     navigationItem()->setRightBarButtonItem(
         BarButtonItem::withTitle(QStringLiteral("保存"), [this] { exchangeCodeClick(); }));
@@ -39,6 +40,6 @@ void ExchangeViewController::viewTapClick() {
 }
 
 void ExchangeViewController::mousePressEvent(QMouseEvent* event) {
-    ViewController::mousePressEvent(event);
+    BackViewController::mousePressEvent(event);
     viewTapClick();
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/ViewController.h"
+#include "app/BackViewController.h"
 
 class QLineEdit;
 
 // A field for a coupon's exchange code. The server offers no exchange, so saving sends nothing.
-class ExchangeViewController final : public ViewController {
+class ExchangeViewController final : public BackViewController {
     Q_OBJECT
 public:
     explicit ExchangeViewController(QWidget* parent = nullptr);

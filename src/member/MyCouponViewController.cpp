@@ -34,9 +34,10 @@ void setTitleColor(QPushButton* button, const QString& hex) {
 
 } // namespace
 
-MyCouponViewController::MyCouponViewController(QWidget* parent) : ViewController(parent) {}
+MyCouponViewController::MyCouponViewController(QWidget* parent) : BackViewController(parent) {}
 
 void MyCouponViewController::viewDidLoad() {
+    BackViewController::viewDidLoad();
     initUI();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ViewController.h"
+#include "app/BackViewController.h"
 
 #include <QPointer>
 
@@ -12,7 +12,7 @@ class ScrollView;
 // The coupon wallet: a tab menu over three pages side by side, the coupons not yet used, used and
 // expired. A page is made the first time its tab is tapped and then kept; the exchange page is
 // reached from the navigation bar.
-class MyCouponViewController final : public ViewController {
+class MyCouponViewController final : public BackViewController {
     Q_OBJECT
 public:
     static constexpr int kMenuHeight = 44;

@@ -117,6 +117,8 @@ void TabBarController::itemTapped(int index) {
         return;
     }
     if (index == m_selectedIndex) {
+        // The click has toggled the button off; the selected item stays checked.
+        select(m_selectedIndex);
         // A second tap on the selected item takes its stack back to the root.
         if (auto* nav = qobject_cast<NavigationController*>(controller))
             nav->popToRootViewControllerAnimated(true);

@@ -150,7 +150,7 @@ TEST_F(TabShellTest, TappingTheMeTabWhileLoggedInShowsIt) {
     auto* me = qobject_cast<VLNavigationController*>(tabs->selectedViewController());
     ASSERT_NE(me, nullptr);
     EXPECT_NE(qobject_cast<MemberCenterViewController*>(me->topViewController()), nullptr);
-    EXPECT_EQ(me->topViewController()->title(), QStringLiteral("我的"));
+    EXPECT_EQ(me->topViewController()->title(), QStringLiteral("悦邻中心"));
 }
 
 TEST_F(TabShellTest, ServerEndedSessionLeavesTheCustomerWhereHeIs) {

@@ -80,6 +80,7 @@ TEST_F(Tabs, OnlyACustomersTapReportsTheSelection) {
     EXPECT_EQ(tabs->taps, (Steps{"storeNav at 1", "storeNav at 1"}))
         << "a tap on the selected item reports again";
     EXPECT_EQ(nav->viewControllers().size(), 1) << "and takes its stack back to the root";
+    EXPECT_TRUE(tabs->tabBarButton(1)->isChecked()) << "the selected item keeps its selected image";
 
     tabs->refuse = true;
     ui_test::click(tabs->tabBarButton(2));

@@ -1,0 +1,266 @@
+#include "member/UpdateInfoViewController.h"
+
+#include "ApiServer.h"
+#include "core/CacheManager.h"
+#include "core/Global.h"
+#include "core/UserDefaultsKeys.h"
+#include "member/AvatarCell.h"
+#include "member/ChooseSexView.h"
+#include "member/MemberCenterCell.h"
+#include "member/UsernameViewController.h"
+#include "platform/Application.h"
+#include "platform/ImagePicker.h"
+#include "platform/NavigationBar.h"
+#include "platform/NavigationController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Paths.h"
+#include "platform/TabBarController.h"
+#include "platform/TableView.h"
+#include "platform/UserDefaults.h"
+#include "platform/Window.h"
+#include "platform/chat/ChatClient.h"
+#include "support/UiTest.h"
+#include "ui/VLActionSheet.h"
+#include "ui/VLAlertView.h"
+#include "ui/VLProgressHUD.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* kName = "/customer/updateCustomerName.json";
+const char* kSex = "/customer/updateCustomerSex.json";
+const char* kAvatar = "/fileUpload/customerLogoUpload.json";
+const char* kLogout = "/customer/logout.json";
+
+QString hudText() {
+    auto* label = VLProgressHUD::sharedHUD()->findChild<QLabel*>("label");
+    return label ? label->text() : QString();
+}
+
+class ProfileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        apiServer().clearRequests();
+        Global::resetSharedInstance();
+        user = std::make_shared<VLUser>();
+        user->userId = 7;
+        user->name = "张三";
+        user->phone = "13800000000";
+        user->sex = 1;
+        user->avatarId = 41;
+        user->avatarURL = "/img/old.png";
+        Global::sharedInstance().user = user;
+        CacheManager::sharedInstance().setUserCache(user);
+        ChatClient::sharedClient().setCurrentUserInfo(
+            std::make_shared<ChatUserInfo>("7", "张三", "http://img/old.png"));
+
+        navigation = new NavigationController(new ViewController);
+        tabs = new TabBarController;
+        tabs->setViewControllers({new ViewController, navigation});
+        app.window()->setRootViewController(tabs);
+        app.window()->makeKeyAndVisible();
+        tabs->setSelectedIndex(1);
+        profile = new UpdateInfoViewController;
+        navigation->pushViewController(profile, false);
+        ui_test::settle();
+    }
+    void TearDown() override {
+        ImagePicker::setChooser({});
+        ChatClient::sharedClient().setCurrentUserInfo(nullptr);
+        Global::resetSharedInstance();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void tapRow(const IndexPath& indexPath) {
+        TableView* table = profile->tableView;
+        const QRect row = table->rectForRow(indexPath).translated(-table->contentOffset());
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        ui_test::settle();
+    }
+    QString subtitle(int row) const {
+        auto* cell = dynamic_cast<MemberCenterCell*>(profile->tableView->cellForRowAtIndexPath({1, row}));
+        return cell ? cell->subTitleLabel->text() : QString("<none>");
+    }
+    ChooseSexView* openSexChooser() {
+        tapRow({1, 1});
+        return app.window()->findChild<ChooseSexView*>();
+    }
+    static std::shared_ptr<VLUser> archived() { return CacheManager::sharedInstance().getUserCache(); }
+
+    Application app;
+    std::shared_ptr<VLUser> user;
+    NavigationController* navigation = nullptr;
+    TabBarController* tabs = nullptr;
+    UpdateInfoViewController* profile = nullptr;
+};
+
+TEST_F(ProfileTest, SexIsSentAndKeptOnlyWhenTheServerAgrees) {
+    EXPECT_EQ(profile->title(), "修改资料");
+    EXPECT_EQ(subtitle(0), "张三");
+    EXPECT_EQ(subtitle(1), "男");
+
+    // A background tap sends nothing.
+    ChooseSexView* chooser = openSexChooser();
+    ASSERT_NE(chooser, nullptr);
+    QTest::mouseClick(chooser->backgroundView, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ui_test::settle();
+    EXPECT_TRUE(apiServer().requestsTo(kSex).empty());
+
+    apiServer().setEnvelope(kSex, "100001");
+    ui_test::click(openSexChooser()->womanButton);
+    ASSERT_TRUE(ui_test::waitFor([] { return hudText() == "修改失败"; }));
+    EXPECT_EQ(user->sex, 1);
+    EXPECT_EQ(subtitle(1), "男");
+
+    apiServer().setEnvelope(kSex, "000000");
+    ui_test::click(openSexChooser()->womanButton);
+    ASSERT_TRUE(ui_test::waitFor([] { return hudText() == "修改成功"; }));
+    const auto sent = apiServer().requestsTo(kSex);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent.back().json(), (QJsonObject{{"sex", 2}}));
+    EXPECT_EQ(user->sex, 2);
+    EXPECT_EQ(archived()->sex, 2);
+    EXPECT_EQ(subtitle(1), "女");
+}
+
+TEST_F(ProfileTest, RenameUpdatesTheUserItsArchiveAndTheChatProfile) {
+    tapRow({1, 0});
+    auto* page = dynamic_cast<UsernameViewController*>(navigation->topViewController());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->usernameTextField->text(), "张三");
+    QToolButton* save = navigation->navigationBar()->findChild<QToolButton*>("rightBarButton");
+
+    page->usernameTextField->clear();
+    ui_test::click(save);
+    EXPECT_EQ(hudText(), "请输入用户名");
+    EXPECT_TRUE(apiServer().requestsTo(kName).empty());
+
+    apiServer().setReply(kName, TestServer::Reply{500, "text/plain", "down"});
+    page->usernameTextField->setText("  ");
+    ui_test::click(save);
+    ASSERT_TRUE(ui_test::waitFor([] { return hudText() == "修改失败"; }));
+    EXPECT_EQ(apiServer().requestsTo(kName).back().json(), (QJsonObject{{"name", "  "}}));
+    EXPECT_EQ(user->name, "张三");
+    EXPECT_EQ(navigation->topViewController(), page);
+
+    apiServer().setEnvelope(kName, "000000");
+    page->usernameTextField->setText("李四");
+    ui_test::click(save);
+    ASSERT_TRUE(ui_test::waitFor([&] { return navigation->topViewController() == profile; }));
+    EXPECT_EQ(user->name, "李四");
+    EXPECT_EQ(archived()->name, "李四");
+    const ChatUserInfoPtr chat = ChatClient::sharedClient().currentUserInfo();
+    EXPECT_EQ(chat->name, "李四");
+    EXPECT_EQ(chat->portraitUri, "http://img/old.png");
+    ui_test::settle();
+    EXPECT_EQ(subtitle(0), "李四");
+}
+
+TEST_F(ProfileTest, AvatarUploadSendsASquareJpegAndKeepsTheNewPath) {
+    const QString file = QDir(Paths::documents()).filePath("photo.png");
+    QDir().mkpath(Paths::documents());
+    QImage photo(300, 200, QImage::Format_RGB32);
+    photo.fill(Qt::red);
+    ASSERT_TRUE(photo.save(file));
+    ImagePicker::setChooser([file](QWidget*) { return file; });
+
+    // The photo source sheet: the cancel row does nothing; "从相册中选取" picks a file.
+    apiServer().setEnvelope(kAvatar, "100001");
+    tapRow({0, 0});
+    auto* sheet = app.window()->findChild<VLActionSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->buttonTitles(), (QStringList{"拍照", "从相册中选取"}));
+    sheet->didSelectRowAtIndex(1);
+    ASSERT_TRUE(ui_test::waitFor([] { return hudText() == "上传失败"; }));
+    EXPECT_EQ(user->avatarURL, "/img/old.png");
+    EXPECT_EQ(user->avatarId, 41);
+
+    apiServer().setEnvelope(kAvatar, "000000",
+                            QJsonObject{{"attachmentId", 42}, {"attachmentPath", "/img/new.jpg"}});
+    profile->showImagePickerForSourceType(0);
+    ASSERT_TRUE(ui_test::waitFor([] { return hudText() == "上传成功"; }));
+    const auto sent = apiServer().requestsTo(kAvatar);
+    ASSERT_EQ(sent.size(), 2u);
+    const auto& parts = sent.back().parts;
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].name, "attachmentId");
+    EXPECT_EQ(parts[0].content, "41");
+    EXPECT_EQ(parts[1].name, "file");
+    EXPECT_EQ(parts[1].filename, "image.jpg");
+    EXPECT_EQ(parts[1].contentType, "image/jpeg");
+    const QImage uploaded = QImage::fromData(QByteArray::fromStdString(parts[1].content), "JPEG");
+    EXPECT_EQ(uploaded.size(), QSize(200, 200));
+
+    EXPECT_EQ(user->avatarId, 42);
+    EXPECT_EQ(user->avatarURL, "/img/new.jpg");
+    EXPECT_EQ(archived()->avatarURL, "/img/new.jpg");
+    const ChatUserInfoPtr chat = ChatClient::sharedClient().currentUserInfo();
+    EXPECT_EQ(chat->name, "张三");
+    EXPECT_TRUE(chat->portraitUri.endsWith("/img/new.jpg"));
+    ASSERT_NE(profile->avatarCell, nullptr);
+    EXPECT_EQ(profile->avatarCell->avatarImageView->pixmap().size(), QSize(200, 200));
+}
+
+// Without a connected chat client there is no profile of the customer to refresh.
+TEST_F(ProfileTest, RenameWithoutAChatUserLeavesTheChatKitAlone) {
+    ChatClient::sharedClient().setCurrentUserInfo(nullptr);
+    apiServer().setEnvelope(kName, "000000");
+    tapRow({1, 0});
+    auto* page = dynamic_cast<UsernameViewController*>(navigation->topViewController());
+    ASSERT_NE(page, nullptr);
+    page->usernameTextField->setText("李四");
+    page->saveUsernameClick();
+    ASSERT_TRUE(ui_test::waitFor([&] { return navigation->topViewController() == profile; }));
+    EXPECT_EQ(user->name, "李四");
+    EXPECT_EQ(ChatClient::sharedClient().currentUserInfo(), nullptr);
+}
+
+TEST_F(ProfileTest, LogoutEndsTheSessionLocallyEvenWithTheServerDown) {
+    apiServer().setReply(kLogout, TestServer::Reply{500, "text/plain", "down"});
+    Global::sharedInstance().shopDataArr->append(std::make_shared<HomeViewCakeFlowerModel>());
+    Global::sharedInstance().shoppingCartDataArr->append(makeRecordList<PFHotGoodsModel>());
+    Global::sharedInstance().newMessageCount = 3;
+    UserDefaults::standardUserDefaults().setString(kUDUserLoginState, kUserDefaultStateLogin);
+    int cartSizeWhenBadgeChanged = -1;
+    QObject observer;
+    NotificationCenter::defaultCenter().addObserver("bageChanged", &observer, [&](const Notification&) {
+        cartSizeWhenBadgeChanged = int(Global::sharedInstance().shoppingCartDataArr->size());
+    });
+
+    tapRow({2, 0});
+    auto* alert = app.window()->findChild<VLAlertView*>();
+    ASSERT_NE(alert, nullptr);
+    alert->leftButtonClick();
+    ui_test::settle();
+    EXPECT_EQ(Global::sharedInstance().user, user) << "取消 does nothing";
+
+    tapRow({2, 0});
+    alert = nullptr;
+    for (VLAlertView* shown : app.window()->findChildren<VLAlertView*>())
+        alert = shown;
+    ASSERT_NE(alert, nullptr);
+    alert->rightButtonClick();
+    ui_test::settle();
+
+    auto& defaults = UserDefaults::standardUserDefaults();
+    EXPECT_EQ(defaults.stringForKey(kUDUserLoginState), kUserDefaultStateLogout);
+    EXPECT_EQ(defaults.stringForKey(kUserDefaultsCookie), "");
+    EXPECT_EQ(Global::sharedInstance().user, nullptr);
+    EXPECT_EQ(CacheManager::sharedInstance().getUserCache(), nullptr);
+    EXPECT_TRUE(Global::sharedInstance().shopDataArr->isEmpty());
+    EXPECT_TRUE(Global::sharedInstance().shoppingCartDataArr->isEmpty());
+    EXPECT_EQ(cartSizeWhenBadgeChanged, 0);
+    EXPECT_EQ(Global::sharedInstance().newMessageCount, 0);
+    EXPECT_EQ(app.iconBadgeNumber(), 0);
+    EXPECT_EQ(tabs->selectedIndex(), 0);
+    EXPECT_EQ(navigation->viewControllers().size(), 1);
+    EXPECT_TRUE(apiServer().waitForRequests(1, kLogout));
+}
+
+} // namespace
