@@ -12,8 +12,10 @@ cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 if [[ "$preset" == asan ]]; then
-  # Qt and its plugins leak by design at exit; the leak checker would drown the real faults.
-  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
+  # Qt and its plugins leak by design at exit; the leak checker would drown the real faults. The
+  # web engine frees some of its own objects with a sized delete of another size, inside the
+  # library, where nothing of ours is involved.
+  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:new_delete_type_mismatch=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
 # A few widget tests wait on timers and replies; on a loaded machine one may miss its moment, so a
