@@ -2,7 +2,7 @@
 
 // A logged-in customer in the county 000100020001 (无锡市锡山区) and its community 7, a window with a
 // plain screen at the root of a navigation stack, and the one loopback server of this program.
-#include "ApiServer.h"
+#include "support/SharedApiServer.h"
 #include "core/Global.h"
 #include "core/UserDefaultsKeys.h"
 #include "models/VLAddress.h"
@@ -150,7 +150,7 @@ protected:
         return requests.empty() ? QJsonObject() : requests.back().json();
     }
 
-    TestServer& server = apiServer();
+    TestServer& server = sharedApiServer();
     std::unique_ptr<Application> app;
     ViewController* root = nullptr;
     NavigationController* nav = nullptr;

@@ -1,6 +1,6 @@
 #include "member/FeedbackViewController.h"
 
-#include "ApiServer.h"
+#include "support/SharedApiServer.h"
 #include "app/VLNavigationController.h"
 #include "platform/Application.h"
 #include "platform/UserDefaults.h"
@@ -48,7 +48,7 @@ protected:
     }
     static QString hudText() { return VLProgressHUD::sharedHUD()->labelText(); }
 
-    TestServer& server = apiServer();
+    TestServer& server = sharedApiServer();
     std::unique_ptr<Application> app;
     ViewController* root = nullptr;
     VLNavigationController* nav = nullptr;

@@ -1,6 +1,6 @@
 #include "member/MemberCenterViewController.h"
 
-#include "ApiServer.h"
+#include "support/SharedApiServer.h"
 #include "api/Hosts.h"
 #include "core/Global.h"
 #include "member/AddressListViewController.h"
@@ -26,7 +26,7 @@ namespace {
 class MemberCenterTest : public testing::Test {
 protected:
     void SetUp() override {
-        apiServer();
+        sharedApiServer();
         Global::resetSharedInstance();
         center = new MemberCenterViewController;
         navigation = new NavigationController(center);

@@ -1,6 +1,6 @@
 #include "member/MyCouponViewController.h"
 
-#include "ApiServer.h"
+#include "support/SharedApiServer.h"
 #include "member/CouponListViewController.h"
 #include "member/CouponTableViewCell.h"
 #include "member/ExchangeViewController.h"
@@ -58,8 +58,8 @@ QString hudText() {
 class CouponWalletTest : public testing::Test {
 protected:
     void SetUp() override {
-        apiServer().clearRequests();
-        apiServer().setHandler(kPath, couponsByState);
+        sharedApiServer().clearRequests();
+        sharedApiServer().setHandler(kPath, couponsByState);
         navigation = new NavigationController(new ViewController);
         app.window()->setRootViewController(navigation);
         app.window()->makeKeyAndVisible();
@@ -77,7 +77,7 @@ protected:
     }
     static std::vector<int> statesAsked() {
         std::vector<int> states;
-        for (const auto& request : apiServer().requestsTo(kPath))
+        for (const auto& request : sharedApiServer().requestsTo(kPath))
             states.push_back(request.json().value("type").toInt());
         return states;
     }
@@ -119,7 +119,7 @@ TEST_F(CouponWalletTest, OpensOnTheUnusedPageAndMakesTheOthersOnTheirFirstTapOnl
 }
 
 TEST_F(CouponWalletTest, ARowTakesTheStyleOfItsPageNotOfTheCoupon) {
-    apiServer().setEnvelope(kPath, "000000",
+    sharedApiServer().setEnvelope(kPath, "000000",
                             QJsonObject{{"couponList", QJsonArray{coupon(1, 1), coupon(2, 3)}}});
     MyCouponViewController* wallet = openWallet();
     ui_test::click(wallet->usedButton);
@@ -151,14 +151,14 @@ TEST_F(CouponWalletTest, EmptyRefusedAndFailedLoadsShowTheirViews) {
     };
 
     // A refused reply keeps the rows.
-    apiServer().setEnvelope(kPath, "100001");
+    sharedApiServer().setEnvelope(kPath, "100001");
     pullDown();
     EXPECT_EQ(hudText(), "刷新失败，请重试");
     EXPECT_EQ(page->tableView->numberOfRows(0), 1);
     EXPECT_EQ(page->tableView->backgroundColor(), QColor("#eff4f7"));
 
     // A transport failure shows the network-error view and keeps the rows over it.
-    apiServer().setReply(kPath, TestServer::Reply{500, "text/plain", "down"});
+    sharedApiServer().setReply(kPath, TestServer::Reply{500, "text/plain", "down"});
     pullDown();
     EXPECT_EQ(hudText(), "网络错误，请重试");
     EXPECT_FALSE(page->networkErrorView->isHidden());
@@ -166,7 +166,7 @@ TEST_F(CouponWalletTest, EmptyRefusedAndFailedLoadsShowTheirViews) {
     EXPECT_EQ(page->tableView->numberOfRows(0), 1);
 
     // Success without a list empties the page.
-    apiServer().setEnvelope(kPath, "000000", QJsonObject{});
+    sharedApiServer().setEnvelope(kPath, "000000", QJsonObject{});
     pullDown();
     EXPECT_EQ(page->tableView->numberOfRows(0), 0);
     EXPECT_FALSE(page->notCouponView->isHidden());
@@ -174,7 +174,7 @@ TEST_F(CouponWalletTest, EmptyRefusedAndFailedLoadsShowTheirViews) {
     EXPECT_EQ(page->tableView->backgroundColor().alpha(), 0);
 
     // Refused on an empty page: the empty view, not the network error.
-    apiServer().setEnvelope(kPath, "100001");
+    sharedApiServer().setEnvelope(kPath, "100001");
     pullDown();
     EXPECT_FALSE(page->notCouponView->isHidden());
     EXPECT_TRUE(page->networkErrorView->isHidden());
@@ -183,7 +183,7 @@ TEST_F(CouponWalletTest, EmptyRefusedAndFailedLoadsShowTheirViews) {
 TEST_F(CouponWalletTest, TheExchangePageSendsNothing) {
     MyCouponViewController* wallet = openWallet();
     ASSERT_TRUE(ui_test::waitFor([&] { return loaded(wallet->unusedCouponVC); }));
-    apiServer().clearRequests();
+    sharedApiServer().clearRequests();
 
     auto* right = navigation->navigationBar()->findChild<QToolButton*>("rightBarButton");
     ASSERT_NE(right, nullptr);
@@ -200,7 +200,7 @@ TEST_F(CouponWalletTest, TheExchangePageSendsNothing) {
     ui_test::click(exchange, QPoint(100, 300));
     EXPECT_FALSE(exchange->exchangeCodeTextField->hasFocus());
     ui_test::settle();
-    EXPECT_TRUE(apiServer().requests().empty());
+    EXPECT_TRUE(sharedApiServer().requests().empty());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "member/OrderComfirmCouponViewController.h"
 
-#include "ApiServer.h"
+#include "support/SharedApiServer.h"
 #include "member/OrderComfirmCouPonModel.h"
 #include "member/OrderComfirmCouponCell.h"
 #include "platform/Application.h"
@@ -60,8 +60,8 @@ bool drawnIn(QWidget* cell, const char* name, const QColor& color) {
 class CouponPickerTest : public testing::Test {
 protected:
     void SetUp() override {
-        apiServer().clearRequests();
-        apiServer().setEnvelope(kPath, "000000", QJsonObject{{"couponList", QJsonArray{}}});
+        sharedApiServer().clearRequests();
+        sharedApiServer().setEnvelope(kPath, "000000", QJsonObject{{"couponList", QJsonArray{}}});
         root = new ViewController;
         navigation = new NavigationController(root);
         app.window()->setRootViewController(navigation);
@@ -113,19 +113,19 @@ TEST_F(CouponPickerTest, ListFromTheCheckoutIsShownWithoutARequest) {
     EXPECT_EQ(picker->couponDataArr, loaded) << "the opener's list itself";
     EXPECT_FALSE(visible(picker, "loadingStatusView"));
     ui_test::settle();
-    EXPECT_TRUE(apiServer().requests().empty());
+    EXPECT_TRUE(sharedApiServer().requests().empty());
 }
 
 TEST_F(CouponPickerTest, WithoutAListItAsksForTheOrdersCouponsAndShowsThem) {
-    apiServer().setEnvelope(kPath, "000000",
+    sharedApiServer().setEnvelope(kPath, "000000",
                             QJsonObject{{"couponList", QJsonArray{coupon(301, "1", "3", "20"),
                                                                   coupon(303, "2", "8", "50", "3")}}});
     for (auto loaded : {RecordList<OrderComfirmCouPonModel>(), makeRecordList<OrderComfirmCouPonModel>()}) {
-        apiServer().clearRequests();
+        sharedApiServer().clearRequests();
         OrderComfirmCouponViewController* picker = push(loaded);
         EXPECT_TRUE(visible(picker, "loadingStatusView"));
         ASSERT_TRUE(ui_test::waitFor([&] { return picker->couponListTableView->numberOfRows(0) == 2; }));
-        const auto sent = apiServer().requestsTo(kPath);
+        const auto sent = sharedApiServer().requestsTo(kPath);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].json(), (QJsonObject{{"amount", 88}, {"shopType", 2}}));
         EXPECT_FALSE(visible(picker, "loadingStatusView"));
@@ -221,8 +221,8 @@ TEST_F(CouponPickerTest, AFailedLoadShowsTheErrorViewWhoseRetryLoadsAgain) {
     TestServer::Reply sessionEnded;
     sessionEnded.body = R"({"code":"999998"})";
     for (const auto& failure : {down, sessionEnded}) {
-        apiServer().clearRequests();
-        apiServer().setReply(kPath, failure);
+        sharedApiServer().clearRequests();
+        sharedApiServer().setReply(kPath, failure);
         OrderComfirmCouponViewController* picker = push();
         auto* loading = picker->findChild<LoadingStatusView*>("loadingStatusView");
         ASSERT_NE(loading, nullptr);
@@ -236,11 +236,11 @@ TEST_F(CouponPickerTest, AFailedLoadShowsTheErrorViewWhoseRetryLoadsAgain) {
         }));
         EXPECT_EQ(picker->couponDataArr->size(), 0);
 
-        apiServer().setEnvelope(kPath, "000000",
+        sharedApiServer().setEnvelope(kPath, "000000",
                                 QJsonObject{{"couponList", QJsonArray{coupon(9, "1", "3", "20")}}});
         ui_test::click(again);
         ASSERT_TRUE(ui_test::waitFor([&] { return picker->couponListTableView->numberOfRows(0) == 1; }));
-        EXPECT_EQ(apiServer().requestsTo(kPath).size(), 2u);
+        EXPECT_EQ(sharedApiServer().requestsTo(kPath).size(), 2u);
         EXPECT_EQ(picker->findChildren<LoadingStatusView*>().size(), 1)
             << "the retry reuses the loading view";
         EXPECT_FALSE(loading->isVisible());

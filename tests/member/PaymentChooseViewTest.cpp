@@ -1,6 +1,6 @@
 #include "member/PaymentChooseView.h"
 
-#include "ApiServer.h"
+#include "support/SharedApiServer.h"
 #include "api/NetworkManager.h"
 #include "platform/Application.h"
 #include "platform/Window.h"
@@ -48,9 +48,9 @@ const QJsonObject kCharge{{"id", "ch_9f8e"},
 class PaymentChooseViewTest : public testing::Test {
 protected:
     void SetUp() override {
-        apiServer().clearRequests();
+        sharedApiServer().clearRequests();
         for (const char* path : {"/order/orderPay.json", "/store/orderPay.json"})
-            apiServer().setEnvelope(path, "000000", QJsonObject{{"charge", kCharge}});
+            sharedApiServer().setEnvelope(path, "000000", QJsonObject{{"charge", kCharge}});
         PaymentKit::setSharedInstance(&kit);
         app.window()->show();
     }
@@ -108,7 +108,7 @@ TEST_F(PaymentChooseViewTest, ClosingByTheCustomerReportsOneCancelAndAsksNothing
         collectDeleted();
         EXPECT_TRUE(sheet.isNull()) << closer << ": gone once off screen";
     }
-    EXPECT_TRUE(apiServer().requests().empty());
+    EXPECT_TRUE(sharedApiServer().requests().empty());
 }
 
 TEST_F(PaymentChooseViewTest, CancelTakesTheSheetAwayWithoutAHandler) {
@@ -132,13 +132,13 @@ TEST_F(PaymentChooseViewTest, EachOrderTypePaysThroughItsOwnPathAndHandsTheCharg
                           {0, "/order/orderPay.json", "payTreasurePayButton", "alipay"},
                           {1, "/store/orderPay.json", "weChatPayButton", "wx"}};
     for (const auto& c : cases) {
-        apiServer().clearRequests();
+        sharedApiServer().clearRequests();
         kit.charges.clear();
         kit.schemes.clear();
         PaymentChooseView* sheet = open(9001, c.orderType);
         ui_test::click(button(sheet, c.button));
         ASSERT_TRUE(ui_test::waitFor([&] { return kit.waiting(); })) << c.path;
-        const auto sent = apiServer().requests();
+        const auto sent = sharedApiServer().requests();
         ASSERT_EQ(sent.size(), 1u) << c.path;
         EXPECT_EQ(sent[0].path, c.path);
         EXPECT_EQ(sent[0].json(), (QJsonObject{{"id", 9001}, {"channel", c.channel}})) << c.path;
@@ -180,7 +180,7 @@ TEST_P(PaymentEndingTest, ShowsItsTextAndCallsExactlyOneHandler) {
                 : R"({"code":")" + e.code + R"(","msg":"服务器的话"})";
     }
     reply.delayMs = 50;
-    apiServer().setReply("/store/orderPay.json", reply);
+    sharedApiServer().setReply("/store/orderPay.json", reply);
 
     QPointer<PaymentChooseView> sheet = open();
     QPushButton* tapped = button(sheet, e.button);
@@ -212,7 +212,7 @@ TEST_P(PaymentEndingTest, ShowsItsTextAndCallsExactlyOneHandler) {
     } else {
         EXPECT_FALSE(hudShowing());
     }
-    EXPECT_EQ(apiServer().requestsTo("/store/orderPay.json").size(), 1u);
+    EXPECT_EQ(sharedApiServer().requestsTo("/store/orderPay.json").size(), 1u);
     collectDeleted();
     EXPECT_TRUE(sheet.isNull()) << "released once the payment has ended";
 }

@@ -1,6 +1,6 @@
 #include "member/UpdateInfoViewController.h"
 
-#include "ApiServer.h"
+#include "support/SharedApiServer.h"
 #include "core/CacheManager.h"
 #include "core/Global.h"
 #include "core/UserDefaultsKeys.h"
@@ -46,7 +46,7 @@ QString hudText() {
 class ProfileTest : public testing::Test {
 protected:
     void SetUp() override {
-        apiServer().clearRequests();
+        sharedApiServer().clearRequests();
         Global::resetSharedInstance();
         user = std::make_shared<VLUser>();
         user->userId = 7;
@@ -110,18 +110,18 @@ TEST_F(ProfileTest, SexIsSentAndKeptOnlyWhenTheServerAgrees) {
     ASSERT_NE(chooser, nullptr);
     QTest::mouseClick(chooser->backgroundView, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     ui_test::settle();
-    EXPECT_TRUE(apiServer().requestsTo(kSex).empty());
+    EXPECT_TRUE(sharedApiServer().requestsTo(kSex).empty());
 
-    apiServer().setEnvelope(kSex, "100001");
+    sharedApiServer().setEnvelope(kSex, "100001");
     ui_test::click(openSexChooser()->womanButton);
     ASSERT_TRUE(ui_test::waitFor([] { return hudText() == "修改失败"; }));
     EXPECT_EQ(user->sex, 1);
     EXPECT_EQ(subtitle(1), "男");
 
-    apiServer().setEnvelope(kSex, "000000");
+    sharedApiServer().setEnvelope(kSex, "000000");
     ui_test::click(openSexChooser()->womanButton);
     ASSERT_TRUE(ui_test::waitFor([] { return hudText() == "修改成功"; }));
-    const auto sent = apiServer().requestsTo(kSex);
+    const auto sent = sharedApiServer().requestsTo(kSex);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent.back().json(), (QJsonObject{{"sex", 2}}));
     EXPECT_EQ(user->sex, 2);
@@ -139,17 +139,17 @@ TEST_F(ProfileTest, RenameUpdatesTheUserItsArchiveAndTheChatProfile) {
     page->usernameTextField->clear();
     ui_test::click(save);
     EXPECT_EQ(hudText(), "请输入用户名");
-    EXPECT_TRUE(apiServer().requestsTo(kName).empty());
+    EXPECT_TRUE(sharedApiServer().requestsTo(kName).empty());
 
-    apiServer().setReply(kName, TestServer::Reply{500, "text/plain", "down"});
+    sharedApiServer().setReply(kName, TestServer::Reply{500, "text/plain", "down"});
     page->usernameTextField->setText("  ");
     ui_test::click(save);
     ASSERT_TRUE(ui_test::waitFor([] { return hudText() == "修改失败"; }));
-    EXPECT_EQ(apiServer().requestsTo(kName).back().json(), (QJsonObject{{"name", "  "}}));
+    EXPECT_EQ(sharedApiServer().requestsTo(kName).back().json(), (QJsonObject{{"name", "  "}}));
     EXPECT_EQ(user->name, "张三");
     EXPECT_EQ(navigation->topViewController(), page);
 
-    apiServer().setEnvelope(kName, "000000");
+    sharedApiServer().setEnvelope(kName, "000000");
     page->usernameTextField->setText("李四");
     ui_test::click(save);
     ASSERT_TRUE(ui_test::waitFor([&] { return navigation->topViewController() == profile; }));
@@ -171,7 +171,7 @@ TEST_F(ProfileTest, AvatarUploadSendsASquareJpegAndKeepsTheNewPath) {
     ImagePicker::setChooser([file](QWidget*) { return file; });
 
     // The photo source sheet: the cancel row does nothing; "从相册中选取" picks a file.
-    apiServer().setEnvelope(kAvatar, "100001");
+    sharedApiServer().setEnvelope(kAvatar, "100001");
     tapRow({0, 0});
     auto* sheet = app.window()->findChild<VLActionSheet*>();
     ASSERT_NE(sheet, nullptr);
@@ -181,11 +181,11 @@ TEST_F(ProfileTest, AvatarUploadSendsASquareJpegAndKeepsTheNewPath) {
     EXPECT_EQ(user->avatarURL, "/img/old.png");
     EXPECT_EQ(user->avatarId, 41);
 
-    apiServer().setEnvelope(kAvatar, "000000",
+    sharedApiServer().setEnvelope(kAvatar, "000000",
                             QJsonObject{{"attachmentId", 42}, {"attachmentPath", "/img/new.jpg"}});
     profile->showImagePickerForSourceType(0);
     ASSERT_TRUE(ui_test::waitFor([] { return hudText() == "上传成功"; }));
-    const auto sent = apiServer().requestsTo(kAvatar);
+    const auto sent = sharedApiServer().requestsTo(kAvatar);
     ASSERT_EQ(sent.size(), 2u);
     const auto& parts = sent.back().parts;
     ASSERT_EQ(parts.size(), 2u);
@@ -210,7 +210,7 @@ TEST_F(ProfileTest, AvatarUploadSendsASquareJpegAndKeepsTheNewPath) {
 // Without a connected chat client there is no profile of the customer to refresh.
 TEST_F(ProfileTest, RenameWithoutAChatUserLeavesTheChatKitAlone) {
     ChatClient::sharedClient().setCurrentUserInfo(nullptr);
-    apiServer().setEnvelope(kName, "000000");
+    sharedApiServer().setEnvelope(kName, "000000");
     tapRow({1, 0});
     auto* page = dynamic_cast<UsernameViewController*>(navigation->topViewController());
     ASSERT_NE(page, nullptr);
@@ -222,7 +222,7 @@ TEST_F(ProfileTest, RenameWithoutAChatUserLeavesTheChatKitAlone) {
 }
 
 TEST_F(ProfileTest, LogoutEndsTheSessionLocallyEvenWithTheServerDown) {
-    apiServer().setReply(kLogout, TestServer::Reply{500, "text/plain", "down"});
+    sharedApiServer().setReply(kLogout, TestServer::Reply{500, "text/plain", "down"});
     Global::sharedInstance().shopDataArr->append(std::make_shared<HomeViewCakeFlowerModel>());
     Global::sharedInstance().shoppingCartDataArr->append(makeRecordList<PFHotGoodsModel>());
     Global::sharedInstance().newMessageCount = 3;
@@ -260,7 +260,7 @@ TEST_F(ProfileTest, LogoutEndsTheSessionLocallyEvenWithTheServerDown) {
     EXPECT_EQ(app.iconBadgeNumber(), 0);
     EXPECT_EQ(tabs->selectedIndex(), 0);
     EXPECT_EQ(navigation->viewControllers().size(), 1);
-    EXPECT_TRUE(apiServer().waitForRequests(1, kLogout));
+    EXPECT_TRUE(sharedApiServer().waitForRequests(1, kLogout));
 }
 
 } // namespace

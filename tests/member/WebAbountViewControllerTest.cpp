@@ -1,6 +1,6 @@
 #include "member/WebAbountViewController.h"
 
-#include "ApiServer.h"
+#include "support/SharedApiServer.h"
 #include "app/VLNavigationController.h"
 #include "platform/Application.h"
 #include "platform/WebView.h"
@@ -48,7 +48,7 @@ protected:
         return cover()->isVisible() && view && view->isVisible();
     }
 
-    TestServer& server = apiServer();
+    TestServer& server = sharedApiServer();
     std::unique_ptr<Application> app;
     VLNavigationController* nav = nullptr;
     QPointer<WebAbountViewController> web;
