@@ -2,17 +2,25 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
+#include <QSet>
 #include <QStandardPaths>
 
 namespace {
 
 QMutex g_mutex;
 QString g_root;
+// Every settings and cache read asks for its folder; make each folder once, not on every call.
+QSet<QString> g_ensured;
 
 QString ensureOwnerOnly(const QString& path) {
-    QDir().mkpath(path);
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QMutexLocker lock(&g_mutex);
+    if (!g_ensured.contains(path) || !QFileInfo::exists(path)) {
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        g_ensured.insert(path);
+    }
     return path;
 }
 
@@ -32,10 +40,16 @@ void setRoot(const QString& newRoot) {
     g_root = newRoot;
 }
 
-QString caches() { return ensureOwnerOnly(root() + QStringLiteral("/Library/Caches")); }
+QString caches() {
+    return ensureOwnerOnly(root() + QStringLiteral("/Library/Caches"));
+}
 
-QString documents() { return ensureOwnerOnly(root() + QStringLiteral("/Documents")); }
+QString documents() {
+    return ensureOwnerOnly(root() + QStringLiteral("/Documents"));
+}
 
-QString preferences() { return ensureOwnerOnly(root() + QStringLiteral("/Library/Preferences")); }
+QString preferences() {
+    return ensureOwnerOnly(root() + QStringLiteral("/Library/Preferences"));
+}
 
 } // namespace Paths
