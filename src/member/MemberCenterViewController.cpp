@@ -9,6 +9,7 @@
 #include "member/InfomationCellModel.h"
 #include "member/MemberCenterCell.h"
 #include "member/MemberCenterCellModel.h"
+#include "member/MemberPageTable.h"
 #include "member/MyCouponViewController.h"
 #include "member/UpdateInfoViewController.h"
 #include "member/WebAbountViewController.h"
@@ -16,13 +17,10 @@
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/TableView.h"
-#include "ui/PlainLabel.h"
-#include "ui/UIColorHex.h"
 
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -42,13 +40,7 @@ MemberCenterViewController::~MemberCenterViewController() {
 
 void MemberCenterViewController::viewDidLoad() {
     setTitle(QStringLiteral("我的"));
-    fillBackground(this, colorWithHexString(QStringLiteral("#eff4f7"), 1.0));
-    tableView = new TableView(this);
-    tableView->setObjectName(QStringLiteral("tableView"));
-    tableView->setBackgroundColor(colorWithHexString(QStringLiteral("#eff4f7"), 1.0));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(tableView);
+    tableView = addMemberPageTable(this);
     tableView->registerCell(kInfomationCell, [] { return new InfomationCell(kInfomationCell); });
     tableView->registerCell(kMemberCenterCell, [] { return new MemberCenterCell(kMemberCenterCell); });
     tableView->setDataSource(this);

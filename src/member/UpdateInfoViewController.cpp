@@ -10,6 +10,7 @@
 #include "member/ChooseSexView.h"
 #include "member/MemberCenterCell.h"
 #include "member/MemberCenterCellModel.h"
+#include "member/MemberPageTable.h"
 #include "member/UsernameViewController.h"
 #include "platform/ImageLoader.h"
 #include "platform/ImagePicker.h"
@@ -29,7 +30,6 @@
 #include <QBuffer>
 #include <QLabel>
 #include <QPointer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -66,13 +66,7 @@ UpdateInfoViewController::~UpdateInfoViewController() {
 
 void UpdateInfoViewController::viewDidLoad() {
     BackViewController::viewDidLoad();
-    fillBackground(this, colorWithHexString(QStringLiteral("#eff4f7"), 1.0));
-    tableView = new TableView(this);
-    tableView->setObjectName(QStringLiteral("tableView"));
-    tableView->setBackgroundColor(colorWithHexString(QStringLiteral("#eff4f7"), 1.0));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(tableView);
+    tableView = addMemberPageTable(this);
     tableView->registerCell(kAvatarCell, [] { return new AvatarCell(kAvatarCell); });
     tableView->registerCell(kMemberCenterCell, [] { return new MemberCenterCell(kMemberCenterCell); });
     tableView->setDataSource(this);
