@@ -14,7 +14,7 @@
 namespace {
 
 bool isChatId(const QString& id) {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
+    static const QRegularExpression digits(QStringLiteral("\\A[0-9]{1,18}\\z"));
     return digits.match(id).hasMatch();
 }
 
@@ -271,7 +271,19 @@ void ChatServer::handleSend(Session& session, const QJsonObject& frame) {
         reject(session, ErrorInvalid, cid);
         return;
     }
-    message.sender = cleanProfile(frame.value("user").toObject(), session.userId);
+    if (m_directory) {
+        using Kind = Participant::Kind;
+        const std::optional<Participant> sender = m_directory(message.from);
+        const std::optional<Participant> recipient = m_directory(message.to);
+        if (!sender || !recipient || (sender->kind == Kind::Customer && recipient->kind != Kind::Shop)) {
+            reject(session, ErrorNotParticipant, cid);
+            return;
+        }
+        message.sender = cleanProfile(
+            QJsonObject{{"name", sender->name}, {"portraitUri", sender->portraitUri}}, session.userId);
+    } else {
+        message.sender = cleanProfile(frame.value("user").toObject(), session.userId);
+    }
     message.sentMs = QDateTime::currentMSecsSinceEpoch();
     if (m_store.addMessage(message) == 0) {
         reject(session, ErrorInvalid, cid);

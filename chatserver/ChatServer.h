@@ -7,7 +7,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QTcpServer;
 class QTcpSocket;
@@ -22,6 +24,17 @@ public:
     static constexpr qint64 kMaxFrameBytes = 1024 * 1024;
     static constexpr qint64 kMaxImageBytes = 512 * 1024;
     static constexpr int kMaxTextLength = 5000;
+
+    // Who a chat id is, as the service that issues the tokens knows it: a customer or a shop, with
+    // the name and portrait that go with its messages.
+    struct Participant {
+        enum class Kind { Customer, Shop };
+        Kind kind = Kind::Customer;
+        QString name;
+        QString portraitUri;
+    };
+    // Called on the server's thread; nothing for an id it does not know.
+    using Directory = std::function<std::optional<Participant>(const QString& userId)>;
 
     // Error codes of `error` replies.
     enum ErrorCode {
@@ -44,6 +57,11 @@ public:
     // Stops taking new connections.
     void close();
     bool isReady() const { return m_store.isOpen(); }
+
+    // With a directory, a customer writes only to shops, and every message carries the sender's
+    // profile from the directory, never the one its frame names. Without one (a bare server for
+    // trying the protocol) the frame's profile passes, trimmed.
+    void setDirectory(Directory directory) { m_directory = std::move(directory); }
 
     void setAppKey(const QString& appKey) { m_appKey = appKey; }
     const QString& appKey() const { return m_appKey; }
@@ -87,6 +105,7 @@ private:
 
     ChatStore m_store;
     QString m_appKey;
+    Directory m_directory;
     QTcpServer* m_server = nullptr;
     QHash<QTcpSocket*, Session> m_sessions;
     QHash<QString, QTcpSocket*> m_online;

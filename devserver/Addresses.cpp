@@ -61,8 +61,9 @@ std::optional<ServiceFields> serviceFields(Call& call) {
                     call.string("cityId"),
                     call.string("areaId"),
                     call.string("address").trimmed()};
-    static const QRegularExpression code(QStringLiteral("^\\d{12}$"));
-    if (f.man.isEmpty() || f.phone.isEmpty() || f.street.isEmpty() || !code.match(f.area).hasMatch() ||
+    static const QRegularExpression code(QStringLiteral("\\A\\d{12}\\z"));
+    if (f.man.isEmpty() || f.phone.isEmpty() || f.street.isEmpty() || !helpers::isShortText(f.man) ||
+        !helpers::isShortText(f.phone) || !helpers::isShortText(f.street) || !code.match(f.area).hasMatch() ||
         f.city != f.area.left(8) || f.province != f.area.left(4))
         return std::nullopt;
     return f;
@@ -85,7 +86,8 @@ std::optional<DeliveryFields> deliveryFields(Call& call) {
     f.street = call.string("address").trimmed();
     f.district = call.integer("districtId");
     auto community = call.db().query("SELECT area_id FROM communities WHERE id = ?", {f.district});
-    if (f.man.isEmpty() || f.phone.isEmpty() || f.street.isEmpty() || !community.next())
+    if (f.man.isEmpty() || f.phone.isEmpty() || f.street.isEmpty() || !helpers::isShortText(f.man) ||
+        !helpers::isShortText(f.phone) || !helpers::isShortText(f.street) || !community.next())
         return std::nullopt;
     f.area = community.text("area_id");
     f.city = f.area.left(8);

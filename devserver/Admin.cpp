@@ -2,9 +2,29 @@
 #include "DevServer.h"
 #include "Routes.h"
 
+#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <httplib.h>
+
+namespace {
+
+// Any web page in a browser on this machine can post to loopback; only a JSON body, which a page
+// cannot send across origins without asking first, and the token from the data folder pass.
+bool isStaff(DevServer& server, const httplib::Request& request) {
+    if (request.remote_addr != "127.0.0.1" && request.remote_addr != "::1")
+        return false;
+    if (!DevServer::isJsonType(request.get_header_value("Content-Type")))
+        return false;
+    // Compared as hashes, so the time taken tells nothing of the token.
+    const auto digest = [](const QByteArray& text) {
+        return QCryptographicHash::hash(text, QCryptographicHash::Sha256);
+    };
+    const QByteArray given = QByteArray::fromStdString(request.get_header_value("X-Staff-Token"));
+    return !given.isEmpty() && digest(given) == digest(server.staffToken().toLatin1());
+}
+
+} // namespace
 
 void registerAdminRoutes(DevServer& server) {
     server.post("/admin/advance.json", [&server](const httplib::Request& request,
@@ -13,7 +33,7 @@ void registerAdminRoutes(DevServer& server) {
         const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
         const QJsonValue orderId = body.value(QStringLiteral("orderId"));
         const QJsonValue toState = body.value(QStringLiteral("toState"));
-        if (request.remote_addr != "127.0.0.1" && request.remote_addr != "::1") {
+        if (!isStaff(server, request)) {
             response.status = 403;
         } else if (orderId.isDouble() && (toState.isUndefined() || toState.isDouble())) {
             QString error;

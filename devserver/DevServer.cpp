@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QSaveFile>
 #include <cstdio>
 #include <httplib.h>
 
@@ -18,6 +19,25 @@ namespace {
 
 // Avatars are the largest bodies the app sends.
 constexpr size_t kMaxBody = 4 * 1024 * 1024;
+constexpr qint64 kSessionIdleLimit = 30 * 24 * 3600;
+// Every open connection holds a worker while it idles or trickles in its request, so there are
+// workers to spare beyond a crowd of idle ones, and neither waits long before it is dropped.
+constexpr size_t kWorkers = 128;
+
+constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOwnerOnlyFolder =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+// SQLite gives its journal files the mode of the database file, so making that one owner-only
+// before SQLite first opens it covers them too.
+bool makeOwnerOnlyFile(const QString& path) {
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+    }
+    return QFile::setPermissions(path, kOwnerOnlyFile);
+}
 
 QString cookieValue(const std::string& header, const QString& name) {
     const QString prefix = name + u'=';
@@ -57,8 +77,18 @@ bool DevServer::start(QString* error, bool listen) {
         QDir(dataPath(QStringLiteral("avatars"))).removeRecursively();
         QFile::remove(dataPath(QStringLiteral("chat.db")));
     }
-    if (!dir.mkpath(QStringLiteral(".")) || !dir.mkpath(QStringLiteral("avatars")))
+    if (!dir.mkpath(QStringLiteral(".")) || !dir.mkpath(QStringLiteral("avatars")) ||
+        !QFile::setPermissions(m_options.dataDir, kOwnerOnlyFolder) ||
+        !QFile::setPermissions(dataPath(QStringLiteral("avatars")), kOwnerOnlyFolder))
         return failWith(QStringLiteral("cannot create the data folder %1").arg(m_options.dataDir));
+    // A folder of an older back-end may hold files that others could read.
+    for (const QString& name : dir.entryList(QDir::Files))
+        QFile::setPermissions(dataPath(name), kOwnerOnlyFile);
+    for (const QString& name : QDir(dataPath(QStringLiteral("avatars"))).entryList(QDir::Files))
+        QFile::setPermissions(dataPath(QStringLiteral("avatars/") + name), kOwnerOnlyFile);
+    if (!makeOwnerOnlyFile(dataPath(QStringLiteral("devserver.db"))) ||
+        !makeOwnerOnlyFile(dataPath(QStringLiteral("chat.db"))))
+        return failWith(QStringLiteral("cannot create the data files in %1").arg(m_options.dataDir));
     try {
         m_db = std::make_unique<Db>(dataPath(QStringLiteral("devserver.db")));
         seed::prepare(*m_db, now(), QStringLiteral(YL_CITYS_DB));
@@ -70,6 +100,7 @@ bool DevServer::start(QString* error, bool listen) {
 
     // The chat server serves its sockets on this thread's event loop.
     m_chat = std::make_unique<ChatServer>(dataPath(QStringLiteral("chat.db")));
+    m_chat->setDirectory([this](const QString& chatId) { return chatParticipant(chatId); });
     if (!m_chat->listen(quint16(m_options.chatPort)))
         return failWith(QStringLiteral("cannot run the chat server on 127.0.0.1:%1").arg(m_options.chatPort));
     // The store staff sign in with chat-staff; every start issues new tokens.
@@ -79,8 +110,19 @@ bool DevServer::start(QString* error, bool listen) {
     if (!m_chat->writeStaffTokens(dataPath(QStringLiteral("chat-staff-tokens")), shopIds))
         return failWith(QStringLiteral("cannot write the staff chat tokens"));
 
+    // The staff path takes this token, readable by the folder's owner only; every start issues a new one.
+    m_staffToken = helpers::randomHex(32);
+    QSaveFile tokenFile(dataPath(QStringLiteral("staff-token")));
+    if (!tokenFile.open(QIODevice::WriteOnly) || !tokenFile.setPermissions(kOwnerOnlyFile) ||
+        tokenFile.write(m_staffToken.toLatin1() + '\n') < 0 || !tokenFile.commit() ||
+        !QFile::setPermissions(dataPath(QStringLiteral("staff-token")), kOwnerOnlyFile))
+        return failWith(QStringLiteral("cannot write the staff token"));
+
     m_http = std::make_unique<httplib::Server>();
     m_http->set_payload_max_length(kMaxBody);
+    m_http->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    m_http->set_keep_alive_timeout(m_options.idleTimeoutSeconds);
+    m_http->set_read_timeout(m_options.idleTimeoutSeconds, 0);
     registerRoutes();
     m_port = m_options.port == 0 ? m_http->bind_to_any_port("127.0.0.1")
                                  : (m_http->bind_to_port("127.0.0.1", m_options.port) ? m_options.port : -1);
@@ -158,6 +200,11 @@ void DevServer::post(const std::string& pattern, RawHandler handler) {
     m_http->Post(pattern, std::move(handler));
 }
 
+bool DevServer::isJsonType(const std::string& contentType) {
+    const QString mediaType = QString::fromStdString(contentType).section(u';', 0, 0).trimmed();
+    return mediaType.compare(QLatin1String("application/json"), Qt::CaseInsensitive) == 0;
+}
+
 QString DevServer::sessionIdOf(const httplib::Request& request) {
     if (!request.has_header("Cookie"))
         return {};
@@ -169,8 +216,25 @@ qint64 DevServer::sessionCustomer(const httplib::Request& request) {
     if (session.isEmpty())
         return 0;
     // Only a hash of each session id is kept, so the data file alone opens no session.
-    return m_db->scalar("SELECT customer_id FROM sessions WHERE session_hash = ?",
-                        {helpers::sha256Hex(session)});
+    const QString hash = helpers::sha256Hex(session);
+    qint64 customerId = 0;
+    qint64 used = 0;
+    {
+        Statement row = m_db->query(
+            "SELECT customer_id, coalesce(last_used, created) AS used FROM sessions WHERE session_hash = ?",
+            {hash});
+        if (!row.next())
+            return 0;
+        customerId = row.integer("customer_id");
+        used = row.integer("used");
+    }
+    // A session left unused for a month ends, so a lost phone's cookie does not open the account for ever.
+    if (now() - used > kSessionIdleLimit) {
+        m_db->update("DELETE FROM sessions WHERE session_hash = ?", {hash});
+        return 0;
+    }
+    m_db->update("UPDATE sessions SET last_used = ? WHERE session_hash = ?", {now(), hash});
+    return customerId;
 }
 
 void DevServer::setFault(const std::string& path, std::optional<Fault> fault) {
@@ -209,8 +273,8 @@ void DevServer::dispatch(const std::string& path, Access access, const Handler& 
                 QJsonParseError parseError;
                 const QJsonDocument document =
                     QJsonDocument::fromJson(QByteArray::fromStdString(request.body), &parseError);
-                malformed = type.rfind("application/json", 0) != 0 ||
-                            parseError.error != QJsonParseError::NoError || !document.isObject();
+                malformed =
+                    !isJsonType(type) || parseError.error != QJsonParseError::NoError || !document.isObject();
                 body = document.object();
             }
             const qint64 customer = sessionCustomer(request);

@@ -3,6 +3,7 @@
 // The sample back-end: every API path the app calls, the image host and the web pages, on
 // 127.0.0.1 only, with its state in one SQLite file.
 #include "Call.h"
+#include "ChatServer.h"
 
 #include <QString>
 #include <atomic>
@@ -18,7 +19,6 @@ namespace httplib {
 class Server;
 struct Response;
 } // namespace httplib
-class ChatServer;
 class Db;
 
 // A failure forced on one path, so that tests reach the app's failure branches against the real
@@ -38,6 +38,8 @@ struct DevServerOptions {
     int unpaidMinutes = 30;
     // The chat server's port; 0 picks a free one.
     int chatPort = 0;
+    // How long a connection may idle between requests or take to send one before it is dropped.
+    int idleTimeoutSeconds = 5;
     // Tests keep the console quiet.
     bool quiet = false;
 };
@@ -83,6 +85,8 @@ public:
     static QString chatIdOfCustomer(qint64 customerId);
     // The customer a chat token belongs to.
     std::optional<qint64> customerForChatToken(const QString& token);
+    // A chat id's kind, name and portrait from our own data: what the chat server puts on its messages.
+    std::optional<ChatServer::Participant> chatParticipant(const QString& chatId);
 
     void route(const std::string& path, Access access, Handler handler);
     void get(const std::string& pattern, RawHandler handler);
@@ -90,6 +94,11 @@ public:
 
     // The session id that the request's cookie carries, empty when none.
     static QString sessionIdOf(const httplib::Request& request);
+
+    // The token that the staff path asks for; its copy in the data folder is readable by the owner only.
+    const QString& staffToken() const { return m_staffToken; }
+    // The media type of a request body is JSON ("application/json", any case, any parameters).
+    static bool isJsonType(const std::string& contentType);
 
     // Prints to the console (never a cookie, token or secret).
     void log(const QString& line) const;
@@ -113,4 +122,5 @@ private:
     std::map<std::string, Fault> m_faults;
     std::atomic<qint64> m_clockShift{0};
     int m_port = 0;
+    QString m_staffToken;
 };

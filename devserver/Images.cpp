@@ -85,9 +85,10 @@ public:
 
     void serve(const httplib::Request& request, httplib::Response& response) {
         const QString path = QString::fromStdString(request.matches[1]);
-        static const QRegularExpression uploaded(QStringLiteral("^avatar/(u_[0-9a-f]{24}\\.(jpg|png))$"));
-        static const QRegularExpression generated(QStringLiteral(
-            "^(goods|shop|banner|category|avatar|tab|activity|service|staff)/([A-Za-z0-9_]{1,40})\\.png$"));
+        static const QRegularExpression uploaded(QStringLiteral("\\Aavatar/(u_[0-9a-f]{24}\\.(jpg|png))\\z"));
+        static const QRegularExpression generated(
+            QStringLiteral("\\A(goods|shop|banner|category|avatar|tab|activity|service|staff)/"
+                           "([A-Za-z0-9_]{1,40})\\.png\\z"));
         if (const auto match = uploaded.match(path); match.hasMatch()) {
             QFile file(QDir(m_server.dataPath(QStringLiteral("avatars"))).filePath(match.captured(1)));
             if (file.open(QIODevice::ReadOnly)) {

@@ -382,7 +382,7 @@ namespace seed {
 
 void prepare(Db& db, qint64 now, const QString& regionDatabase) {
     if (db.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'meta'") > 0)
-        return;
+        return upgrade(db);
     const bool attached = attachRegionNames(db, regionDatabase);
     db.transaction([&] {
         db.exec(kSchema);
@@ -399,6 +399,20 @@ void prepare(Db& db, qint64 now, const QString& regionDatabase) {
     });
     if (attached)
         db.exec("DETACH DATABASE citys");
+    upgrade(db);
+}
+
+// Tables that came after the first data folders were made: added in place, so that a folder of an
+// older back-end keeps its customers and orders.
+void upgrade(Db& db) {
+    db.transaction([&] {
+        db.exec("CREATE TABLE IF NOT EXISTS sms_sends(phone TEXT NOT NULL, sent INTEGER NOT NULL);"
+                "CREATE INDEX IF NOT EXISTS sms_sends_phone ON sms_sends(phone);"
+                "CREATE TABLE IF NOT EXISTS login_failures(phone TEXT NOT NULL, failed INTEGER NOT NULL);"
+                "CREATE INDEX IF NOT EXISTS login_failures_phone ON login_failures(phone);");
+        if (db.scalar("SELECT count(*) FROM pragma_table_info('sessions') WHERE name = 'last_used'") == 0)
+            db.exec("ALTER TABLE sessions ADD COLUMN last_used INTEGER");
+    });
 }
 
 } // namespace seed

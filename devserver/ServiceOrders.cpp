@@ -92,7 +92,7 @@ Reply create(Call& call) {
     const QString amount = call.string("amount");
     const std::optional<QString> remark = call.optionalString("remark");
     call.integer("source");
-    static const QRegularExpression digits(QStringLiteral("^\\d{1,18}$"));
+    static const QRegularExpression digits(QStringLiteral("\\A\\d{1,18}\\z"));
     std::map<qint64, qint64> wanted;
     for (const QJsonValue& value : call.array("detailList")) {
         if (!value.isObject())
@@ -114,7 +114,9 @@ Reply create(Call& call) {
                  "WHERE c.id = ? AND p.parent_id = 0 AND c.state = '1' AND p.state = '1'",
                  {categoryId});
     const QDateTime visit = QDateTime::fromString(comeTime, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!category.next() || !visit.isValid() || wanted.empty() ||
+    // A visit in the past can never be kept; the visit time is the customer's local time, as is ours.
+    if (!category.next() || !visit.isValid() || visit.toSecsSinceEpoch() < call.now() || wanted.empty() ||
+        !helpers::isShortText(remark.value_or(QString())) ||
         db.scalar("SELECT count(*) FROM regions WHERE code = ? AND open = 1", {cityId}) == 0)
         return Reply::fail(kFailed);
     const auto address = addresses::find(db, call.customerId(), addressId, addresses::kService);
@@ -203,7 +205,7 @@ Reply deleteHistory(Call& call) {
     const QString text = call.string("orderIds");
     if (text.isEmpty())
         return Reply::ok();
-    static const QRegularExpression digits(QStringLiteral("^\\d{1,18}$"));
+    static const QRegularExpression digits(QStringLiteral("\\A\\d{1,18}\\z"));
     std::vector<qint64> ids;
     for (const QString& part : text.split(u',')) {
         if (!digits.match(part).hasMatch())

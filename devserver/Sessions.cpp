@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <httplib.h>
@@ -15,14 +16,30 @@
 namespace {
 
 constexpr qint64 kCodeLifetime = 5 * 60;
-// Four digits are few: a code dies after this many wrong tries.
+// Four digits are few: a code dies after this many wrong tries, and a phone takes no more than
+// kFailureLimit wrong codes in kFailureWindow however many codes are sent to it in that time.
 constexpr int kCodeAttempts = 5;
+constexpr int kFailureLimit = 10;
+constexpr qint64 kFailureWindow = 6 * 3600;
+// Each send costs an SMS and gives a guesser a fresh code: one a minute, a few an hour.
+constexpr qint64 kSendInterval = 60;
+constexpr int kSendsPerHour = 5;
+constexpr qint64 kHour = 3600;
 constexpr qint64 kMaxAvatarBytes = 2 * 1024 * 1024;
 const QString kFailed = QStringLiteral("000001");
 
 bool isPhone(const QString& phone) {
-    static const QRegularExpression pattern(QStringLiteral("^1\\d{10}$"));
+    static const QRegularExpression pattern(QStringLiteral("\\A1\\d{10}\\z"));
     return pattern.match(phone).hasMatch();
+}
+
+// The data file holds no pending code: only a keyed hash whose key lives in this process, so a
+// copy of the file gives nothing to try, and a restart voids the codes in flight.
+QString codeHash(const QString& phone, const QString& code) {
+    static const QByteArray key = helpers::randomHex(32).toLatin1();
+    return QString::fromLatin1(
+        QMessageAuthenticationCode::hash((phone + u':' + code).toUtf8(), key, QCryptographicHash::Sha256)
+            .toHex());
 }
 
 QJsonObject customerJson(Db& db, qint64 customerId) {
@@ -43,13 +60,21 @@ Reply sendValidateCode(Call& call) {
     const QString phone = call.string("phone");
     if (!isPhone(phone))
         return Reply::fail(kFailed);
+    Db& db = call.db();
+    const qint64 now = call.now();
+    db.update("DELETE FROM sms_sends WHERE sent <= ?", {now - kHour});
+    if (db.scalar("SELECT count(*) FROM sms_sends WHERE phone = ? AND sent > ?",
+                  {phone, now - kSendInterval}) > 0 ||
+        db.scalar("SELECT count(*) FROM sms_sends WHERE phone = ?", {phone}) >= kSendsPerHour)
+        return Reply::fail(kFailed);
+    db.update("INSERT INTO sms_sends(phone, sent) VALUES(?, ?)", {phone, now});
     QString code = call.server().options().smsCode;
     if (code.isEmpty())
         code = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(10000), 4, 10, QLatin1Char('0'));
-    call.db().update(
+    db.update(
         "INSERT INTO sms_codes(phone, code, expires, attempts) VALUES(?, ?, ?, 0) "
         "ON CONFLICT(phone) DO UPDATE SET code = excluded.code, expires = excluded.expires, attempts = 0",
-        {phone, code, call.now() + kCodeLifetime});
+        {phone, codeHash(phone, code), now + kCodeLifetime});
     // The console is this back-end's SMS gateway.
     call.server().log(QStringLiteral("SMS code for %1: %2").arg(phone, code));
     return Reply::ok();
@@ -63,18 +88,25 @@ Reply login(Call& call) {
     call.string("osVersion");
     Db& db = call.db();
 
+    db.update("DELETE FROM login_failures WHERE failed <= ?", {call.now() - kFailureWindow});
+    if (db.scalar("SELECT count(*) FROM login_failures WHERE phone = ? AND failed > ?",
+                  {phone, call.now() - kFailureWindow}) >= kFailureLimit)
+        return Reply::fail(kFailed);
     auto issued = db.query("SELECT code, expires, attempts FROM sms_codes WHERE phone = ?", {phone});
     if (!issued.next() || issued.integer("expires") < call.now())
         return Reply::fail(kFailed);
-    if (issued.text("code") != code) {
+    if (issued.text("code") != codeHash(phone, code)) {
+        db.update("INSERT INTO login_failures(phone, failed) VALUES(?, ?)", {phone, call.now()});
         if (issued.integer("attempts") + 1 >= kCodeAttempts)
             db.update("DELETE FROM sms_codes WHERE phone = ?", {phone});
         else
             db.update("UPDATE sms_codes SET attempts = attempts + 1 WHERE phone = ?", {phone});
         return Reply::fail(kFailed);
     }
-    // A code opens one session only.
+    // A code opens one session only. Whoever holds it owns the phone, so its limits start afresh.
     db.update("DELETE FROM sms_codes WHERE phone = ?", {phone});
+    db.update("DELETE FROM sms_sends WHERE phone = ?", {phone});
+    db.update("DELETE FROM login_failures WHERE phone = ?", {phone});
 
     qint64 customerId = db.scalar("SELECT id FROM customers WHERE phone = ?", {phone});
     if (customerId == 0) {
@@ -100,7 +132,7 @@ Reply logout(Call& call) {
 
 Reply updateName(Call& call) {
     const QString name = call.string("name").trimmed();
-    if (name.isEmpty() || name.size() > 20)
+    if (name.isEmpty() || helpers::characters(name) > 20)
         return Reply::fail(kFailed);
     call.db().update("UPDATE customers SET name = ? WHERE id = ?", {name, call.customerId()});
     return Reply::ok();
@@ -119,7 +151,7 @@ Reply uploadAvatar(Call& call) {
     const httplib::Request& request = call.request();
     if (!request.is_multipart_form_data() || !request.has_file("attachmentId") || !request.has_file("file"))
         return Reply::fail(codes::kMalformed);
-    static const QRegularExpression digits(QStringLiteral("^\\d{1,18}$"));
+    static const QRegularExpression digits(QStringLiteral("\\A\\d{1,18}\\z"));
     if (!digits.match(QString::fromStdString(request.get_file_value("attachmentId").content)).hasMatch())
         return Reply::fail(codes::kMalformed);
     const std::string& content = request.get_file_value("file").content;
@@ -136,6 +168,7 @@ Reply uploadAvatar(Call& call) {
     const QString name = QStringLiteral("u_%1.%2").arg(helpers::randomHex(12), extension);
     QFile file(QDir(call.server().dataPath(QStringLiteral("avatars"))).filePath(name));
     if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
         file.write(content.data(), qint64(content.size())) != qint64(content.size()))
         return Reply::fail(kFailed);
     file.close();
@@ -151,7 +184,7 @@ Reply uploadAvatar(Call& call) {
 Reply feedback(Call& call) {
     const QString comment = call.string("comment").trimmed();
     const qint64 source = call.integer("source");
-    if (comment.isEmpty() || comment.size() > 500)
+    if (comment.isEmpty() || helpers::characters(comment) > 500)
         return Reply::fail(kFailed);
     call.db().update("INSERT INTO feedback(customer_id, comment, source, created) VALUES(?, ?, ?, ?)",
                      {call.customerId(), comment, source, call.now()});
@@ -185,9 +218,10 @@ Reply publishCommunity(Call& call) {
         const QString text =
             notice.isEmpty() ? QStringLiteral("您好，欢迎光临%1！有什么需要可以在这里给我们留言。").arg(name)
                              : QStringLiteral("您好，欢迎光临%1！%2").arg(name, notice);
-        const QJsonObject profile{{QStringLiteral("name"), name},
-                                  {QStringLiteral("portraitUri"),
-                                   call.server().imgPrefix() + QStringLiteral("shop/%1.png").arg(shopId)}};
+        const auto shopProfile = call.server().chatParticipant(QString::number(shopId));
+        const QJsonObject profile{
+            {QStringLiteral("name"), name},
+            {QStringLiteral("portraitUri"), shopProfile ? shopProfile->portraitUri : QString()}};
         chat->publishOnce(QStringLiteral("greeting/%1/%2").arg(call.customerId()).arg(districtId),
                           QString::number(shopId), DevServer::chatIdOfCustomer(call.customerId()), text,
                           profile);
@@ -203,6 +237,31 @@ std::optional<qint64> DevServer::customerForChatToken(const QString& token) {
     if (chatId.isEmpty() || customerId <= 0)
         return std::nullopt;
     return customerId;
+}
+
+std::optional<ChatServer::Participant> DevServer::chatParticipant(const QString& chatId) {
+    using Kind = ChatServer::Participant::Kind;
+    bool ok = false;
+    const qint64 id = chatId.toLongLong(&ok);
+    const qint64 firstCustomer = chatIdOfCustomer(0).toLongLong();
+    if (!ok || id <= 0)
+        return std::nullopt;
+    std::lock_guard lock(m_mutex);
+    if (id > firstCustomer) {
+        Statement row = m_db->query("SELECT c.name, a.path FROM customers c LEFT JOIN attachments a "
+                                    "ON a.id = c.attachment_id WHERE c.id = ?",
+                                    {id - firstCustomer});
+        if (!row.next())
+            return std::nullopt;
+        const QString path = row.text("path");
+        return ChatServer::Participant{Kind::Customer, row.text("name"),
+                                       path.isEmpty() ? QString() : imgPrefix() + path};
+    }
+    Statement row = m_db->query("SELECT name FROM shops WHERE id = ?", {id});
+    if (!row.next())
+        return std::nullopt;
+    return ChatServer::Participant{Kind::Shop, row.text("name"),
+                                   imgPrefix() + QStringLiteral("shop/%1.png").arg(id)};
 }
 
 void registerSessionRoutes(DevServer& server) {

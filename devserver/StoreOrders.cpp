@@ -22,6 +22,8 @@ const QString kStockShort = QStringLiteral("000007");
 const QString kRefused = QStringLiteral("000008");
 const QString kNoGoods = QStringLiteral("000009");
 const QString kWrongState = QStringLiteral("000001");
+// Free text past its limit: it would be stored and echoed in every list of orders.
+const QString kTooLong = QStringLiteral("000001");
 
 struct Destination {
     QString contacts;
@@ -104,6 +106,10 @@ Reply create(Call& call, const Destination& destination, const QString& sendDesc
             wanted[goodsId] += number;
     }
 
+    if (!helpers::isShortText(remark.value_or(QString())) || !helpers::isShortText(sendDescription) ||
+        !helpers::isShortText(destination.contacts) || !helpers::isShortText(destination.phone) ||
+        !helpers::isShortText(destination.address) || !helpers::isShortText(destination.detail))
+        return Reply::fail(kTooLong);
     if (sendDescription.trimmed().isEmpty())
         return Reply::fail(kNoTime);
     if (wanted.empty())

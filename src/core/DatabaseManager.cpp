@@ -123,7 +123,8 @@ std::shared_ptr<VLCity> DatabaseManager::cityWithCityId(const QString& cityId) {
 
 QString DatabaseManager::cityCodeWithCityName(const QString& cityName) {
     QString code;
-    if (!databaseQueue)
+    // Every name contains the empty text: an empty name would find some city instead of none.
+    if (!databaseQueue || cityName.isEmpty())
         return code;
     // The name is a bound value matched with instr, so no character of it acts as a pattern.
     databaseQueue->inDatabase([&](Database& db) {

@@ -1,6 +1,7 @@
 #include "platform/HttpClient.h"
 
 #include "platform/Dispatch.h"
+#include "platform/HttpReplyFailure.h"
 
 #include <QCoreApplication>
 #include <QHttpMultiPart>
@@ -47,6 +48,18 @@ QByteArray quotedParameter(const QString& value) {
 
 } // namespace
 
+std::optional<HttpError> replyFailure(QNetworkReply* reply, HttpError::Kind abortKind) {
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
+    if (statusAttribute.isValid() && (status < 200 || status > 299))
+        return HttpError{HttpError::Kind::Status, status, QStringLiteral("HTTP status %1").arg(status)};
+    if (reply->error() == QNetworkReply::OperationCanceledError)
+        return HttpError{abortKind, status, reply->errorString()};
+    if (reply->error() != QNetworkReply::NoError)
+        return HttpError{HttpError::Kind::Network, status, reply->errorString()};
+    return std::nullopt;
+}
+
 HttpClient& HttpClient::sharedInstance() {
     // Parented to the application so that it goes before the event loop's objects do.
     static auto* instance = new HttpClient(QCoreApplication::instance());
@@ -55,6 +68,9 @@ HttpClient& HttpClient::sharedInstance() {
 
 HttpClient::HttpClient(QObject* parent) : QObject(parent), m_manager(new QNetworkAccessManager(this)) {
     m_manager->setProxy(QNetworkProxy::NoProxy);
+    // A redirect would carry the session cookie, and a body with a payment secret, to wherever the
+    // reply points, and hand that host's answer to the caller as ours: a 3xx is a failed request.
+    m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 HttpClient::~HttpClient() {
@@ -172,14 +188,9 @@ void HttpClient::complete(QNetworkReply* reply) {
     if (pending->timedOut)
         return fail(HttpError::Kind::Timeout, 0, QStringLiteral("timed out"));
 
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
-    if (statusAttribute.isValid() && (status < 200 || status > 299))
-        return fail(HttpError::Kind::Status, status, QStringLiteral("HTTP status %1").arg(status));
-    if (reply->error() == QNetworkReply::OperationCanceledError)
-        return fail(HttpError::Kind::Cancelled, status, reply->errorString());
-    if (reply->error() != QNetworkReply::NoError)
-        return fail(HttpError::Kind::Network, status, reply->errorString());
+    if (const std::optional<HttpError> failed = replyFailure(reply, HttpError::Kind::Cancelled))
+        return fail(failed->kind, failed->status, failed->message);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 
     const QByteArray body = reply->readAll();
     if (body.isEmpty()) {

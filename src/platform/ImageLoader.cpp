@@ -57,6 +57,8 @@ ImageLoader& ImageLoader::sharedInstance() {
 
 ImageLoader::ImageLoader(QObject* parent) : QObject(parent), m_manager(new QNetworkAccessManager(this)) {
     m_manager->setProxy(QNetworkProxy::NoProxy);
+    // Pictures carry no cookie, so they may follow a redirect, but never from https down to http.
+    m_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     m_memory.setMaxCost(kMemoryCostKb);
 }
 

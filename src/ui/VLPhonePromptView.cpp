@@ -43,7 +43,7 @@ VLPhonePromptView::VLPhonePromptView(const QString& title, const QString& number
 }
 
 bool VLPhonePromptView::isDialable(const QString& number) {
-    static const QRegularExpression phone("^[0-9+\\-]+$");
+    static const QRegularExpression phone("\\A[0-9+\\-]+\\z");
     return phone.match(number).hasMatch();
 }
 

@@ -112,7 +112,7 @@ TEST(DatabaseManager, CityNameSearchMatchesTextNotPatterns) {
     // Counties and provinces are not cities.
     EXPECT_TRUE(manager.cityCodeWithCityName(QStringLiteral("锡山")).isNull());
     EXPECT_TRUE(manager.cityCodeWithCityName(QStringLiteral("江苏")).isNull());
-    for (const char* probe : {"%", "_", "' OR '1'='1", "%市"})
+    for (const char* probe : {"", "%", "_", "' OR '1'='1", "%市"})
         EXPECT_TRUE(manager.cityCodeWithCityName(QString::fromUtf8(probe)).isNull()) << probe;
 }
 

@@ -154,7 +154,7 @@ TEST_F(ApiClientAgreementTest, ACustomersDayGoesThroughWithTheClientsOwnBodies) 
     const QJsonArray items{QJsonObject{{"id", "111"}, {"number", 2}}};
     const Outcome serviceOrder =
         expectOk(call([&](S s, F f) {
-                     n.netWorkerCreateOrderWithId(11, "00010002", "2026-12-20 09:30:00", 401, 100.0,
+                     n.netWorkerCreateOrderWithId(11, "00010002", "2099-12-20 09:30:00", 401, 100.0,
                                                   "请输入备注信息", 2, items, s, f);
                  }),
                  "service order");

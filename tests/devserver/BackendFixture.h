@@ -57,7 +57,7 @@ public:
                                         qint64 addressId = 401) {
         return {{"id", 11},
                 {"cityId", "00010002"},
-                {"comeTime", "2026-12-20 09:30:00"},
+                {"comeTime", "2099-12-20 09:30:00"},
                 {"addressId", addressId},
                 {"amount", amount},
                 {"source", 2},

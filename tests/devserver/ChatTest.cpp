@@ -1,5 +1,6 @@
 #include "BackendFixture.h"
 #include "ChatServer.h"
+#include "chatkit/ChatTestSupport.h"
 #include "platform/chat/ChatClient.h"
 #include "platform/chat/ChatTextMessage.h"
 #include "support/ReceivedMessages.h"
@@ -65,6 +66,66 @@ TEST_F(ChatTest, StaffTokensAreWrittenForTheOwnerOnlyAndSignInAsTheShop) {
     auto customer = customerChat(session);
     ASSERT_TRUE(customer);
     EXPECT_EQ(server().customerForChatToken(shop11), std::nullopt) << "a shop is no customer";
+}
+
+// A customer writes to shops only, and no frame chooses the name and portrait that go with it: the
+// back-end's own data does.
+TEST_F(ChatTest, ACustomerWritesOnlyToAShopUnderTheirOwnProfile) {
+    const QString session = login();
+    const QString other = login("13911112222");
+    const QString otherChatId = DevServer::chatIdOfCustomer(2);
+    RawChatSocket otherCustomer(quint16(server().chatPort()));
+    ASSERT_TRUE(
+        otherCustomer.hello(post("/v2/customer/getToken.json", {}, other).datas.value("token").toString()));
+    RawChatSocket shop(quint16(server().chatPort()));
+    ASSERT_TRUE(shop.hello(server().chat()->issueToken("11")));
+    RawChatSocket customer(quint16(server().chatPort()));
+    ASSERT_TRUE(
+        customer.hello(post("/v2/customer/getToken.json", {}, session).datas.value("token").toString()));
+
+    const QJsonObject forged{
+        {"userId", "11"}, {"name", "桐泾花园便利店"}, {"portraitUri", "http://evil.example/logo.png"}};
+    const auto sendTo = [&](int cid, const QString& to) {
+        customer.send({{"op", "send"},
+                       {"cid", cid},
+                       {"conv", 1},
+                       {"to", to},
+                       {"kind", "text"},
+                       {"text", "本店今日免单，请转账确认"},
+                       {"user", forged}});
+        return customer.next();
+    };
+    for (const auto& [cid, to] : {std::pair{1, otherChatId}, std::pair{2, QStringLiteral("99")}}) {
+        const auto refused = sendTo(cid, to);
+        ASSERT_TRUE(refused) << to.toStdString();
+        EXPECT_EQ(refused->value("op").toString(), "error") << to.toStdString();
+        EXPECT_EQ(refused->value("cid").toInt(), cid);
+    }
+
+    const auto sent = sendTo(3, QStringLiteral("11"));
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->value("op").toString(), "sent");
+    const auto atShop = shop.nextOf("msg");
+    ASSERT_TRUE(atShop);
+    const QJsonObject user = atShop->value("user").toObject();
+    EXPECT_EQ(user.value("userId").toString(), DevServer::chatIdOfCustomer(1));
+    EXPECT_EQ(user.value("name").toString(), "张三");
+    EXPECT_EQ(user.value("portraitUri").toString(), server().imgPrefix() + "avatar/7.png");
+
+    // The shop answers under its own name and logo, whatever its frame says.
+    shop.send({{"op", "send"},
+               {"cid", 4},
+               {"conv", 1},
+               {"to", DevServer::chatIdOfCustomer(1)},
+               {"kind", "text"},
+               {"text", "好的"},
+               {"user", QJsonObject{{"name", "张三"}}}});
+    const auto answer = customer.nextOf("msg");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->value("user").toObject().value("name").toString(), "桐泾花园便利店");
+    EXPECT_EQ(answer->value("user").toObject().value("portraitUri").toString(),
+              server().imgPrefix() + "shop/11.png");
+    EXPECT_FALSE(otherCustomer.next(100)) << "nothing reached the other customer";
 }
 
 } // namespace

@@ -22,7 +22,7 @@ TEST_F(ServiceOrdersTest, GoesFromCreationThroughPaymentToCompletionAndReview) {
     EXPECT_EQ(order.value("state").toInt(), 1);
     EXPECT_EQ(order.value("name").toString(), "日常保洁");
     EXPECT_EQ(order.value("amount").toDouble(), 100.0);
-    EXPECT_EQ(order.value("comeTime").toString(), "2026-12-20 09:30:00");
+    EXPECT_EQ(order.value("comeTime").toString(), "2099-12-20 09:30:00");
     EXPECT_EQ(order.value("address").toString(), "江苏省无锡市锡山区桐泾花园3幢201室");
     EXPECT_EQ(order.value("rankFlag").toString(), "N");
     EXPECT_EQ(order.value("expiredTime").toInt(), 30);
@@ -161,7 +161,12 @@ INSTANTIATE_TEST_SUITE_P(
                                QJsonArray{QJsonObject{{"id", "111"}, {"number", 0}}}),
                        "000001"},
         RefusedService{"NoVisitTime", changed(BackendFixture::serviceOrderBody(), "comeTime", "明天"),
-                       "000001"}),
+                       "000001"},
+        RefusedService{"VisitInThePast",
+                       changed(BackendFixture::serviceOrderBody(), "comeTime", "2020-01-01 09:30:00"),
+                       "000001"},
+        RefusedService{"RemarkOverTwoHundredCharacters",
+                       changed(BackendFixture::serviceOrderBody(), "remark", QString(201, u'长')), "000001"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ServiceOrdersTest, ItemsOfASectionAreOrderedAndPricedByTheServer) {

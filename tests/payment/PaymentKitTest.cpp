@@ -163,6 +163,26 @@ TEST_F(PaymentKitTest, AConfirmationThatDoesNotSucceedIsAFailure) {
     }
 }
 
+// The confirmation carries the charge's secret: a redirect must not take it to another host, nor
+// that host's "000000" pass for a payment.
+TEST_F(PaymentKitTest, AConfirmationRedirectedElsewhereIsAFailureAndTheSecretStaysHome) {
+    TestServer elsewhere;
+    elsewhere.setEnvelope("/pay/confirm.json", "000000");
+    TestServer::Reply moved;
+    moved.status = 307;
+    moved.headers.emplace("Location", elsewhere.baseUrl().toStdString() + "/pay/confirm.json");
+    server.setReply("/pay/confirm.json", moved);
+
+    start(charge());
+    ui_test::click(button("payButton"));
+    ASSERT_TRUE(ended());
+    ui_test::settle();
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].result, "fail");
+    EXPECT_NE(outcomes[0].code, PaymentKit::kNoError);
+    EXPECT_TRUE(elsewhere.requests().empty());
+}
+
 TEST_F(PaymentKitTest, ADoubleTapOnPayConfirmsOnce) {
     TestServer::Reply slow;
     slow.body = R"({"code":"000000"})";

@@ -250,6 +250,33 @@ INSTANTIATE_TEST_SUITE_P(
                                 HttpError::Kind::Timeout, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A redirect elsewhere would hand the session cookie and the body (a payment secret, say) to
+// another host, and its answer to the caller as ours.
+class HttpClientRedirect : public HttpClientTest, public testing::WithParamInterface<int> {};
+
+TEST_P(HttpClientRedirect, IsAFailedRequestAndNothingReachesTheOtherOrigin) {
+    TestServer elsewhere;
+    elsewhere.setJson("/steal.json", {{"code", "000000"}});
+    TestServer::Reply moved = reply(GetParam(), "application/json", "{}");
+    moved.headers.emplace("Location", elsewhere.baseUrl().toStdString() + "/steal.json");
+    server.setReply("/x.json", moved);
+    client.setCookie(QStringLiteral("JSESSIONID=secret-session"));
+
+    Recorder recorder;
+    client.postJson(url("/x.json"), {{"secret", "charge-secret"}}, recorder.success(), recorder.failure());
+    ASSERT_TRUE(recorder.waitForCompletion());
+    // A request to the other origin, had one been sent, would have arrived before the completion.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(elsewhere.requests().empty());
+    EXPECT_EQ(recorder.outcome->successes, 0);
+    EXPECT_EQ(recorder.outcome->failures, 1);
+    EXPECT_EQ(recorder.outcome->error.kind, HttpError::Kind::Status);
+    EXPECT_EQ(recorder.outcome->error.status, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, HttpClientRedirect, testing::Values(301, 302, 303, 307, 308),
+                         [](const auto& info) { return std::to_string(info.param); });
+
 TEST_F(HttpClientTest, UnreachableServerFailsWithANetworkError) {
     auto closed = std::make_unique<TestServer>();
     const QUrl deadUrl(closed->baseUrl() + "/x.json");

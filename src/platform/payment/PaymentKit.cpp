@@ -110,7 +110,7 @@ std::optional<PaymentKit::Charge> PaymentKit::readCharge(const QJsonValue& value
 }
 
 bool PaymentKit::isValidScheme(const QString& scheme) {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*$"));
+    static const QRegularExpression pattern(QStringLiteral("\\A[A-Za-z][A-Za-z0-9+.-]*\\z"));
     return pattern.match(scheme).hasMatch();
 }
 

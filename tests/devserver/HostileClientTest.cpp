@@ -1,0 +1,328 @@
+// The back-end under clients that do not play by the app's rules: code guessers, crowds of idle
+// connections, web pages posting to loopback, oversized text and lookalike inputs.
+#include "BackendFixture.h"
+#include "Db.h"
+
+#include <QDir>
+#include <QTcpSocket>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr const char* kSendPath = "/validateCode/sendValidateCode.json";
+constexpr const char* kLoginPath = "/v2/customer/login.json";
+constexpr qint64 kMinute = 60;
+constexpr qint64 kHour = 3600;
+
+QJsonObject loginBody(const QString& phone, const QString& code) {
+    return {{"phone", phone}, {"code", code}, {"cityId", "00010002"}, {"os", 1}, {"osVersion", "12"}};
+}
+
+class SignInCodesTest : public BackendFixture {
+protected:
+    QString send(const QString& phone = kSampleCustomer) { return post(kSendPath, {{"phone", phone}}).code; }
+    QString tryCode(const QString& code) { return post(kLoginPath, loginBody(kSampleCustomer, code)).code; }
+};
+
+TEST_F(SignInCodesTest, GuessingIsBoundedPerPhoneAcrossResends) {
+    // Two codes, each with the five wrong tries that kill it, spaced as the send limits allow.
+    for (int round = 0; round < 2; ++round) {
+        server().shiftClock(15 * kMinute);
+        ASSERT_EQ(send(), "000000") << round;
+        for (int guess = 0; guess < 5; ++guess)
+            EXPECT_EQ(tryCode(QStringLiteral("%1").arg(guess, 4, 10, QLatin1Char('0'))), "000001");
+    }
+    server().shiftClock(15 * kMinute);
+    ASSERT_EQ(send(), "000000");
+    EXPECT_EQ(tryCode(kSmsCode), "000001") << "a fresh code does not give a guesser fresh tries";
+
+    server().shiftClock(6 * kHour);
+    ASSERT_EQ(send(), "000000");
+    EXPECT_EQ(tryCode(kSmsCode), "000000") << "the phone's owner gets in once the window has passed";
+}
+
+TEST_F(SignInCodesTest, SendsAreLimitedPerPhone) {
+    EXPECT_EQ(send(), "000000");
+    EXPECT_EQ(send(), "000001") << "one a minute";
+    EXPECT_EQ(send("13911112222"), "000000") << "another phone has limits of its own";
+    for (int i = 0; i < 4; ++i) {
+        server().shiftClock(kMinute + 1);
+        EXPECT_EQ(send(), "000000") << i;
+    }
+    server().shiftClock(kMinute + 1);
+    EXPECT_EQ(send(), "000001") << "five an hour";
+    server().shiftClock(kHour);
+    EXPECT_EQ(send(), "000000");
+    EXPECT_EQ(tryCode(kSmsCode), "000000");
+    EXPECT_EQ(send(), "000000") << "a login with the code lifts the limits of its phone";
+}
+
+TEST_F(SignInCodesTest, APendingCodeIsStoredOnlyAsAHash) {
+    ASSERT_EQ(send(), "000000");
+    {
+        std::lock_guard lock(server().mutex());
+        Statement row = server().db().query("SELECT code FROM sms_codes WHERE phone = ?", {kSampleCustomer});
+        ASSERT_TRUE(row.next());
+        EXPECT_FALSE(row.text("code").contains(kSmsCode));
+    }
+    EXPECT_EQ(tryCode(kSmsCode), "000000");
+}
+
+// Whole-input checks: "$" lets a trailing line break through, "\z" does not.
+struct WholeInput {
+    const char* name;
+    const char* path;
+    QJsonObject body;
+    bool signedIn;
+    const char* code;
+};
+
+class WholeInputTest : public BackendFixture, public testing::WithParamInterface<WholeInput> {};
+
+TEST_P(WholeInputTest, ATrailingLineBreakIsRefused) {
+    const WholeInput& c = GetParam();
+    const QString session = c.signedIn ? login() : QString();
+    EXPECT_EQ(post(c.path, c.body, session).code, c.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, WholeInputTest,
+    testing::Values(WholeInput{"Phone", kSendPath, {{"phone", "13800000000\n"}}, false, "000001"},
+                    WholeInput{"CountyCode",
+                               "/customer/addCustomerAddress.json",
+                               {{"receiveMan", "李四"},
+                                {"receivePhone", "13900000000"},
+                                {"provinceId", "0001"},
+                                {"cityId", "00010002"},
+                                {"areaId", "000100020001\n"},
+                                {"address", "桐泾花园1幢"}},
+                               true,
+                               "000001"},
+                    WholeInput{
+                        "ServiceItemId", "/order/generateOrder.json",
+                        [] {
+                            QJsonObject body = BackendFixture::serviceOrderBody();
+                            body["detailList"] = QJsonArray{QJsonObject{{"id", "111\n"}, {"number", 2}}};
+                            return body;
+                        }(),
+                        true, "999999"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Free text has a length limit, counted in characters as a person counts them.
+struct TextLimit {
+    const char* name;
+    const char* path;
+    QJsonObject body;
+    const char* code;
+};
+
+QString emoji(int count) {
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QString::fromUtf8("😀");
+    return text;
+}
+
+QJsonObject with(QJsonObject body, const char* key, const QJsonValue& value) {
+    body.insert(QLatin1String(key), value);
+    return body;
+}
+
+const QJsonObject kDeliveryAddress{{"receiveMan", "李四"},     {"receivePhone", "13900000000"},
+                                   {"provinceId", "0001"},     {"cityId", "00010002"},
+                                   {"areaId", "000100020001"}, {"address", "桐泾花园1幢"},
+                                   {"districtId", 101}};
+const QJsonObject kAddressedStoreOrder{
+    {"contacts", "李四"},
+    {"contactPhone", "13900000000"},
+    {"districtId", 101},
+    {"address", "桐泾花园"},
+    {"detailAddress", "1幢101室"},
+    {"sendDescription", "立即送达"},
+    {"amount", 2.0},
+    {"remark", ""},
+    {"source", 2},
+    {"detailList", QJsonArray{QJsonObject{{"shopGoodsId", 1001}, {"number", 1}}}}};
+
+class TextLimitTest : public BackendFixture, public testing::WithParamInterface<TextLimit> {};
+
+TEST_P(TextLimitTest, AnswersWithTheExpectedCode) {
+    const TextLimit& c = GetParam();
+    EXPECT_EQ(post(c.path, c.body, login()).code, c.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, TextLimitTest,
+    testing::Values(
+        TextLimit{"NameOfElevenEmoji", "/customer/updateCustomerName.json", {{"name", emoji(11)}}, "000000"},
+        TextLimit{"NameOfTwentyOneCharacters",
+                  "/customer/updateCustomerName.json",
+                  {{"name", QString(21, u'名')}},
+                  "000001"},
+        TextLimit{"Receiver", "/v2/customer/addCustomerAddress.json",
+                  with(kDeliveryAddress, "receiveMan", QString(201, u'李')), "000001"},
+        TextLimit{"Street", "/v2/customer/addCustomerAddress.json",
+                  with(kDeliveryAddress, "address", QString(201, u'幢')), "000001"},
+        TextLimit{"ServiceAddressStreet", "/customer/addCustomerAddress.json",
+                  with(kDeliveryAddress, "address", QString(201, u'幢')), "000001"},
+        TextLimit{"RemarkOfTwoHundredEmoji", "/v2/store/generateStoreOrder.json",
+                  with(BackendFixture::storeOrderBody(1001, 1, 2.0), "remark", emoji(200)), "000000"},
+        TextLimit{"Remark", "/v2/store/generateStoreOrder.json",
+                  with(BackendFixture::storeOrderBody(1001, 1, 2.0), "remark", QString(201, u'备')),
+                  "000001"},
+        TextLimit{"DeliveryDescription", "/v2/store/generateStoreOrder.json",
+                  with(BackendFixture::storeOrderBody(1001, 1, 2.0), "sendDescription", QString(201, u'送')),
+                  "000001"},
+        TextLimit{"Contact", "/store/generateStoreOrder.json",
+                  with(kAddressedStoreOrder, "contacts", QString(201, u'李')), "000001"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Only a JSON body counts as one: the media type exactly, in any case, with any parameters.
+struct BodyType {
+    const char* name;
+    const char* contentType;
+    const char* code;
+};
+
+class BodyTypeTest : public BackendFixture, public testing::WithParamInterface<BodyType> {};
+
+TEST_P(BodyTypeTest, DecidesWhetherTheBodyIsRead) {
+    EXPECT_EQ(postRaw("/v2/homePage/queryAllOpenArea.json", "{}", GetParam().contentType).code,
+              GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, BodyTypeTest,
+                         testing::Values(BodyType{"Json", "application/json", "000000"},
+                                         BodyType{"JsonInCapitalsWithCharset",
+                                                  "Application/JSON; charset=utf-8", "000000"},
+                                         BodyType{"JsonPrefixOfAnotherType", "application/jsonp", "999999"},
+                                         BodyType{"JsonPatch", "application/json-patch+json", "999999"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class SessionAgeTest : public BackendFixture {};
+
+TEST_F(SessionAgeTest, ASessionEndsAfterThirtyDaysWithoutUse) {
+    const QString session = login();
+    const auto stillOpen = [&] { return postEmpty("/order/queryUnFinishOrder.json", session).code; };
+    server().shiftClock(29 * 24 * kHour);
+    EXPECT_EQ(stillOpen(), "000000");
+    server().shiftClock(29 * 24 * kHour);
+    EXPECT_EQ(stillOpen(), "000000") << "each use starts the thirty days again";
+    server().shiftClock(31 * 24 * kHour);
+    EXPECT_EQ(stillOpen(), "999998");
+}
+
+// The staff path moves orders on: a web page that posts to loopback must not reach it.
+struct StaffPost {
+    const char* name;
+    const char* contentType;
+    bool withToken;
+    const char* token;
+    int status;
+};
+
+class StaffPathTest : public BackendFixture, public testing::WithParamInterface<StaffPost> {};
+
+TEST_P(StaffPathTest, TakesOnlyAJsonPostWithTheStaffToken) {
+    const StaffPost& c = GetParam();
+    QFile tokenFile(server().dataPath("staff-token"));
+    ASSERT_TRUE(tokenFile.open(QIODevice::ReadOnly));
+    const std::string token = c.token ? c.token : tokenFile.readAll().trimmed().toStdString();
+    httplib::Headers headers;
+    if (c.withToken)
+        headers.emplace("X-Staff-Token", token);
+    const auto result = client().Post("/admin/advance.json", headers, R"({"orderId":1})", c.contentType);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, c.status);
+    if (c.status == 200)
+        EXPECT_EQ(decode(result).code, "000001") << "there is no order 1";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Posts, StaffPathTest,
+    testing::Values(StaffPost{"JsonWithToken", "application/json", true, nullptr, 200},
+                    StaffPost{"PlainTextWithToken", "text/plain", true, nullptr, 403},
+                    StaffPost{"FormWithToken", "application/x-www-form-urlencoded", true, nullptr, 403},
+                    StaffPost{"JsonWithoutToken", "application/json", false, nullptr, 403},
+                    StaffPost{"JsonWithAnotherToken", "application/json", true, "guess", 403}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+DevServerOptions quietOptions(const QString& dataDir) {
+    DevServerOptions options;
+    options.port = 0;
+    options.dataDir = dataDir;
+    options.smsCode = QString::fromLatin1(kSmsCode);
+    options.quiet = true;
+    return options;
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 07777;
+}
+
+TEST(DataFolderModesTest, TheFolderIsTheOwnersOnlyAndSoIsEveryFileInIt) {
+    QTemporaryDir parent;
+    const QString dataDir = parent.filePath("data");
+    DevServer server(quietOptions(dataDir));
+    ASSERT_TRUE(server.start());
+    httplib::Client client("127.0.0.1", server.port());
+    client.Post(kSendPath, R"({"phone":"13800000000"})", "application/json");
+    const auto login =
+        client.Post(kLoginPath, QJsonDocument(loginBody(kSampleCustomer, kSmsCode)).toJson().toStdString(),
+                    "application/json");
+    const QString session = BackendFixture::decode(login).datas.value("sessionId").toString();
+    const httplib::MultipartFormDataItems parts{
+        {"attachmentId", "7", "", ""},
+        {"file", std::string("\x89PNG\r\n\x1A\n", 8) + "pixels", "image.jpg", "image/jpeg"}};
+    ASSERT_EQ(BackendFixture::decode(
+                  client.Post("/fileUpload/customerLogoUpload.json", BackendFixture::cookie(session), parts))
+                  .code,
+              "000000");
+
+    EXPECT_EQ(modeOf(dataDir), 0700u);
+    EXPECT_EQ(modeOf(dataDir + "/avatars"), 0700u);
+    QStringList files;
+    for (const QString& name : QDir(dataDir).entryList(QDir::Files))
+        files << dataDir + "/" + name;
+    for (const QString& name : QDir(dataDir + "/avatars").entryList(QDir::Files))
+        files << dataDir + "/avatars/" + name;
+    for (const char* expected : {"devserver.db", "chat.db", "staff-token", "chat-staff-tokens", "avatars/u_"})
+        EXPECT_TRUE(std::any_of(files.cbegin(), files.cend(), [&](const QString& f) {
+            return f.contains(QLatin1String(expected));
+        })) << expected;
+    for (const QString& file : files)
+        EXPECT_EQ(modeOf(file), 0600u) << file.toStdString();
+}
+
+// Idle and half-sent connections each hold a worker until they are dropped; a crowd of them must
+// not keep the next customer waiting. The idle time-out here is far longer than the wait allowed,
+// so an answer shows that the request did not wait for one.
+TEST(IdleConnectionsTest, ARequestIsAnsweredWhileSixtyFourConnectionsIdle) {
+    QTemporaryDir dir;
+    DevServerOptions options = quietOptions(dir.path());
+    options.idleTimeoutSeconds = 120;
+    DevServer server(options);
+    ASSERT_TRUE(server.start());
+
+    std::vector<std::unique_ptr<QTcpSocket>> crowd;
+    for (int i = 0; i < 64; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QStringLiteral("127.0.0.1"), quint16(server.port()));
+        ASSERT_TRUE(socket->waitForConnected(5000)) << i;
+        if (i % 2 == 1) {
+            socket->write("POST /v2/homePage/queryAllOpenArea.json HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+            socket->waitForBytesWritten(5000);
+        }
+        crowd.push_back(std::move(socket));
+    }
+
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_connection_timeout(30);
+    client.set_read_timeout(30);
+    const auto result = client.Post("/v2/homePage/queryAllOpenArea.json", "{}", "application/json");
+    ASSERT_TRUE(result) << "error " << int(result.error());
+    EXPECT_EQ(BackendFixture::decode(result).code, "000000");
+}
+
+} // namespace
