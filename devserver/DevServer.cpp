@@ -183,6 +183,7 @@ void DevServer::registerRoutes() {
     registerImageRoutes(*this);
     registerPageRoutes(*this);
     registerAdminRoutes(*this);
+    registerChatDemoRoutes(*this);
 }
 
 void DevServer::route(const std::string& path, Access access, Handler handler) {

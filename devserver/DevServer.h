@@ -38,6 +38,8 @@ struct DevServerOptions {
     int unpaidMinutes = 30;
     // The chat server's port; 0 picks a free one.
     int chatPort = 0;
+    // The password of the chat demo's sample accounts.
+    QString chatDemoPassword = QStringLiteral("yuelin-demo");
     // How long a connection may idle between requests or take to send one before it is dropped.
     int idleTimeoutSeconds = 5;
     // Tests keep the console quiet.

@@ -16,3 +16,4 @@ void registerMessageRoutes(DevServer& server);
 void registerImageRoutes(DevServer& server);
 void registerPageRoutes(DevServer& server);
 void registerAdminRoutes(DevServer& server);
+void registerChatDemoRoutes(DevServer& server);
