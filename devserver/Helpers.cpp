@@ -17,6 +17,10 @@ QString yuanText(qint64 fen) {
     return text;
 }
 
+qsizetype characters(const QString& text) {
+    return text.toUcs4().size();
+}
+
 QString formatTime(qint64 secs) {
     return QDateTime::fromSecsSinceEpoch(secs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }

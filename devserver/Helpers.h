@@ -24,9 +24,7 @@ QString formatDate(qint64 secs);
 QString regionName(Db& db, const QString& code);
 
 // Lengths as a person counts them: an emoji is one character, not two UTF-16 units.
-inline qsizetype characters(const QString& text) {
-    return text.toUcs4().size();
-}
+qsizetype characters(const QString& text);
 // The limit of free text that the app's forms do not limit themselves.
 constexpr qsizetype kMaxFreeText = 200;
 inline bool isShortText(const QString& text) {

@@ -2,6 +2,7 @@
 #include "chat/IMRequestTool.h"
 #include "chat/VLIMDataSource.h"
 #include "chat/VLIMHttpTool.h"
+#include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
 #include "support/BackendServer.h"
 

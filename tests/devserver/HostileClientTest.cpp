@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QTcpSocket>
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace {
