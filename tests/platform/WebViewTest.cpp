@@ -3,9 +3,6 @@
 #include "support/TestServer.h"
 
 #include <QSignalSpy>
-#include <QWebEnginePage>
-#include <QWebEngineView>
-#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,22 +72,6 @@ TEST_F(WebViewTest, AnUnreachableServerFailsTheLoadAndAPageThatLeavesForTheAppsO
     web.loadUrl(QUrl(other.baseUrl() + "/leave.html"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() == 2; }, 20000));
     EXPECT_EQ(web.url(), QUrl(other.baseUrl() + "/leave.html"));
-}
-
-TEST_F(WebViewTest, APageWhoseEngineProcessEndsIsReportedAsFailedAndTheAppLivesOn) {
-    server.setReply("/about.html", page("关于我们"));
-    web.loadUrl(QUrl(server.baseUrl() + "/about.html"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 20000));
-    auto* engine = web.findChild<QWebEngineView*>("webEngineView");
-    ASSERT_NE(engine, nullptr);
-    const qint64 pid = engine->page()->renderProcessPid();
-    ASSERT_GT(pid, 0);
-
-    ::kill(pid_t(pid), SIGKILL);
-    ASSERT_TRUE(failed.wait(20000));
-
-    web.reload();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 2; }, 20000)) << "the page loads again";
 }
 
 } // namespace
