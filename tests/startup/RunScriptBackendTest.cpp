@@ -2,6 +2,7 @@
 // a taken port stops the script with a message instead of leaving the app to whatever answers
 // there, and ending a back-end that is already gone still ends the script cleanly.
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -12,6 +13,11 @@
 namespace {
 
 void startScript(QProcess& bash, const QString& body, const QStringList& args) {
+    // Only what the script itself sets may reach the app; other tests here set hosts of their own.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"VL_API_BASE", "VL_IMAGE_BASE", "VL_WEB_BASE", "VL_CHAT_HOST"})
+        environment.remove(QString::fromLatin1(name));
+    bash.setProcessEnvironment(environment);
     bash.start(QStringLiteral("bash"),
                QStringList{"-c", QStringLiteral("source \"$1\"; shift; ") + body, "bash", YL_BACKEND_SCRIPT} +
                    args);
