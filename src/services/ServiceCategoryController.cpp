@@ -173,7 +173,7 @@ void ServiceCategoryController::tabsArrived(const QJsonObject& reply) {
     isOpenFlagArr.clear();
     for (qsizetype i = 0; i < dataSourceArray->size(); ++i) {
         secondSourceArray.append(makeRecordList<ServiceCategoryModel>());
-        isOpenFlagArr.append({});
+        isOpenFlagArr.append(QList<IsOpenFlagModel>());
     }
     m_loadingViews = QList<QPointer<LoadingStatusView>>(dataSourceArray->size());
     setupTopScrollView();
@@ -321,7 +321,11 @@ void ServiceCategoryController::loadSecondLevelDataWhenClickedInTopViewAtIndex(i
         return;
     m_loadingTabs.insert(index);
 
-    delete m_loadingViews.value(index).data();
+    // The old cover may be the one whose retry button runs this very call.
+    if (LoadingStatusView* old = m_loadingViews.value(index)) {
+        old->hide();
+        old->deleteLater();
+    }
     auto* loading = new LoadingStatusView;
     loading->setObjectName(QStringLiteral("loadingStatusView"));
     m_loadingViews[index] = loading;

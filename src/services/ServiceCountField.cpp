@@ -79,7 +79,7 @@ void ServiceCountField::inputMethodEvent(QInputMethodEvent* event) {
 
 void ServiceCountField::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
-    if (m_editing || endsNothing(event->reason()))
+    if (m_editing)
         return;
     m_editing = true;
     const QString before = text();

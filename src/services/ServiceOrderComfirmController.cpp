@@ -85,6 +85,18 @@ QWidget* ServiceOrderComfirmController::makeChoiceRow(int tag, const QString& ti
     return row;
 }
 
+DeleteServiceTipMessageView* ServiceOrderComfirmController::deleteTipView() const {
+    return m_deleteTipView;
+}
+
+ChooseDateAndTimeTipMessageView* ServiceOrderComfirmController::chooseDateAndTimeTipView() const {
+    return m_chooseDateAndTimeTipView;
+}
+
+ServiceEmptyTipView* ServiceOrderComfirmController::emptyView() const {
+    return m_emptyView;
+}
+
 QWidget* ServiceOrderComfirmController::choiceRow(int tag) const {
     for (QWidget* row : m_choiceRows)
         if (WidgetTag::tag(row) == tag)

@@ -57,9 +57,9 @@ public:
     QLabel* inputTipMessageLabel() const { return m_inputTipMessageLabel; }
     QLabel* serviceTotalPriceLabel() const { return m_serviceTotalPriceLabel; }
     QLabel* totalMoneyLabel() const { return m_totalMoneyLabel; }
-    DeleteServiceTipMessageView* deleteTipView() const { return m_deleteTipView; }
-    ChooseDateAndTimeTipMessageView* chooseDateAndTimeTipView() const { return m_chooseDateAndTimeTipView; }
-    ServiceEmptyTipView* emptyView() const { return m_emptyView; }
+    DeleteServiceTipMessageView* deleteTipView() const;
+    ChooseDateAndTimeTipMessageView* chooseDateAndTimeTipView() const;
+    ServiceEmptyTipView* emptyView() const;
     QWidget* choiceRow(int tag) const;
 
     void editCategoryList();

@@ -179,7 +179,7 @@ TEST_F(CatalogueTest, AFailedTabShowsTheNetworkPaneAndItsRetryLoadsItAgain) {
     open();
     LoadingStatusView* cover = nullptr;
     ASSERT_TRUE(ui_test::waitFor([&] {
-        cover = table()->findChild<LoadingStatusView*>("loadingStatusView");
+        cover = table() ? table()->findChild<LoadingStatusView*>("loadingStatusView") : nullptr;
         return cover && cover->findChild<QWidget*>("networkErrorView")->isVisible();
     }));
     server.setReply(kSections,

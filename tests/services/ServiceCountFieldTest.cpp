@@ -1,5 +1,6 @@
 #include "services/ServiceCountField.h"
 
+#include "ServiceFixture.h"
 #include "support/UiTest.h"
 
 #include <QSignalSpy>
@@ -9,23 +10,21 @@
 
 namespace {
 
-class ServiceCountFieldTest : public testing::Test {
-protected:
+class ServiceCountFieldTest : public service_test::ServiceScreen {
+public:
     void SetUp() override {
-        host = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(host.get());
+        ServiceScreen::SetUp();
+        auto* page = new ViewController;
+        auto* layout = new QVBoxLayout(page);
         field = new ServiceCountField;
         other = new QLineEdit;
         layout->addWidget(field);
         layout->addWidget(other);
-        host->show();
-        host->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+        push(page);
     }
     // Focuses the field (which empties it) and types; "<" stands for the Home key.
     void type(const QString& keys) {
-        field->setFocus();
-        ui_test::settle();
+        ui_test::click(field);
         for (const QChar key : keys) {
             if (key == QLatin1Char('<'))
                 QTest::keyClick(field, Qt::Key_Home);
@@ -34,7 +33,6 @@ protected:
         }
     }
 
-    std::unique_ptr<QWidget> host;
     ServiceCountField* field = nullptr;
     QLineEdit* other = nullptr;
 };
@@ -71,8 +69,7 @@ TEST_F(ServiceCountFieldTest, EditingReportsTheOldTextEmptiesThenReportsWhatWasT
     type("12");
     ASSERT_EQ(begun.count(), 1);
     EXPECT_EQ(begun.at(0).at(0).toString(), "3");
-    other->setFocus();
-    ui_test::settle();
+    ui_test::click(other);
     ASSERT_EQ(ended.count(), 1);
     EXPECT_EQ(ended.at(0).at(0).toString(), "12");
     EXPECT_EQ(field->text(), "12");
