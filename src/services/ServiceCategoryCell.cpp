@@ -4,6 +4,7 @@
 #include "platform/Images.h"
 #include "services/ServiceCountStepper.h"
 #include "services/ServiceImage.h"
+#include "services/ServiceRowParts.h"
 #include "ui/UIColorHex.h"
 
 #include <QLabel>
@@ -15,32 +16,17 @@ ServiceCategoryCell::ServiceCategoryCell() : TableViewCell(kReuseIdentifier) {
     setSelectionStyle(SelectionStyle::None);
     setFixedHeight(kHeight);
 
-    m_serviceImageView = new QLabel(this);
-    m_serviceImageView->setObjectName(QStringLiteral("serviceImageView"));
-    m_serviceImageView->setGeometry(24, 10, 50, 50);
-    m_serviceImageView->setScaledContents(true);
-
-    m_serviceNameLabel = new QLabel(this);
-    m_serviceNameLabel->setObjectName(QStringLiteral("serviceNameLabel"));
-    m_serviceNameLabel->setTextFormat(Qt::PlainText);
-    m_serviceNameLabel->setGeometry(86, 10, 160, 22);
-    m_serviceNameLabel->setStyleSheet(QStringLiteral("font-size: 15px; color: #333333;"));
-
-    m_singlePriceLabel = new QLabel(this);
-    m_singlePriceLabel->setObjectName(QStringLiteral("singlePriceLabel"));
-    m_singlePriceLabel->setTextFormat(Qt::PlainText);
-    m_singlePriceLabel->setGeometry(86, 40, 120, 20);
-    m_singlePriceLabel->setStyleSheet(QStringLiteral("font-size: 14px; color: #f25b4b;"));
+    m_serviceImageView = ServiceRowParts::imageView(QRect(24, 10, 50, 50), this);
+    m_serviceNameLabel = ServiceRowParts::label(QStringLiteral("serviceNameLabel"), QRect(86, 10, 160, 22),
+                                                QStringLiteral("font-size: 15px; color: #333333;"), this);
+    m_singlePriceLabel = ServiceRowParts::label(QStringLiteral("singlePriceLabel"), QRect(86, 40, 120, 20),
+                                                QStringLiteral("font-size: 14px; color: #f25b4b;"), this);
 
     m_stepper = new ServiceCountStepper(true, this);
     m_stepper->countShowView()->setObjectName(QStringLiteral("countView"));
     m_stepper->setGeometry(245, 20, 120, 30);
 
-    auto* line = new QWidget(this);
-    line->setObjectName(QStringLiteral("lineH"));
-    line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(QStringLiteral("background: #dddddd;"));
-    line->setGeometry(0, kHeight - 1, 375, 1);
+    ServiceRowParts::hairline(QRect(0, kHeight - 1, 375, 1), this);
 
     connect(m_stepper, &ServiceCountStepper::added, this,
             [this](QPushButton* button, const QString& content) {

@@ -4,6 +4,7 @@
 #include "models/ServiceCategoryModel.h"
 #include "services/ServiceCountStepper.h"
 #include "services/ServiceImage.h"
+#include "services/ServiceRowParts.h"
 #include "ui/UIColorHex.h"
 
 #include <QLabel>
@@ -16,22 +17,12 @@ ServiceCategoryHeadView::ServiceCategoryHeadView(QWidget* parent) : QWidget(pare
     setStyleSheet(QStringLiteral("ServiceCategoryHeadView { background: white; }"));
     setFixedHeight(kHeight);
 
-    m_serviceImageView = new QLabel(this);
-    m_serviceImageView->setObjectName(QStringLiteral("serviceImageView"));
-    m_serviceImageView->setGeometry(12, 10, 60, 60);
-    m_serviceImageView->setScaledContents(true);
-
-    m_serviceNameLabel = new QLabel(this);
-    m_serviceNameLabel->setObjectName(QStringLiteral("serviceNameLabel"));
-    m_serviceNameLabel->setTextFormat(Qt::PlainText);
-    m_serviceNameLabel->setGeometry(84, 14, 170, 22);
-    m_serviceNameLabel->setStyleSheet(QStringLiteral("font-size: 16px; color: #333333;"));
-
-    m_serviceSinglePriceLabel = new QLabel(this);
-    m_serviceSinglePriceLabel->setObjectName(QStringLiteral("serviceSinglePriceLabel"));
-    m_serviceSinglePriceLabel->setTextFormat(Qt::PlainText);
-    m_serviceSinglePriceLabel->setGeometry(84, 46, 120, 20);
-    m_serviceSinglePriceLabel->setStyleSheet(QStringLiteral("font-size: 14px; color: #f25b4b;"));
+    m_serviceImageView = ServiceRowParts::imageView(QRect(12, 10, 60, 60), this);
+    m_serviceNameLabel = ServiceRowParts::label(QStringLiteral("serviceNameLabel"), QRect(84, 14, 170, 22),
+                                                QStringLiteral("font-size: 16px; color: #333333;"), this);
+    m_serviceSinglePriceLabel =
+        ServiceRowParts::label(QStringLiteral("serviceSinglePriceLabel"), QRect(84, 46, 120, 20),
+                               QStringLiteral("font-size: 14px; color: #f25b4b;"), this);
 
     m_showMoreButton = new QPushButton(QStringLiteral("更多"), this);
     m_showMoreButton->setObjectName(QStringLiteral("showMoreButton"));

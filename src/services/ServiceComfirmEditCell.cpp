@@ -4,6 +4,7 @@
 #include "platform/Images.h"
 #include "services/ServiceCountStepper.h"
 #include "services/ServiceImage.h"
+#include "services/ServiceRowParts.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -21,32 +22,18 @@ ServiceComfirmEditCell::ServiceComfirmEditCell() : TableViewCell(kReuseIdentifie
         "QPushButton { border: none; background: transparent; color: #f25b4b; font-size: 14px; }"));
     connect(m_deleteButton, &QPushButton::clicked, this, &ServiceComfirmEditCell::deleteCategory);
 
-    m_serviceImageView = new QLabel(this);
-    m_serviceImageView->setObjectName(QStringLiteral("serviceImageView"));
-    m_serviceImageView->setGeometry(50, 10, 50, 50);
-    m_serviceImageView->setScaledContents(true);
-
-    m_serviceNameLabel = new QLabel(this);
-    m_serviceNameLabel->setObjectName(QStringLiteral("serviceNameLabel"));
-    m_serviceNameLabel->setTextFormat(Qt::PlainText);
-    m_serviceNameLabel->setGeometry(110, 10, 140, 22);
-    m_serviceNameLabel->setStyleSheet(QStringLiteral("font-size: 15px; color: #333333;"));
-
-    m_serviceSinglePriceLabel = new QLabel(this);
-    m_serviceSinglePriceLabel->setObjectName(QStringLiteral("serviceSinglePriceLabel"));
-    m_serviceSinglePriceLabel->setTextFormat(Qt::PlainText);
-    m_serviceSinglePriceLabel->setGeometry(110, 40, 120, 20);
-    m_serviceSinglePriceLabel->setStyleSheet(QStringLiteral("font-size: 13px; color: #999999;"));
+    m_serviceImageView = ServiceRowParts::imageView(QRect(50, 10, 50, 50), this);
+    m_serviceNameLabel = ServiceRowParts::label(QStringLiteral("serviceNameLabel"), QRect(110, 10, 140, 22),
+                                                QStringLiteral("font-size: 15px; color: #333333;"), this);
+    m_serviceSinglePriceLabel =
+        ServiceRowParts::label(QStringLiteral("serviceSinglePriceLabel"), QRect(110, 40, 120, 20),
+                               QStringLiteral("font-size: 13px; color: #999999;"), this);
 
     m_stepper = new ServiceCountStepper(false, this);
     m_stepper->countShowView()->setObjectName(QStringLiteral("countView"));
     m_stepper->setGeometry(245, 20, 120, 30);
 
-    auto* line = new QWidget(this);
-    line->setObjectName(QStringLiteral("lineH"));
-    line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(QStringLiteral("background: #dddddd;"));
-    line->setGeometry(12, kHeight - 1, 363, 1);
+    ServiceRowParts::hairline(QRect(12, kHeight - 1, 363, 1), this);
 
     connect(m_stepper, &ServiceCountStepper::added, this,
             [this](QPushButton* button, const QString& content) {

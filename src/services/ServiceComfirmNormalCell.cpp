@@ -3,28 +3,17 @@
 #include "models/ServiceCategoryModel.h"
 #include "platform/Images.h"
 #include "services/ServiceImage.h"
+#include "services/ServiceRowParts.h"
 
 #include <QLabel>
 
-namespace {
-
-QLabel* label(const QString& name, const QRect& rect, const QString& style, QWidget* parent) {
-    auto* view = new QLabel(parent);
-    view->setObjectName(name);
-    view->setTextFormat(Qt::PlainText);
-    view->setGeometry(rect);
-    view->setStyleSheet(style);
-    return view;
-}
-
-} // namespace
+using ServiceRowParts::label;
 
 ServiceComfirmNormalCell::ServiceComfirmNormalCell() : TableViewCell(kReuseIdentifier) {
     setObjectName(QStringLiteral("ServiceComfirmNormalCell"));
     setSelectionStyle(SelectionStyle::None);
     setFixedHeight(kHeight);
-    m_serviceImageView = label(QStringLiteral("serviceImageView"), QRect(12, 10, 50, 50), QString(), this);
-    m_serviceImageView->setScaledContents(true);
+    m_serviceImageView = ServiceRowParts::imageView(QRect(12, 10, 50, 50), this);
     m_serviceNameLabel = label(QStringLiteral("serviceNameLabel"), QRect(74, 10, 180, 22),
                                QStringLiteral("font-size: 15px; color: #333333;"), this);
     m_serviceSinglePriceLabel = label(QStringLiteral("serviceSinglePriceLabel"), QRect(74, 40, 120, 20),
@@ -34,11 +23,7 @@ ServiceComfirmNormalCell::ServiceComfirmNormalCell() : TableViewCell(kReuseIdent
     m_serviceTotalPriceLabel = label(QStringLiteral("serviceTotalPriceLabel"), QRect(265, 25, 95, 20),
                                      QStringLiteral("font-size: 15px; color: #f25b4b;"), this);
     m_serviceTotalPriceLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto* line = new QWidget(this);
-    line->setObjectName(QStringLiteral("lineH"));
-    line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(QStringLiteral("background: #dddddd;"));
-    line->setGeometry(12, kHeight - 1, 363, 1);
+    ServiceRowParts::hairline(QRect(12, kHeight - 1, 363, 1), this);
 }
 
 void ServiceComfirmNormalCell::fillCellWithModel(const ServiceCategoryModel& model) {
