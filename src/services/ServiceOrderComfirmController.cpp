@@ -7,6 +7,7 @@
 #include "member/ServiceAddressViewController.h"
 #include "models/ServiceCategoryModel.h"
 #include "models/VLAddress.h"
+#include "orders/AddTipMessageViewController.h"
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/TableView.h"
@@ -340,7 +341,16 @@ void ServiceOrderComfirmController::chooseAddress(const VLAddress& address) {
 }
 
 void ServiceOrderComfirmController::openRemarkPage() {
-    // REMARK-PAGE: wired once the remark page lands.
+    auto* remark = new AddTipMessageViewController;
+    if (m_inputTipMessageLabel->text() != kRemarkPlaceholder)
+        remark->setContent(m_inputTipMessageLabel->text());
+    QPointer<ServiceOrderComfirmController> self(this);
+    remark->setBlock([self](const QString& text) {
+        if (self)
+            self->m_inputTipMessageLabel->setText(text.isEmpty() ? kRemarkPlaceholder : text);
+    });
+    if (navigationController())
+        navigationController()->pushViewController(remark, true);
 }
 
 void ServiceOrderComfirmController::removeEntry(const std::shared_ptr<ServiceCategoryModel>& entry) {

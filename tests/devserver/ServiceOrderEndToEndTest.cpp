@@ -162,7 +162,10 @@ TEST_F(ServiceOrderEndToEnd, AHomeCategoryLeadsToAPaidServiceOrder) {
     ASSERT_TRUE(ui_test::waitFor([&] { return payPageButton() != nullptr; }, 10000));
     ui_test::click(payPageButton());
     ASSERT_TRUE(ui_test::waitFor(
-        [&] { return Global::sharedInstance().gotoOrderVCSate == 2 && nav->topViewController() == root; },
+        [&] {
+            return Global::sharedInstance().gotoOrderVCSate == 2 &&
+                   nav->topViewController() == catalogue.data();
+        },
         10000));
 
     QJsonArray orders;

@@ -4,6 +4,7 @@
 #include "member/PaymentChooseView.h"
 #include "member/ServiceAddressViewController.h"
 #include "models/VLUser.h"
+#include "orders/AddTipMessageViewController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/TableView.h"
 #include "services/ChooseDateAndTimeTipMessageView.h"
@@ -16,6 +17,7 @@
 #include "ui/VLAlertView.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 
@@ -330,6 +332,29 @@ INSTANTIATE_TEST_SUITE_P(Typing, ConfirmationTyping,
                          testing::Values(TypedCase{"Seven", "7", {"111"}, "350.00", false},
                                          TypedCase{"Nothing", "", {}, "0.00", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConfirmationTest, TheRemarkPageFillsTheRemarkAndAClearedRemarkLeavesTheOrderWithoutOne) {
+    server.setEnvelope(kCreateOrder, "000001");
+    open({entry(111, "50", 1)});
+    auto remark = [&](const QString& text) {
+        tapRow(ServiceOrderComfirmController::kRemarkTag);
+        AddTipMessageViewController* tip = nullptr;
+        ASSERT_TRUE(ui_test::waitFor([&] {
+            tip = qobject_cast<AddTipMessageViewController*>(nav->topViewController());
+            return tip && tip->isVisible();
+        }));
+        tip->textView()->setPlainText(text);
+        tip->comfirm();
+        ASSERT_TRUE(ui_test::waitFor([&] { return nav->topViewController() == page.data(); }));
+    };
+    remark("请按门铃");
+    EXPECT_EQ(page->inputTipMessageLabel()->text(), "请按门铃");
+    remark("");
+    EXPECT_EQ(page->inputTipMessageLabel()->text(), "请输入备注信息");
+    fillEverything();
+    ui_test::click(page->comfirmButton());
+    EXPECT_FALSE(lastBody(kCreateOrder).contains("remark"));
+}
 
 TEST_F(ConfirmationTest, ChoiceRowsWaitUntilTheEditIsSaved) {
     open({entry(111, "50", 1)});
