@@ -85,8 +85,7 @@ template <class T> RecordList<T> unarchiveList(const QCborValue& value) {
 // these is all that a record declares; filling and archiving are never written field by field.
 //
 // Filling: a text field takes a text, or a number or boolean as its text; an integer field takes
-// a number (dropping a fraction) or a text parsed as a decimal number; an amount (double) field
-// takes a number or a text parsed as a decimal number; a list field takes an
+// a number (dropping a fraction) or a text parsed as a decimal number; a list field takes an
 // array, one record per object entry. Any other value (null, a list or object where a scalar
 // belongs, unparsable text) leaves the field as it was.
 template <class R> struct RecordProperty {
@@ -124,21 +123,6 @@ template <class R> struct RecordProperty {
         static_assert(std::is_base_of_v<R, D>);
         fill = [member](R& record, const QJsonValue& value) {
             if (auto number = RecordValue::integer(value))
-                static_cast<D&>(record).*member = *number;
-        };
-        archive = [member](const R& record) { return QCborValue(static_cast<const D&>(record).*member); };
-        restore = [fill = fill](R& record, const QCborValue& value) { fill(record, value.toJsonValue()); };
-    }
-
-    template <class D>
-    RecordProperty(const char* property, double D::*member) : RecordProperty(property, property, member) {}
-
-    template <class D>
-    RecordProperty(const char* property, const char* jsonKey, double D::*member)
-        : name(QString::fromLatin1(property)), key(QString::fromLatin1(jsonKey)) {
-        static_assert(std::is_base_of_v<R, D>);
-        fill = [member](R& record, const QJsonValue& value) {
-            if (auto number = RecordValue::real(value))
                 static_cast<D&>(record).*member = *number;
         };
         archive = [member](const R& record) { return QCborValue(static_cast<const D&>(record).*member); };

@@ -21,8 +21,4 @@ std::optional<QString> text(const QJsonValue& value);
 // nothing for a text that does not parse, a number out of range, null, lists and objects.
 std::optional<qint64> integer(const QJsonValue& value);
 
-// A number as it is, a boolean as 1 or 0, a text parsed as a decimal number; nothing for a text
-// that does not parse, a value that is not finite, null, lists and objects.
-std::optional<double> real(const QJsonValue& value);
-
 } // namespace RecordValue

@@ -1,12 +1,14 @@
 #include "models/VLOrder.h"
 
+#include "models/RecordAmount.h"
+
 const RecordTable<VLOrder>& VLOrder::keyTable() {
     static const RecordTable<VLOrder> table{
         {"orderId", "id", &VLOrder::orderId},
         {"orderNumber", "orderNo", &VLOrder::orderNumber},
         {"orderState", "state", &VLOrder::orderState},
         {"secondCategoryName", "name", &VLOrder::secondCategoryName},
-        {"amount", &VLOrder::amount},
+        RecordAmount::property<VLOrder>("amount", &VLOrder::amount),
         {"comeTime", &VLOrder::comeTime},
         {"address", &VLOrder::address},
         {"remark", &VLOrder::remark},

@@ -1,5 +1,7 @@
 #include "models/VLOrderCategory.h"
 
+#include "models/RecordAmount.h"
+
 const RecordTable<VLOrderCategory>& VLOrderCategory::keyTable() {
     static const RecordTable<VLOrderCategory> table{
         {"categoryId", "id", &VLOrderCategory::categoryId},
@@ -7,8 +9,8 @@ const RecordTable<VLOrderCategory>& VLOrderCategory::keyTable() {
         {"categoryIconURL", "attachmentPath", &VLOrderCategory::categoryIconURL},
         {"unit", &VLOrderCategory::unit},
         {"count", "number", &VLOrderCategory::count},
-        {"price", &VLOrderCategory::price},
-        {"total", &VLOrderCategory::total},
+        RecordAmount::property<VLOrderCategory>("price", &VLOrderCategory::price),
+        RecordAmount::property<VLOrderCategory>("total", &VLOrderCategory::total),
     };
     return table;
 }

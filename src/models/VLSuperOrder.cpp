@@ -1,5 +1,7 @@
 #include "models/VLSuperOrder.h"
 
+#include "models/RecordAmount.h"
+
 QString VLSuperOrder::stateText(qint64 state) {
     switch (state) {
     case kUnpaid:
@@ -29,9 +31,9 @@ const RecordTable<VLSuperOrder>& VLSuperOrder::keyTable() {
         {"orderNumber", "orderNo", &VLSuperOrder::orderNumber},
         {"orderState", "state", &VLSuperOrder::orderState},
         {"comeTime", &VLSuperOrder::comeTime},
-        {"amount", &VLSuperOrder::amount},
+        RecordAmount::property<VLSuperOrder>("amount", &VLSuperOrder::amount),
         {"count", "goodsTotal", &VLSuperOrder::count},
-        {"couponAmount", "couponMoney", &VLSuperOrder::couponAmount},
+        RecordAmount::property<VLSuperOrder>("couponAmount", "couponMoney", &VLSuperOrder::couponAmount),
         {"remark", &VLSuperOrder::remark},
         {"deliveryTime", "sendDescription", &VLSuperOrder::deliveryTime},
         {"userName", "contacts", &VLSuperOrder::userName},

@@ -146,9 +146,25 @@ void MyOrderViewController::loadViewControllerWithOrderType(qint64 orderType) {
     placePage(undone, 0);
     placePage(done, 1);
     contentScrollView->setContentSize(QSize(2 * W, kPageHeight));
+    hubBarButtonItemChanged();
+}
+
+OrderListPage* MyOrderViewController::shownPage() const {
+    if (chooseOrderType == 1)
+        return m_finishedTab ? static_cast<OrderListPage*>(smDoneOrderVC) : smUndoneOrderVC;
+    if (chooseOrderType == 2)
+        return m_finishedTab ? serviceDoneVC : serviceUndoneVC;
+    return nullptr;
+}
+
+void MyOrderViewController::hubBarButtonItemChanged() {
+    OrderListPage* page = shownPage();
+    navigationItem()->setRightBarButtonItem(page ? page->hubBarButtonItem() : std::nullopt);
 }
 
 void MyOrderViewController::selectTab(bool finished) {
+    m_finishedTab = finished;
+    hubBarButtonItemChanged();
     setTitleColor(undoneButton, finished ? "#333333" : "#1A9EF2");
     setTitleColor(doneButton, finished ? "#1A9EF2" : "#333333");
     if (m_indicatorAnimation)

@@ -54,6 +54,7 @@ public:
 
     void pushOrderDetail(ViewController* detail) override;
     void showFinishedOrders(qint64 kind) override;
+    void hubBarButtonItemChanged() override;
 
 protected:
     void viewDidLoad() override;
@@ -71,6 +72,9 @@ private:
     void selectTab(bool finished);
     void placePage(OrderListPage* page, int column);
     static QString titleForOrderType(qint64 orderType);
+    OrderListPage* shownPage() const;
+
+    bool m_finishedTab = false;
 
     QPointer<QVariantAnimation> m_indicatorAnimation;
 };

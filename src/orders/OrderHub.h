@@ -13,4 +13,6 @@ public:
     virtual void pushOrderDetail(ViewController* detail) = 0;
     // Selects the finished tab and reloads the finished list of `kind` (1 store, 2 service).
     virtual void showFinishedOrders(qint64 kind) = 0;
+    // A page's bar button changed; the hub shows the one of the page on screen.
+    virtual void hubBarButtonItemChanged() = 0;
 };

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/BarButtonItem.h"
+
+#include <optional>
+
 class ViewController;
 
 // One of the four lists of the order hub. The hub places the page's view in its pager without
@@ -12,4 +16,7 @@ public:
     virtual ViewController* pageViewController() = 0;
     // Asks for the first page again.
     virtual void loadNewData() = 0;
+    // What the page wants on the hub's bar, on the right, while it is the page shown. A page
+    // whose wish changes tells the hub through OrderHub::hubBarButtonItemChanged.
+    virtual std::optional<BarButtonItem> hubBarButtonItem() const { return std::nullopt; }
 };
