@@ -1,11 +1,11 @@
 #include "member/PaymentChooseView.h"
 
-#include "support/SharedApiServer.h"
 #include "api/NetworkManager.h"
 #include "platform/Application.h"
 #include "platform/Window.h"
 #include "platform/payment/PaymentKit.h"
 #include "support/ScriptedPaymentKit.h"
+#include "support/SharedApiServer.h"
 #include "support/UiTest.h"
 #include "ui/VLProgressHUD.h"
 

@@ -11,6 +11,7 @@
 #include "orders/SuperOrderTableViewCell.h"
 #include "platform/ScrollView.h"
 #include "platform/TableView.h"
+#include "ui/LoadingStatusView.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -88,7 +88,7 @@ TEST_F(DoneList, FailuresKeepTheRowsAndOnlyTransportFailuresSaySo) {
     ASSERT_TRUE(ui_test::waitFor([&] { return !list->tableView->refreshHeader()->isRefreshing(); }));
     ui_test::settle();
     EXPECT_EQ(list->tableView->numberOfRows(0), 20);
-    EXPECT_FALSE(VLProgressHUD::sharedHUD()->isShowing());
+    EXPECT_EQ(hudText(), "");
 
     server.setReply(kHistory, {500, "text/plain", "down"});
     list->tableView->refreshHeader()->beginRefreshing();

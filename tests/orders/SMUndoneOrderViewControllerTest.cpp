@@ -15,6 +15,8 @@ using namespace order_test;
 class UndoneList : public OrderScreen {
 protected:
     void open(const QList<qint64>& ids) {
+        // A "999998" reply logs the customer out; each list opens for a logged-in one.
+        UserDefaults::standardUserDefaults().setString(kUDUserLoginState, kUserDefaultStateLogin);
         server.setEnvelope(kUndoneList, "000000", orderListOf(ids));
         list = new SMUndoneOrderViewController;
         list->setCancelOrderHandler([this] { ++cancelHandlerCalls; });
