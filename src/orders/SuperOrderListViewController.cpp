@@ -1,14 +1,12 @@
 #include "orders/SuperOrderListViewController.h"
 
 #include "orders/SuperOrderTableViewCell.h"
-#include "platform/Images.h"
 #include "platform/TableView.h"
+#include "ui/ListTipView.h"
 #include "ui/PlainLabel.h"
 #include "ui/UIColorHex.h"
 
 #include <QJsonArray>
-#include <QLabel>
-#include <QVBoxLayout>
 
 SuperOrderListViewController::SuperOrderListViewController(const QString& cellIdentifier, QWidget* parent)
     : ViewController(parent), m_cellIdentifier(cellIdentifier) {}
@@ -20,31 +18,12 @@ SuperOrderListViewController::~SuperOrderListViewController() {
     }
 }
 
-QWidget* SuperOrderListViewController::makeTipView(const QString& name, const QString& text) {
-    auto* view = new QWidget(this);
-    view->setObjectName(name);
-    auto* layout = new QVBoxLayout(view);
-    layout->addStretch(2);
-    auto* icon = new QLabel(view);
-    icon->setPixmap(imageNamed(QStringLiteral("morentupian"), QSize(90, 90)));
-    icon->setAlignment(Qt::AlignCenter);
-    layout->addWidget(icon);
-    auto* label = new QLabel(text, view);
-    label->setObjectName(name + QStringLiteral("Label"));
-    label->setAlignment(Qt::AlignCenter);
-    setLabelTextColor(label, colorWithHexString(QStringLiteral("#747474"), 1.0));
-    layout->addWidget(label);
-    layout->addStretch(3);
-    view->hide();
-    return view;
-}
-
 void SuperOrderListViewController::viewDidLoad() {
     fillBackground(this, colorWithHexString(QStringLiteral("#eff4f7"), 1.0));
     // Made before the table, so that they lie behind it.
-    notOrderView = makeTipView(QStringLiteral("notOrderView"), QStringLiteral("您还没有相关订单"));
+    notOrderView = listTipView(this, QStringLiteral("notOrderView"), QStringLiteral("您还没有相关订单"));
     networkErrorView =
-        makeTipView(QStringLiteral("networkErrorView"), QStringLiteral("网络不给力，请下拉刷新"));
+        listTipView(this, QStringLiteral("networkErrorView"), QStringLiteral("网络不给力，请下拉刷新"));
 
     tableView = new TableView(this);
     tableView->setObjectName(QStringLiteral("tableView"));

@@ -58,7 +58,6 @@ private:
     int heightForRow(TableView& tableView, const IndexPath& indexPath) override;
     void didSelectRow(TableView& tableView, const IndexPath& indexPath) override;
 
-    QWidget* makeTipView(const QString& name, const QString& text);
     void showTipView(QWidget* view);
 
     QString m_cellIdentifier;
