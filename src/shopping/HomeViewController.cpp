@@ -253,21 +253,20 @@ void HomeViewController::endRefreshing() {
         m_scrollView->refreshHeader()->endRefreshing();
 }
 
-void HomeViewController::loadHomeViewBannerData() {
-    if (m_chainRunning)
-        return;
-    m_chainRunning = true;
+template <class R, class Send>
+void HomeViewController::runChainStep(Send send, const char* listKey, RecordList<R> HomeViewController::*list,
+                                      bool (CacheManager::*save)(const RecordList<R>&),
+                                      void (HomeViewController::*next)()) {
     QPointer<HomeViewController> self(this);
-    NetworkManager::sharedInstance().netWorkerGetHomeViewBannerDataWithCityId(
-        cityId,
-        [self](const QJsonObject& reply) {
+    send(
+        [self, listKey, list, save, next](const QJsonObject& reply) {
             if (!self)
                 return;
             if (!succeeded(reply))
                 return self->endRefreshing();
-            self->bannerDataArr = Records::listFromJSON<HomeViewBannerModel>(replyList(reply, "bannerList"));
-            CacheManager::sharedInstance().homeViewBannerData(self->bannerDataArr);
-            self->homeViewEightServiceCategoryDataRequest();
+            (*self).*list = Records::listFromJSON<R>(replyList(reply, listKey));
+            (CacheManager::sharedInstance().*save)((*self).*list);
+            ((*self).*next)();
         },
         [self](const HttpError&) {
             if (self)
@@ -275,68 +274,54 @@ void HomeViewController::loadHomeViewBannerData() {
         });
 }
 
-void HomeViewController::homeViewEightServiceCategoryDataRequest() {
-    QPointer<HomeViewController> self(this);
-    NetworkManager::sharedInstance().networkerQueryHomeViewEightServiceDataWithCityId(
-        cityId,
-        [self](const QJsonObject& reply) {
-            if (!self)
-                return;
-            if (!succeeded(reply))
-                return self->endRefreshing();
-            self->categoryDataArr =
-                Records::listFromJSON<HomeServiceCategoryModel>(replyList(reply, "categoryList"));
-            CacheManager::sharedInstance().homeViewCategoryData(self->categoryDataArr);
-            self->cakeAndFlowerStoreDataRequest();
+void HomeViewController::loadHomeViewBannerData() {
+    if (m_chainRunning)
+        return;
+    m_chainRunning = true;
+    runChainStep(
+        [this](NetworkManager::Success success, NetworkManager::Failure failure) {
+            NetworkManager::sharedInstance().netWorkerGetHomeViewBannerDataWithCityId(cityId, success,
+                                                                                      failure);
         },
-        [self](const HttpError&) {
-            if (self)
-                self->endRefreshing();
-        });
+        "bannerList", &HomeViewController::bannerDataArr, &CacheManager::homeViewBannerData,
+        &HomeViewController::homeViewEightServiceCategoryDataRequest);
+}
+
+void HomeViewController::homeViewEightServiceCategoryDataRequest() {
+    runChainStep(
+        [this](NetworkManager::Success success, NetworkManager::Failure failure) {
+            NetworkManager::sharedInstance().networkerQueryHomeViewEightServiceDataWithCityId(cityId, success,
+                                                                                              failure);
+        },
+        "categoryList", &HomeViewController::categoryDataArr, &CacheManager::homeViewCategoryData,
+        &HomeViewController::cakeAndFlowerStoreDataRequest);
 }
 
 void HomeViewController::cakeAndFlowerStoreDataRequest() {
     const auto county = CacheManager::sharedInstance().getCommunityInfo();
     const QString areaId = county && !county->cityId.isEmpty() ? county->cityId : kDefaultAreaId;
-    QPointer<HomeViewController> self(this);
-    NetworkManager::sharedInstance().networkerQueryCakeAndFlowerStoreWithAreaId(
-        areaId,
-        [self](const QJsonObject& reply) {
-            if (!self)
-                return;
-            if (!succeeded(reply))
-                return self->endRefreshing();
-            self->cakeAndFlowerDataArr =
-                Records::listFromJSON<HomeViewCakeFlowerModel>(replyList(reply, "shopList"));
-            CacheManager::sharedInstance().homeViewFlowerData(self->cakeAndFlowerDataArr);
-            if (self->m_flowersAndCakesDisplayCollectionView)
-                self->m_flowersAndCakesDisplayCollectionView->reloadData();
-            self->homeViewActivityDataRequest();
+    runChainStep(
+        [areaId](NetworkManager::Success success, NetworkManager::Failure failure) {
+            NetworkManager::sharedInstance().networkerQueryCakeAndFlowerStoreWithAreaId(areaId, success,
+                                                                                        failure);
         },
-        [self](const HttpError&) {
-            if (self)
-                self->endRefreshing();
-        });
+        "shopList", &HomeViewController::cakeAndFlowerDataArr, &CacheManager::homeViewFlowerData,
+        &HomeViewController::shopsRefreshed);
+}
+
+void HomeViewController::shopsRefreshed() {
+    if (m_flowersAndCakesDisplayCollectionView)
+        m_flowersAndCakesDisplayCollectionView->reloadData();
+    homeViewActivityDataRequest();
 }
 
 void HomeViewController::homeViewActivityDataRequest() {
-    QPointer<HomeViewController> self(this);
-    NetworkManager::sharedInstance().activityListWithCityId(
-        cityId,
-        [self](const QJsonObject& reply) {
-            if (!self)
-                return;
-            if (!succeeded(reply))
-                return self->endRefreshing();
-            self->activityDataArr =
-                Records::listFromJSON<HomeViewActivityModel>(replyList(reply, "activityList"));
-            CacheManager::sharedInstance().homeViewActivityData(self->activityDataArr);
-            self->hotSaleGoodsData();
+    runChainStep(
+        [this](NetworkManager::Success success, NetworkManager::Failure failure) {
+            NetworkManager::sharedInstance().activityListWithCityId(cityId, success, failure);
         },
-        [self](const HttpError&) {
-            if (self)
-                self->endRefreshing();
-        });
+        "activityList", &HomeViewController::activityDataArr, &CacheManager::homeViewActivityData,
+        &HomeViewController::hotSaleGoodsData);
 }
 
 void HomeViewController::hotSaleGoodsData() {
