@@ -230,7 +230,7 @@ QString HomeViewController::getCurrentTime() const {
 }
 
 bool HomeViewController::isOnSaleTime(const QString& startTime, const QString& endTime) const {
-    // FIXME: the shared opening-hours test
+    // Counts as open until the app's one opening-hours rule is wired in.
     Q_UNUSED(startTime);
     Q_UNUSED(endTime);
     return true;
@@ -628,7 +628,7 @@ void HomeViewController::didSelectItem(CollectionView& collectionView, const Ind
     if (&collectionView != m_flowersAndCakesDisplayCollectionView || indexPath.row < 0 ||
         indexPath.row >= cakeAndFlowerDataArr->size())
         return;
-    // FIXME: the cake and flower shop page
+    // The cake and flower shop page opens here once it exists.
 }
 
 // ---- Taps
@@ -734,7 +734,7 @@ void HomeViewController::setupNavigationItem() {
     m_alertView->setButtonClick([self](int button) {
         if (!self || button != 1)
             return;
-        // FIXME: empty the cart through the cart service
+        // The cart service empties the cart here once it is wired in.
         CacheManager::sharedInstance().homeViewHotSaleGoodsData(makeRecordList<PFHotGoodsModel>());
         auto* choose = new CHooseCityViewController;
         self->pushFromTab(choose);
@@ -755,7 +755,7 @@ void HomeViewController::changeCommunity() {
             m_alertView->show();
         return;
     }
-    // FIXME: empty the cart through the cart service
+    // The cart service empties the cart here once it is wired in.
     CacheManager::sharedInstance().homeViewHotSaleGoodsData(makeRecordList<PFHotGoodsModel>());
     pushFromTab(new CHooseCityViewController);
 }
@@ -784,12 +784,12 @@ void HomeViewController::cellClickedInAddButton(ProductCell* cell, QPushButton*,
     if (!cell || cell->indexPath.row < 0 || cell->indexPath.row >= hotSaleGoodsDataArr->size())
         return;
     Q_UNUSED(content);
-    // FIXME: cart service
+    // The cart service takes the change here once it is wired in.
 }
 
 void HomeViewController::cellClickedInReduceButton(ProductCell* cell, QPushButton*, const QString& content) {
     if (!cell || cell->indexPath.row < 0 || cell->indexPath.row >= hotSaleGoodsDataArr->size())
         return;
     Q_UNUSED(content);
-    // FIXME: cart service
+    // The cart service takes the change here once it is wired in.
 }
