@@ -25,6 +25,7 @@
 #include "shopping/CHooseCityViewController.h"
 #include "shopping/CommunityNameShowView.h"
 #include "shopping/HomeCakeCollectionCell.h"
+#include "shopping/OpeningHours.h"
 #include "shopping/ProductCell.h"
 #include "shopping/ServiceCategorySingleView.h"
 #include "ui/CycleScrollView.h"
@@ -224,20 +225,8 @@ void HomeViewController::shopInformationRequest() {
         });
 }
 
-QString HomeViewController::getCurrentTime() const {
-    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
-    return now.toString(QStringLiteral("yyyyMMddHHmmss")).mid(8);
-}
-
-bool HomeViewController::isOnSaleTime(const QString& startTime, const QString& endTime) const {
-    // Counts as open until the app's one opening-hours rule is wired in.
-    Q_UNUSED(startTime);
-    Q_UNUSED(endTime);
-    return true;
-}
-
 void HomeViewController::showNotInSaleTimeTipIfClosed() {
-    if (isOnSaleTime(shopModel->startTime, shopModel->endTime))
+    if (OpeningHours::isOnSaleTimeWithStartTime(shopModel->startTime, shopModel->endTime))
         return;
     auto* tip = new NotInSaleTimeTipView;
     tip->setBlock([] {});

@@ -21,6 +21,7 @@
 #include "shopping/CHooseCityViewController.h"
 #include "shopping/CommunityNameShowView.h"
 #include "shopping/HomeCakeCollectionCell.h"
+#include "shopping/OpeningHours.h"
 #include "shopping/ProductCell.h"
 #include "support/SharedApiServer.h"
 #include "support/UiTest.h"
@@ -123,6 +124,7 @@ protected:
         VLProgressHUD::hide();
         app.reset();
         Global::resetSharedInstance();
+        OpeningHours::setClock({});
     }
 
     void serveEverything() {
@@ -144,8 +146,8 @@ protected:
 
     // The home screen in its own stack, at 10:00 unless a test gives another time.
     HomeViewController* open(QTime now = QTime(10, 0)) {
+        OpeningHours::setClock([now] { return QDateTime(QDate(2026, 12, 12), now); });
         home = new HomeViewController;
-        home->setClock([now] { return QDateTime(QDate(2026, 12, 12), now); });
         navigation = new VLNavigationController(home);
         app->window()->setRootViewController(navigation);
         return home;
@@ -401,6 +403,60 @@ TEST_F(HomeScreen, BannerAndActivityTapsOpenTheirLinks) {
     ASSERT_NE(activity, nullptr);
     EXPECT_EQ(activity->urlString, "http://new.test/act41");
     EXPECT_EQ(activity->title(), "活动详情");
+}
+
+// The closed notice follows the store's hours on the clock.
+struct HoursCase {
+    const char* name;
+    const char* start;
+    const char* end;
+    QTime now;
+    bool closed;
+};
+
+void PrintTo(const HoursCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ClosedNotice : public HomeScreen, public testing::WithParamInterface<HoursCase> {};
+
+TEST_P(ClosedNotice, ShowsOutsideTheStoresHours) {
+    const HoursCase& c = GetParam();
+    server.setEnvelope(
+        kShopPath, "000000",
+        QJsonObject{{"shop", QJsonObject{{"id", 11}, {"startTime", c.start}, {"endTime", c.end}}}},
+        imagePrefix());
+    chooseCommunity();
+    open(c.now);
+    home->loadViewIfNeeded();
+    ASSERT_TRUE(waitForChain());
+    EXPECT_EQ(app->window()->findChild<NotInSaleTimeTipView*>() != nullptr, c.closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(HomeScreen, ClosedNotice,
+                         testing::Values(HoursCase{"BeforeOpening", "08:00", "21:30", QTime(7, 59), true},
+                                         HoursCase{"AtOpening", "08:00", "21:30", QTime(8, 0), false},
+                                         HoursCase{"AtClosing", "08:00", "21:30", QTime(21, 30, 59), false},
+                                         HoursCase{"AfterClosing", "08:00", "21:30", QTime(21, 31), true},
+                                         HoursCase{"SameHourAfterTheEnd", "08:30", "08:45", QTime(8, 50),
+                                                   true},
+                                         HoursCase{"SameHourInside", "08:30", "08:45", QTime(8, 40), false},
+                                         HoursCase{"PastMidnight", "22:00", "02:00", QTime(23, 0), true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HomeScreen, FirstStartWithoutCommunityAsksNothingAndIsClosedOutsideHourZero) {
+    for (const QTime now : {QTime(0, 0), QTime(10, 0)}) {
+        open(now);
+        home->loadViewIfNeeded();
+        ui_test::settle();
+        EXPECT_EQ(app->window()->findChild<NotInSaleTimeTipView*>() != nullptr, now.hour() != 0);
+        EXPECT_EQ(page(), nullptr);
+        EXPECT_TRUE(server.requestsTo(kShopPath).empty());
+        EXPECT_TRUE(server.requestsTo(kBannerPath).empty());
+        app.reset();
+        app = std::make_unique<Application>();
+        app->window()->makeKeyAndVisible();
+    }
 }
 
 TEST_F(HomeScreen, NoticeBarOpensTheStoredNotice) {
