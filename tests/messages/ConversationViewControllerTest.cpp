@@ -62,8 +62,10 @@ protected:
         return qobject_cast<ChatMessageBaseCell*>(messages()->cellForRowAtIndexPath({0, row}));
     }
     void type(const QString& text) {
+        // Key clicks carry Latin-1 only; the words are put in as an input method would.
         QPlainTextEdit* input = chat->chatSessionInputBarControl()->inputTextView();
-        ui_test::typeText(input, text);
+        input->setFocus();
+        input->insertPlainText(text);
         QTest::keyClick(input, Qt::Key_Return);
     }
     bool startStaff() {

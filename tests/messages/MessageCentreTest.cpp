@@ -106,14 +106,18 @@ TEST_F(MessageCentre, OpeningAConversationClearsItsUnreadCountAndTheDot) {
     ASSERT_TRUE(ui_test::waitFor([] { return dotShown(); }));
     app->setIconBadgeNumber(5);
 
-    tapRow(page, 0);
+    QPointer<ChatListCell> tapped = row(page, 0);
+    TableView* table = listOf(page);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      table->rectForRow({0, 0}).center() - QPoint(0, table->contentOffset().y()));
+    ASSERT_TRUE(tapped);
+    EXPECT_TRUE(tapped->labelBadge->isHidden());
     auto* chat = qobject_cast<ConversationViewController*>(navigation->topViewController());
     ASSERT_TRUE(chat);
     EXPECT_EQ(chat->title(), kShopName);
     EXPECT_EQ(chat->targetId, kShop);
     EXPECT_EQ(chat->conversationType, 1);
     EXPECT_EQ(chat->unReadMessage, 3);
-    EXPECT_TRUE(row(page, 0)->labelBadge->isHidden());
     EXPECT_TRUE(ui_test::waitFor([] { return kit().totalUnreadCount() == 0; }));
     EXPECT_TRUE(ui_test::waitFor([] { return !dotShown(); }));
     EXPECT_EQ(glue().unreadCount(), 0);
@@ -129,7 +133,8 @@ TEST_F(MessageCentre, TheIconBadgeNeverDropsBelowZeroAndAnUnknownPartnerOpensWit
     ASSERT_TRUE(page);
     ASSERT_TRUE(chatServer().publish("13", "10000103", "你好"));
     ASSERT_TRUE(chatServer().publish("13", "10000103", "在吗"));
-    ASSERT_TRUE(ui_test::waitFor([] { return kit().totalUnreadCount() == 2; }));
+    // The icon shows what the list reported for the two messages, before it is set lower.
+    ASSERT_TRUE(ui_test::waitFor([&] { return app->iconBadgeNumber() == 2; }));
     openCentre();
     ASSERT_TRUE(ui_test::waitFor([&] { return row(page, 0) != nullptr; }));
     app->setIconBadgeNumber(1);

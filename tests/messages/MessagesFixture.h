@@ -7,6 +7,7 @@
 #include "chat/VLIMMessageManager.h"
 #include "messages/ChatListViewController.h"
 #include "platform/Application.h"
+#include "platform/Window.h"
 #include "platform/chat/ChatClient.h"
 #include "support/SharedApiServer.h"
 #include "support/UiTest.h"

@@ -102,7 +102,8 @@ TEST_P(Paging, AsksForTwentyThenTenAfterTheLastIdAndHidesTheFooterAtTheEnd) {
         return;
 
     server().setEnvelope(kListPath, "000000", page(c.nextPage, 500 - c.firstPage));
-    screen->loadMoreData();
+    // As scrolling the footer into view does.
+    screen->tableView->refreshFooter()->beginRefreshing();
     ASSERT_TRUE(loaded(2));
     ASSERT_TRUE(ui_test::waitFor([&] { return !screen->tableView->refreshFooter()->isRefreshing(); }));
     EXPECT_EQ(server().requestsTo(kListPath).back().json(),
@@ -172,7 +173,7 @@ TEST_F(SystemMessages, DeletingTheLastRowShowsTheEmptyViewBeforeTheServerAnswers
     EXPECT_FALSE(screen->networkErrorView->isVisible());
     EXPECT_TRUE(server().requestsTo(kDeletePath).empty());
     ASSERT_TRUE(server().waitForRequests(1, kDeletePath));
-    EXPECT_EQ(server().requestsTo(kDeletePath).front().json(), QJsonObject{{"id", 42}});
+    EXPECT_EQ(server().requestsTo(kDeletePath).front().json(), (QJsonObject{{"id", 42}}));
 }
 
 struct DeleteFailure {
