@@ -6,6 +6,7 @@
 #include "platform/Images.h"
 #include "platform/TableView.h"
 #include "ui/PlainLabel.h"
+#include "ui/StateTipView.h"
 #include "ui/UIColorHex.h"
 #include "ui/VLProgressHUD.h"
 
@@ -22,30 +23,11 @@ CouponListViewController::~CouponListViewController() {
     }
 }
 
-QWidget* CouponListViewController::makeStateView(const QString& name, const QString& text) {
-    auto* view = new QWidget(this);
-    view->setObjectName(name);
-    auto* layout = new QVBoxLayout(view);
-    layout->addStretch(2);
-    auto* icon = new QLabel(view);
-    icon->setPixmap(imageNamed(QStringLiteral("morentupian"), QSize(90, 90)));
-    icon->setAlignment(Qt::AlignCenter);
-    layout->addWidget(icon);
-    auto* label = new QLabel(text, view);
-    label->setObjectName(name + QStringLiteral("Label"));
-    label->setAlignment(Qt::AlignCenter);
-    setLabelTextColor(label, colorWithHexString(QStringLiteral("#747474"), 1.0));
-    layout->addWidget(label);
-    layout->addStretch(3);
-    view->hide();
-    return view;
-}
-
 void CouponListViewController::viewDidLoad() {
     // Made before the table, so that they lie behind it.
-    notCouponView = makeStateView(QStringLiteral("notCouponView"), QStringLiteral("暂无优惠券"));
+    notCouponView = makeStateTipView(this, QStringLiteral("notCouponView"), QStringLiteral("暂无优惠券"));
     networkErrorView =
-        makeStateView(QStringLiteral("networkErrorView"), QStringLiteral("网络不给力，请下拉刷新"));
+        makeStateTipView(this, QStringLiteral("networkErrorView"), QStringLiteral("网络不给力，请下拉刷新"));
 
     tableView = new TableView(this);
     tableView->setObjectName(QStringLiteral("tableView"));

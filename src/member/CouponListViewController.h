@@ -40,5 +40,4 @@ private:
 
     void couponsArrived(const QJsonObject& reply);
     void loadFailed();
-    QWidget* makeStateView(const QString& name, const QString& text);
 };

@@ -7,6 +7,7 @@
 #include "platform/chat/ChatImageMessage.h"
 #include "platform/chat/ChatPortraitView.h"
 #include "platform/chat/ChatTextMessage.h"
+#include "ui/PlainLabel.h"
 #include "ui/UIColorHex.h"
 
 #include <QGuiApplication>
@@ -55,10 +56,7 @@ ChatListCell::ChatListCell(const QString& reuseIdentifier, QWidget* parent)
     labelBadge->setAlignment(Qt::AlignCenter);
     lineView = new QWidget(this);
     lineView->setObjectName(QStringLiteral("lineView"));
-    lineView->setAutoFillBackground(true);
-    QPalette palette = lineView->palette();
-    palette.setColor(QPalette::Window, colorWithHexString(QStringLiteral("#dddddd"), 1.0));
-    lineView->setPalette(palette);
+    fillBackground(lineView, colorWithHexString(QStringLiteral("#dddddd"), 1.0));
     setupView();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/TableView.h"
 #include "platform/UserDefaults.h"
 #include "platform/Window.h"
+#include "ui/PlainLabel.h"
 #include "ui/UIColorHex.h"
 
 #include <QGuiApplication>
@@ -79,10 +80,7 @@ void MessageViewController::initUI() {
     setTitleColor(_systemVCButton, QStringLiteral("#333333"));
     _blueBottomLine = new QWidget(_topMenuView);
     _blueBottomLine->setObjectName(QStringLiteral("blueBottomLine"));
-    _blueBottomLine->setAutoFillBackground(true);
-    QPalette blue = _blueBottomLine->palette();
-    blue.setColor(QPalette::Window, colorWithHexString(QStringLiteral("#1A9EF2"), 1.0));
-    _blueBottomLine->setPalette(blue);
+    fillBackground(_blueBottomLine, colorWithHexString(QStringLiteral("#1A9EF2"), 1.0));
     _blueBottomLine->setGeometry(0, kMenuHeight - kUnderlineHeight, width / 2, kUnderlineHeight);
 
     QObject::connect(_chatVCButton, &QPushButton::clicked, this, [this] { selectedChatVC(_chatVCButton); });
@@ -91,10 +89,7 @@ void MessageViewController::initUI() {
 
     auto* hairline = new QWidget(_topMenuView);
     hairline->setObjectName(QStringLiteral("menuHairline"));
-    hairline->setAutoFillBackground(true);
-    QPalette grey = hairline->palette();
-    grey.setColor(QPalette::Window, colorWithHexString(QStringLiteral("#DDDDDD"), 1.0));
-    hairline->setPalette(grey);
+    fillBackground(hairline, colorWithHexString(QStringLiteral("#DDDDDD"), 1.0));
     const qreal scale =
         QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0;
     hairline->setGeometry(0, kMenuHeight, width, qMax(1, int(1.0 / scale + 0.5)));

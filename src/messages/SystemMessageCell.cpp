@@ -2,6 +2,7 @@
 
 #include "messages/VLMessage.h"
 #include "platform/Images.h"
+#include "ui/PlainLabel.h"
 #include "ui/UIColorHex.h"
 
 #include <QGridLayout>
@@ -60,10 +61,7 @@ SystemMessageCell::SystemMessageCell(const QString& reuseIdentifier, QWidget* pa
 
     lineView = new QWidget(this);
     lineView->setObjectName(QStringLiteral("lineView"));
-    lineView->setAutoFillBackground(true);
-    QPalette palette = lineView->palette();
-    palette.setColor(QPalette::Window, colorWithHexString(QStringLiteral("#dddddd"), 1.0));
-    lineView->setPalette(palette);
+    fillBackground(lineView, colorWithHexString(QStringLiteral("#dddddd"), 1.0));
     layout->addWidget(lineView, 2, 0, 1, 3);
     layout->setRowMinimumHeight(2, 12);
     layout->setAlignment(lineView, Qt::AlignBottom);

@@ -5,17 +5,14 @@
 #include "core/UserDefaultsKeys.h"
 #include "messages/SystemMessageCell.h"
 #include "messages/VLMessage.h"
-#include "platform/Images.h"
 #include "platform/TableView.h"
 #include "platform/UserDefaults.h"
-#include "ui/PlainLabel.h"
+#include "ui/StateTipView.h"
 #include "ui/UIColorHex.h"
 #include "ui/VLProgressHUD.h"
 
 #include <QJsonArray>
-#include <QLabel>
 #include <QPointer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -41,31 +38,13 @@ SystemMessageViewController::~SystemMessageViewController() {
     }
 }
 
-QWidget* SystemMessageViewController::makeTipView(const QString& name, const QString& text) {
-    auto* view = new QWidget(this);
-    view->setObjectName(name);
-    auto* layout = new QVBoxLayout(view);
-    layout->addStretch(2);
-    auto* icon = new QLabel(view);
-    icon->setPixmap(imageNamed(QStringLiteral("morentupian"), QSize(90, 90)));
-    icon->setAlignment(Qt::AlignCenter);
-    layout->addWidget(icon);
-    auto* label = new QLabel(text, view);
-    label->setAlignment(Qt::AlignCenter);
-    setLabelTextColor(label, colorWithHexString(QStringLiteral("#747474"), 1.0));
-    layout->addWidget(label);
-    layout->addStretch(3);
-    view->hide();
-    return view;
-}
-
 void SystemMessageViewController::viewDidLoad() {
     BackViewController::viewDidLoad();
     messageList = makeRecordList<VLMessage>();
     // Made before the table, so that they lie under it and show only through a clear table.
-    notMessageView = makeTipView(QStringLiteral("notMessageView"), QStringLiteral("暂无消息"));
+    notMessageView = makeStateTipView(this, QStringLiteral("notMessageView"), QStringLiteral("暂无消息"));
     networkErrorView =
-        makeTipView(QStringLiteral("networkErrorView"), QStringLiteral("网络不给力，请下拉刷新"));
+        makeStateTipView(this, QStringLiteral("networkErrorView"), QStringLiteral("网络不给力，请下拉刷新"));
     tableView = new TableView(this);
     tableView->setObjectName(QStringLiteral("tableView"));
     tableView->setSeparatorStyle(TableView::SeparatorStyle::None);

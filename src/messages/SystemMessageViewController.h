@@ -53,7 +53,6 @@ private:
     void moreDataArrived(const QJsonObject& reply);
     void showEmptyState(QWidget* shown);
     void deleteFailed(const std::shared_ptr<VLMessage>& message);
-    QWidget* makeTipView(const QString& name, const QString& text);
 
     qint64 m_lastMessageId = 0;
 };
