@@ -2,12 +2,12 @@
 
 #include "app/BackViewController.h"
 #include "messages/ChatListViewController.h"
+#include "messages/SystemMessageViewController.h"
 
 #include <QPointer>
 
 class QPushButton;
 class ScrollView;
-class SystemMessageViewController;
 
 // The message centre "消息列表": the chat glue's conversation list and the system messages side by
 // side, switched by the menu on top. A tapped conversation opens its chat screen.
