@@ -5,8 +5,8 @@
 #include "models/VLCoupon.h"
 #include "platform/Images.h"
 #include "platform/TableView.h"
+#include "ui/ListTipView.h"
 #include "ui/PlainLabel.h"
-#include "ui/StateTipView.h"
 #include "ui/UIColorHex.h"
 #include "ui/VLProgressHUD.h"
 
@@ -23,11 +23,15 @@ CouponListViewController::~CouponListViewController() {
     }
 }
 
+QWidget* CouponListViewController::makeStateView(const QString& name, const QString& text) {
+    return listTipView(this, name, text);
+}
+
 void CouponListViewController::viewDidLoad() {
     // Made before the table, so that they lie behind it.
-    notCouponView = makeStateTipView(this, QStringLiteral("notCouponView"), QStringLiteral("暂无优惠券"));
+    notCouponView = makeStateView(QStringLiteral("notCouponView"), QStringLiteral("暂无优惠券"));
     networkErrorView =
-        makeStateTipView(this, QStringLiteral("networkErrorView"), QStringLiteral("网络不给力，请下拉刷新"));
+        makeStateView(QStringLiteral("networkErrorView"), QStringLiteral("网络不给力，请下拉刷新"));
 
     tableView = new TableView(this);
     tableView->setObjectName(QStringLiteral("tableView"));

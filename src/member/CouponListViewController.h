@@ -40,4 +40,5 @@ private:
 
     void couponsArrived(const QJsonObject& reply);
     void loadFailed();
+    QWidget* makeStateView(const QString& name, const QString& text);
 };

@@ -7,7 +7,7 @@
 #include "messages/VLMessage.h"
 #include "platform/TableView.h"
 #include "platform/UserDefaults.h"
-#include "ui/StateTipView.h"
+#include "ui/ListTipView.h"
 #include "ui/UIColorHex.h"
 #include "ui/VLProgressHUD.h"
 
@@ -42,9 +42,9 @@ void SystemMessageViewController::viewDidLoad() {
     BackViewController::viewDidLoad();
     messageList = makeRecordList<VLMessage>();
     // Made before the table, so that they lie under it and show only through a clear table.
-    notMessageView = makeStateTipView(this, QStringLiteral("notMessageView"), QStringLiteral("暂无消息"));
+    notMessageView = listTipView(this, QStringLiteral("notMessageView"), QStringLiteral("暂无消息"));
     networkErrorView =
-        makeStateTipView(this, QStringLiteral("networkErrorView"), QStringLiteral("网络不给力，请下拉刷新"));
+        listTipView(this, QStringLiteral("networkErrorView"), QStringLiteral("网络不给力，请下拉刷新"));
     tableView = new TableView(this);
     tableView->setObjectName(QStringLiteral("tableView"));
     tableView->setSeparatorStyle(TableView::SeparatorStyle::None);

@@ -1,4 +1,4 @@
-#include "ui/StateTipView.h"
+#include "ui/ListTipView.h"
 
 #include "platform/Images.h"
 #include "ui/PlainLabel.h"
@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-QWidget* makeStateTipView(QWidget* parent, const QString& objectName, const QString& text) {
+QWidget* listTipView(QWidget* parent, const QString& objectName, const QString& text) {
     auto* view = new QWidget(parent);
     view->setObjectName(objectName);
     auto* layout = new QVBoxLayout(view);
