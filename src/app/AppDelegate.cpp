@@ -84,7 +84,7 @@ void AppDelegate::chooseRootScreen() {
     Window* window = Application::sharedApplication().window();
     ViewController* root = nullptr;
     if (Global::isLoggedIn()) {
-        VLIMMessageManager::shareInstance().connnectIMWithToken(defaults.stringForKey(kIMToken), {}, {});
+        VLIMMessageManager::shareInstance().connectAtStartUp(defaults.stringForKey(kIMToken));
         auto* tabs = new VLTabbarController;
         Global::sharedInstance().rootTabBarController = tabs;
         root = tabs;

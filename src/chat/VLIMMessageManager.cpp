@@ -2,6 +2,7 @@
 
 #include "api/NetworkManager.h"
 #include "chat/IMDataBaseManager.h"
+#include "messages/ChatListViewController.h"
 #include "models/VLUser.h"
 #include "platform/Application.h"
 #include "platform/Dispatch.h"
@@ -17,6 +18,8 @@
 namespace {
 
 const QString kTokenKey = QStringLiteral("kIMToken");
+// Set while the last token request got no answer, which is no reason to keep the chat off.
+const QString kTokenRequestUnansweredKey = QStringLiteral("kIMTokenRequestUnanswered");
 constexpr int kTokenRejected = -1000;
 
 } // namespace
@@ -31,7 +34,9 @@ VLIMMessageManager& VLIMMessageManager::shareInstance() {
     return *manager;
 }
 
-VLIMMessageManager::VLIMMessageManager() : m_client(&ChatClient::sharedClient()) {}
+VLIMMessageManager::VLIMMessageManager()
+    : m_client(&ChatClient::sharedClient()),
+      m_chatListFactory([]() -> QWidget* { return new ChatListViewController; }) {}
 
 VLIMMessageManager::~VLIMMessageManager() = default;
 
@@ -80,6 +85,15 @@ void VLIMMessageManager::setChatListFactory(std::function<QWidget*()> factory) {
     m_chatListFactory = std::move(factory);
 }
 
+void VLIMMessageManager::giveBackChatListVC(QWidget* page) {
+    if (!page)
+        return;
+    page->hide();
+    page->setParent(nullptr);
+    if (page != m_chatListVC)
+        page->deleteLater();
+}
+
 void VLIMMessageManager::touchButton(QPushButton*) {
     if (m_block)
         m_block(*this);
@@ -93,7 +107,8 @@ void VLIMMessageManager::connnectIMWithToken(const QString& token, std::function
         [self](const QString& userId) {
             if (!self)
                 return;
-            // A page that an earlier connect made stays with the screen that embedded it.
+            // A page that an earlier connect made stays with the screen that shows it, until that
+            // screen gives it back.
             if (self->m_chatListVC && !self->m_chatListVC->parent())
                 self->m_chatListVC->deleteLater();
             self->m_chatListVC = self->m_chatListFactory ? self->m_chatListFactory() : nullptr;
@@ -122,6 +137,7 @@ void VLIMMessageManager::connectWithNewToken(std::function<void()> afterReply) {
     QPointer<VLIMMessageManager> self(this);
     NetworkManager::sharedInstance().connectServerAndReturnIMTokenSuccess(
         [self, afterReply](const QJsonObject& reply) {
+            UserDefaults::standardUserDefaults().removeObjectForKey(kTokenRequestUnansweredKey);
             if (self) {
                 // Only the token of this very reply belongs to the customer now logged in; a
                 // "000000" without one must not fall back to a token an earlier customer left.
@@ -134,7 +150,18 @@ void VLIMMessageManager::connectWithNewToken(std::function<void()> afterReply) {
             if (afterReply)
                 afterReply();
         },
-        [](const HttpError&) { UserDefaults::standardUserDefaults().removeObjectForKey(kTokenKey); });
+        [](const HttpError&) {
+            auto& defaults = UserDefaults::standardUserDefaults();
+            defaults.removeObjectForKey(kTokenKey);
+            defaults.setBool(kTokenRequestUnansweredKey, true);
+        });
+}
+
+void VLIMMessageManager::connectAtStartUp(const QString& storedToken) {
+    if (storedToken.isEmpty() && UserDefaults::standardUserDefaults().boolForKey(kTokenRequestUnansweredKey))
+        connectWithNewToken();
+    else
+        connnectIMWithToken(storedToken, {}, {});
 }
 
 void VLIMMessageManager::getUserInfo(const QString& userId, std::function<void(ChatUserInfoPtr)> completion) {

@@ -30,10 +30,14 @@ public:
     // Who is logged in, and how many system messages are new: the app state provides them.
     void setCurrentUserProvider(std::function<std::shared_ptr<VLUser>()> provider);
     void setNewMessageCountProvider(std::function<int()> provider);
-    // Makes the conversation list page after each successful connect.
+    // Makes the conversation list page after each successful connect; a ChatListViewController
+    // unless another factory is set, none when it is set empty.
     void setChatListFactory(std::function<QWidget*()> factory);
 
     QWidget* chatListVC() const { return m_chatListVC; }
+    // A screen that showed the list page hands it back when it closes, so that the page outlives
+    // the screen; a page that a later connect replaced goes then.
+    void giveBackChatListVC(QWidget* page);
     QPushButton* messageButton();
     QString userId() const { return m_userId; }
     const Block& block() const { return m_block; }
@@ -47,6 +51,9 @@ public:
     // than "000000" or a failed request removes the stored token, which may be an earlier
     // customer's. afterReply runs on every reply, whatever its code.
     void connectWithNewToken(std::function<void()> afterReply = {});
+    // The start-up connect of a logged-in customer: with the stored token, or with a new one when
+    // the last token request failed on the network and so left none.
+    void connectAtStartUp(const QString& storedToken);
     void getUserInfo(const QString& userId, std::function<void(ChatUserInfoPtr)> completion) override;
     // May be called on the chat kit's thread.
     void readConversationWithUnreadCount(int count);

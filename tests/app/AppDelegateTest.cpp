@@ -3,9 +3,11 @@
 #include "AppBackends.h"
 #include "app/GuideViewController.h"
 #include "app/VLTabbarController.h"
+#include "chat/VLIMMessageManager.h"
 #include "core/CacheManager.h"
 #include "core/Global.h"
 #include "core/UserDefaultsKeys.h"
+#include "messages/ChatListViewController.h"
 #include "platform/Application.h"
 #include "platform/UserDefaults.h"
 #include "platform/Window.h"
@@ -130,6 +132,9 @@ TEST_F(AppDelegateTest, SignedInElsewhereIsToldEachTime) {
 
 TEST_F(AppDelegateTest, ReceivedMessageRaisesTheIconBadgeAboveTheUnreadCount) {
     const QString me = QStringLiteral("10000077");
+    // The app delegate's own count; a conversation list page would report the chat count after it.
+    auto& glue = VLIMMessageManager::shareInstance();
+    glue.setChatListFactory(nullptr);
     UserDefaults::standardUserDefaults().setString(kUDUserLoginState, kUserDefaultStateLogin);
     UserDefaults::standardUserDefaults().setString(kIMToken, appBackends().chat.issueToken(me));
     m_app->launch();
@@ -140,6 +145,7 @@ TEST_F(AppDelegateTest, ReceivedMessageRaisesTheIconBadgeAboveTheUnreadCount) {
     EXPECT_TRUE(ui_test::waitFor([&] { return m_app->iconBadgeNumber() == 4; }));
     ui_test::settle();
     EXPECT_EQ(m_app->iconBadgeNumber(), 4);
+    glue.setChatListFactory([]() -> QWidget* { return new ChatListViewController; });
 }
 
 // Answers as a payment kit would, whatever the URL.

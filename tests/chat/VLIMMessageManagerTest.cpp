@@ -321,3 +321,64 @@ INSTANTIATE_TEST_SUITE_P(Replies, NewTokenConnect,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+struct StartUpCase {
+    const char* name;
+    int httpStatus;
+    QString code;
+    bool asksAgainAtStartUp;
+};
+
+class StartUpAfterATokenRequest : public VLIMMessageManagerTest,
+                                  public testing::WithParamInterface<StartUpCase> {};
+
+// A token lost to the network is fetched again at the next start; one the server refused is not.
+TEST_P(StartUpAfterATokenRequest, AsksForANewTokenOnlyWhenTheLastRequestGotNoAnswer) {
+    const StartUpCase& c = GetParam();
+    auto& defaults = UserDefaults::standardUserDefaults();
+    defaults.setString("kIMToken", backends().chat.issueToken("10000007"));
+    backends().api.setHandler(kTokenPath, [&](const TestServer::Request&) {
+        TestServer::Reply reply;
+        reply.status = c.httpStatus;
+        reply.body = QJsonDocument(QJsonObject{{"code", c.code}, {"datas", QJsonObject{}}})
+                         .toJson(QJsonDocument::Compact)
+                         .toStdString();
+        return reply;
+    });
+    manager().connectWithNewToken();
+    ASSERT_TRUE(backends().api.waitForRequests(1, kTokenPath));
+    ASSERT_TRUE(ui_test::waitFor([&] { return defaults.stringForKey("kIMToken").isNull(); }));
+    ui_test::settle();
+    backends().api.clearRequests();
+
+    const QString fresh = backends().chat.issueToken("10000008");
+    backends().api.setHandler(kTokenPath, [&](const TestServer::Request&) {
+        TestServer::Reply reply;
+        reply.body = QJsonDocument(QJsonObject{{"code", "000000"}, {"datas", QJsonObject{{"token", fresh}}}})
+                         .toJson(QJsonDocument::Compact)
+                         .toStdString();
+        return reply;
+    });
+    ChatClient::sharedClient().disconnect();
+    manager().connectAtStartUp(defaults.stringForKey("kIMToken"));
+    if (c.asksAgainAtStartUp) {
+        ASSERT_TRUE(backends().api.waitForRequests(1, kTokenPath));
+        EXPECT_TRUE(
+            ui_test::waitFor([] { return VLIMMessageManager::shareInstance().userId() == "10000008"; }));
+    } else {
+        // The stored (empty) token is tried as it is, and refused.
+        EXPECT_TRUE(ui_test::waitFor(
+            [] { return ChatClient::sharedClient().connectionStatus() == ChatClient::TokenIncorrect; }));
+        EXPECT_TRUE(backends().api.requestsTo(kTokenPath).empty());
+    }
+    backends().api.clearRequests();
+}
+
+INSTANTIATE_TEST_SUITE_P(LastReply, StartUpAfterATokenRequest,
+                         testing::Values(StartUpCase{"noAnswer", 500, "000000", true},
+                                         StartUpCase{"refused", 200, "000001", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/BackViewController.h"
+#include "models/RecordProperty.h"
+#include "platform/TableViewDataSource.h"
+#include "platform/TableViewDelegate.h"
+
+class TableView;
+class VLMessage;
+
+// The system messages of the message centre: order, activity and system notices, newest first,
+// paged, deletable by a swipe. Messages newer than the read marker the centre gave are marked.
+class SystemMessageViewController final : public BackViewController,
+                                          private TableViewDataSource,
+                                          private TableViewDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kFirstPageSize = 20;
+    static constexpr int kNextPageSize = 10;
+
+    explicit SystemMessageViewController(QWidget* parent = nullptr);
+    ~SystemMessageViewController() override;
+
+    TableView* tableView = nullptr;
+    QWidget* notMessageView = nullptr;
+    QWidget* networkErrorView = nullptr;
+    RecordList<VLMessage> messageList;
+
+    qint64 lastMessageId() const { return m_lastMessageId; }
+    // Set once, before the view loads.
+    void setLastMessageId(qint64 id) { m_lastMessageId = id; }
+
+    void loadNewData();
+    void loadMoreData();
+
+protected:
+    void viewDidLoad() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int numberOfRows(TableView& tableView, int section) override;
+    TableViewCell* cellForRow(TableView& tableView, const IndexPath& indexPath) override;
+    int heightForRow(TableView& tableView, const IndexPath& indexPath) override;
+    bool canEditRow(TableView& tableView, const IndexPath& indexPath) override;
+    QString titleForDeleteConfirmation(TableView& tableView, const IndexPath& indexPath) override;
+    void didSelectRow(TableView& tableView, const IndexPath& indexPath) override;
+    void commitDelete(TableView& tableView, const IndexPath& indexPath) override;
+
+    void initUI();
+    void configureCell(TableViewCell* cell, const IndexPath& indexPath);
+    void newDataArrived(const QJsonObject& reply);
+    void newDataFailed();
+    void moreDataArrived(const QJsonObject& reply);
+    void showEmptyState(QWidget* shown);
+    void deleteFailed(const std::shared_ptr<VLMessage>& message);
+
+    qint64 m_lastMessageId = 0;
+};

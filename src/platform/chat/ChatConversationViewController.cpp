@@ -1,0 +1,351 @@
+#include "platform/chat/ChatConversationViewController.h"
+
+#include "platform/ImagePicker.h"
+#include "platform/ProgressOverlay.h"
+#include "platform/TableView.h"
+#include "platform/WindowOverlay.h"
+#include "platform/chat/ChatClient.h"
+#include "platform/chat/ChatImageMessage.h"
+#include "platform/chat/ChatImageMessageCell.h"
+#include "platform/chat/ChatPluginBoardView.h"
+#include "platform/chat/ChatSessionInputBarControl.h"
+#include "platform/chat/ChatTextMessage.h"
+#include "platform/chat/ChatTextMessageCell.h"
+
+#include <QDateTime>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <algorithm>
+
+namespace {
+
+constexpr int kNoteHideMs = 1500;
+
+bool isImage(const ChatMessageModel& model) {
+    return std::dynamic_pointer_cast<ChatImageMessage>(model.message->content) != nullptr;
+}
+
+} // namespace
+
+ChatConversationViewController::ChatConversationViewController(QWidget* parent) : ViewController(parent) {
+    QObject::connect(&ChatClient::sharedClient(), &ChatClient::messageReceived, this,
+                     [this](const ChatMessagePtr& message, int) { messageArrived(message); });
+}
+
+ChatConversationViewController::~ChatConversationViewController() {
+    if (m_tableView) {
+        m_tableView->setDataSource(nullptr);
+        m_tableView->setDelegate(nullptr);
+    }
+    if (isViewLoaded()) {
+        ChatClient& client = ChatClient::sharedClient();
+        client.setOpenConversation(0, QString());
+        // Messages that came while the screen was open were read here too.
+        client.clearMessagesUnreadStatus(conversationType, targetId);
+    }
+}
+
+ChatSessionInputBarControl* ChatConversationViewController::chatSessionInputBarControl() {
+    loadViewIfNeeded();
+    return m_inputBar;
+}
+
+ChatPluginBoardView* ChatConversationViewController::pluginBoardView() {
+    loadViewIfNeeded();
+    return m_pluginBoard;
+}
+
+TableView* ChatConversationViewController::conversationMessageCollectionView() {
+    loadViewIfNeeded();
+    return m_tableView;
+}
+
+void ChatConversationViewController::viewDidLoad() {
+    m_tableView = new TableView(this);
+    m_tableView->setObjectName(QStringLiteral("conversationMessageCollectionView"));
+    m_tableView->setSeparatorStyle(TableView::SeparatorStyle::None);
+    m_tableView->setBackgroundColor(QColor(0xef, 0xf4, 0xf7));
+    m_tableView->registerCell(ChatTextMessageCell::kReuseIdentifier, [] { return new ChatTextMessageCell; });
+    m_tableView->registerCell(ChatImageMessageCell::kReuseIdentifier,
+                              [] { return new ChatImageMessageCell; });
+    m_tableView->setDataSource(this);
+    m_tableView->setDelegate(this);
+    QObject::connect(m_tableView, &ScrollView::contentOffsetChanged, this, [this](QPoint offset) {
+        if (offset.y() <= m_tableView->minimumContentOffset().y())
+            loadOlderMessages();
+    });
+
+    m_inputBar = new ChatSessionInputBarControl(this);
+    m_inputBar->setStyleSheet(QStringLiteral("ChatSessionInputBarControl { background: #f4f4f6; }"));
+    QObject::connect(m_inputBar, &ChatSessionInputBarControl::sendText, this,
+                     [this](const QString& text) { sendMessage(std::make_shared<ChatTextMessage>(text)); });
+    QObject::connect(m_inputBar, &ChatSessionInputBarControl::additionalButtonClicked, this,
+                     [this] { setPluginBoardShown(!m_pluginBoardShown); });
+    QObject::connect(m_inputBar, &ChatSessionInputBarControl::inputTextChanged, this,
+                     [this](const QString& text) { inputTextChanged(text); });
+
+    m_pluginBoard = new ChatPluginBoardView(this);
+    m_pluginBoard->hide();
+    QObject::connect(m_pluginBoard, &ChatPluginBoardView::itemClicked, this,
+                     [this](int tag) { pluginBoardItemClicked(tag); });
+    layoutParts();
+
+    ChatClient& client = ChatClient::sharedClient();
+    client.setOpenConversation(conversationType, targetId);
+    client.clearMessagesUnreadStatus(conversationType, targetId);
+    loadOlderMessages();
+}
+
+void ChatConversationViewController::resizeEvent(QResizeEvent* event) {
+    ViewController::resizeEvent(event);
+    layoutParts();
+}
+
+void ChatConversationViewController::layoutParts() {
+    if (!m_tableView)
+        return;
+    const int boardHeight = m_pluginBoardShown ? ChatPluginBoardView::kHeight : 0;
+    const int barTop = height() - boardHeight - ChatSessionInputBarControl::kHeight;
+    m_tableView->setGeometry(0, 0, width(), barTop);
+    m_inputBar->setGeometry(0, barTop, width(), ChatSessionInputBarControl::kHeight);
+    m_pluginBoard->setGeometry(0, height() - boardHeight, width(), ChatPluginBoardView::kHeight);
+}
+
+void ChatConversationViewController::setPluginBoardShown(bool shown) {
+    m_pluginBoardShown = shown;
+    m_pluginBoard->setVisible(shown);
+    layoutParts();
+    scrollToBottom();
+}
+
+void ChatConversationViewController::loadOlderMessages() {
+    if (m_loadingHistory || !m_hasOlderMessages)
+        return;
+    m_loadingHistory = true;
+    const bool first = m_messages.empty();
+    qint64 before = 0;
+    for (const auto& model : m_messages) {
+        if (model->message->messageId > 0) {
+            before = model->message->messageId;
+            break;
+        }
+    }
+    QPointer<ChatConversationViewController> self(this);
+    ChatClient::sharedClient().getHistoryMessages(conversationType, targetId, before, kHistoryPageSize,
+                                                  [self, first](std::vector<ChatMessagePtr> messages) {
+                                                      if (self)
+                                                          self->olderMessagesArrived(messages, first);
+                                                  });
+}
+
+void ChatConversationViewController::olderMessagesArrived(const std::vector<ChatMessagePtr>& messages,
+                                                          bool first) {
+    m_loadingHistory = false;
+    if (int(messages.size()) < kHistoryPageSize)
+        m_hasOlderMessages = false;
+    std::vector<ChatMessageModelPtr> older;
+    for (const ChatMessagePtr& message : messages) {
+        // A message that arrived while the page was on its way is already shown.
+        const bool shown = std::any_of(m_messages.begin(), m_messages.end(), [&](const auto& model) {
+            return model->message->messageId == message->messageId;
+        });
+        if (shown)
+            continue;
+        auto model = std::make_shared<ChatMessageModel>(message);
+        model->sentStatus = message->messageDirection == ChatMessage::Send ? ChatMessageModel::Sent
+                                                                           : ChatMessageModel::Received;
+        older.push_back(model);
+    }
+    if (older.empty() && !first)
+        return;
+    const int keptOffset = m_tableView->contentOffset().y();
+    const int addedRows = int(older.size());
+    m_messages.insert(m_messages.begin(), older.begin(), older.end());
+    updateTimeLines();
+    m_tableView->reloadData();
+    if (first) {
+        scrollToBottom();
+    } else if (addedRows > 0 && addedRows < int(m_messages.size())) {
+        // The row that was on top stays where the customer saw it.
+        const int shift = m_tableView->rectForRow(IndexPath{0, addedRows}).top();
+        m_tableView->setContentOffset(QPoint(0, keptOffset + shift));
+    }
+}
+
+void ChatConversationViewController::messageArrived(const ChatMessagePtr& message) {
+    if (!isViewLoaded() || !message)
+        return;
+    if (message->conversationType != conversationType || message->targetId != targetId) {
+        notifyUpdateUnreadMessageCount();
+        return;
+    }
+    const bool shown = std::any_of(m_messages.begin(), m_messages.end(), [&](const auto& model) {
+        return model->message->messageId == message->messageId;
+    });
+    if (shown)
+        return;
+    appendMessage(std::make_shared<ChatMessageModel>(message));
+}
+
+void ChatConversationViewController::appendMessage(const ChatMessageModelPtr& model) {
+    m_messages.push_back(model);
+    updateTimeLines();
+    m_tableView->reloadData();
+    scrollToBottom();
+}
+
+void ChatConversationViewController::updateTimeLines() {
+    qint64 lastShown = 0;
+    for (const auto& model : m_messages) {
+        const qint64 time = model->message->sentTime;
+        model->isDisplayMessageTime = lastShown == 0 || time - lastShown > kTimeLineGapMs;
+        if (model->isDisplayMessageTime)
+            lastShown = time;
+    }
+}
+
+void ChatConversationViewController::scrollToBottom() {
+    if (!m_tableView)
+        return;
+    m_tableView->setContentOffset(
+        QPoint(0, qMax(m_tableView->minimumContentOffset().y(), m_tableView->maximumContentOffset().y())));
+}
+
+void ChatConversationViewController::sendMessage(std::shared_ptr<ChatMessageContent> content) {
+    if (!content)
+        return;
+    loadViewIfNeeded();
+    auto message = std::make_shared<ChatMessage>();
+    message->conversationType = conversationType;
+    message->targetId = targetId;
+    message->messageDirection = ChatMessage::Send;
+    message->senderUserId = ChatClient::sharedClient().currentUserId();
+    message->sentTime = QDateTime::currentMSecsSinceEpoch();
+    message->content = content;
+    auto model = std::make_shared<ChatMessageModel>(message);
+    model->sentStatus = ChatMessageModel::Sending;
+    appendMessage(model);
+
+    QPointer<ChatConversationViewController> self(this);
+    ChatClient::sharedClient().sendMessage(
+        conversationType, targetId, content,
+        [self, model, content](ChatMessagePtr sent) {
+            if (!self)
+                return;
+            model->message->messageId = sent->messageId;
+            model->message->sentTime = sent->sentTime;
+            model->sentStatus = ChatMessageModel::Sent;
+            self->m_tableView->reloadData();
+            self->didSendMessage(0, content);
+        },
+        [self, model, content](int code) {
+            if (!self)
+                return;
+            model->sentStatus = ChatMessageModel::SentFailed;
+            self->m_tableView->reloadData();
+            self->didSendMessage(code, content);
+        });
+}
+
+void ChatConversationViewController::sendPictureFromAlbum() {
+    const QImage picture = ImagePicker::pickImage(this);
+    if (picture.isNull())
+        return;
+    if (auto content = ChatImageMessage::messageWithImage(picture))
+        sendMessage(content);
+}
+
+void ChatConversationViewController::pluginBoardItemClicked(int tag) {
+    if (tag == ChatPluginBoardView::Album) {
+        sendPictureFromAlbum();
+    } else if (tag == ChatPluginBoardView::Camera) {
+        if (!ImagePicker::isSourceTypeAvailable(ImagePicker::SourceType::Camera))
+            showNote(QStringLiteral("此设备没有相机"));
+    }
+}
+
+void ChatConversationViewController::showNote(const QString& text) {
+    auto* note = findChild<ProgressOverlay*>(QStringLiteral("chatNote"), Qt::FindDirectChildrenOnly);
+    if (!note) {
+        note = new ProgressOverlay(this);
+        note->setObjectName(QStringLiteral("chatNote"));
+        note->setMode(ProgressOverlay::Mode::Text);
+    }
+    note->setGeometry(rect());
+    note->setLabelText(text);
+    note->raise();
+    note->show(true);
+    note->hide(true, kNoteHideMs);
+}
+
+void ChatConversationViewController::willDisplayMessageCell(ChatMessageBaseCell*, const IndexPath&) {}
+
+void ChatConversationViewController::didSendMessage(int, const std::shared_ptr<ChatMessageContent>&) {}
+
+void ChatConversationViewController::notifyUpdateUnreadMessageCount() {}
+
+// The chat service has no typing status to send.
+void ChatConversationViewController::inputTextChanged(const QString&) {}
+
+QSize ChatConversationViewController::bubbleSizeOf(ChatMessageModel& model) const {
+    if (isImage(model))
+        return ChatImageMessageCell::sizeForModel(model);
+    QString text;
+    if (auto content = std::dynamic_pointer_cast<ChatTextMessage>(model.message->content))
+        text = content->content;
+    return ChatTextMessageCell::sizeForText(
+        text, ChatMessageBaseCell::maxBubbleWidth(m_tableView->viewport()->width()));
+}
+
+int ChatConversationViewController::numberOfRows(TableView&, int) {
+    return int(m_messages.size());
+}
+
+TableViewCell* ChatConversationViewController::cellForRow(TableView& tableView, const IndexPath& indexPath) {
+    ChatMessageModel& model = *m_messages[indexPath.row];
+    auto* cell = static_cast<ChatMessageBaseCell*>(tableView.dequeueReusableCell(
+        isImage(model) ? ChatImageMessageCell::kReuseIdentifier : ChatTextMessageCell::kReuseIdentifier));
+    cell->setDataModel(m_messages[indexPath.row], tableView.viewport()->width(), displayUserNameInCell);
+    willDisplayMessageCell(cell, indexPath);
+    return cell;
+}
+
+int ChatConversationViewController::heightForRow(TableView&, const IndexPath& indexPath) {
+    ChatMessageModel& model = *m_messages[indexPath.row];
+    return ChatMessageBaseCell::rowHeight(model, bubbleSizeOf(model), displayUserNameInCell);
+}
+
+void ChatConversationViewController::didSelectRow(TableView& tableView, const IndexPath& indexPath) {
+    tableView.deselectRow(indexPath, false);
+    if (indexPath.row < int(m_messages.size()) && isImage(*m_messages[indexPath.row]))
+        showPicture(*m_messages[indexPath.row]);
+}
+
+void ChatConversationViewController::showPicture(const ChatMessageModel& model) {
+    auto image = std::dynamic_pointer_cast<ChatImageMessage>(model.message->content);
+    const QImage picture = image ? image->image() : QImage();
+    if (picture.isNull())
+        return;
+    auto* overlay = new WindowOverlay(WindowOverlay::Style::Fade);
+    overlay->setObjectName(QStringLiteral("picturePreview"));
+    overlay->setDimAlpha(0.9);
+    overlay->showInWindow();
+    const QRect area = overlay->rect();
+    // At its own size when it fits the window, else as large as the window allows.
+    QSize size = picture.size();
+    if (size.width() > area.width() || size.height() > area.height())
+        size = size.scaled(area.size(), Qt::KeepAspectRatio);
+    overlay->setContentGeometry(
+        QRect(QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size));
+    auto* view = new QToolButton(overlay->contentView());
+    view->setObjectName(QStringLiteral("picturePreviewImage"));
+    view->setAutoRaise(true);
+    view->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    view->setIcon(QPixmap::fromImage(picture));
+    view->setIconSize(size);
+    view->setGeometry(QRect(QPoint(0, 0), size));
+    view->show();
+    QObject::connect(view, &QToolButton::clicked, overlay, [overlay] { overlay->dismiss(); });
+}

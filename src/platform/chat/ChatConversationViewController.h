@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/TableViewDataSource.h"
+#include "platform/TableViewDelegate.h"
+#include "platform/ViewController.h"
+#include "platform/chat/ChatMessageModel.h"
+
+#include <vector>
+
+class ChatMessageBaseCell;
+class ChatMessageContent;
+class ChatPluginBoardView;
+class ChatSessionInputBarControl;
+class TableView;
+
+// The chat kit's chat screen: the messages of one conversation, oldest at the top, with the bar to
+// write and the board to send a picture. It loads the newest messages when it opens and older ones
+// as the customer scrolls back, marks the conversation read, and shows messages as they arrive.
+class ChatConversationViewController : public ViewController,
+                                       protected TableViewDataSource,
+                                       protected TableViewDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kHistoryPageSize = 20;
+    // Messages further apart than this get their own time line.
+    static constexpr qint64 kTimeLineGapMs = 3 * 60 * 1000;
+
+    explicit ChatConversationViewController(QWidget* parent = nullptr);
+    ~ChatConversationViewController() override;
+
+    int conversationType = 1;
+    QString targetId;
+    // How many messages were unread when the screen was opened.
+    int unReadMessage = 0;
+    bool displayUserNameInCell = true;
+
+    ChatSessionInputBarControl* chatSessionInputBarControl();
+    ChatPluginBoardView* pluginBoardView();
+    TableView* conversationMessageCollectionView();
+    const std::vector<ChatMessageModelPtr>& conversationDataRepository() const { return m_messages; }
+
+    // Sends the content and shows it at once; its row tells how the sending went.
+    void sendMessage(std::shared_ptr<ChatMessageContent> content);
+    // Asks for a picture file and sends it.
+    void sendPictureFromAlbum();
+
+protected:
+    void viewDidLoad() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+    // Called for each message cell just before it is shown, after it was laid out.
+    virtual void willDisplayMessageCell(ChatMessageBaseCell* cell, const IndexPath& indexPath);
+    // status 0 when the server took the message, else the client's error code.
+    virtual void didSendMessage(int status, const std::shared_ptr<ChatMessageContent>& content);
+    // Told when the unread count of the conversation changed.
+    virtual void notifyUpdateUnreadMessageCount();
+    virtual void inputTextChanged(const QString& text);
+    virtual void pluginBoardItemClicked(int tag);
+
+    int numberOfRows(TableView& tableView, int section) override;
+    TableViewCell* cellForRow(TableView& tableView, const IndexPath& indexPath) override;
+    int heightForRow(TableView& tableView, const IndexPath& indexPath) override;
+    void didSelectRow(TableView& tableView, const IndexPath& indexPath) override;
+
+private:
+    void setPluginBoardShown(bool shown);
+    void layoutParts();
+    void loadOlderMessages();
+    void olderMessagesArrived(const std::vector<ChatMessagePtr>& messages, bool first);
+    void messageArrived(const ChatMessagePtr& message);
+    void appendMessage(const ChatMessageModelPtr& model);
+    void updateTimeLines();
+    void scrollToBottom();
+    QSize bubbleSizeOf(ChatMessageModel& model) const;
+    void showPicture(const ChatMessageModel& model);
+    void showNote(const QString& text);
+
+    TableView* m_tableView = nullptr;
+    ChatSessionInputBarControl* m_inputBar = nullptr;
+    ChatPluginBoardView* m_pluginBoard = nullptr;
+    bool m_pluginBoardShown = false;
+    std::vector<ChatMessageModelPtr> m_messages;
+    bool m_loadingHistory = false;
+    bool m_hasOlderMessages = true;
+};

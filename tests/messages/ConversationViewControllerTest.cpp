@@ -1,0 +1,205 @@
+#include "messages/ConversationViewController.h"
+
+#include "MessagesFixture.h"
+#include "models/VLUser.h"
+#include "platform/ImagePicker.h"
+#include "platform/Images.h"
+#include "platform/NavigationController.h"
+#include "platform/ProgressOverlay.h"
+#include "platform/TableView.h"
+#include "platform/WindowOverlay.h"
+#include "platform/chat/ChatImageMessageCell.h"
+#include "platform/chat/ChatPluginBoardView.h"
+#include "platform/chat/ChatPortraitView.h"
+#include "platform/chat/ChatSessionInputBarControl.h"
+#include "platform/chat/ChatTextMessageCell.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+namespace {
+
+using namespace messages_test;
+
+class ChatScreen : public MessagesTest {
+protected:
+    void SetUp() override {
+        MessagesTest::SetUp();
+        storeTheShopContact();
+        auto user = std::make_shared<VLUser>();
+        user->name = QStringLiteral("张三");
+        glue().setCurrentUserProvider([user] { return user; });
+    }
+    void TearDown() override {
+        ImagePicker::setChooser(nullptr);
+        if (staff.state() != QProcess::NotRunning) {
+            staff.write("/quit\n");
+            if (!staff.waitForFinished(5000))
+                staff.kill();
+        }
+        MessagesTest::TearDown();
+    }
+
+    ConversationViewController* open(const QString& customer, bool connect = true) {
+        if (connect && !connectCustomer(customer))
+            return nullptr;
+        chat = new ConversationViewController;
+        chat->conversationType = 1;
+        chat->targetId = kShop;
+        chat->setTitle(kShopName);
+        app->window()->setRootViewController(new NavigationController(chat));
+        return ui_test::waitFor([&] { return chat->isVisible(); }) ? chat.data() : nullptr;
+    }
+    TableView* messages() const { return chat->conversationMessageCollectionView(); }
+    int rows() const { return messages()->numberOfRows(0); }
+    ChatMessageBaseCell* cell(int row) const {
+        messages()->scrollToRow({0, row}, TableView::ScrollPosition::None, false);
+        return qobject_cast<ChatMessageBaseCell*>(messages()->cellForRowAtIndexPath({0, row}));
+    }
+    void type(const QString& text) {
+        // Key clicks carry Latin-1 only; the words are put in as an input method would.
+        QPlainTextEdit* input = chat->chatSessionInputBarControl()->inputTextView();
+        input->setFocus();
+        input->insertPlainText(text);
+        QTest::keyClick(input, Qt::Key_Return);
+    }
+    bool startStaff() {
+        const QString tokens = dir.filePath("chat-staff-tokens");
+        if (!chatServer().writeStaffTokens(tokens, {kShop}))
+            return false;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VL_CHAT_HOST", QStringLiteral("127.0.0.1:%1").arg(chatServer().port()));
+        staff.setProcessEnvironment(environment);
+        staff.setProcessChannelMode(QProcess::MergedChannels);
+        staff.start(YL_CHAT_STAFF_PATH, {"--as", kShop, "--tokens", tokens});
+        return staffSaid("Connected as 11");
+    }
+    bool staffSaid(const QString& text) {
+        return ui_test::waitFor(
+            [&] {
+                staffOutput += QString::fromUtf8(staff.readAll());
+                return staffOutput.contains(text);
+            },
+            10000);
+    }
+
+    QPointer<ConversationViewController> chat;
+    QTemporaryDir dir;
+    QProcess staff;
+    QString staffOutput;
+};
+
+TEST_F(ChatScreen, LaysOutBothSidesForTheNarrowWindow) {
+    ASSERT_TRUE(open("10000201"));
+    ASSERT_TRUE(chatServer().publish(kShop, "10000201", "您好，有什么需要？"));
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 1; }));
+    type("来两瓶酱油");
+    ASSERT_TRUE(ui_test::waitFor([&] {
+        return rows() == 2 && chat->conversationDataRepository().back()->sentStatus == ChatMessageModel::Sent;
+    }));
+
+    auto* received = qobject_cast<ChatTextMessageCell*>(cell(0));
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->messageDirection(), 2);
+    EXPECT_EQ(received->portraitImageView()->geometry().x(), 14);
+    EXPECT_EQ(received->portraitImageView()->size(), QSize(30, 30));
+    EXPECT_EQ(received->portraitImageView()->cornerRadius(), 15);
+    EXPECT_EQ(received->messageContentView()->x(), 56);
+    EXPECT_EQ(received->textLabel()->palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_EQ(received->textLabel()->text(), "您好，有什么需要？");
+    EXPECT_FALSE(received->nicknameLabel()->isVisible()) << "sender names are off";
+
+    auto* sent = qobject_cast<ChatTextMessageCell*>(cell(1));
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->messageDirection(), 1);
+    EXPECT_EQ(sent->portraitImageView()->geometry().x(), 331);
+    EXPECT_EQ(sent->messageContentView()->geometry().right() + 1, 331);
+    EXPECT_EQ(sent->textLabel()->palette().color(QPalette::WindowText), QColor(Qt::white));
+    // The customer has no avatar.
+    EXPECT_EQ(sent->portraitImageView()->pixmap().toImage(),
+              imageNamed("chat_moren_yonghu", QSize(30, 30)).toImage());
+}
+
+TEST_F(ChatScreen, OffersTextAlbumAndCameraOnly) {
+    ASSERT_TRUE(open("10000202"));
+    ChatSessionInputBarControl* bar = chat->chatSessionInputBarControl();
+    EXPECT_TRUE(bar->emojiButton()->isHidden());
+    EXPECT_EQ(bar->inputTextView()->width(), 375 - 64);
+    ChatPluginBoardView* board = chat->pluginBoardView();
+    ASSERT_EQ(board->itemCount(), 2);
+    EXPECT_EQ(board->tagAt(0), ChatPluginBoardView::Album);
+    EXPECT_EQ(board->tagAt(1), ChatPluginBoardView::Camera);
+
+    ui_test::click(bar->additionalButton());
+    EXPECT_TRUE(board->isVisible());
+    ui_test::click(board->itemAt(1));
+    auto* note = chat->findChild<ProgressOverlay*>("chatNote");
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->labelText(), "此设备没有相机");
+}
+
+TEST_F(ChatScreen, TextAndPicturesGoBothWaysWithTheStaffTool) {
+    ASSERT_TRUE(open("10000203"));
+    ASSERT_TRUE(startStaff()) << staffOutput.toStdString();
+
+    type("有酱油吗？");
+    EXPECT_TRUE(staffSaid("10000203 (张三): 有酱油吗？")) << staffOutput.toStdString();
+    staff.write("@10000203 有的，欢迎来店\n");
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 2; }));
+    auto* answer = qobject_cast<ChatTextMessageCell*>(cell(1));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->textLabel()->text(), "有的，欢迎来店");
+
+    QImage picture(300, 150, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QString file = dir.filePath("picture.png");
+    ASSERT_TRUE(picture.save(file));
+    ImagePicker::setChooser([file](QWidget*) { return file; });
+    ui_test::click(chat->chatSessionInputBarControl()->additionalButton());
+    ui_test::click(chat->pluginBoardView()->itemAt(0));
+    EXPECT_TRUE(staffSaid("[image 300x150]")) << staffOutput.toStdString();
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 3; }));
+    EXPECT_TRUE(qobject_cast<ChatImageMessageCell*>(cell(2)));
+
+    staff.write(QStringLiteral("/image 10000203 %1\n").arg(file).toUtf8());
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 4; }));
+    auto* received = qobject_cast<ChatImageMessageCell*>(cell(3));
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->messageContentView()->size(), QSize(120, 60)) << "shown scaled";
+    EXPECT_EQ(received->messageContentView()->x(), 56);
+
+    // A click opens the picture larger, and another closes it.
+    const QRect rowRect = messages()->rectForRow({0, 3});
+    ui_test::click(messages()->viewport(),
+                   QPoint(80, rowRect.center().y() - messages()->contentOffset().y()));
+    auto* preview = app->window()->findChild<WindowOverlay*>("picturePreview");
+    ASSERT_TRUE(preview);
+    auto* large = preview->findChild<QToolButton*>("picturePreviewImage");
+    ASSERT_TRUE(large);
+    EXPECT_EQ(large->iconSize(), QSize(300, 150));
+}
+
+TEST_F(ChatScreen, LoadsTheNewestMessagesFirstAndOlderOnesWhenScrolledBack) {
+    const QString customer = QStringLiteral("10000204");
+    ASSERT_TRUE(connectCustomer(customer));
+    for (int i = 1; i <= 25; ++i)
+        ASSERT_TRUE(chatServer().publish(kShop, customer, QStringLiteral("第%1条").arg(i)));
+    ASSERT_TRUE(ui_test::waitFor([] { return kit().totalUnreadCount() == 25; }));
+    ASSERT_TRUE(open(customer, false));
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 20; }));
+    EXPECT_EQ(qobject_cast<ChatTextMessageCell*>(cell(19))->textLabel()->text(), "第25条");
+    EXPECT_EQ(messages()->contentOffset().y(), messages()->maximumContentOffset().y())
+        << "the newest message is in view";
+
+    messages()->setContentOffset(QPoint(0, 0));
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 25; }));
+    EXPECT_EQ(qobject_cast<ChatTextMessageCell*>(cell(0))->textLabel()->text(), "第1条");
+    EXPECT_EQ(kit().totalUnreadCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+#pragma once
+
+// The chat server and the API server that the app's shared chat and API clients of this program
+// talk to, and a customer connected through the chat glue.
+#include "ChatServer.h"
+#include "chat/IMDataBaseManager.h"
+#include "chat/VLIMMessageManager.h"
+#include "messages/ChatListViewController.h"
+#include "platform/Application.h"
+#include "platform/Window.h"
+#include "platform/chat/ChatClient.h"
+#include "support/SharedApiServer.h"
+#include "support/UiTest.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace messages_test {
+
+inline const QString kCustomer = QStringLiteral("10000001");
+inline const QString kShop = QStringLiteral("11");
+inline const QString kShopName = QStringLiteral("桐泾花园便利店");
+
+inline ChatServer& chatServer() {
+    static ChatServer* server = [] {
+        auto* made = new ChatServer;
+        made->listen(0);
+        qputenv("VL_CHAT_HOST", QByteArray("127.0.0.1:") + QByteArray::number(made->port()));
+        sharedApiServer();
+        return made;
+    }();
+    return *server;
+}
+
+inline VLIMMessageManager& glue() {
+    return VLIMMessageManager::shareInstance();
+}
+
+inline ChatClient& kit() {
+    return ChatClient::sharedClient();
+}
+
+// Connects the customer through the glue and waits for the list page the connect makes.
+inline ChatListViewController* connectCustomer(const QString& chatId = kCustomer) {
+    QWidget* before = glue().chatListVC();
+    glue().connnectIMWithToken(chatServer().issueToken(chatId), {}, {});
+    if (!ui_test::waitFor([&] { return glue().chatListVC() && glue().chatListVC() != before; }))
+        return nullptr;
+    return qobject_cast<ChatListViewController*>(glue().chatListVC());
+}
+
+// The store as the community choice writes it into the contact database.
+inline void storeTheShopContact(const QString& portrait = QStringLiteral("")) {
+    IMDataBaseManager::shareInstance().insertUserToDB(
+        std::make_shared<ChatUserInfo>(kShop, kShopName, portrait));
+    IMDataBaseManager::shareInstance().insertFriendToDB(
+        std::make_shared<ChatUserInfo>(kShop, kShopName, portrait));
+}
+
+// A chat client of its own for the shop, for what the staff sends in a test.
+inline std::unique_ptr<ChatClient> signedInShop() {
+    auto shop = std::make_unique<ChatClient>(QStringLiteral("127.0.0.1"), chatServer().port());
+    bool connected = false;
+    shop->connect(
+        chatServer().issueToken(kShop), [&](const QString&) { connected = true; }, nullptr, nullptr);
+    if (!ui_test::waitFor([&] { return connected; }))
+        return nullptr;
+    return shop;
+}
+
+class MessagesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        chatServer();
+        app = std::make_unique<Application>();
+        app->window()->makeKeyAndVisible();
+        glue().setChatListFactory([]() -> QWidget* { return new ChatListViewController; });
+        glue().setCurrentUserProvider(nullptr);
+        glue().readConversationWithUnreadCount(0);
+        sharedApiServer().clearRequests();
+    }
+    void TearDown() override {
+        kit().disconnect();
+        ui_test::settle();
+        app.reset();
+    }
+
+    std::unique_ptr<Application> app;
+};
+
+} // namespace messages_test

@@ -1,0 +1,239 @@
+#include "messages/SystemMessageViewController.h"
+
+#include "MessagesFixture.h"
+#include "core/Global.h"
+#include "core/UserDefaultsKeys.h"
+#include "messages/SystemMessageCell.h"
+#include "messages/VLMessage.h"
+#include "platform/Application.h"
+#include "platform/Images.h"
+#include "platform/TableView.h"
+#include "platform/UserDefaults.h"
+#include "platform/Window.h"
+#include "support/SharedApiServer.h"
+#include "support/UiTest.h"
+#include "ui/VLProgressHUD.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kListPath = "/message/getMessageList.json";
+const std::string kDeletePath = "/message/delMessage.json";
+
+// Messages newest first, with ids from `newest` down.
+QJsonObject page(int count, int newest) {
+    QJsonArray list;
+    for (int i = 0; i < count; ++i) {
+        const int id = newest - i;
+        list.append(QJsonObject{{"id", id},
+                                {"content", QStringLiteral("消息 %1").arg(id)},
+                                {"type", 1 + id % 3},
+                                {"sendTimeStr", "2026-12-01 10:00"}});
+    }
+    return {{"messageList", list}};
+}
+
+class SystemMessages : public testing::Test {
+protected:
+    void SetUp() override {
+        messages_test::chatServer();
+        server().clearRequests();
+        Global::resetSharedInstance();
+        app = std::make_unique<Application>();
+        app->window()->makeKeyAndVisible();
+    }
+    void TearDown() override {
+        VLProgressHUD::hide();
+        delete screen;
+        app.reset();
+    }
+    static TestServer& server() { return sharedApiServer(); }
+
+    // The page as the message centre makes it: the marker set before the view loads.
+    void open(qint64 lastMessageId = 0) {
+        screen = new SystemMessageViewController;
+        screen->setLastMessageId(lastMessageId);
+        app->window()->setRootViewController(screen);
+        screen->setGeometry(0, 0, Window::kWidth, Window::kHeight - 108);
+        screen->view()->show();
+    }
+    bool loaded(int count = 1) { return server().waitForRequests(size_t(count), kListPath); }
+    int rows() const { return screen->tableView->numberOfRows(0); }
+    bool footerShown() const { return !screen->tableView->refreshFooter()->isHidden(); }
+    SystemMessageCell* cell(int row) const {
+        screen->tableView->scrollToRow({0, row}, TableView::ScrollPosition::None, false);
+        return qobject_cast<SystemMessageCell*>(screen->tableView->cellForRowAtIndexPath({0, row}));
+    }
+    static QString hudText() { return VLProgressHUD::sharedHUD()->labelText(); }
+    void swipeDelete(int row) {
+        screen->tableView->showDeleteButton({0, row}, false);
+        ASSERT_TRUE(screen->tableView->deleteButton());
+        EXPECT_EQ(screen->tableView->deleteButton()->text(), "删除");
+        screen->tableView->deleteButton()->click();
+    }
+
+    std::unique_ptr<Application> app;
+    QPointer<SystemMessageViewController> screen;
+};
+
+struct PagingCase {
+    const char* name;
+    int firstPage;
+    int nextPage;
+    bool footerAfterFirst;
+    bool footerAfterNext;
+};
+
+class Paging : public SystemMessages, public testing::WithParamInterface<PagingCase> {};
+
+TEST_P(Paging, AsksForTwentyThenTenAfterTheLastIdAndHidesTheFooterAtTheEnd) {
+    const PagingCase& c = GetParam();
+    server().setEnvelope(kListPath, "000000", page(c.firstPage, 500));
+    open();
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == c.firstPage; }));
+    EXPECT_EQ(server().requestsTo(kListPath).front().json(), (QJsonObject{{"id", 0}, {"pageSize", 20}}));
+    EXPECT_EQ(footerShown(), c.footerAfterFirst);
+    if (!c.footerAfterFirst)
+        return;
+
+    server().setEnvelope(kListPath, "000000", page(c.nextPage, 500 - c.firstPage));
+    // As scrolling the footer into view does.
+    screen->tableView->refreshFooter()->beginRefreshing();
+    ASSERT_TRUE(loaded(2));
+    ASSERT_TRUE(ui_test::waitFor([&] { return !screen->tableView->refreshFooter()->isRefreshing(); }));
+    EXPECT_EQ(server().requestsTo(kListPath).back().json(),
+              (QJsonObject{{"id", 500 - c.firstPage + 1}, {"pageSize", 10}}));
+    EXPECT_EQ(rows(), c.firstPage + c.nextPage);
+    EXPECT_EQ(footerShown(), c.footerAfterNext);
+    if (c.nextPage == 0)
+        EXPECT_EQ(hudText(), "没有更多数据了");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, Paging,
+                         testing::Values(PagingCase{"fullPageThenThree", 20, 3, true, true},
+                                         PagingCase{"fullPageThenNone", 20, 0, true, false},
+                                         PagingCase{"shortFirstPage", 19, 0, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SystemMessages, MarksMessagesNewerThanTheMarkerAndMovesTheMarkerToTheNewest) {
+    auto& defaults = UserDefaults::standardUserDefaults();
+    Global::sharedInstance().newMessageCount = 2;
+    QJsonArray list;
+    for (int id : {107, 106, 105})
+        list.append(QJsonObject{{"id", id},
+                                {"content", "到货了"},
+                                {"type", id == 107   ? 1
+                                         : id == 106 ? 2
+                                                     : 3},
+                                {"sendTimeStr", "2026-12-0" + QString::number(id - 100)}});
+    server().setEnvelope(kListPath, "000000", QJsonObject{{"messageList", list}});
+    open(105);
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 3; }));
+
+    const struct {
+        const char* title;
+        const char* icon;
+    } expected[] = {
+        {"订单消息", "news_order_weidu"}, {"活动消息", "news_activity_weidu"}, {"系统消息", "news_xitong"}};
+    for (int row = 0; row < 3; ++row) {
+        SystemMessageCell* shown = cell(row);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->titleLabel->text(), expected[row].title);
+        EXPECT_EQ(shown->iconName(), expected[row].icon);
+        EXPECT_EQ(shown->iconImageView->pixmap().toImage(),
+                  imageNamed(expected[row].icon, shown->iconImageView->size()).toImage());
+        EXPECT_EQ(shown->contentLabel->text(), "到货了");
+    }
+    EXPECT_EQ(cell(0)->dateLabel->text(), "2026-12-07");
+    EXPECT_EQ(defaults.integerForKey(kUDKeyLastMessageID), 107);
+    EXPECT_EQ(Global::sharedInstance().newMessageCount, 0);
+
+    // The marks stay while the page lives, though the marker moved.
+    screen->tableView->reloadData();
+    EXPECT_EQ(cell(1)->iconName(), "news_activity_weidu");
+}
+
+TEST_F(SystemMessages, DeletingTheLastRowShowsTheEmptyViewBeforeTheServerAnswers) {
+    server().setEnvelope(kListPath, "000000", page(1, 42));
+    TestServer::Reply slow;
+    slow.body = R"({"code":"000000","datas":{}})";
+    slow.delayMs = 300;
+    server().setReply(kDeletePath, slow);
+    open();
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 1; }));
+
+    swipeDelete(0);
+    EXPECT_EQ(rows(), 0);
+    EXPECT_TRUE(screen->notMessageView->isVisible());
+    EXPECT_FALSE(screen->networkErrorView->isVisible());
+    EXPECT_TRUE(server().requestsTo(kDeletePath).empty());
+    ASSERT_TRUE(server().waitForRequests(1, kDeletePath));
+    EXPECT_EQ(server().requestsTo(kDeletePath).front().json(), (QJsonObject{{"id", 42}}));
+}
+
+struct DeleteFailure {
+    const char* name;
+    int status;
+    const char* code;
+};
+
+class FailedDelete : public SystemMessages, public testing::WithParamInterface<DeleteFailure> {};
+
+// The row is gone at once, and comes back where it was when the server did not delete it.
+TEST_P(FailedDelete, PutsTheMessageBackWhereItWasAndSaysSo) {
+    server().setEnvelope(kListPath, "000000", page(3, 30));
+    TestServer::Reply refused;
+    refused.status = GetParam().status;
+    refused.body = std::string(R"({"code":")") + GetParam().code + R"(","datas":{}})";
+    server().setReply(kDeletePath, refused);
+    open();
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 3; }));
+
+    swipeDelete(1);
+    EXPECT_EQ(rows(), 2);
+    ASSERT_TRUE(server().waitForRequests(1, kDeletePath));
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 3; }));
+    EXPECT_EQ(cell(1)->contentLabel->text(), "消息 29");
+    EXPECT_EQ(hudText(), "删除失败");
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, FailedDelete,
+                         testing::Values(DeleteFailure{"refused", 200, "000001"},
+                                         DeleteFailure{"serverError", 500, "000000"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SystemMessages, AFailedFirstLoadShowsTheNetworkErrorAndAFailedRefreshKeepsTheRows) {
+    TestServer::Reply broken;
+    broken.status = 500;
+    server().setReply(kListPath, broken);
+    open();
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(ui_test::waitFor([&] { return screen->networkErrorView->isVisible(); }));
+    EXPECT_FALSE(screen->notMessageView->isVisible());
+    EXPECT_EQ(hudText(), "刷新失败");
+
+    server().setEnvelope(kListPath, "000000", page(2, 9));
+    screen->loadNewData();
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 2; }));
+    server().setReply(kListPath, broken);
+    screen->loadNewData();
+    ASSERT_TRUE(loaded(3));
+    ui_test::settle();
+    EXPECT_TRUE(ui_test::waitFor([&] { return hudText() == "刷新失败"; }));
+    EXPECT_EQ(rows(), 2);
+}
+
+TEST_F(SystemMessages, AnEmptyListShowsTheNoMessagesView) {
+    server().setEnvelope(kListPath, "000000", page(0, 0));
+    open();
+    ASSERT_TRUE(ui_test::waitFor([&] { return screen->notMessageView->isVisible(); }));
+    EXPECT_FALSE(screen->networkErrorView->isVisible());
+    EXPECT_FALSE(footerShown());
+}
+
+} // namespace
