@@ -1,0 +1,29 @@
+#include "shopping/ServiceCategorySingleView.h"
+
+#include "platform/ImageLoader.h"
+#include "ui/PlainLabel.h"
+#include "ui/UIColorHex.h"
+
+#include <QLabel>
+
+namespace {
+constexpr int kIconSide = 44;
+constexpr int kIconTop = 14;
+constexpr int kNameHeight = 16;
+} // namespace
+
+ServiceCategorySingleView::ServiceCategorySingleView(const QString& urlString, const QRect& frame,
+                                                     const QString& name, QWidget* parent)
+    : QWidget(parent), m_serviceImageView(new QLabel(this)),
+      m_serviceNameLabel(plainLabel(QStringLiteral("serviceNameLabel"), this,
+                                    QRect(0, kIconTop + kIconSide + 8, frame.width(), kNameHeight), 13)) {
+    setGeometry(frame);
+    m_serviceImageView->setObjectName(QStringLiteral("serviceImageView"));
+    m_serviceImageView->setGeometry((frame.width() - kIconSide) / 2, kIconTop, kIconSide, kIconSide);
+    m_serviceImageView->setScaledContents(true);
+    ImageLoader::sharedInstance().setImage(m_serviceImageView, QUrl(urlString),
+                                           QStringLiteral("morentupian"));
+    m_serviceNameLabel->setAlignment(Qt::AlignCenter);
+    setLabelTextColor(m_serviceNameLabel, colorWithHexString(QStringLiteral("#333333"), 1.0));
+    m_serviceNameLabel->setText(name);
+}
