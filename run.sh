@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts the sample back-end on 127.0.0.1 and opens the app.
+# Installs what is missing, builds, starts the sample back-end on 127.0.0.1 and opens the app
+# against it. YL_PORT and YL_CHAT_PORT choose the back-end's ports (18080 and 18081 unless set; 0
+# picks free ones); the app is pointed at the ports really in use, so it never talks to another
+# server that happens to answer on the usual ones.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -7,12 +10,15 @@ bash scripts/bootstrap.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$(nproc)"
 
-server_pid=
-if [[ -x build/devserver/yuelin-devserver ]]; then
-  build/devserver/yuelin-devserver --data "${YL_DATA_DIR:-build/devserver-data}" &
-  server_pid=$!
-  trap '[[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null' EXIT
-fi
+source scripts/backend.sh
+finish() {
+  local status=$?
+  stop_backend
+  exit "$status"
+}
+trap finish EXIT
+start_backend build/devserver/yuelin-devserver "${YL_DATA_DIR:-build/devserver-data}" \
+  "${YL_PORT:-18080}" "${YL_CHAT_PORT:-18081}"
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   echo "run.sh: no display; running the app under xvfb-run (it shows nothing on screen)"

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test. `./test.sh --asan` does the same under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer (with clang; the same build holds the fuzz
+# targets), and `./test.sh --ci` builds as CI does: like the default, without debug information.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 preset=default
-if [[ "${1:-}" == "--asan" ]]; then preset=asan; fi
+bootstrap=()
+case "${1:-}" in
+  --asan) preset=asan; bootstrap=(--clang) ;;
+  --ci) preset=ci ;;
+esac
 
-bash scripts/bootstrap.sh
+bash scripts/bootstrap.sh "${bootstrap[@]}"
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen

@@ -1,26 +1,28 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for a bounded time on a copy of its seed
-# corpus (fuzz/corpus/<target>/), so the committed seeds stay as they are. A crash, a hang, a leak
-# or a sanitizer report fails the run and leaves the input in build-fuzz/artifacts/. FUZZ_SECONDS
-# sets the time per target.
+# Builds the libFuzzer targets in the sanitizer build (`asan` preset, clang; its library is the one
+# the sanitizer tests link, so after `./test.sh --asan` nothing is compiled again) and runs each for
+# a bounded time on a copy of its seed corpus (fuzz/corpus/<target>/), so the committed seeds stay
+# as they are. A crash, a hang, a leak or a sanitizer report fails the run and leaves the input in
+# build-asan/artifacts/. FUZZ_SECONDS sets the time per target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/bootstrap.sh --fuzz
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j"${FUZZ_JOBS:-$(nproc)}"
+targets=(fuzz_reply fuzz_records fuzz_archive fuzz_devserver)
+bash scripts/bootstrap.sh --clang
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j"${FUZZ_JOBS:-$(nproc)}" --target "${targets[@]}"
 
 seconds=${FUZZ_SECONDS:-20}
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 work=$(mktemp -d)
-mkdir -p build-fuzz/artifacts
+mkdir -p build-asan/artifacts
 trap 'rm -rf "$work"' EXIT
-for target in fuzz_reply fuzz_records fuzz_archive fuzz_devserver; do
+for target in "${targets[@]}"; do
   echo "== $target (${seconds}s) =="
   mkdir -p "$work/$target"
   cp -r "fuzz/corpus/$target/." "$work/$target/"
-  build-fuzz/fuzz/$target "$work/$target" -artifact_prefix="build-fuzz/artifacts/$target-" \
+  build-asan/fuzz/$target "$work/$target" -artifact_prefix="build-asan/artifacts/$target-" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1
 done

@@ -7,10 +7,11 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-svg-dev qt6-webengine-dev libqt6opengl6-dev
   libsqlite3-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-wqy-microhei xvfb xauth
+  fonts-wqy-microhei xvfb xauth lld
 )
-if [[ "${1:-}" == "--fuzz" ]]; then
-  packages+=(clang libclang-rt-14-dev)
+# The sanitizer build, which is also the fuzz build, needs clang, its runtimes and the symbolizer.
+if [[ "${1:-}" == "--clang" ]]; then
+  packages+=(clang libclang-rt-14-dev llvm)
 fi
 
 missing=()

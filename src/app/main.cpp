@@ -1,9 +1,11 @@
 #include "app/AppDelegateFactory.h"
 #include "platform/Application.h"
+#include "platform/ProcessSetup.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    prepareProcess();
     QApplication qtApp(argc, argv);
     Application app;
     app.setDelegate(makeAppDelegate());

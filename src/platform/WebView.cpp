@@ -50,6 +50,13 @@ WebView::WebView(QWidget* parent) : QWidget(parent), m_view(new QWebEngineView(t
             break;
         }
     });
+    // A page whose engine process ended (it could not start, or crashed) must show as failed, never
+    // as loading for ever.
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                if (status != QWebEnginePage::NormalTerminationStatus)
+                    emit didFailLoad(QStringLiteral("The page's process ended"));
+            });
 }
 
 WebView::~WebView() = default;

@@ -6,7 +6,9 @@
 
 #include <QImage>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QThread>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -175,6 +177,78 @@ TEST_F(ChatClientTest, SecondConnectOfTheSameUserSignsTheFirstOutWithStatus6) {
     ASSERT_TRUE(server.publish(kShop, kCustomer, QStringLiteral("在吗")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000));
     EXPECT_EQ(first->connectionStatus(), ChatClient::KickedOfflineByOtherClient);
+}
+
+// The chat server restarts (as the back-end that hosts it does) on the same port and store.
+class ChatReconnectTest : public testing::Test {
+protected:
+    void SetUp() override {
+        status = std::make_shared<StatusRecorder>();
+        startServer(0);
+        client = std::make_unique<ChatClient>(QStringLiteral("127.0.0.1"), port);
+        client->setReconnectDelays(20, 160);
+        client->setConnectionStatusDelegate(status);
+        bool connected = false;
+        client->connect(
+            server->issueToken(kCustomer), [&](const QString&) { connected = true; }, nullptr, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return connected; }, 5000));
+    }
+    void startServer(quint16 onPort) {
+        server = std::make_unique<ChatServer>(dir.filePath("chat.db"));
+        ASSERT_TRUE(server->listen(onPort));
+        port = server->port();
+    }
+    int attempts() const { return int(status->statuses.count(ChatClient::Connecting)); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<ChatServer> server;
+    quint16 port = 0;
+    std::unique_ptr<ChatClient> client;
+    std::shared_ptr<StatusRecorder> status;
+};
+
+TEST_F(ChatReconnectTest, ALostConnectionIsOpenedAgainOnceTheServerIsBackAndMessagesArriveAgain) {
+    server.reset();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return client->connectionStatus() == ChatClient::NetworkUnavailable; }, 5000));
+    // Nothing listens yet: the kit keeps trying.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return attempts() >= 3; }, 10000));
+
+    startServer(port);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->connectionStatus() == ChatClient::Connected; }, 10000));
+    ReceivedMessages received(*client);
+    ASSERT_TRUE(server->publish(kShop, kCustomer, QStringLiteral("店长在线")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000));
+    EXPECT_EQ(textOf(received.at(0)), "店长在线");
+    EXPECT_EQ(client->totalUnreadCount(), 1);
+}
+
+// A connection ended on purpose, or by a sign-in elsewhere, stays ended while the server is there.
+TEST_F(ChatReconnectTest, DisconnectLogoutAndASignInElsewhereAreNotUndone) {
+    const std::vector<std::pair<const char*, std::function<void()>>> endings{
+        {"disconnect", [&] { client->disconnect(); }},
+        {"logout", [&] { client->logout(); }},
+        {"signed in elsewhere",
+         [&] {
+             ChatClient other(QStringLiteral("127.0.0.1"), port);
+             bool connected = false;
+             other.connect(
+                 server->issueToken(kCustomer), [&](const QString&) { connected = true; }, nullptr, nullptr);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return connected; }, 5000));
+         }},
+    };
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        SetUp();
+        const int before = attempts();
+        end();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return client->connectionStatus() != ChatClient::Connected; }, 5000));
+        const int ended = client->connectionStatus();
+        // Several reconnect delays pass; no attempt may start in them.
+        EXPECT_FALSE(QTest::qWaitFor([&] { return attempts() > before; }, 500));
+        EXPECT_EQ(client->connectionStatus(), ended);
+    }
 }
 
 TEST_F(ChatClientTest, MessagesSentWhileOfflineArriveAtConnectDelegateFirstOnTheKitsThread) {

@@ -3,6 +3,7 @@
 #include "platform/Animation.h"
 #include "platform/Application.h"
 #include "platform/Paths.h"
+#include "platform/ProcessSetup.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -10,7 +11,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -37,11 +37,10 @@ private:
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
     qputenv("QT_LOGGING_RULES", "qt.qpa.*=false;js=false");
     QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The process starts as the app's does, so web pages load in tests exactly when they do there.
+    prepareProcess();
     QApplication app(argc, argv);
     testing::InitGoogleMock(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new FreshRootListener);

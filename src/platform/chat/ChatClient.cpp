@@ -12,6 +12,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -62,6 +63,8 @@ ChatClient::~ChatClient() {
             closeSocket();
             delete m_connectTimer;
             m_connectTimer = nullptr;
+            delete m_reconnectTimer;
+            m_reconnectTimer = nullptr;
         },
         Qt::BlockingQueuedConnection);
     m_thread->quit();
@@ -89,7 +92,11 @@ void ChatClient::connect(const QString& token, std::function<void(QString)> onSu
     if (superseded && superseded->onError)
         dispatchMain([superseded] { superseded->onError(ErrorSuperseded); });
     setStatus(Connecting);
-    runOnWorker([this, token] { openSocket(token); });
+    runOnWorker([this, token] {
+        // A new token starts over: it reconnects only once it has signed in.
+        stopReconnecting();
+        openSocket(token);
+    });
 }
 
 void ChatClient::openSocket(const QString& token) {
@@ -124,6 +131,7 @@ void ChatClient::openSocket(const QString& token) {
                 if (pending.onError)
                     pending.onError(ErrorTimeout);
             });
+            scheduleReconnect();
         });
     }
     m_connectTimer->start(kConnectTimeoutMs);
@@ -190,6 +198,45 @@ void ChatClient::onSocketClosed() {
     const int status = connectionStatus();
     if (status == Connected || status == Connecting)
         setStatus(NetworkUnavailable);
+    scheduleReconnect();
+}
+
+void ChatClient::scheduleReconnect() {
+    // Only a lost connection is retried: a refused token, a sign-in elsewhere, a logout and a
+    // disconnect each leave their own status, and a first connect reports its own failure.
+    if (!m_reconnects || connectionStatus() != NetworkUnavailable)
+        return;
+    int first, max;
+    {
+        std::lock_guard lock(m_mutex);
+        first = m_firstReconnectMs;
+        max = m_maxReconnectMs;
+    }
+    m_reconnectDelayMs = m_reconnectDelayMs > 0 ? std::min(m_reconnectDelayMs * 2, max) : first;
+    if (!m_reconnectTimer) {
+        m_reconnectTimer = new QTimer;
+        m_reconnectTimer->setSingleShot(true);
+        QObject::connect(m_reconnectTimer, &QTimer::timeout, m_worker, [this] {
+            if (!m_reconnects || connectionStatus() != NetworkUnavailable)
+                return;
+            setStatus(Connecting);
+            openSocket(m_token);
+        });
+    }
+    m_reconnectTimer->start(m_reconnectDelayMs);
+}
+
+void ChatClient::stopReconnecting() {
+    m_reconnects = false;
+    m_reconnectDelayMs = 0;
+    if (m_reconnectTimer)
+        m_reconnectTimer->stop();
+}
+
+void ChatClient::setReconnectDelays(int firstMs, int maxMs) {
+    std::lock_guard lock(m_mutex);
+    m_firstReconnectMs = std::max(1, firstMs);
+    m_maxReconnectMs = std::max(m_firstReconnectMs, maxMs);
 }
 
 void ChatClient::finishConnect(const std::function<void(PendingConnect&)>& outcome) {
@@ -266,6 +313,7 @@ void ChatClient::handleFrame(const QJsonObject& frame) {
         if (completion)
             dispatchMain([completion, messages] { completion(messages); });
     } else if (op == QLatin1String("token_incorrect")) {
+        stopReconnecting();
         closeSocket();
         setStatus(TokenIncorrect);
         finishConnect([](PendingConnect& pending) {
@@ -275,6 +323,7 @@ void ChatClient::handleFrame(const QJsonObject& frame) {
     } else if (op == QLatin1String("status")) {
         const int code = frame.value("code").toInt();
         if (code == KickedOfflineByOtherClient) {
+            stopReconnecting();
             closeSocket();
             setStatus(KickedOfflineByOtherClient);
             failPendingRequests(ErrorNotConnected);
@@ -311,6 +360,8 @@ void ChatClient::handleFrame(const QJsonObject& frame) {
 
 void ChatClient::handleHelloOk(const QJsonObject& frame) {
     m_signedIn = true;
+    m_reconnects = true;
+    m_reconnectDelayMs = 0;
     if (m_connectTimer)
         m_connectTimer->stop();
     const QString userId = frame.value("userId").toString();
@@ -644,6 +695,7 @@ void ChatClient::logout() {
         writeFrame({{"op", "logout"}});
         if (m_socket)
             m_socket->flush();
+        stopReconnecting();
         closeSocket();
         failPendingRequests(ErrorNotConnected);
     });
@@ -656,6 +708,7 @@ void ChatClient::disconnect(bool) {
     });
     setStatus(Unconnected);
     runOnWorker([this] {
+        stopReconnecting();
         closeSocket();
         failPendingRequests(ErrorNotConnected);
     });

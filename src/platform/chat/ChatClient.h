@@ -101,6 +101,10 @@ public:
 
     void logout();
     void disconnect(bool keepPush = true);
+    // A connection that was up and then lost is opened again after these delays, doubling from the
+    // first to at most the last, until it is up again or ended on purpose (logout, disconnect) or by
+    // a sign-in elsewhere.
+    void setReconnectDelays(int firstMs, int maxMs);
     void setDeviceToken(const QString& hexToken);
 
 signals:
@@ -132,6 +136,8 @@ private:
     void writeFrame(const QJsonObject& frame);
     void writeRequest(const QJsonObject& frame);
     void finishConnect(const std::function<void(PendingConnect&)>& outcome);
+    void scheduleReconnect();
+    void stopReconnecting();
     void failPendingRequests(int code);
 
     void runOnWorker(std::function<void()> block);
@@ -148,6 +154,10 @@ private:
     // Worker-thread state.
     QTcpSocket* m_socket = nullptr;
     QTimer* m_connectTimer = nullptr;
+    QTimer* m_reconnectTimer = nullptr;
+    // Set once the token has signed in; a lost connection is then retried with it.
+    bool m_reconnects = false;
+    int m_reconnectDelayMs = 0;
     QByteArray m_buffer;
     QString m_token;
     bool m_signedIn = false;
@@ -156,6 +166,8 @@ private:
     mutable std::mutex m_mutex;
     QString m_appKey = kDefaultAppKey;
     int m_status = Unconnected;
+    int m_firstReconnectMs = 1000;
+    int m_maxReconnectMs = 30000;
     std::unique_ptr<PendingConnect> m_pendingConnect;
     QString m_userId;
     ChatUserInfoPtr m_currentUser;

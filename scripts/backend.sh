@@ -1,0 +1,47 @@
+# Starts the sample back-end for run.sh and points the app at it. Sourced, not run:
+#   start_backend PROGRAM DATA_DIR PORT CHAT_PORT   (0 picks a free port)
+# sets backend_pid and exports the VL_* host variables with the ports it really listens on, or
+# says why it could not start and returns 1. stop_backend ends it and succeeds also when it is gone.
+
+backend_pid=
+
+start_backend() {
+  local program=$1 data=$2 port=$3 chat_port=$4
+  mkdir -p "$data"
+  local log="$data/devserver.log"
+  : >"$log"
+  "$program" --data "$data" --port "$port" --chat-port "$chat_port" >>"$log" 2>&1 &
+  backend_pid=$!
+  local api= chat= waited=0
+  # The program prints both addresses once it listens, or exits when it cannot.
+  while [[ -z $api || -z $chat ]]; do
+    if ! kill -0 "$backend_pid" 2>/dev/null; then
+      wait "$backend_pid" 2>/dev/null || true
+      backend_pid=
+      echo "run.sh: the sample back-end could not start: $(tail -n 3 "$log")" >&2
+      echo "run.sh: ports $port and $chat_port must be free for it. Stop what holds them, or choose others:" \
+        "YL_PORT=0 YL_CHAT_PORT=0 ./run.sh picks free ones." >&2
+      return 1
+    fi
+    if ((waited >= 300)); then
+      echo "run.sh: the sample back-end did not say where it listens within 30 s; see $log" >&2
+      stop_backend
+      return 1
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+    api=$(sed -n 's/^listening on \(127\.0\.0\.1:[0-9]*\)$/\1/p' "$log")
+    chat=$(sed -n 's/^chat on \(127\.0\.0\.1:[0-9]*\);.*/\1/p' "$log")
+  done
+  export VL_API_BASE="http://$api" VL_IMAGE_BASE="http://$api" VL_WEB_BASE="http://$api" VL_CHAT_HOST="$chat"
+  echo "run.sh: the sample back-end listens on $api, its chat on $chat (log: $log)"
+}
+
+stop_backend() {
+  if [[ -n $backend_pid ]]; then
+    kill "$backend_pid" 2>/dev/null || true
+    wait "$backend_pid" 2>/dev/null || true
+    backend_pid=
+  fi
+  return 0
+}

@@ -1,0 +1,93 @@
+// How run.sh starts the sample back-end: the app is pointed at the ports the program really holds,
+// a taken port stops the script with a message instead of leaving the app to whatever answers
+// there, and ending a back-end that is already gone still ends the script cleanly.
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+namespace {
+
+void startScript(QProcess& bash, const QString& body, const QStringList& args) {
+    // Only what the script itself sets may reach the app; other tests here set hosts of their own.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"VL_API_BASE", "VL_IMAGE_BASE", "VL_WEB_BASE", "VL_CHAT_HOST"})
+        environment.remove(QString::fromLatin1(name));
+    bash.setProcessEnvironment(environment);
+    bash.start(QStringLiteral("bash"),
+               QStringList{"-c", QStringLiteral("source \"$1\"; shift; ") + body, "bash", YL_BACKEND_SCRIPT} +
+                   args);
+}
+
+TEST(RunScriptBackendTest, ATakenPortStopsWithAMessageThatNamesIt) {
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, 0));
+    const QString port = QString::number(squatter.serverPort());
+    QTemporaryDir data;
+
+    QProcess bash;
+    startScript(
+        bash,
+        QStringLiteral("start_backend \"$@\"; status=$?; echo \"api=${VL_API_BASE:-none}\"; exit $status"),
+        {YL_DEVSERVER_BINARY, data.path(), port, "0"});
+    ASSERT_TRUE(bash.waitForFinished(30000));
+
+    EXPECT_EQ(bash.exitCode(), 1);
+    const QString error = QString::fromUtf8(bash.readAllStandardError());
+    EXPECT_TRUE(error.contains("could not start")) << error.toStdString();
+    EXPECT_TRUE(error.contains(port)) << error.toStdString();
+    EXPECT_TRUE(error.contains("YL_PORT")) << error.toStdString();
+    EXPECT_EQ(QString::fromUtf8(bash.readAllStandardOutput()).trimmed(), "api=none")
+        << "the app is not pointed anywhere";
+}
+
+TEST(RunScriptBackendTest, PointsTheAppAtThePortsInUseAndStopsCleanlyWhenTheBackendIsGone) {
+    QTemporaryDir data;
+    QProcess bash;
+    // The script waits for a line on stdin, so the test can reach the back-end first; then the
+    // back-end goes away by itself before the script's own stop.
+    startScript(bash,
+                QStringLiteral("start_backend \"$@\" || exit 1; echo \"api=$VL_API_BASE web=$VL_WEB_BASE "
+                               "image=$VL_IMAGE_BASE chat=$VL_CHAT_HOST\"; read -r _; "
+                               "kill \"$backend_pid\"; wait \"$backend_pid\"; stop_backend && echo stopped"),
+                {YL_DEVSERVER_BINARY, data.path(), "0", "0"});
+    ASSERT_TRUE(bash.waitForStarted());
+    QString line;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            while (bash.canReadLine()) {
+                line = QString::fromUtf8(bash.readLine());
+                if (line.startsWith("api="))
+                    return true;
+            }
+            return bash.state() == QProcess::NotRunning;
+        },
+        30000));
+    const auto match =
+        QRegularExpression(
+            QStringLiteral("^api=http://127\\.0\\.0\\.1:(\\d+) web=http://127\\.0\\.0\\.1:(\\d+) "
+                           "image=http://127\\.0\\.0\\.1:(\\d+) chat=127\\.0\\.0\\.1:(\\d+)"))
+            .match(line);
+    ASSERT_TRUE(match.hasMatch()) << line.toStdString() << bash.readAllStandardError().toStdString();
+    const int apiPort = match.captured(1).toInt();
+    EXPECT_EQ(match.captured(2).toInt(), apiPort);
+    EXPECT_EQ(match.captured(3).toInt(), apiPort);
+    EXPECT_NE(match.captured(4).toInt(), apiPort);
+
+    httplib::Client client("127.0.0.1", apiPort);
+    const auto reply = client.Get("/");
+    ASSERT_TRUE(reply) << "the reported port is the back-end's";
+
+    bash.write("\n");
+    bash.closeWriteChannel();
+    ASSERT_TRUE(bash.waitForFinished(30000));
+    EXPECT_EQ(bash.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(bash.exitCode(), 0) << bash.readAllStandardError().toStdString();
+    EXPECT_TRUE(bash.readAllStandardOutput().contains("stopped"));
+}
+
+} // namespace
