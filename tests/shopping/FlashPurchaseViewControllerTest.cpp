@@ -1,0 +1,353 @@
+#include "shopping/FlashPurchaseViewController.h"
+
+#include "api/NetworkManager.h"
+#include "app/VLNavigationController.h"
+#include "core/CacheManager.h"
+#include "core/Global.h"
+#include "core/UserDefaultsKeys.h"
+#include "platform/Application.h"
+#include "platform/NotificationCenter.h"
+#include "platform/TableView.h"
+#include "platform/UserDefaults.h"
+#include "platform/Window.h"
+#include "shopping/CHooseCityViewController.h"
+#include "shopping/CartService.h"
+#include "shopping/CommunityNameShowView.h"
+#include "shopping/FPFirstListCell.h"
+#include "shopping/FPProductDetailCell.h"
+#include "support/SharedApiServer.h"
+#include "support/UiTest.h"
+#include "ui/LoadingStatusView.h"
+#include "ui/VLAlertView.h"
+#include "ui/VLProgressHUD.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <atomic>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+
+namespace {
+
+const std::string kFirstPath = "/v2/store/queryFirstCategory.json";
+const std::string kSpecialPath = "/v2/store/querySaleGoodsByShopId.json";
+const std::string kSecondPath = "/v2/store/queryGoodsAndSecond.json";
+
+QJsonObject goods(int id, const char* name, int secondId, const char* stock = "50",
+                  const char* property = "1") {
+    return QJsonObject{{"id", id},
+                       {"shopId", 11},
+                       {"secondId", secondId},
+                       {"goodsName", QString::fromUtf8(name)},
+                       {"goodsOutPrice", "9.9"},
+                       {"goodsInventory", QString::fromLatin1(stock)},
+                       {"goodsProperty", QString::fromLatin1(property)},
+                       {"standard", "1件"}};
+}
+
+QJsonObject category(int firstId, const char* firstName) {
+    return QJsonObject{{"firstId", firstId}, {"firstName", QString::fromUtf8(firstName)}, {"shopId", 11}};
+}
+
+QJsonObject second(int secondId, const char* secondName) {
+    return QJsonObject{
+        {"firstId", 102}, {"secondId", secondId}, {"secondName", QString::fromUtf8(secondName)}};
+}
+
+// Store 11: three categories, two specials; category 102 has two second-level categories,
+// category 103 none.
+class StoreTab : public testing::Test {
+protected:
+    void SetUp() override {
+        sharedApiServer();
+        Global::resetSharedInstance();
+        server.clearRequests();
+        auto& defaults = UserDefaults::standardUserDefaults();
+        defaults.setString(QStringLiteral("FPShopId"), QStringLiteral("11"));
+        defaults.setString(kSelectdCommunityName, QStringLiteral("桐泾花园"));
+        auto shop = std::make_shared<HomeViewCakeFlowerModel>();
+        shop->storeId = QStringLiteral("11");
+        shop->name = QStringLiteral("桐泾花园便利店");
+        shop->startTime = QStringLiteral("08:00");
+        shop->endTime = QStringLiteral("21:30");
+        shop->notice = QStringLiteral("满20元免费配送");
+        CacheManager::sharedInstance().savePFShopInformation(shop);
+
+        server.setEnvelope(
+            kFirstPath, "000000",
+            QJsonObject{{"firstCategoryList", QJsonArray{category(101, "酒水饮料"), category(102, "休闲零食"),
+                                                         category(103, "日用百货")}}});
+        setSpecials(QJsonArray{goods(2001, "特价可乐", 0, "10", "3"), goods(2002, "特价薯片", 0, "2", "3")});
+        server.setHandler(kSecondPath, [this](const TestServer::Request& request) {
+            const int firstId = request.json().value("firstId").toInt();
+            QJsonObject datas;
+            if (firstId == 102) {
+                datas = {{"secondCategoryList", QJsonArray{second(201, "饼干"), second(202, "薯片")}},
+                         {"goodsList", QJsonArray{goods(3001, "奥利奥", 201), goods(3002, "乐事", 202),
+                                                  goods(3003, "趣多多", 201)}}};
+                // A slow reply for the late-reply case, held until the test lets it go.
+                while (holdCategory102 && !release102)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            } else if (firstId == 103) {
+                datas = {{"goodsList", QJsonArray{goods(4001, "抽纸", 301), goods(4002, "洗衣液", 302)}}};
+            } else {
+                datas = {{"goodsList", QJsonArray{goods(1001, "农夫山泉", 101)}}};
+            }
+            TestServer::Reply reply;
+            reply.body =
+                QJsonDocument(QJsonObject{{"code", "000000"}, {"datas", datas}}).toJson().toStdString();
+            return reply;
+        });
+
+        app = std::make_unique<Application>();
+        app->window()->makeKeyAndVisible();
+        NotificationCenter::defaultCenter().addObserver(QStringLiteral("bageChanged"), &observer,
+                                                        [this](const Notification&) { ++bageChanged; });
+    }
+    void TearDown() override {
+        release102 = true;
+        VLProgressHUD::hide();
+        app.reset();
+        Global::resetSharedInstance();
+    }
+
+    void setSpecials(const QJsonArray& specials) {
+        server.setEnvelope(kSpecialPath, "000000", QJsonObject{{"saleGoodsList", specials}});
+    }
+
+    FlashPurchaseViewController* openTab() {
+        auto* store = new FlashPurchaseViewController;
+        navigation = new VLNavigationController(store);
+        app->window()->setRootViewController(navigation);
+        ui_test::settle();
+        EXPECT_TRUE(ui_test::waitFor([&] { return first(store)->numberOfRows(0) == 3; }));
+        return store;
+    }
+
+    static TableView* first(QWidget* store) {
+        return ui_test::find<TableView>(store, "productFirstNameList");
+    }
+    static TableView* goodsTable(QWidget* store) {
+        return ui_test::find<TableView>(store, "productDetailList");
+    }
+
+    static void tap(TableView* table, int row) {
+        ASSERT_NE(table, nullptr);
+        table->scrollToRow({0, row}, TableView::ScrollPosition::None, false);
+        const QPoint centre = table->rectForRow({0, row}).center() - QPoint(0, table->contentOffset().y());
+        ui_test::click(table->viewport(), centre);
+    }
+    static FPProductDetailCell* goodsRow(QWidget* store, int row) {
+        TableView* table = goodsTable(store);
+        table->scrollToRow({0, row}, TableView::ScrollPosition::None, false);
+        return qobject_cast<FPProductDetailCell*>(table->cellForRowAtIndexPath({0, row}));
+    }
+    static QStringList goodsNames(QWidget* store) {
+        QStringList names;
+        for (int row = 0; row < goodsTable(store)->numberOfRows(0); ++row)
+            names << ui_test::find<QLabel>(goodsRow(store, row), "productNameLabel")->text();
+        return names;
+    }
+    static QScrollArea* filterBar(QWidget* store) {
+        auto* bar = ui_test::find<QScrollArea>(store, "secondProductNameScrollView");
+        return bar && bar->isVisible() ? bar : nullptr;
+    }
+    static QPushButton* filter(QWidget* store, const QString& title) {
+        QScrollArea* bar = filterBar(store);
+        if (!bar)
+            return nullptr;
+        for (QPushButton* button : bar->widget()->findChildren<QPushButton*>()) {
+            if (button->text() == title)
+                return button;
+        }
+        return nullptr;
+    }
+    size_t categoryRequests(int firstId) const {
+        size_t n = 0;
+        for (const auto& request : server.requestsTo(kSecondPath))
+            n += request.json().value("firstId").toInt() == firstId;
+        return n;
+    }
+
+    TestServer& server = sharedApiServer();
+    std::unique_ptr<Application> app;
+    NavigationController* navigation = nullptr;
+    QObject observer;
+    int bageChanged = 0;
+    std::atomic<bool> holdCategory102{false};
+    std::atomic<bool> release102{false};
+};
+
+TEST_F(StoreTab, SpecialOffersAreCategoryZeroWithTheMarker) {
+    FlashPurchaseViewController* store = openTab();
+    ASSERT_TRUE(ui_test::waitFor([&] { return goodsTable(store)->numberOfRows(0) == 2; }));
+    EXPECT_EQ(goodsNames(store), (QStringList{"特价可乐", "特价薯片"}));
+    EXPECT_EQ(categoryRequests(101), 0u) << "the specials take the first category's place";
+    EXPECT_EQ(filterBar(store), nullptr);
+    EXPECT_EQ(first(store)->indexPathForSelectedRow(), std::optional<IndexPath>(IndexPath{0, 0}));
+
+    auto marker = [&](int row) {
+        auto* cell = qobject_cast<FPFirstListCell*>(first(store)->cellForRowAtIndexPath({0, row}));
+        return !ui_test::find<QLabel>(cell, "hotProductTipImageView")->pixmap().isNull();
+    };
+    EXPECT_TRUE(marker(0));
+    EXPECT_FALSE(marker(1));
+    EXPECT_EQ(ui_test::find<QLabel>(store, "noticeContentLabel")->text(),
+              QStringLiteral("   本小区营业时间为:08:00-21:30   店铺公告:满20元免费配送"));
+}
+
+TEST_F(StoreTab, WithoutSpecialOffersTheFirstCategoryShowsItsOwnGoods) {
+    setSpecials(QJsonArray{});
+    FlashPurchaseViewController* store = openTab();
+    ASSERT_TRUE(ui_test::waitFor([&] { return goodsTable(store)->numberOfRows(0) == 1; }));
+    EXPECT_EQ(goodsNames(store), QStringList{"农夫山泉"});
+    EXPECT_EQ(categoryRequests(101), 1u);
+    auto* cell = qobject_cast<FPFirstListCell*>(first(store)->cellForRowAtIndexPath({0, 0}));
+    EXPECT_TRUE(ui_test::find<QLabel>(cell, "hotProductTipImageView")->pixmap().isNull());
+}
+
+TEST_F(StoreTab, TheFilterBarFiltersAndIsAbsentWithoutSecondLevel) {
+    FlashPurchaseViewController* store = openTab();
+    tap(first(store), 1);
+    ASSERT_TRUE(ui_test::waitFor([&] { return goodsTable(store)->numberOfRows(0) == 3; }));
+    ASSERT_NE(filterBar(store), nullptr);
+    EXPECT_EQ(goodsTable(store)->y(),
+              FlashPurchaseViewController::kNoticeHeight + FlashPurchaseViewController::kSecondBarHeight);
+    EXPECT_TRUE(filter(store, "全部")->isChecked());
+
+    ui_test::click(filter(store, "饼干"));
+    EXPECT_EQ(goodsNames(store), (QStringList{"奥利奥", "趣多多"}));
+    EXPECT_TRUE(filter(store, "饼干")->isChecked());
+    EXPECT_FALSE(filter(store, "全部")->isChecked());
+    EXPECT_TRUE(filter(store, "薯片")->styleSheet().contains("#333333")) << "unselected after a tap";
+    ui_test::click(filter(store, "薯片"));
+    EXPECT_EQ(goodsNames(store), QStringList{"乐事"});
+    ui_test::click(filter(store, "全部"));
+    EXPECT_EQ(goodsNames(store), (QStringList{"奥利奥", "乐事", "趣多多"}));
+
+    tap(first(store), 2);
+    ASSERT_TRUE(ui_test::waitFor([&] { return goodsNames(store) == QStringList{"抽纸", "洗衣液"}; }));
+    EXPECT_EQ(filterBar(store), nullptr);
+    EXPECT_EQ(goodsTable(store)->y(), FlashPurchaseViewController::kNoticeHeight);
+
+    tap(first(store), 1);
+    EXPECT_EQ(goodsNames(store), (QStringList{"奥利奥", "乐事", "趣多多"})) << "shown at once";
+    EXPECT_TRUE(filter(store, "全部")->isChecked());
+    EXPECT_EQ(categoryRequests(102), 1u) << "each category is asked for once";
+}
+
+TEST_F(StoreTab, ALateCategoryReplyDoesNotOverrideTheSelection) {
+    holdCategory102 = true;
+    FlashPurchaseViewController* store = openTab();
+    auto* network = NetworkManager::sharedInstance().findChild<QNetworkAccessManager*>();
+    ASSERT_NE(network, nullptr);
+    QSignalSpy finished(network, &QNetworkAccessManager::finished);
+
+    tap(first(store), 1);
+    ASSERT_TRUE(server.waitForRequests(1, kSecondPath));
+    tap(first(store), 2);
+    ASSERT_TRUE(ui_test::waitFor([&] { return goodsNames(store) == QStringList{"抽纸", "洗衣液"}; }));
+    const int before = int(finished.count());
+
+    release102 = true;
+    ASSERT_TRUE(ui_test::waitFor([&] { return finished.count() > before; }));
+    ui_test::settle();
+    EXPECT_EQ(goodsNames(store), (QStringList{"抽纸", "洗衣液"}));
+    EXPECT_EQ(filterBar(store), nullptr);
+    EXPECT_EQ(first(store)->indexPathForSelectedRow(), std::optional<IndexPath>(IndexPath{0, 2}));
+
+    tap(first(store), 1);
+    EXPECT_EQ(goodsNames(store), (QStringList{"奥利奥", "乐事", "趣多多"})) << "the late reply was kept";
+    EXPECT_EQ(categoryRequests(102), 1u);
+}
+
+TEST_F(StoreTab, ASpecialOfferStopsAtTwoAndTheBadgeIsToldEachTime) {
+    FlashPurchaseViewController* store = openTab();
+    ASSERT_TRUE(ui_test::waitFor([&] { return goodsTable(store)->numberOfRows(0) == 2; }));
+    QPushButton* plus = ui_test::find<QPushButton>(goodsRow(store, 0), "countAddButton");
+    for (int i = 0; i < 3; ++i)
+        ui_test::click(plus);
+    EXPECT_EQ(VLProgressHUD::sharedHUD()->labelText(), QStringLiteral("特价商品限购2件"));
+    ASSERT_EQ(Global::sharedInstance().shoppingCartDataArr->size(), 1);
+    EXPECT_EQ(CartService::totalQuantity(), 2);
+    EXPECT_EQ(bageChanged, 3);
+    EXPECT_EQ(Global::sharedInstance().shopDataArr->first()->storeId, QStringLiteral("11"));
+}
+
+TEST_F(StoreTab, TheCommunitySwitchAsksOnlyWhenTheCartHoldsGoods) {
+    FlashPurchaseViewController* store = openTab();
+    auto* titleView = qobject_cast<CommunityNameShowView*>(store->navigationItem()->titleView());
+    ASSERT_NE(titleView, nullptr);
+    QPushButton* title = titleView->communityShowButton();
+    EXPECT_EQ(titleView->width(), 4 * 14 + 60);
+    EXPECT_EQ(title->text(), QStringLiteral("桐泾花园"));
+
+    ui_test::click(title);
+    EXPECT_EQ(app->window()->findChild<VLAlertView*>(), nullptr);
+    ASSERT_TRUE(ui_test::waitFor(
+        [&] { return qobject_cast<CHooseCityViewController*>(navigation->topViewController()); }));
+    EXPECT_EQ(bageChanged, 0);
+    navigation->popViewControllerAnimated(false);
+    ui_test::settle();
+
+    ASSERT_TRUE(ui_test::waitFor([&] { return goodsTable(store)->numberOfRows(0) == 2; }));
+    ui_test::click(ui_test::find<QPushButton>(goodsRow(store, 0), "countAddButton"));
+    const CartService::Goods inCart = Global::sharedInstance().shoppingCartDataArr->first()->first();
+    bageChanged = 0;
+
+    ui_test::click(title);
+    auto* alert = app->window()->findChild<VLAlertView*>();
+    ASSERT_NE(alert, nullptr);
+    alert->leftButtonClick();
+    ui_test::settle();
+    EXPECT_EQ(CartService::totalQuantity(), 1) << "取消 keeps the cart";
+    EXPECT_EQ(navigation->topViewController(), store);
+
+    ui_test::click(title);
+    alert = nullptr;
+    for (VLAlertView* shown : app->window()->findChildren<VLAlertView*>())
+        if (shown->isVisible())
+            alert = shown;
+    ASSERT_NE(alert, nullptr);
+    alert->rightButtonClick();
+    ASSERT_TRUE(ui_test::waitFor(
+        [&] { return qobject_cast<CHooseCityViewController*>(navigation->topViewController()); }));
+    EXPECT_TRUE(Global::sharedInstance().shoppingCartDataArr->isEmpty());
+    EXPECT_TRUE(Global::sharedInstance().shopDataArr->isEmpty());
+    EXPECT_EQ(inCart->count, 0);
+    EXPECT_EQ(bageChanged, 1);
+    const auto hot = CacheManager::sharedInstance().getHomeViewHotSalesData();
+    EXPECT_TRUE(hot && hot->isEmpty());
+}
+
+TEST_F(StoreTab, AFailedCategoryShowsItsErrorOverTheGoodsAndRetries) {
+    server.setEnvelope(kSecondPath, "000001");
+    FlashPurchaseViewController* store = openTab();
+    tap(first(store), 2);
+    QPushButton* again = nullptr;
+    ASSERT_TRUE(ui_test::waitFor([&] {
+        for (QPushButton* button : store->findChildren<QPushButton*>("againButton"))
+            if (button->isVisible())
+                again = button;
+        return again != nullptr;
+    }));
+    server.setEnvelope(kSecondPath, "000000",
+                       QJsonObject{{"goodsList", QJsonArray{goods(4001, "抽纸", 301)}}});
+    ui_test::click(again);
+    ASSERT_TRUE(ui_test::waitFor([&] { return goodsNames(store) == QStringList{"抽纸"}; }));
+    EXPECT_TRUE(ui_test::waitFor([&] {
+        for (LoadingStatusView* cover : store->findChildren<LoadingStatusView*>())
+            if (cover->isVisible())
+                return false;
+        return true;
+    }));
+}
+
+} // namespace
