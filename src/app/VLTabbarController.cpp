@@ -12,6 +12,7 @@
 #include "platform/Images.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "shopping/CartService.h"
 #include "shopping/FlashPurchaseViewController.h"
 #include "shopping/HomeViewController.h"
 #include "shopping/ShoppingCartViewController.h"
@@ -155,15 +156,7 @@ void VLTabbarController::loadTabIcon(int index) {
 }
 
 void VLTabbarController::bageChanged() {
-    qint64 total = 0;
-    for (const auto& shopGoods : *Global::sharedInstance().shoppingCartDataArr) {
-        if (!shopGoods)
-            continue;
-        for (const auto& item : *shopGoods) {
-            if (item)
-                total += item->count;
-        }
-    }
+    const qint64 total = CartService::totalQuantity();
     QWidget* bar = tabBar();
     if (total <= 0) {
         hideBadgeOnItemIndex(bar, kCartTabIndex);

@@ -21,6 +21,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/Window.h"
 #include "platform/chat/ChatClient.h"
+#include "shopping/CartService.h"
 #include "ui/PlainLabel.h"
 #include "ui/UIColorHex.h"
 #include "ui/VLActionSheet.h"
@@ -260,10 +261,7 @@ void UpdateInfoViewController::logout() {
     defaults.setString(kUserDefaultsCookie, QStringLiteral(""));
     CacheManager::sharedInstance().clearCache();
     global.user.reset();
-    if (global.shopDataArr)
-        global.shopDataArr->clear();
-    if (global.shoppingCartDataArr)
-        global.shoppingCartDataArr->clear();
+    CartService::emptyForLogout();
     // The badge must not count goods that are gone.
     NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("bageChanged"));
     // Without the app's shell (a page shown on its own) the tab bar that holds the page is the root.

@@ -11,6 +11,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/Window.h"
+#include "shopping/CartService.h"
 #include "shopping/HomeViewController.h"
 #include "support/UiTest.h"
 
@@ -109,6 +110,27 @@ TEST_F(TabShellTest, CartBadgeFollowsTheCartCount) {
     postCartChanged();
     ASSERT_NE(badgeOnItemIndex(bar, 2), nullptr);
     EXPECT_EQ(badgeOnItemIndex(bar, 2)->text(), QStringLiteral("2"));
+}
+
+TEST_F(TabShellTest, EveryCartChangeMovesTheBadge) {
+    VLTabbarController* tabs = showShell();
+    QWidget* bar = tabs->tabBar();
+    auto shop = std::make_shared<HomeViewCakeFlowerModel>();
+    shop->storeId = QStringLiteral("11");
+    auto goods = std::make_shared<PFHotGoodsModel>();
+    goods->shopId = QStringLiteral("11");
+    goods->onlyId = QStringLiteral("1001");
+    const CartService store(CartService::Screen::StoreTab);
+
+    store.addOne(goods, shop);
+    ASSERT_NE(badgeOnItemIndex(bar, 2), nullptr);
+    EXPECT_EQ(badgeOnItemIndex(bar, 2)->text(), QStringLiteral("1"));
+    store.addOne(goods, shop, QStringLiteral("1"));
+    EXPECT_EQ(badgeOnItemIndex(bar, 2)->text(), QStringLiteral("2"));
+    store.reduceOne(goods, QStringLiteral("2"));
+    EXPECT_EQ(badgeOnItemIndex(bar, 2)->text(), QStringLiteral("1"));
+    CartService(CartService::Screen::CartTab).clear();
+    EXPECT_EQ(badgeOnItemIndex(bar, 2), nullptr);
 }
 
 TEST_F(TabShellTest, BadgeSitsOverItsItem) {

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "models/PFHotGoodsModel.h"
+#include "platform/IndexPath.h"
+#include "platform/TableViewCell.h"
+
+class ProductDetailDelegate;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// A goods row of the store tab: picture, name, specification, price, the special-offer tag and a
+// quantity control. The row refuses a plus beyond the stock and a third piece of a special offer
+// itself, tells its delegate of every accepted tap, and keeps its count text in step.
+class FPProductDetailCell final : public TableViewCell {
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 90;
+    static inline const QString kReuseIdentifier = QStringLiteral("detailListCell");
+
+    explicit FPProductDetailCell(QWidget* parent = nullptr);
+
+    void setDelegate(ProductDetailDelegate* delegate) { m_delegate = delegate; }
+    IndexPath indexPath() const { return m_indexPath; }
+    void setIndexPath(const IndexPath& indexPath) { m_indexPath = indexPath; }
+
+    // Fills the row and sets the record's count from the cart.
+    void fillCellWithModel(PFHotGoodsModel& goods);
+
+    void setTheSpecialTipImageHidden(bool hidden);
+    // true blanks the quantity control (goods out of stock).
+    void setStockLackTipLabelHidden(bool hidden);
+    // false shows the minus and the count "1"; true hides both.
+    void setCountReduceButtonHidden(bool hidden);
+
+    bool isSpecialProduct() const { return m_isSpecialProduct; }
+    qint64 inventory() const { return m_inventory; }
+    // The shown count; empty when the row shows none.
+    QString countText() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void countAdd();
+    void countReduce();
+
+    QLabel* m_productImageView;
+    QLabel* m_specialTipImageView;
+    QLabel* m_productNameLabel;
+    QLabel* m_productDescriptionLabel;
+    QLabel* m_productSinglePriceLabel;
+    QLabel* m_stockLackTipLabel;
+    QWidget* m_countOperatorView;
+    QPushButton* m_countReduceButton;
+    QLabel* m_countShowLabel;
+    QPushButton* m_countAddButton;
+    QWidget* m_line;
+
+    ProductDetailDelegate* m_delegate = nullptr;
+    IndexPath m_indexPath;
+    bool m_isSpecialProduct = false;
+    qint64 m_inventory = 0;
+};
