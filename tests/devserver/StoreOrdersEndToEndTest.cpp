@@ -1,0 +1,226 @@
+// Store orders against the real back-end: an order placed by the customer is paid from its row,
+// moved on by the store's staff to delivered and then listed as finished; another one is
+// refunded from its detail page and the staff settle the refund.
+#include "api/NetworkManager.h"
+#include "core/UserDefaultsKeys.h"
+#include "orders/MyOrderViewController.h"
+#include "orders/SMDoneOrderViewController.h"
+#include "orders/SMOrderDetailViewController.h"
+#include "orders/SMUndoneOrderViewController.h"
+#include "orders/SuperOrderTableViewCell.h"
+#include "platform/Application.h"
+#include "platform/NavigationController.h"
+#include "platform/TableView.h"
+#include "platform/UserDefaults.h"
+#include "platform/Window.h"
+#include "platform/payment/ChannelPayPage.h"
+#include "platform/payment/PaymentKit.h"
+#include "support/BackendServer.h"
+#include "support/UiTest.h"
+#include "ui/VLAlertView.h"
+#include "ui/VLProgressHUD.h"
+
+#include <QJsonArray>
+#include <QPointer>
+#include <QPushButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// The payment app returns through the application, as on the phone.
+class ReturnsFromPayment : public ApplicationDelegate {
+public:
+    bool didFinishLaunching() override { return true; }
+    bool openURL(const QUrl& url) override { return PaymentKit::sharedInstance().handleOpenURL(url); }
+};
+
+class StoreOrdersEndToEnd : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(BackendServer::shared().isRunning());
+        app = std::make_unique<Application>();
+        app->setDelegate(std::make_unique<ReturnsFromPayment>());
+        root = new ViewController;
+        nav = new NavigationController(root);
+        app->window()->setRootViewController(nav);
+        app->window()->makeKeyAndVisible();
+        logIn();
+    }
+    void TearDown() override {
+        app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static NetworkManager& api() { return NetworkManager::sharedInstance(); }
+
+    void logIn() {
+        bool sent = false;
+        api().sendValidateCodeWithPhone(
+            "13800000000", [&](const QJsonObject&) { sent = true; }, nullptr);
+        ASSERT_TRUE(ui_test::waitFor([&] { return sent; }));
+        QString code;
+        api().loginWithPhone(
+            "13800000000", BackendServer::kSmsCode, "00010002",
+            [&](const QJsonObject& reply) { code = reply.value("code").toString(); }, nullptr);
+        ASSERT_TRUE(ui_test::waitFor([&] { return !code.isEmpty(); }));
+        ASSERT_EQ(code, "000000");
+        UserDefaults::standardUserDefaults().setString(kUDUserLoginState, kUserDefaultStateLogin);
+    }
+    // One bottle of the sample store's water to the sample delivery address, as the checkout
+    // sends it.
+    qint64 placeOrder() {
+        qint64 orderId = 0;
+        QString code;
+        api().networkerCreatUsrOrderWithSendDescription(
+            "立即送达", 2.0, 501, std::nullopt, -100, 2,
+            QJsonArray{QJsonObject{{"shopGoodsId", 1001}, {"number", 1}}},
+            [&](const QJsonObject& reply) {
+                code = reply.value("code").toString();
+                orderId = reply.value("datas").toObject().value("orderId").toInteger();
+            },
+            nullptr);
+        EXPECT_TRUE(ui_test::waitFor([&] { return !code.isEmpty(); }));
+        EXPECT_EQ(code, "000000");
+        return orderId;
+    }
+    void advance(qint64 orderId, std::optional<int> toState = std::nullopt) {
+        QString error;
+        ASSERT_TRUE(BackendServer::shared().server().advanceOrder(orderId, toState, &error))
+            << error.toStdString();
+    }
+
+    void openHub() {
+        hub = new MyOrderViewController;
+        hub->setChooseOrderType(1);
+        nav->pushViewController(hub, true);
+        ASSERT_TRUE(ui_test::waitFor([&] { return nav->topViewController() == hub.data(); }));
+    }
+    static int rowOf(SuperOrderListViewController* list, qint64 orderId) {
+        for (int row = 0; row < list->orderList->size(); ++row)
+            if (list->orderList->at(row)->orderId == orderId)
+                return row;
+        return -1;
+    }
+    // Asks the list again and waits for the order's row to show `text` (or to be gone when empty).
+    bool refreshedRowShows(SuperOrderListViewController* list, qint64 orderId, const QString& text) {
+        list->loadNewData();
+        return ui_test::waitFor(
+            [&] {
+                const int row = rowOf(list, orderId);
+                if (text.isEmpty())
+                    return row < 0;
+                if (row < 0)
+                    return false;
+                list->tableView->scrollToRow({0, row}, TableView::ScrollPosition::Top, false);
+                auto* cell =
+                    static_cast<SuperOrderTableViewCell*>(list->tableView->cellForRowAtIndexPath({0, row}));
+                return cell && cell->orderStateLabel->text() == text;
+            },
+            10000);
+    }
+    SuperOrderTableViewCell* cellOf(SuperOrderListViewController* list, qint64 orderId) {
+        const int row = rowOf(list, orderId);
+        if (row < 0)
+            return nullptr;
+        list->tableView->scrollToRow({0, row}, TableView::ScrollPosition::Top, false);
+        ui_test::settle();
+        return static_cast<SuperOrderTableViewCell*>(list->tableView->cellForRowAtIndexPath({0, row}));
+    }
+    void payOnTheSheet() {
+        QPushButton* wx = nullptr;
+        ASSERT_TRUE(ui_test::waitFor([&] {
+            for (auto* button : app->window()->overlayLayer()->findChildren<QPushButton*>("weChatPayButton"))
+                if (button->isVisible())
+                    wx = button;
+            return wx != nullptr;
+        }));
+        ui_test::click(wx);
+        QPushButton* payButton = nullptr;
+        ASSERT_TRUE(ui_test::waitFor(
+            [&] {
+                for (auto* page : app->window()->findChildren<ChannelPayPage*>())
+                    if (page->isVisible())
+                        payButton = page->findChild<QPushButton*>("payButton");
+                return payButton != nullptr;
+            },
+            10000));
+        ui_test::click(payButton);
+    }
+    void confirm() {
+        VLAlertView* shown = nullptr;
+        ASSERT_TRUE(ui_test::waitFor([&] {
+            for (auto* alert : app->window()->overlayLayer()->findChildren<VLAlertView*>())
+                if (alert->isShown())
+                    shown = alert;
+            return shown != nullptr;
+        }));
+        shown->rightButtonClick();
+    }
+
+    std::unique_ptr<Application> app;
+    ViewController* root = nullptr;
+    NavigationController* nav = nullptr;
+    QPointer<MyOrderViewController> hub;
+};
+
+TEST_F(StoreOrdersEndToEnd, AnOrderIsPaidDeliveredAndThenFinished) {
+    const qint64 orderId = placeOrder();
+    ASSERT_GT(orderId, 0);
+    openHub();
+    SMUndoneOrderViewController* unfinished = hub->smUndoneOrderVC;
+    SMDoneOrderViewController* finished = hub->smDoneOrderVC;
+    ASSERT_TRUE(refreshedRowShows(unfinished, orderId, "待付款"));
+
+    ui_test::click(cellOf(unfinished, orderId)->gotoPayButton);
+    payOnTheSheet();
+    // A paid order refreshes the list by itself.
+    ASSERT_TRUE(ui_test::waitFor(
+        [&] {
+            auto* cell = cellOf(unfinished, orderId);
+            return cell && cell->orderStateLabel->text() == "已支付";
+        },
+        10000));
+
+    advance(orderId);
+    ASSERT_TRUE(refreshedRowShows(unfinished, orderId, "配送中"));
+    advance(orderId);
+    ASSERT_TRUE(refreshedRowShows(unfinished, orderId, ""));
+    ui_test::click(hub->doneButton);
+    ASSERT_TRUE(refreshedRowShows(finished, orderId, "已收货"));
+}
+
+TEST_F(StoreOrdersEndToEnd, ARefundIsAppliedForOnTheDetailPageAndSettledByTheStaff) {
+    const qint64 orderId = placeOrder();
+    ASSERT_GT(orderId, 0);
+    openHub();
+    SMUndoneOrderViewController* unfinished = hub->smUndoneOrderVC;
+    ASSERT_TRUE(refreshedRowShows(unfinished, orderId, "待付款"));
+
+    // Paid on the detail page this time.
+    ASSERT_NE(cellOf(unfinished, orderId), nullptr);
+    TableView* table = unfinished->tableView;
+    const QRect row = table->rectForRow({0, rowOf(unfinished, orderId)}).translated(-table->contentOffset());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, row.topLeft() + QPoint(100, 70));
+    ASSERT_TRUE(ui_test::waitFor(
+        [&] { return dynamic_cast<SMOrderDetailViewController*>(nav->topViewController()); }));
+    auto* detail = static_cast<SMOrderDetailViewController*>(nav->topViewController());
+    ASSERT_TRUE(ui_test::waitFor([&] { return detail->orderStateLabel->text() == "待付款"; }, 10000));
+    ui_test::click(detail->gotoPaymentButton);
+    payOnTheSheet();
+    ASSERT_TRUE(ui_test::waitFor([&] { return detail->refundButton->isVisible(); }, 10000));
+
+    ui_test::click(detail->refundButton);
+    confirm();
+    ASSERT_TRUE(ui_test::waitFor([&] { return detail->orderStateLabel->text() == "退款中"; }, 10000));
+    nav->popViewControllerAnimated(false);
+    ASSERT_TRUE(ui_test::waitFor([&] { return nav->topViewController() == hub.data(); }));
+    EXPECT_EQ(unfinished->orderList->at(rowOf(unfinished, orderId))->orderState, 6);
+    ASSERT_TRUE(refreshedRowShows(unfinished, orderId, "退款中"));
+
+    advance(orderId, 7);
+    ASSERT_TRUE(refreshedRowShows(unfinished, orderId, ""));
+    ASSERT_TRUE(refreshedRowShows(hub->smDoneOrderVC, orderId, "已退款"));
+}
+
+} // namespace
