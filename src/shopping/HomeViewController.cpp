@@ -23,8 +23,10 @@
 #include "shopping/ActivityDisplayViewController.h"
 #include "shopping/BannerDetailViewController.h"
 #include "shopping/CHooseCityViewController.h"
+#include "shopping/CartService.h"
 #include "shopping/CommunityNameShowView.h"
 #include "shopping/HomeCakeCollectionCell.h"
+#include "shopping/OpeningHours.h"
 #include "shopping/ProductCell.h"
 #include "shopping/ServiceCategorySingleView.h"
 #include "ui/CycleScrollView.h"
@@ -224,20 +226,8 @@ void HomeViewController::shopInformationRequest() {
         });
 }
 
-QString HomeViewController::getCurrentTime() const {
-    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
-    return now.toString(QStringLiteral("yyyyMMddHHmmss")).mid(8);
-}
-
-bool HomeViewController::isOnSaleTime(const QString& startTime, const QString& endTime) const {
-    // FIXME: the shared opening-hours test
-    Q_UNUSED(startTime);
-    Q_UNUSED(endTime);
-    return true;
-}
-
 void HomeViewController::showNotInSaleTimeTipIfClosed() {
-    if (isOnSaleTime(shopModel->startTime, shopModel->endTime))
+    if (OpeningHours::isOnSaleTimeWithStartTime(shopModel->startTime, shopModel->endTime))
         return;
     auto* tip = new NotInSaleTimeTipView;
     tip->setBlock([] {});
@@ -734,11 +724,9 @@ void HomeViewController::setupNavigationItem() {
     m_alertView->setButtonClick([self](int button) {
         if (!self || button != 1)
             return;
-        // FIXME: empty the cart through the cart service
         CacheManager::sharedInstance().homeViewHotSaleGoodsData(makeRecordList<PFHotGoodsModel>());
-        auto* choose = new CHooseCityViewController;
-        self->pushFromTab(choose);
-        NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("bageChanged"));
+        CartService::emptyForCommunitySwitch();
+        self->pushFromTab(new CHooseCityViewController);
     });
     m_communityNameInNav->setBlcok([self] {
         if (self)
@@ -755,7 +743,7 @@ void HomeViewController::changeCommunity() {
             m_alertView->show();
         return;
     }
-    // FIXME: empty the cart through the cart service
+    CartService::emptyForCommunitySwitch();
     CacheManager::sharedInstance().homeViewHotSaleGoodsData(makeRecordList<PFHotGoodsModel>());
     pushFromTab(new CHooseCityViewController);
 }
@@ -783,13 +771,11 @@ void HomeViewController::openMessageCentre() {
 void HomeViewController::cellClickedInAddButton(ProductCell* cell, QPushButton*, const QString& content) {
     if (!cell || cell->indexPath.row < 0 || cell->indexPath.row >= hotSaleGoodsDataArr->size())
         return;
-    Q_UNUSED(content);
-    // FIXME: cart service
+    CartService(CartService::Screen::Home).addOne(hotSaleGoodsDataArr->at(cell->indexPath.row), shopModel, content);
 }
 
 void HomeViewController::cellClickedInReduceButton(ProductCell* cell, QPushButton*, const QString& content) {
     if (!cell || cell->indexPath.row < 0 || cell->indexPath.row >= hotSaleGoodsDataArr->size())
         return;
-    Q_UNUSED(content);
-    // FIXME: cart service
+    CartService(CartService::Screen::Home).reduceOne(hotSaleGoodsDataArr->at(cell->indexPath.row), content);
 }

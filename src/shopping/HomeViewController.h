@@ -10,7 +10,6 @@
 #include "platform/ViewController.h"
 #include "shopping/ProductCellDelegate.h"
 
-#include <QDateTime>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -49,9 +48,6 @@ public:
     explicit HomeViewController(QWidget* parent = nullptr);
     ~HomeViewController() override;
 
-    // The local time the opening hours are tested against; the wall clock unless a test sets one.
-    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
-
     QString cityId;
     std::shared_ptr<HomeViewCakeFlowerModel> shopModel;
     RecordList<HomeViewBannerModel> bannerDataArr;
@@ -63,9 +59,6 @@ public:
 
     void loadCacheData();
     void shopInformationRequest();
-    // The current local time as "HHmmss".
-    QString getCurrentTime() const;
-    bool isOnSaleTime(const QString& startTime, const QString& endTime) const;
 
     void loadHomeViewBannerData();
     void homeViewEightServiceCategoryDataRequest();
@@ -136,7 +129,6 @@ private:
     void cellClickedInAddButton(ProductCell* cell, QPushButton* button, const QString& content) override;
     void cellClickedInReduceButton(ProductCell* cell, QPushButton* button, const QString& content) override;
 
-    std::function<QDateTime()> m_clock;
     Shown m_shown;
     ScrollView* m_scrollView = nullptr;
     QPointer<QWidget> m_mainDisplayView;

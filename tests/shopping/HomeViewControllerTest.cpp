@@ -2,6 +2,7 @@
 // failures, the taps of the page, the hot goods and the cart, the community switch and the
 // closed-shop notice.
 #include "shopping/HomeViewController.h"
+#include "shopping/OpeningHours.h"
 
 #include "app/UITabBarBage.h"
 #include "app/VLNavigationController.h"
@@ -124,6 +125,7 @@ protected:
         VLProgressHUD::hide();
         app.reset();
         Global::resetSharedInstance();
+        OpeningHours::setClock({});
     }
 
     void serveEverything() {
@@ -145,8 +147,8 @@ protected:
 
     // The home screen in its own stack, at 10:00 unless a test gives another time.
     HomeViewController* open(QTime now = QTime(10, 0)) {
+        OpeningHours::setClock([now] { return QDateTime(QDate(2026, 12, 12), now); });
         home = new HomeViewController;
-        home->setClock([now] { return QDateTime(QDate(2026, 12, 12), now); });
         navigation = new VLNavigationController(home);
         app->window()->setRootViewController(navigation);
         return home;
@@ -478,7 +480,7 @@ TEST_F(HomeScreen, HotGoodsGoIntoTheCartAndTheBadgeFollows) {
     // The second goods joins the same shop array; its stock of one stops a second add.
     ui_test::click(hotCell(1)->productCountAddButton());
     ui_test::click(hotCell(1)->productCountAddButton());
-    EXPECT_EQ(hudText(), ProductCell::kStockText);
+    EXPECT_EQ(hudText(), QStringLiteral("已超出库存，添加别的商品试试吧！"));
     EXPECT_EQ(global.shoppingCartDataArr->at(0)->size(), 2);
     EXPECT_EQ(badge(), "4");
 
@@ -492,6 +494,58 @@ TEST_F(HomeScreen, HotGoodsGoIntoTheCartAndTheBadgeFollows) {
 
     ui_test::click(ui_test::find<QPushButton>(home, "moreButton"));
     EXPECT_EQ(tabs->selectedIndex(), 1);
+}
+
+// The closed notice follows the store's hours on the clock.
+struct HoursCase {
+    const char* name;
+    const char* start;
+    const char* end;
+    QTime now;
+    bool closed;
+};
+
+void PrintTo(const HoursCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ClosedNotice : public HomeScreen, public testing::WithParamInterface<HoursCase> {};
+
+TEST_P(ClosedNotice, ShowsOutsideTheStoresHours) {
+    const HoursCase& c = GetParam();
+    server.setEnvelope(kShopPath, "000000",
+                       QJsonObject{{"shop", QJsonObject{{"id", 11}, {"startTime", c.start}, {"endTime", c.end}}}},
+                       imagePrefix());
+    chooseCommunity();
+    open(c.now);
+    home->loadViewIfNeeded();
+    ASSERT_TRUE(waitForChain());
+    EXPECT_EQ(app->window()->findChild<NotInSaleTimeTipView*>() != nullptr, c.closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(HomeScreen, ClosedNotice,
+                         testing::Values(HoursCase{"BeforeOpening", "08:00", "21:30", QTime(7, 59), true},
+                                         HoursCase{"AtOpening", "08:00", "21:30", QTime(8, 0), false},
+                                         HoursCase{"AtClosing", "08:00", "21:30", QTime(21, 30, 59), false},
+                                         HoursCase{"AfterClosing", "08:00", "21:30", QTime(21, 31), true},
+                                         HoursCase{"SameHourAfterTheEnd", "08:30", "08:45", QTime(8, 50), true},
+                                         HoursCase{"SameHourInside", "08:30", "08:45", QTime(8, 40), false},
+                                         HoursCase{"PastMidnight", "22:00", "02:00", QTime(23, 0), true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HomeScreen, FirstStartWithoutCommunityAsksNothingAndIsClosedOutsideHourZero) {
+    for (const QTime now : {QTime(0, 30), QTime(10, 0)}) {
+        open(now);
+        home->loadViewIfNeeded();
+        ui_test::settle();
+        EXPECT_EQ(app->window()->findChild<NotInSaleTimeTipView*>() != nullptr, now.hour() != 0);
+        EXPECT_EQ(page(), nullptr);
+        EXPECT_TRUE(server.requestsTo(kShopPath).empty());
+        EXPECT_TRUE(server.requestsTo(kBannerPath).empty());
+        app.reset();
+        app = std::make_unique<Application>();
+        app->window()->makeKeyAndVisible();
+    }
 }
 
 TEST_F(HomeScreen, NoticeBarOpensTheStoredNotice) {
