@@ -23,6 +23,7 @@
 #include "shopping/ActivityDisplayViewController.h"
 #include "shopping/BannerDetailViewController.h"
 #include "shopping/CHooseCityViewController.h"
+#include "shopping/CartService.h"
 #include "shopping/CommunityNameShowView.h"
 #include "shopping/HomeCakeCollectionCell.h"
 #include "shopping/OpeningHours.h"
@@ -723,11 +724,9 @@ void HomeViewController::setupNavigationItem() {
     m_alertView->setButtonClick([self](int button) {
         if (!self || button != 1)
             return;
-        // The cart service empties the cart here once it is wired in.
         CacheManager::sharedInstance().homeViewHotSaleGoodsData(makeRecordList<PFHotGoodsModel>());
-        auto* choose = new CHooseCityViewController;
-        self->pushFromTab(choose);
-        NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("bageChanged"));
+        CartService::emptyForCommunitySwitch();
+        self->pushFromTab(new CHooseCityViewController);
     });
     m_communityNameInNav->setBlcok([self] {
         if (self)
@@ -744,7 +743,7 @@ void HomeViewController::changeCommunity() {
             m_alertView->show();
         return;
     }
-    // The cart service empties the cart here once it is wired in.
+    CartService::emptyForCommunitySwitch();
     CacheManager::sharedInstance().homeViewHotSaleGoodsData(makeRecordList<PFHotGoodsModel>());
     pushFromTab(new CHooseCityViewController);
 }
@@ -772,13 +771,11 @@ void HomeViewController::openMessageCentre() {
 void HomeViewController::cellClickedInAddButton(ProductCell* cell, QPushButton*, const QString& content) {
     if (!cell || cell->indexPath.row < 0 || cell->indexPath.row >= hotSaleGoodsDataArr->size())
         return;
-    Q_UNUSED(content);
-    // The cart service takes the change here once it is wired in.
+    CartService(CartService::Screen::Home).addOne(hotSaleGoodsDataArr->at(cell->indexPath.row), shopModel, content);
 }
 
 void HomeViewController::cellClickedInReduceButton(ProductCell* cell, QPushButton*, const QString& content) {
     if (!cell || cell->indexPath.row < 0 || cell->indexPath.row >= hotSaleGoodsDataArr->size())
         return;
-    Q_UNUSED(content);
-    // The cart service takes the change here once it is wired in.
+    CartService(CartService::Screen::Home).reduceOne(hotSaleGoodsDataArr->at(cell->indexPath.row), content);
 }

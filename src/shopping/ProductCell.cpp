@@ -1,11 +1,11 @@
 #include "shopping/ProductCell.h"
 
-#include "core/Global.h"
 #include "core/UserDefaultsKeys.h"
 #include "models/PFHotGoodsModel.h"
 #include "platform/ImageLoader.h"
 #include "platform/Images.h"
 #include "platform/UserDefaults.h"
+#include "shopping/CartService.h"
 #include "shopping/ProductCellDelegate.h"
 #include "ui/PlainLabel.h"
 #include "ui/UIColorHex.h"
@@ -70,7 +70,7 @@ void ProductCell::setReduceButtonHidden(bool hidden) {
 void ProductCell::fillCellWithModel(const std::shared_ptr<PFHotGoodsModel>& model) {
     if (!model)
         return;
-    inventory = model->goodsInventory.toLongLong();
+    inventory = CartService::integerValue(model->goodsInventory);
     const QString prefix = UserDefaults::standardUserDefaults().stringForKey(kVLImagePrefix);
     if (!model->goodsImgPath.isEmpty())
         ImageLoader::sharedInstance().setImage(m_productImageView, QUrl(prefix + model->goodsImgPath),
@@ -82,17 +82,16 @@ void ProductCell::fillCellWithModel(const std::shared_ptr<PFHotGoodsModel>& mode
     m_productSinglePriceLabel->setText(
         model->goodsOutPrice.isNull() ? QString() : QStringLiteral("¥") + model->goodsOutPrice);
 
-    const std::shared_ptr<PFHotGoodsModel> inCart = Global::sharedInstance().isExistTheGoodObject(*model);
-    model->count = inCart ? inCart->count : 0;
+    CartService::syncCount(*model);
     m_productCountLabel->setText(QString::number(model->count));
     setReduceButtonHidden(model->count <= 0);
 }
 
 void ProductCell::countAdd() {
     const QString before = m_productCountLabel->text();
-    const qint64 shown = before.toLongLong();
-    if (shown >= inventory) {
-        VLProgressHUD::showFailureText(kStockText);
+    const CartService rules(CartService::Screen::Home);
+    if (CartService::reachesStock(before, inventory)) {
+        VLProgressHUD::showFailureText(rules.stockFailureText());
         return;
     }
     if (delegate)
@@ -101,7 +100,7 @@ void ProductCell::countAdd() {
         setReduceButtonHidden(false);
         m_productCountLabel->setText(QStringLiteral("1"));
     } else {
-        m_productCountLabel->setText(QString::number(shown + 1));
+        m_productCountLabel->setText(QString::number(CartService::integerValue(before) + 1));
     }
 }
 
@@ -114,7 +113,7 @@ void ProductCell::countReduce() {
     if (before == QLatin1String("1"))
         setReduceButtonHidden(true);
     else
-        m_productCountLabel->setText(QString::number(before.toLongLong() - 1));
+        m_productCountLabel->setText(QString::number(CartService::integerValue(before) - 1));
 }
 
 void ProductCell::prepareForReuse() {

@@ -17,7 +17,6 @@ class ProductCell : public CollectionViewCell {
     Q_OBJECT
 public:
     static inline const QString kReuseIdentifier = QStringLiteral("productCell");
-    static inline const QString kStockText = QStringLiteral("已超出库存，添加别的商品试试吧！");
 
     explicit ProductCell(const QString& reuseIdentifier = kReuseIdentifier, QWidget* parent = nullptr);
 

@@ -3,6 +3,7 @@
 // closed-shop notice.
 #include "shopping/HomeViewController.h"
 
+#include "app/UITabBarBage.h"
 #include "app/VLNavigationController.h"
 #include "app/VLTabbarController.h"
 #include "core/CacheManager.h"
@@ -471,6 +472,96 @@ TEST_F(HomeScreen, NoticeBarOpensTheStoredNotice) {
     auto* notice = app->window()->findChild<QWidget*>("communityDescriptionView");
     ASSERT_NE(notice, nullptr);
     EXPECT_TRUE(notice->isVisible());
+}
+
+TEST_F(HomeScreen, CommunitySwitchAsksFirstWhenTheCartHoldsGoods) {
+    writeOldCaches();
+    open();
+    home->loadViewIfNeeded();
+    ui_test::settle();
+    auto goods = std::make_shared<PFHotGoodsModel>();
+    goods->shopId = "11";
+    goods->onlyId = "g1";
+    goods->count = 1;
+    auto shopGoods = makeRecordList<PFHotGoodsModel>();
+    shopGoods->append(goods);
+    Global::sharedInstance().shoppingCartDataArr->append(shopGoods);
+    Global::sharedInstance().shopDataArr->append(std::make_shared<HomeViewCakeFlowerModel>());
+    int badgeChanges = 0;
+    QObject owner;
+    NotificationCenter::defaultCenter().addObserver("bageChanged", &owner,
+                                                    [&](const Notification&) { ++badgeChanges; });
+
+    EXPECT_EQ(home->communityNameInNav()->communityShowButton()->text(), "选择小区");
+    ui_test::click(home->communityNameInNav()->communityShowButton());
+    auto* question = ui_test::find<VLAlertView>(app->window(), "communitySwitchAlert");
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(ui_test::waitFor([&] { return question->isVisible(); }));
+    question->leftButtonClick();
+    ui_test::settle();
+    EXPECT_EQ(Global::sharedInstance().shoppingCartDataArr->size(), 1);
+    EXPECT_EQ(top(), home);
+    EXPECT_EQ(badgeChanges, 0);
+
+    ui_test::click(home->communityNameInNav()->communityShowButton());
+    ASSERT_TRUE(ui_test::waitFor([&] { return question->isVisible(); }));
+    question->rightButtonClick();
+    ASSERT_TRUE(ui_test::waitFor([&] { return qobject_cast<CHooseCityViewController*>(top()) != nullptr; }));
+    EXPECT_TRUE(Global::sharedInstance().shoppingCartDataArr->isEmpty());
+    EXPECT_TRUE(Global::sharedInstance().shopDataArr->isEmpty());
+    EXPECT_TRUE(CacheManager::sharedInstance().getHomeViewHotSalesData()->isEmpty());
+    EXPECT_EQ(goods->count, 0);
+    EXPECT_EQ(badgeChanges, 1);
+}
+
+TEST_F(HomeScreen, HotGoodsGoIntoTheCartAndTheBadgeFollows) {
+    chooseCommunity();
+    auto* tabs = new VLTabbarController;
+    app->window()->setRootViewController(tabs);
+    tabs->loadViewChainIfNeeded();
+    navigation = qobject_cast<NavigationController*>(tabs->viewControllers().at(0));
+    ASSERT_NE(navigation, nullptr);
+    home = qobject_cast<HomeViewController*>(navigation->topViewController());
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(waitForChain());
+    Global& global = Global::sharedInstance();
+    const auto badge = [&] {
+        QLabel* label = badgeOnItemIndex(tabs->tabBar(), VLTabbarController::kCartTabIndex);
+        return label && label->isVisibleTo(tabs->tabBar()) ? label->text() : QString();
+    };
+    const auto listed = home->hotSaleGoodsDataArr->at(0);
+
+    // The first add brings the store and a new shop array holding the listed record itself.
+    ui_test::click(hotCell(0)->productCountAddButton());
+    ASSERT_EQ(global.shoppingCartDataArr->size(), 1);
+    EXPECT_EQ(global.shoppingCartDataArr->at(0)->at(0), listed);
+    ASSERT_EQ(global.shopDataArr->size(), 1);
+    EXPECT_EQ(global.shopDataArr->at(0)->storeId, "11");
+    EXPECT_EQ(badge(), "1");
+    // No special-offer limit on the home screen.
+    ui_test::click(hotCell(0)->productCountAddButton());
+    ui_test::click(hotCell(0)->productCountAddButton());
+    EXPECT_EQ(listed->count, 3);
+    EXPECT_EQ(hotCell(0)->productCountLabel()->text(), "3");
+    EXPECT_EQ(badge(), "3");
+
+    // The second goods joins the same shop array; its stock of one stops a second add.
+    ui_test::click(hotCell(1)->productCountAddButton());
+    ui_test::click(hotCell(1)->productCountAddButton());
+    EXPECT_EQ(hudText(), QStringLiteral("已超出库存，添加别的商品试试吧！"));
+    EXPECT_EQ(global.shoppingCartDataArr->at(0)->size(), 2);
+    EXPECT_EQ(badge(), "4");
+
+    ui_test::click(hotCell(1)->productCountReduceButton());
+    for (int i = 0; i < 3; ++i)
+        ui_test::click(hotCell(0)->productCountReduceButton());
+    EXPECT_TRUE(global.shoppingCartDataArr->isEmpty());
+    EXPECT_TRUE(global.shopDataArr->isEmpty());
+    EXPECT_EQ(listed->count, 0);
+    EXPECT_EQ(badge(), "");
+
+    ui_test::click(ui_test::find<QPushButton>(home, "moreButton"));
+    EXPECT_EQ(tabs->selectedIndex(), 1);
 }
 
 } // namespace

@@ -159,7 +159,7 @@ TEST_P(StockLimit, AddStopsAtTheStock) {
     ui_test::click(cell->productCountAddButton());
     EXPECT_EQ(cell->productCountLabel()->text(), c.shownAfter);
     EXPECT_EQ(delegate.taps.size(), c.refused ? 0u : 1u);
-    EXPECT_EQ(hudText(), c.refused ? ProductCell::kStockText : QString());
+    EXPECT_EQ(hudText(), c.refused ? QStringLiteral("已超出库存，添加别的商品试试吧！") : QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(HomeViews, StockLimit,
