@@ -7,6 +7,7 @@
 #include "core/Global.h"
 #include "core/UserDefaultsKeys.h"
 #include "core/UserLoginViewController.h"
+#include "messages/MessageViewController.h"
 #include "platform/Application.h"
 #include "platform/NavigationController.h"
 #include "platform/TabBarController.h"
@@ -166,7 +167,12 @@ void FlashPurchaseViewController::viewWillAppear(bool animated) {
         if (!self)
             return;
         if (Global::isLoggedIn()) {
-            // The message centre is not part of the app yet; the button asks for nothing more.
+            auto* centre = new MessageViewController;
+            centre->setHidesBottomBarWhenPushed(true);
+            if (NavigationController* navigation = self->navigationController())
+                navigation->pushViewController(centre, true);
+            else
+                delete centre;
             return;
         }
         if (TabBarController* tabs = self->tabBarController())

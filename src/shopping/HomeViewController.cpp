@@ -8,6 +8,7 @@
 #include "core/Global.h"
 #include "core/UserDefaultsKeys.h"
 #include "core/UserLoginViewController.h"
+#include "messages/MessageViewController.h"
 #include "platform/Application.h"
 #include "platform/CollectionView.h"
 #include "platform/ImageLoader.h"
@@ -20,9 +21,11 @@
 #include "platform/WidgetTag.h"
 #include "platform/Window.h"
 #include "platform/chat/ChatClient.h"
+#include "services/ServiceCategoryController.h"
 #include "shopping/ActivityDisplayViewController.h"
 #include "shopping/BannerDetailViewController.h"
 #include "shopping/CHooseCityViewController.h"
+#include "shopping/CakeBookViewController.h"
 #include "shopping/CartService.h"
 #include "shopping/CommunityNameShowView.h"
 #include "shopping/HomeCakeCollectionCell.h"
@@ -618,7 +621,7 @@ void HomeViewController::didSelectItem(CollectionView& collectionView, const Ind
     if (&collectionView != m_flowersAndCakesDisplayCollectionView || indexPath.row < 0 ||
         indexPath.row >= cakeAndFlowerDataArr->size())
         return;
-    // The cake and flower shop page opens here once it exists.
+    pushFromTab(new CakeBookViewController(cakeAndFlowerDataArr->at(indexPath.row)));
 }
 
 // ---- Taps
@@ -687,12 +690,19 @@ void HomeViewController::ForwardToServiceCategory(int index) {
 
 void HomeViewController::openServiceCatalogue(const std::shared_ptr<HomeServiceCategoryModel>& category,
                                               int level, const QString& firstLevelName) {
-    // The service catalogue opens here: level 1 with `category` as its first-level category, level
-    // 2 with it as the second-level one under `firstLevelName` (empty when no first-level
-    // category of the strip is its parent).
-    Q_UNUSED(category);
-    Q_UNUSED(level);
-    Q_UNUSED(firstLevelName);
+    // Level 1 opens on `category` as the first-level category; level 2 opens on it as a shortcut
+    // under `firstLevelName`, which stays empty when no first-level category of the strip is its
+    // parent.
+    auto* catalogue = new ServiceCategoryController;
+    catalogue->setDataFromCategoryLevel(level);
+    if (level == 1) {
+        catalogue->setFirstLevelModel(category);
+    } else {
+        catalogue->setSecondLevelModel(category);
+        if (!firstLevelName.isEmpty())
+            catalogue->setFirstLevelName(firstLevelName);
+    }
+    pushFromTab(catalogue);
 }
 
 void HomeViewController::forwardToActivity(int index) {
@@ -763,7 +773,7 @@ void HomeViewController::messageButtonTapped() {
 }
 
 void HomeViewController::openMessageCentre() {
-    // The message centre opens here, pushed with the tab bar hidden.
+    pushFromTab(new MessageViewController);
 }
 
 // ---- Hot goods and the cart
@@ -771,7 +781,8 @@ void HomeViewController::openMessageCentre() {
 void HomeViewController::cellClickedInAddButton(ProductCell* cell, QPushButton*, const QString& content) {
     if (!cell || cell->indexPath.row < 0 || cell->indexPath.row >= hotSaleGoodsDataArr->size())
         return;
-    CartService(CartService::Screen::Home).addOne(hotSaleGoodsDataArr->at(cell->indexPath.row), shopModel, content);
+    CartService(CartService::Screen::Home)
+        .addOne(hotSaleGoodsDataArr->at(cell->indexPath.row), shopModel, content);
 }
 
 void HomeViewController::cellClickedInReduceButton(ProductCell* cell, QPushButton*, const QString& content) {

@@ -6,6 +6,7 @@
 #include "platform/NavigationController.h"
 #include "platform/TabBarController.h"
 #include "platform/TableView.h"
+#include "shopping/CakeBookViewController.h"
 #include "shopping/FPOrderComfirmViewController.h"
 #include "shopping/ShoppingCartHeaderView.h"
 #include "shopping/ShoppingCartProductCell.h"
@@ -242,7 +243,12 @@ void ShoppingCartViewController::addMore(int section) {
             tabs->setSelectedIndex(kStoreTabIndex);
         return;
     }
-    // The cake and flower shop page is not part of the app yet; the shop stays chosen for it.
+    auto* page = new CakeBookViewController(shop);
+    page->setHidesBottomBarWhenPushed(true);
+    if (NavigationController* navigation = navigationController())
+        navigation->pushViewController(page, true);
+    else
+        delete page;
 }
 
 void ShoppingCartViewController::payForBill(int section) {

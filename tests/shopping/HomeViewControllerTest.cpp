@@ -17,9 +17,11 @@
 #include "platform/ScrollView.h"
 #include "platform/UserDefaults.h"
 #include "platform/Window.h"
+#include "services/ServiceCategoryController.h"
 #include "shopping/ActivityDisplayViewController.h"
 #include "shopping/BannerDetailViewController.h"
 #include "shopping/CHooseCityViewController.h"
+#include "shopping/CakeBookViewController.h"
 #include "shopping/CommunityNameShowView.h"
 #include "shopping/HomeCakeCollectionCell.h"
 #include "shopping/OpeningHours.h"
@@ -379,10 +381,39 @@ TEST_F(HomeScreen, CategoryTapsRefuseClosedServices) {
     tapCategory(5);
     EXPECT_EQ(hudText(), HomeViewController::kNotOpenText);
     VLProgressHUD::hide();
-    // An open one changes nothing here until the catalogue exists.
+    // A shortcut opens the catalogue on its own category, under the name of its parent.
     tapCategory(4);
     EXPECT_EQ(hudText(), QString());
-    EXPECT_EQ(top(), home);
+    auto* shortcut = qobject_cast<ServiceCategoryController*>(top());
+    ASSERT_NE(shortcut, nullptr);
+    EXPECT_EQ(shortcut->dataFromCategoryLevel, 2);
+    ASSERT_NE(shortcut->secondLevelModel, nullptr);
+    EXPECT_EQ(shortcut->secondLevelModel->categoryId, "21");
+    EXPECT_EQ(shortcut->firstLevelName, "家政");
+    EXPECT_TRUE(shortcut->hidesBottomBarWhenPushed());
+    navigation->popViewControllerAnimated(false);
+    ui_test::settle();
+
+    tapCategory(1);
+    auto* firstLevel = qobject_cast<ServiceCategoryController*>(top());
+    ASSERT_NE(firstLevel, nullptr);
+    EXPECT_EQ(firstLevel->dataFromCategoryLevel, 1);
+    ASSERT_NE(firstLevel->firstLevelModel, nullptr);
+    EXPECT_EQ(firstLevel->firstLevelModel->categoryId, "2");
+}
+
+TEST_F(HomeScreen, AShopOfTheStripOpensItsPage) {
+    chooseCommunity();
+    open();
+    home->loadViewIfNeeded();
+    ASSERT_TRUE(waitForChain());
+    ASSERT_FALSE(home->cakeAndFlowerDataArr->isEmpty());
+
+    home->didSelectItem(*home->flowersAndCakesDisplayCollectionView(), IndexPath{0, 0});
+    auto* shop = qobject_cast<CakeBookViewController*>(top());
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(shop->sendModel(), home->cakeAndFlowerDataArr->at(0));
+    EXPECT_TRUE(shop->hidesBottomBarWhenPushed());
 }
 
 TEST_F(HomeScreen, BannerAndActivityTapsOpenTheirLinks) {
