@@ -5,6 +5,7 @@
 #include "models/VLCoupon.h"
 #include "platform/Images.h"
 #include "platform/TableView.h"
+#include "ui/ListTipView.h"
 #include "ui/PlainLabel.h"
 #include "ui/UIColorHex.h"
 #include "ui/VLProgressHUD.h"
@@ -23,22 +24,7 @@ CouponListViewController::~CouponListViewController() {
 }
 
 QWidget* CouponListViewController::makeStateView(const QString& name, const QString& text) {
-    auto* view = new QWidget(this);
-    view->setObjectName(name);
-    auto* layout = new QVBoxLayout(view);
-    layout->addStretch(2);
-    auto* icon = new QLabel(view);
-    icon->setPixmap(imageNamed(QStringLiteral("morentupian"), QSize(90, 90)));
-    icon->setAlignment(Qt::AlignCenter);
-    layout->addWidget(icon);
-    auto* label = new QLabel(text, view);
-    label->setObjectName(name + QStringLiteral("Label"));
-    label->setAlignment(Qt::AlignCenter);
-    setLabelTextColor(label, colorWithHexString(QStringLiteral("#747474"), 1.0));
-    layout->addWidget(label);
-    layout->addStretch(3);
-    view->hide();
-    return view;
+    return listTipView(this, name, text);
 }
 
 void CouponListViewController::viewDidLoad() {

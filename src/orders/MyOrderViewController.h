@@ -1,18 +1,80 @@
 #pragma once
 
 #include "app/BackViewController.h"
+#include "orders/OrderHub.h"
+#include "orders/SMDoneOrderViewControllerDelegate.h"
+#include "orders/SMUndoneOrderViewControllerDelegate.h"
 
-// The order hub: the customer's store orders (kind 1) or service orders (kind 2). For now the
-// page shows only the title of the kind it was opened on.
-class MyOrderViewController : public BackViewController {
+#include <QPointer>
+
+class ChooseOrderTypeView;
+class OrderListPage;
+class OrderTitleView;
+class QPushButton;
+class QVariantAnimation;
+class SMDoneOrderViewController;
+class SMUndoneOrderViewController;
+class ScrollView;
+
+// The order hub: the customer's store orders (kind 1) or service orders (kind 2), each kind in
+// an unfinished and a finished tab, the kind chosen from the title. A kind's two lists are made
+// the first time it is shown and then kept; the hub places their views and opens the details.
+class MyOrderViewController final : public BackViewController,
+                                    public OrderHub,
+                                    private SMUndoneOrderViewControllerDelegate,
+                                    private SMDoneOrderViewControllerDelegate {
     Q_OBJECT
 public:
+    static constexpr int kMenuHeight = 44;
+    static constexpr int kTabMs = 200;
+
     explicit MyOrderViewController(QWidget* parent = nullptr);
 
     // 1 store orders, 2 service orders; 0 (never set) is taken as 1.
     qint64 chooseOrderType = 0;
     void setChooseOrderType(qint64 type) { chooseOrderType = type; }
+    bool isChooseOrderType = false;
+
+    OrderTitleView* orderTitleView = nullptr;
+    QPointer<ChooseOrderTypeView> chooseOrderTypeView;
+    QWidget* menuView = nullptr;
+    QPushButton* undoneButton = nullptr;
+    QPushButton* doneButton = nullptr;
+    QWidget* bottomView = nullptr;
+    ScrollView* contentScrollView = nullptr;
+    SMUndoneOrderViewController* smUndoneOrderVC = nullptr;
+    SMDoneOrderViewController* smDoneOrderVC = nullptr;
+    OrderListPage* serviceUndoneVC = nullptr;
+    OrderListPage* serviceDoneVC = nullptr;
+
+    void undoneButtonClick();
+    void doneButtonClick();
+    void orderTitleViewTapGesture();
+    void loadViewControllerWithOrderType(qint64 orderType);
+
+    void pushOrderDetail(ViewController* detail) override;
+    void showFinishedOrders(qint64 kind) override;
+    void hubBarButtonItemChanged() override;
 
 protected:
     void viewDidLoad() override;
+
+private:
+    void smUndoneOrderViewController(SMUndoneOrderViewController& controller, const IndexPath& indexPath,
+                                     const std::shared_ptr<VLSuperOrder>& order,
+                                     std::function<void()> cancelOrderCompletion,
+                                     std::function<void()> paymentCompletion,
+                                     std::function<void()> refundOrderCompletion) override;
+    void smDoneOrderViewController(SMDoneOrderViewController& controller, const IndexPath& indexPath,
+                                   const std::shared_ptr<VLSuperOrder>& order) override;
+
+    void initMenu();
+    void selectTab(bool finished);
+    void placePage(OrderListPage* page, int column);
+    static QString titleForOrderType(qint64 orderType);
+    OrderListPage* shownPage() const;
+
+    bool m_finishedTab = false;
+
+    QPointer<QVariantAnimation> m_indicatorAnimation;
 };

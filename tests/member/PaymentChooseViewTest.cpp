@@ -1,10 +1,11 @@
 #include "member/PaymentChooseView.h"
 
-#include "support/SharedApiServer.h"
 #include "api/NetworkManager.h"
 #include "platform/Application.h"
 #include "platform/Window.h"
 #include "platform/payment/PaymentKit.h"
+#include "support/ScriptedPaymentKit.h"
+#include "support/SharedApiServer.h"
 #include "support/UiTest.h"
 #include "ui/VLProgressHUD.h"
 
@@ -14,28 +15,7 @@
 
 namespace {
 
-// Stands in for the payment kit: keeps what the sheet hands over and answers when told.
-class ScriptedKit : public PaymentKit {
-public:
-    void createPayment(const QJsonValue& charge, const QString& scheme, Completion completion) override {
-        charges.append(charge);
-        schemes.append(scheme);
-        m_completion = std::move(completion);
-    }
-    bool handleOpenURL(const QUrl&) override { return false; }
-    bool waiting() const { return bool(m_completion); }
-    void answer(const QString& result, int code) {
-        Completion completion = std::move(m_completion);
-        m_completion = nullptr;
-        completion(result, Error{code, {}});
-    }
-
-    QList<QJsonValue> charges;
-    QStringList schemes;
-
-private:
-    Completion m_completion;
-};
+using ScriptedKit = ScriptedPaymentKit;
 
 const QJsonObject kCharge{{"id", "ch_9f8e"},
                           {"object", "charge"},

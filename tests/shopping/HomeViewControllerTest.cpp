@@ -1,0 +1,476 @@
+// The home tab against a loopback server: the page from the caches, the refresh chain and its
+// failures, the taps of the page, the hot goods and the cart, the community switch and the
+// closed-shop notice.
+#include "shopping/HomeViewController.h"
+
+#include "app/VLNavigationController.h"
+#include "app/VLTabbarController.h"
+#include "core/CacheManager.h"
+#include "core/Global.h"
+#include "core/UserDefaultsKeys.h"
+#include "platform/Application.h"
+#include "platform/CollectionView.h"
+#include "platform/NavigationController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/PageControl.h"
+#include "platform/ScrollView.h"
+#include "platform/UserDefaults.h"
+#include "platform/Window.h"
+#include "shopping/ActivityDisplayViewController.h"
+#include "shopping/BannerDetailViewController.h"
+#include "shopping/CHooseCityViewController.h"
+#include "shopping/CommunityNameShowView.h"
+#include "shopping/HomeCakeCollectionCell.h"
+#include "shopping/OpeningHours.h"
+#include "shopping/ProductCell.h"
+#include "support/SharedApiServer.h"
+#include "support/UiTest.h"
+#include "ui/CycleScrollView.h"
+#include "ui/NotInSaleTimeTipView.h"
+#include "ui/VLAlertView.h"
+#include "ui/VLProgressHUD.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const std::string kShopPath = "/v2/homePage/queryShopInfo.json";
+const std::string kBannerPath = "/homePage/findBannerBycity.json";
+const std::string kCategoryPath = "/v2/homePage/getCategoryByEight.json";
+const std::string kCakePath = "/v2/homePage/getFlowerAndCaseShop.json";
+const std::string kActivityPath = "/homePage/findActivityBycity.json";
+const std::string kHotPath = "/v2/homePage/queryGoodsTopSixByShop.json";
+const std::string kCountiesPath = "/v2/homePage/queryAllOpenArea.json";
+const std::string kDistrictsPath = "/v2/homePage/queryAllOpenDistrict.json";
+const std::string kIconsPath = "/v2/homePage/getAppBottom.json";
+
+QJsonValue json(const char* text) {
+    return QJsonDocument::fromJson(QByteArray("{\"v\": ") + text + "}").object().value("v");
+}
+
+// What the server has now.
+const char* kShop = R"({"shop": {"id": 11, "name": "桐泾花园便利店", "shopType": "1", "startTime": "08:00",
+    "endTime": "21:30"}})";
+const char* kBanners = R"({"bannerList": [
+    {"id": 1, "attachmentPath": "banner/1.jpg", "linkUrl": "http://new.test/banner1"},
+    {"id": 2, "linkUrl": "http://new.test/no-picture"},
+    {"id": 3, "attachmentPath": "banner/3.jpg", "linkUrl": "http://new.test/banner3"}]})";
+const char* kCategories = R"({"categoryList": [
+    {"id": 1, "name": "家政", "state": "1"}, {"id": 2, "name": "维修", "state": "1"},
+    {"id": 3, "name": "洗衣", "state": "1"}, {"id": 4, "name": "搬家", "state": "1"},
+    {"id": 21, "name": "日常保洁", "parentId": "1", "state": "1"}, {"id": 22, "name": "水电", "parentId": "2", "state": "0"},
+    {"id": 23, "name": "干洗", "parentId": "3", "state": "1"}, {"id": 24, "name": "小搬", "parentId": "4", "state": "1"}]})";
+const char* kShops =
+    R"({"shopList": [{"id": 31, "name": "好利来", "shopType": "3", "logoAttachmentPath": "shop/31.png"},
+    {"id": 32, "name": "花语", "shopType": "2"}, {"id": 33, "name": "麦香", "shopType": "3"}]})";
+const char* kActivities =
+    R"({"activityList": [{"id": 41, "attachmentPath": "act/41.png", "linkUrl": "http://new.test/act41"}]})";
+const char* kHotGoods = R"({"hotGoodsList": [
+    {"onlyId": "g1", "shopId": "11", "goodsName": "牛奶", "goodsOutPrice": "5.50", "goodsInventory": "10", "count": 4,
+     "goodsProperty": "3"},
+    {"onlyId": "g2", "shopId": "11", "goodsName": "面包", "goodsOutPrice": "8.00", "goodsInventory": "1"}]})";
+
+template <class T> RecordList<T> listOf(const char* list, const char* key) {
+    return Records::listFromJSON<T>(json(list).toObject().value(QLatin1String(key)).toArray());
+}
+
+// What the caches hold from the run before: different from the server's, so either can be told.
+void writeOldCaches() {
+    CacheManager& cache = CacheManager::sharedInstance();
+    cache.homeViewBannerData(listOf<HomeViewBannerModel>(
+        R"({"l": [{"id": 9, "linkUrl": "http://old.test/none"},
+                  {"id": 8, "attachmentPath": "old/8.jpg", "linkUrl": "http://old.test/banner8"}]})",
+        "l"));
+    cache.homeViewCategoryData(listOf<HomeServiceCategoryModel>(
+        R"({"l": [{"id": 1, "name": "旧家政", "state": "1"}, {"id": 2, "name": "旧维修", "state": "0"},
+                  {"id": 3, "name": "旧洗衣", "state": "1"}, {"id": 4, "name": "旧搬家", "state": "1"}]})",
+        "l"));
+    cache.homeViewFlowerData(
+        listOf<HomeViewCakeFlowerModel>(R"({"l": [{"id": 51, "name": "旧蛋糕"}]})", "l"));
+    cache.homeViewActivityData(listOf<HomeViewActivityModel>(
+        R"({"l": [{"id": 61, "attachmentPath": "old/61.png", "linkUrl": "http://old.test/act61"},
+                  {"id": 62, "linkUrl": "http://old.test/act62"}]})",
+        "l"));
+    cache.homeViewHotSaleGoodsData(listOf<PFHotGoodsModel>(
+        R"({"l": [{"onlyId": "old1", "shopId": "11", "goodsName": "旧货", "goodsInventory": "3"}]})", "l"));
+}
+
+QString hudText() {
+    VLProgressHUD* hud = VLProgressHUD::sharedHUD();
+    return hud->isShowing() ? hud->labelText() : QString();
+}
+
+class HomeScreen : public testing::Test {
+protected:
+    void SetUp() override {
+        Global::resetSharedInstance();
+        server.clearRequests();
+        serveEverything();
+        server.setEnvelope(kCountiesPath, "000000", json(R"({"list": []})"));
+        server.setEnvelope(kDistrictsPath, "000000", json(R"({"list": []})"));
+        server.setEnvelope(kIconsPath, "000001");
+        auto county = std::make_shared<SMCityModel>();
+        county->cityId = QStringLiteral("000100020001");
+        CacheManager::sharedInstance().saveCommunityInfo(county);
+        app = std::make_unique<Application>();
+        app->window()->makeKeyAndVisible();
+    }
+    void TearDown() override {
+        VLProgressHUD::hide();
+        app.reset();
+        Global::resetSharedInstance();
+        OpeningHours::setClock({});
+    }
+
+    void serveEverything() {
+        server.setEnvelope(kShopPath, "000000", json(kShop), imagePrefix());
+        server.setEnvelope(kBannerPath, "000000", json(kBanners));
+        server.setEnvelope(kCategoryPath, "000000", json(kCategories));
+        server.setEnvelope(kCakePath, "000000", json(kShops));
+        server.setEnvelope(kActivityPath, "000000", json(kActivities));
+        server.setEnvelope(kHotPath, "000000", json(kHotGoods));
+    }
+    QString imagePrefix() const { return server.baseUrl() + "/img/"; }
+
+    static void chooseCommunity() {
+        UserDefaults& defaults = UserDefaults::standardUserDefaults();
+        defaults.setString(kSelectdCommunityId, QStringLiteral("101"));
+        defaults.setString(kSelectdCommunityName, QStringLiteral("桐泾花园"));
+        defaults.setString(QStringLiteral("selectedCommunityNotice"), QStringLiteral("本周六停水"));
+    }
+
+    // The home screen in its own stack, at 10:00 unless a test gives another time.
+    HomeViewController* open(QTime now = QTime(10, 0)) {
+        OpeningHours::setClock([now] { return QDateTime(QDate(2026, 12, 12), now); });
+        home = new HomeViewController;
+        navigation = new VLNavigationController(home);
+        app->window()->setRootViewController(navigation);
+        return home;
+    }
+    bool waitForChain() {
+        return ui_test::waitFor([&] {
+            return !home->scrollView()->refreshHeader()->isRefreshing() &&
+                   server.requestsTo(kHotPath).size() == 1;
+        });
+    }
+
+    QWidget* page() const { return ui_test::find<QWidget>(home, "mainDisplayView"); }
+    CycleScrollView* banners() const { return ui_test::find<CycleScrollView>(home, "bannerView"); }
+    QStringList categoryNames() const {
+        QStringList names;
+        for (int i = 0;; ++i) {
+            auto* tile = ui_test::find<QWidget>(home, QStringLiteral("category%1").arg(i));
+            if (!tile)
+                return names;
+            names << ui_test::find<QLabel>(tile, "serviceNameLabel")->text();
+        }
+    }
+    int activityCount() const {
+        int count = 0;
+        while (ui_test::find<QLabel>(home, QStringLiteral("activity%1").arg(count)))
+            ++count;
+        return count;
+    }
+    ViewController* top() const { return navigation->topViewController(); }
+    void tapCategory(int index) {
+        auto* strip = ui_test::find<ScrollView>(home, "categoryServiceScrollView");
+        auto* tile = ui_test::find<QWidget>(home, QStringLiteral("category%1").arg(index));
+        ASSERT_TRUE(strip && tile);
+        strip->setContentOffset(QPoint(index >= 4 ? Window::kWidth : 0, 0));
+        ui_test::settle();
+        ui_test::click(strip->viewport(),
+                       strip->viewport()->mapFromGlobal(tile->mapToGlobal(tile->rect().center())));
+    }
+    void tapActivity(int index) {
+        auto* picture = ui_test::find<QWidget>(home, QStringLiteral("activity%1").arg(index));
+        ASSERT_NE(picture, nullptr);
+        ScrollView* scroll = home->scrollView();
+        scroll->setContentOffset(QPoint(0, picture->y()));
+        ui_test::settle();
+        ui_test::click(scroll->viewport(),
+                       scroll->viewport()->mapFromGlobal(picture->mapToGlobal(picture->rect().center())));
+    }
+    ProductCell* hotCell(int row) const {
+        CollectionView* grid = home->hotProductListCollectionView();
+        return grid ? qobject_cast<ProductCell*>(grid->cellForItem({0, row})) : nullptr;
+    }
+
+    TestServer& server = sharedApiServer();
+    std::unique_ptr<Application> app;
+    HomeViewController* home = nullptr;
+    NavigationController* navigation = nullptr;
+};
+
+TEST_F(HomeScreen, CachedPageShowsBeforeAnyReply) {
+    writeOldCaches();
+    chooseCommunity();
+    open();
+    home->loadViewIfNeeded();
+
+    // Nothing has come back yet: the event loop has not turned.
+    ASSERT_NE(page(), nullptr);
+    ASSERT_NE(banners(), nullptr);
+    EXPECT_EQ(banners()->totalPageCount(), 1) << "only the banner with a picture gets a page";
+    EXPECT_EQ(categoryNames(), QStringList({"旧家政", "旧维修", "旧洗衣", "旧搬家"}));
+    EXPECT_EQ(activityCount(), 2);
+    EXPECT_EQ(ui_test::find<QLabel>(home, "noticeDisplayLabel")->text(), "本周六停水");
+    EXPECT_EQ(home->communityNameInNav()->communityShowButton()->text(), "桐泾花园");
+    // Four categories fill one page without dots.
+    EXPECT_EQ(ui_test::find<ScrollView>(home, "categoryServiceScrollView")->contentSize().width(),
+              Window::kWidth);
+    EXPECT_FALSE(ui_test::find<PageControl>(home, "categoryViewPageCtl")->isVisibleTo(page()));
+    // One shop leaves room for the "coming soon" item, which opens nothing.
+    CollectionView* shops = home->flowersAndCakesDisplayCollectionView();
+    ASSERT_NE(shops, nullptr);
+    EXPECT_EQ(shops->numberOfItems(0), 2);
+}
+
+TEST_F(HomeScreen, WithoutBannersInTheCacheThePageWaitsForTheChain) {
+    chooseCommunity();
+    open();
+    home->loadViewIfNeeded();
+    EXPECT_EQ(page(), nullptr);
+
+    ASSERT_TRUE(waitForChain());
+    ASSERT_NE(page(), nullptr);
+    EXPECT_EQ(banners()->totalPageCount(), 2);
+}
+
+TEST_F(HomeScreen, TheChainRefreshesEveryCacheAndTheNextRunReadsThem) {
+    writeOldCaches();
+    chooseCommunity();
+    open();
+    home->loadViewIfNeeded();
+    ASSERT_TRUE(waitForChain());
+
+    // The requests carry the city of the cached county, the county itself and the store's id.
+    ASSERT_EQ(server.requestsTo(kShopPath).size(), 1u);
+    EXPECT_EQ(server.requestsTo(kShopPath)[0].json().value("districtId").toVariant().toString(), "101");
+    EXPECT_EQ(server.requestsTo(kBannerPath)[0].json().value("cityId").toString(), "00010002");
+    EXPECT_EQ(server.requestsTo(kCategoryPath)[0].json().value("cityId").toString(), "00010002");
+    EXPECT_EQ(server.requestsTo(kCakePath)[0].json().value("areaId").toString(), "000100020001");
+    EXPECT_EQ(server.requestsTo(kActivityPath)[0].json().value("cityId").toString(), "00010002");
+    EXPECT_EQ(server.requestsTo(kHotPath)[0].json().value("shopId").toVariant().toString(), "11");
+
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    EXPECT_EQ(defaults.stringForKey("FPShopId"), "11");
+    EXPECT_EQ(defaults.stringForKey(kVLImagePrefix), imagePrefix());
+    EXPECT_EQ(CacheManager::sharedInstance().getPFShopInformation()->storeId, "11");
+
+    // The page is rebuilt from the new lists; eight categories take two pages with dots.
+    EXPECT_EQ(banners()->totalPageCount(), 2);
+    EXPECT_EQ(categoryNames().size(), 8);
+    EXPECT_EQ(ui_test::find<ScrollView>(home, "categoryServiceScrollView")->contentSize().width(),
+              2 * Window::kWidth);
+    auto* dots = ui_test::find<PageControl>(home, "categoryViewPageCtl");
+    EXPECT_TRUE(dots->isVisibleTo(page()));
+    EXPECT_EQ(dots->numberOfPages(), 2);
+    EXPECT_EQ(home->flowersAndCakesDisplayCollectionView()->numberOfItems(0), 3);
+    EXPECT_EQ(activityCount(), 1);
+    ASSERT_NE(hotCell(0), nullptr);
+    EXPECT_EQ(hotCell(0)->productNameLable()->text(), "牛奶");
+    EXPECT_EQ(hotCell(0)->productCountLabel()->text(), "") << "a goods not in the cart shows no count";
+
+    // The next launch reads what this one wrote, before any reply.
+    app.reset();
+    Global::resetSharedInstance();
+    UserDefaults::standardUserDefaults().removeObjectForKey(kSelectdCommunityId);
+    app = std::make_unique<Application>();
+    app->window()->makeKeyAndVisible();
+    open();
+    home->loadViewIfNeeded();
+    ASSERT_NE(page(), nullptr);
+    EXPECT_EQ(banners()->totalPageCount(), 2);
+    EXPECT_EQ(categoryNames().value(5), "水电");
+    EXPECT_EQ(home->flowersAndCakesDisplayCollectionView()->numberOfItems(0), 3);
+    EXPECT_EQ(activityCount(), 1);
+    ASSERT_NE(hotCell(1), nullptr);
+    EXPECT_EQ(hotCell(1)->productNameLable()->text(), "面包");
+}
+
+// A step that fails stops the chain: its cache and the later ones keep the last run's lists, and
+// the page keeps answering taps with the records it shows.
+struct FailureCase {
+    const char* name;
+    const std::string* path;
+    bool transport;
+    int requestsAfter; // how many steps were asked for
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ChainFailure : public HomeScreen, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ChainFailure, StopsTheChainAndKeepsTheShownLists) {
+    const FailureCase& c = GetParam();
+    if (c.transport) {
+        TestServer::Reply broken;
+        broken.status = 500;
+        server.setReply(*c.path, broken);
+    } else {
+        server.setEnvelope(*c.path, "999999");
+    }
+    writeOldCaches();
+    chooseCommunity();
+    open();
+    home->loadViewIfNeeded();
+    ASSERT_TRUE(server.waitForRequests(1, *c.path));
+    ASSERT_TRUE(ui_test::waitFor([&] { return !home->scrollView()->refreshHeader()->isRefreshing(); }));
+    ui_test::settle();
+
+    const std::string* steps[] = {&kBannerPath, &kCategoryPath, &kCakePath, &kActivityPath, &kHotPath};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(server.requestsTo(*steps[i]).size(), i < c.requestsAfter ? 1u : 0u) << *steps[i];
+    EXPECT_EQ(hudText(), c.path == &kHotPath ? HomeViewController::kRefreshFailedText : QString());
+
+    // The page was not rebuilt: it shows the cached lists, and so do the caches from the failed step on.
+    EXPECT_EQ(banners()->totalPageCount(), 1);
+    EXPECT_EQ(categoryNames().first(), "旧家政");
+    CacheManager& cache = CacheManager::sharedInstance();
+    const int failedStep = c.requestsAfter - 1;
+    EXPECT_EQ(cache.getHomeViewBannerData()->size(), failedStep > 0 ? 3 : 2);
+    EXPECT_EQ(cache.getHomeViewCategoryData()->size(), failedStep > 1 ? 8 : 4);
+    EXPECT_EQ(cache.getHomeViewFlowerAndCakeData()->size(), failedStep > 2 ? 3 : 1);
+    EXPECT_EQ(cache.getHomeViewActivityData()->size(), failedStep > 3 ? 1 : 2);
+    EXPECT_EQ(cache.getHomeViewHotSalesData()->size(), 1);
+
+    // Taps open what the page shows.
+    VLProgressHUD::hide();
+    home->bannerTapped(0);
+    auto* banner = qobject_cast<BannerDetailViewController*>(top());
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->linkUrl, "http://old.test/banner8");
+    navigation->popViewControllerAnimated(false);
+    tapActivity(1);
+    auto* activity = qobject_cast<ActivityDisplayViewController*>(top());
+    ASSERT_NE(activity, nullptr);
+    EXPECT_EQ(activity->urlString, "http://old.test/act62");
+    navigation->popViewControllerAnimated(false);
+    // An index the page does not show opens nothing.
+    home->bannerTapped(5);
+    home->forwardToActivity(2);
+    home->ForwardToServiceCategory(7);
+    EXPECT_EQ(top(), home);
+}
+
+INSTANTIATE_TEST_SUITE_P(HomeScreen, ChainFailure,
+                         testing::Values(FailureCase{"BannerCode", &kBannerPath, false, 1},
+                                         FailureCase{"CategoryCode", &kCategoryPath, false, 2},
+                                         FailureCase{"ShopsTransport", &kCakePath, true, 3},
+                                         FailureCase{"ActivityCode", &kActivityPath, false, 4},
+                                         FailureCase{"HotGoodsCode", &kHotPath, false, 5},
+                                         FailureCase{"HotGoodsTransport", &kHotPath, true, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HomeScreen, CategoryTapsRefuseClosedServices) {
+    chooseCommunity();
+    open();
+    home->loadViewIfNeeded();
+    ASSERT_TRUE(waitForChain());
+
+    tapCategory(5);
+    EXPECT_EQ(hudText(), HomeViewController::kNotOpenText);
+    VLProgressHUD::hide();
+    // An open one changes nothing here until the catalogue exists.
+    tapCategory(4);
+    EXPECT_EQ(hudText(), QString());
+    EXPECT_EQ(top(), home);
+}
+
+TEST_F(HomeScreen, BannerAndActivityTapsOpenTheirLinks) {
+    chooseCommunity();
+    open();
+    home->loadViewIfNeeded();
+    ASSERT_TRUE(waitForChain());
+
+    // The second carousel page is the third banner: the one without a picture has no page.
+    home->bannerTapped(1);
+    auto* banner = qobject_cast<BannerDetailViewController*>(top());
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->linkUrl, "http://new.test/banner3");
+    EXPECT_TRUE(banner->hidesBottomBarWhenPushed());
+    navigation->popViewControllerAnimated(false);
+
+    tapActivity(0);
+    auto* activity = qobject_cast<ActivityDisplayViewController*>(top());
+    ASSERT_NE(activity, nullptr);
+    EXPECT_EQ(activity->urlString, "http://new.test/act41");
+    EXPECT_EQ(activity->title(), "活动详情");
+}
+
+// The closed notice follows the store's hours on the clock.
+struct HoursCase {
+    const char* name;
+    const char* start;
+    const char* end;
+    QTime now;
+    bool closed;
+};
+
+void PrintTo(const HoursCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ClosedNotice : public HomeScreen, public testing::WithParamInterface<HoursCase> {};
+
+TEST_P(ClosedNotice, ShowsOutsideTheStoresHours) {
+    const HoursCase& c = GetParam();
+    server.setEnvelope(
+        kShopPath, "000000",
+        QJsonObject{{"shop", QJsonObject{{"id", 11}, {"startTime", c.start}, {"endTime", c.end}}}},
+        imagePrefix());
+    chooseCommunity();
+    open(c.now);
+    home->loadViewIfNeeded();
+    ASSERT_TRUE(waitForChain());
+    EXPECT_EQ(app->window()->findChild<NotInSaleTimeTipView*>() != nullptr, c.closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(HomeScreen, ClosedNotice,
+                         testing::Values(HoursCase{"BeforeOpening", "08:00", "21:30", QTime(7, 59), true},
+                                         HoursCase{"AtOpening", "08:00", "21:30", QTime(8, 0), false},
+                                         HoursCase{"AtClosing", "08:00", "21:30", QTime(21, 30, 59), false},
+                                         HoursCase{"AfterClosing", "08:00", "21:30", QTime(21, 31), true},
+                                         HoursCase{"SameHourAfterTheEnd", "08:30", "08:45", QTime(8, 50),
+                                                   true},
+                                         HoursCase{"SameHourInside", "08:30", "08:45", QTime(8, 40), false},
+                                         HoursCase{"PastMidnight", "22:00", "02:00", QTime(23, 0), true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HomeScreen, FirstStartWithoutCommunityAsksNothingAndIsClosedOutsideHourZero) {
+    for (const QTime now : {QTime(0, 0), QTime(10, 0)}) {
+        open(now);
+        home->loadViewIfNeeded();
+        ui_test::settle();
+        EXPECT_EQ(app->window()->findChild<NotInSaleTimeTipView*>() != nullptr, now.hour() != 0);
+        EXPECT_EQ(page(), nullptr);
+        EXPECT_TRUE(server.requestsTo(kShopPath).empty());
+        EXPECT_TRUE(server.requestsTo(kBannerPath).empty());
+        app.reset();
+        app = std::make_unique<Application>();
+        app->window()->makeKeyAndVisible();
+    }
+}
+
+TEST_F(HomeScreen, NoticeBarOpensTheStoredNotice) {
+    writeOldCaches();
+    chooseCommunity();
+    open();
+    home->loadViewIfNeeded();
+    auto* bar = ui_test::find<QWidget>(home, "noticeDisplayView");
+    ASSERT_NE(bar, nullptr);
+    ScrollView* scroll = home->scrollView();
+    ui_test::click(scroll->viewport(), scroll->viewport()->mapFromGlobal(bar->mapToGlobal(QPoint(20, 15))));
+    auto* notice = app->window()->findChild<QWidget*>("communityDescriptionView");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+}
+
+} // namespace
