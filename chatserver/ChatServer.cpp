@@ -77,10 +77,10 @@ bool ChatServer::publish(const QString& fromId, const QString& toUserId, const Q
     if (m_store.addMessage(message) == 0)
         return false;
     if (QThread::currentThread() == thread())
-        deliver(message);
+        deliver(message.to);
     else
         QMetaObject::invokeMethod(
-            this, [this, message] { deliver(message); }, Qt::QueuedConnection);
+            this, [this, to = message.to] { deliver(to); }, Qt::QueuedConnection);
     return true;
 }
 
@@ -290,7 +290,7 @@ void ChatServer::handleSend(Session& session, const QJsonObject& frame) {
         return;
     }
     write(session.socket, {{"op", "sent"}, {"cid", cid}, {"id", message.id}, {"time", message.sentMs}});
-    deliver(message);
+    deliver(message.to);
 }
 
 void ChatServer::handleHistory(Session& session, const QJsonObject& frame) {
@@ -329,14 +329,13 @@ void ChatServer::handleConversationOp(Session& session, const QString& op, const
     write(session.socket, {{"op", "ok"}, {"cid", frame.value("cid")}});
 }
 
-void ChatServer::deliver(const ChatStore::StoredMessage& message) {
-    QTcpSocket* socket = m_online.value(message.to);
-    if (!socket)
-        return;
-    QJsonObject frame = messageFrame(message, message.to);
-    frame["left"] = 0;
-    write(socket, frame);
-    m_store.markDelivered(message.to, message.id);
+// A message stored from another thread may already have gone out with the user's hello before its
+// queued delivery runs, and live deliveries may run out of id order; pushing whatever lies above the
+// delivered mark sends each message exactly once and in order.
+void ChatServer::deliver(const QString& userId) {
+    const auto it = m_sessions.find(m_online.value(userId));
+    if (it != m_sessions.end())
+        pushPending(*it);
 }
 
 void ChatServer::reject(Session& session, int code, const QJsonValue& cid) {

@@ -97,7 +97,7 @@ private:
     void handleConversationOp(Session& session, const QString& op, const QJsonObject& frame);
     void reject(Session& session, int code, const QJsonValue& cid = {});
     void closeSession(Session& session);
-    void deliver(const ChatStore::StoredMessage& message);
+    void deliver(const QString& userId);
     void pushPending(Session& session);
 
     static void write(QTcpSocket* socket, const QJsonObject& frame);

@@ -39,7 +39,6 @@ QPushButton* regionButton(const QString& name, const QString& placeholder) {
     button->setObjectName(name);
     button->setFlat(true);
     button->setFixedHeight(44);
-    button->setStyleSheet(QStringLiteral("text-align: left; border: none; font-size: 15px;"));
     AddressEditorForm::setButtonTitle(button, placeholder, QStringLiteral("#b5b8be"));
     return button;
 }
@@ -137,8 +136,13 @@ QString AddressEditorForm::streetProblem() const {
 
 void AddressEditorForm::setButtonTitle(QPushButton* button, const QString& title, const QString& colourHex) {
     button->setText(title);
+    // The colour goes into the style sheet: when the button is polished on first show, its style sheet
+    // replaces any palette set before, and a stored choice would show in the placeholder grey.
+    const QColor colour = colorWithHexString(colourHex, 1.0);
+    button->setStyleSheet(QStringLiteral("text-align: left; border: none; font-size: 15px; color: %1;")
+                              .arg(colour.name(QColor::HexArgb)));
     QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, colorWithHexString(colourHex, 1.0));
+    palette.setColor(QPalette::ButtonText, colour);
     button->setPalette(palette);
 }
 

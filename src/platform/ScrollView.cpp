@@ -166,8 +166,12 @@ void ScrollView::settle(bool animated) {
 
 void ScrollView::refreshInsetsChanged() {
     layoutContent();
-    if (!m_dragging)
-        settle(true);
+    if (m_dragging)
+        return;
+    // A refresh that ends before its opening animation has moved (a load that fails at once) must
+    // not leave that animation to carry the header open after all.
+    stopAnimation();
+    settle(true);
 }
 
 void ScrollView::animateTo(QPoint target, bool userInitiated) {

@@ -6,6 +6,7 @@
 #include "core/Global.h"
 #include "core/UserDefaultsKeys.h"
 #include "platform/Dispatch.h"
+#include "platform/Images.h"
 #include "platform/NavigationController.h"
 #include "platform/UserDefaults.h"
 #include "ui/VLProgressHUD.h"
@@ -42,6 +43,13 @@ ChooseCommunityViewController::ChooseCommunityViewController(QWidget* parent)
 }
 
 void ChooseCommunityViewController::viewDidLoad() {
+    // The same chevron as every other page, not the bar's bare fallback.
+    QPointer<ChooseCommunityViewController> self(this);
+    navigationItem()->setLeftBarButtonItem(
+        BarButtonItem::withImage(imageNamed(QStringLiteral("nav_back")), [self] {
+            if (self && self->navigationController())
+                self->navigationController()->popViewControllerAnimated(true);
+        }));
     basicSetup();
     districtDataRequest();
 }

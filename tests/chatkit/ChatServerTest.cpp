@@ -4,6 +4,9 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -144,6 +147,42 @@ TEST_F(ChatServerRules, GreetingIsPublishedOncePerKey) {
     while (auto frame = customer.next(300))
         pushed += frame->value("op").toString() == "msg";
     EXPECT_EQ(pushed, 2);
+}
+
+// Holds the server's first queued call until the customer's hello has been answered: the order in
+// which a greeting stored during login races the login's own chat hello.
+class HoldQueuedCallUntil : public QObject {
+public:
+    explicit HoldQueuedCallUntil(std::function<void()> wait) : m_wait(std::move(wait)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MetaCall && m_wait) {
+            std::exchange(m_wait, nullptr)();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_wait;
+};
+
+TEST_F(ChatServerRules, MessageStoredWhileTheHelloIsPendingArrivesOnce) {
+    RawChatSocket customer(server.port());
+    std::optional<QJsonObject> hello;
+    HoldQueuedCallUntil hold([&] { hello = customer.nextOf("hello_ok"); });
+    server.installEventFilter(&hold);
+    customer.send(
+        {{"op", "hello"}, {"appKey", ChatServer::defaultAppKey()}, {"token", server.issueToken(kCustomer)}});
+    std::thread backEnd([&] { EXPECT_TRUE(server.publish(kShop, kCustomer, QStringLiteral("欢迎"))); });
+    backEnd.join();
+
+    // The reply to a later request comes after anything the held delivery still sends.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hello.has_value(); }, 5000));
+    customer.send({{"op", "read"}, {"cid", 7}, {"conv", 1}, {"target", kShop}});
+    int pushed = 0;
+    for (auto frame = customer.next(); frame && frame->value("op").toString() != "ok";
+         frame = customer.next())
+        pushed += frame->value("op").toString() == "msg";
+    EXPECT_EQ(pushed, 1);
 }
 
 TEST_F(ChatServerRules, StaffTokenFileIsReadableByItsOwnerOnly) {

@@ -2,7 +2,6 @@
 
 // A logged-in customer in the county 000100020001 (无锡市锡山区) and its community 7, a window with a
 // plain screen at the root of a navigation stack, and the one loopback server of this program.
-#include "support/SharedApiServer.h"
 #include "core/Global.h"
 #include "core/UserDefaultsKeys.h"
 #include "models/VLAddress.h"
@@ -11,16 +10,34 @@
 #include "platform/NavigationController.h"
 #include "platform/UserDefaults.h"
 #include "platform/Window.h"
+#include "support/SharedApiServer.h"
 #include "support/UiTest.h"
 #include "ui/VLAlertView.h"
 #include "ui/VLProgressHUD.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace address_test {
+
+// The darkest grey drawn over the widget's place in its window: the title's own colour, since a region
+// button draws no frame.
+inline int darkestGreyDrawn(QWidget* widget) {
+    QWidget* window = widget->window();
+    const QImage image = window->grab(QRect(widget->mapTo(window, QPoint()), widget->size()))
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    }
+    return darkest;
+}
 
 inline const std::string kServiceList = "/customer/queryCustomerAddressList.json";
 inline const std::string kServiceAdd = "/customer/addCustomerAddress.json";

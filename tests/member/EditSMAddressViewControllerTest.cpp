@@ -248,6 +248,16 @@ INSTANTIATE_TEST_SUITE_P(Replies, DeliveryEditorFailure,
                                          FailedSave{"Down", {503, "text/plain", "down"}, "网络错误，请重试"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(DeliveryEditor, AChangeDrawsTheStoredCityAndCommunityAsChosen) {
+    open(3, deliveryAddress(12, "王五"));
+    ui_test::settle();
+    for (QPushButton* button : {page->chooseCityButton(), page->chooseAreaButton()}) {
+        EXPECT_FALSE(button->text().isEmpty()) << button->objectName().toStdString();
+        // Placeholder grey (#b5b8be) would stay far lighter than this.
+        EXPECT_LT(darkestGreyDrawn(button), 120) << button->objectName().toStdString();
+    }
+}
+
 TEST_F(DeliveryEditor, ARefusedDeleteLeavesThePageAndAStoredOnePops) {
     open(3, deliveryAddress(12, "王五"));
     server.setEnvelope(kDelete, "000005");

@@ -116,6 +116,9 @@ TEST_F(ServiceEditor, AChangeSendsTheAddresssOwnRegionUntilANewOneIsPicked) {
     EXPECT_EQ(page->title(), "修改地址");
     EXPECT_EQ(page->usernameTextField()->text(), "李四");
     EXPECT_EQ(page->chooseCityButton()->text(), "江苏省无锡市锡山区");
+    ui_test::settle();
+    // The stored region is drawn as chosen, not in the placeholder grey (#b5b8be).
+    EXPECT_LT(darkestGreyDrawn(page->chooseCityButton()), 120);
     server.setEnvelope(kServiceUpdate, "000001");
     page->saveButtonClick();
     QJsonObject body = lastBody(kServiceUpdate);

@@ -1,10 +1,12 @@
 #include "Gestures.h"
+#include "platform/Animation.h"
 #include "platform/RefreshFooter.h"
 #include "platform/RefreshHeader.h"
 #include "platform/TableView.h"
 #include "platform/TableViewDataSource.h"
 
 #include <QLabel>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,6 +30,7 @@ protected:
         table.setRefreshFooter(footer);
         table.show();
     }
+    void TearDown() override { Animation::setDurationScale(0); }
 
     void showRows(int count) {
         rows.rows = count;
@@ -65,6 +68,18 @@ TEST_F(RefreshTest, BeginRefreshingFromCodeOpensTheHeaderAndRunsTheBlockOnceUnti
     EXPECT_FALSE(header->isRefreshing());
     EXPECT_EQ(header->stateText(), "下拉刷新");
     EXPECT_EQ(table.contentOffset().y(), 0);
+}
+
+// A first load that fails at once ends the refresh before the header has begun to open.
+TEST_F(RefreshTest, ARefreshEndedBeforeTheHeaderHasMovedLeavesItClosed) {
+    Animation::setDurationScale(1);
+    showRows(30);
+    header->beginRefreshing();
+    header->endRefreshing();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table.findChildren<QVariantAnimation*>().isEmpty(); }, 5000));
+    EXPECT_EQ(table.contentOffset().y(), 0);
+    EXPECT_LT(header->geometry().bottom(), 0);
+    EXPECT_EQ(header->stateText(), "下拉刷新");
 }
 
 TEST_F(RefreshTest, PullingDownPastTheHeaderAndLettingGoRefreshesButAShortPullDoesNot) {

@@ -3,6 +3,8 @@
 #include "core/CacheManager.h"
 #include "core/Global.h"
 #include "platform/Application.h"
+#include "platform/Images.h"
+#include "platform/NavigationBar.h"
 #include "platform/NavigationController.h"
 #include "platform/UserDefaults.h"
 #include "platform/Window.h"
@@ -18,6 +20,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -207,6 +210,14 @@ TEST_F(CommunityChoice, ACityOpensItsCountiesAndTheShownCountyIsArchived) {
     ASSERT_NE(community, nullptr);
     EXPECT_EQ(community->title(), "选择小区");
     EXPECT_EQ(community->cityId(), "00010002");
+    // Back is the page chevron, not the bar's text fallback.
+    auto* back = navigation->navigationBar()->findChild<QToolButton*>("leftBarButton");
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isVisible());
+    EXPECT_TRUE(navigation->navigationBar()->findChild<QToolButton*>("backBarButton")->isHidden());
+    ASSERT_TRUE(community->navigationItem()->leftBarButtonItem());
+    EXPECT_EQ(community->navigationItem()->leftBarButtonItem()->image.toImage(),
+              imageNamed("nav_back").toImage());
     ASSERT_EQ(server.requestsTo(kDistrictPath).size(), 1u);
     EXPECT_EQ(server.requestsTo(kDistrictPath)[0].json(), (QJsonObject{{"cityId", "00010002"}}));
 
