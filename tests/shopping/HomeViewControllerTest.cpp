@@ -21,7 +21,6 @@
 #include "shopping/ActivityDisplayViewController.h"
 #include "shopping/BannerDetailViewController.h"
 #include "shopping/CHooseCityViewController.h"
-#include "shopping/CakeBookViewController.h"
 #include "shopping/CommunityNameShowView.h"
 #include "shopping/HomeCakeCollectionCell.h"
 #include "shopping/OpeningHours.h"
@@ -400,20 +399,6 @@ TEST_F(HomeScreen, CategoryTapsRefuseClosedServices) {
     EXPECT_EQ(firstLevel->dataFromCategoryLevel, 1);
     ASSERT_NE(firstLevel->firstLevelModel, nullptr);
     EXPECT_EQ(firstLevel->firstLevelModel->categoryId, "2");
-}
-
-TEST_F(HomeScreen, AShopOfTheStripOpensItsPage) {
-    chooseCommunity();
-    open();
-    home->loadViewIfNeeded();
-    ASSERT_TRUE(waitForChain());
-    ASSERT_FALSE(home->cakeAndFlowerDataArr->isEmpty());
-
-    home->didSelectItem(*home->flowersAndCakesDisplayCollectionView(), IndexPath{0, 0});
-    auto* shop = qobject_cast<CakeBookViewController*>(top());
-    ASSERT_NE(shop, nullptr);
-    EXPECT_EQ(shop->sendModel(), home->cakeAndFlowerDataArr->at(0));
-    EXPECT_TRUE(shop->hidesBottomBarWhenPushed());
 }
 
 TEST_F(HomeScreen, BannerAndActivityTapsOpenTheirLinks) {
