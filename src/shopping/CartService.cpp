@@ -152,7 +152,9 @@ void CartService::clear() const {
     postBageChanged();
 }
 
-void CartService::removeOrderedShop(const QString& shopId) {
+void CartService::removeOrderedShop(const QString& orderedShopId) {
+    // Callers pass a record's own shopId, and the records are replaced below: keep a copy.
+    const QString shopId = orderedShopId;
     removeShopRecords(shopId);
     auto& arrays = cart();
     const QList<Global::ShopGoodsList> walk = arrays;
