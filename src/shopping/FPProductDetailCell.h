@@ -9,7 +9,7 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
-// A goods row of the store tab: picture, name, specification, price, the special-offer tag and a
+// A goods row of the store tab: picture, name, size, price, the special-offer tag and a
 // quantity control. The row refuses a plus beyond the stock and a third piece of a special offer
 // itself, tells its delegate of every accepted tap, and keeps its count text in step.
 class FPProductDetailCell final : public TableViewCell {
