@@ -29,7 +29,8 @@ CategoryTableViewCell::CategoryTableViewCell(const QString& reuseIdentifier, QWi
     // Grey until a picture comes, and for lines that have none.
     fillBackground(iconImageView, colorWithHexString(QStringLiteral("#d2d2d2"), 1.0));
 
-    categoryNameLabel = plainLabel(QStringLiteral("categoryNameLabel"), this, QRect(70, 10, W - 70 - 80, 14), 14);
+    categoryNameLabel =
+        plainLabel(QStringLiteral("categoryNameLabel"), this, QRect(70, 10, W - 70 - 80, 14), 14);
     setLabelTextColor(categoryNameLabel, colorWithHexString(QStringLiteral("#747474"), 1.0));
     countLabel = plainLabel(QStringLiteral("countLabel"), this, QRect(W - 80 - 14, 10, 80, 14), 14);
     countLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -47,7 +48,8 @@ void CategoryTableViewCell::fillDataWithOrderCategroy(const VLOrderCategory& cat
 
     // The sum grows to the left so that its right edge keeps to the margin whatever its length.
     const QString sum = QStringLiteral("%1元").arg(category.total, 0, 'f', 2);
-    const int width = sumLabel->fontMetrics().boundingRect(QRect(0, 0, 200, 100), Qt::TextWordWrap, sum).width();
+    const int width =
+        sumLabel->fontMetrics().boundingRect(QRect(0, 0, 200, 100), Qt::TextWordWrap, sum).width();
     sumLabel->setGeometry(W - width - 14, 46, width, 14);
     sumLabel->setText(sum);
     setLabelTextColor(sumLabel, blue());

@@ -2,13 +2,11 @@
 // the picture of a line the cell showed before.
 #include "orders/CategoryTableViewCell.h"
 
-#include "OrderFixture.h"
+#include "ServiceOrderFixture.h"
 #include "api/NetworkManager.h"
 #include "models/VLOrderCategory.h"
-#include "platform/ImageLoader.h"
 #include "platform/Window.h"
 
-#include <QBuffer>
 #include <QLabel>
 
 namespace {
@@ -18,12 +16,12 @@ using namespace order_test;
 std::shared_ptr<VLOrderCategory> line(qint64 count, double price, double total, const QString& unit,
                                       const QString& icon = {}) {
     return RecordMapper::modelWithJSON<VLOrderCategory>(QJsonObject{{"id", 31},
-                                                                   {"name", "擦玻璃"},
-                                                                   {"attachmentPath", icon},
-                                                                   {"unit", unit},
-                                                                   {"number", count},
-                                                                   {"price", price},
-                                                                   {"total", total}});
+                                                                    {"name", "擦玻璃"},
+                                                                    {"attachmentPath", icon},
+                                                                    {"unit", unit},
+                                                                    {"number", count},
+                                                                    {"price", price},
+                                                                    {"total", total}});
 }
 
 TEST(OrderLineCell, ShowsCountUnitPriceAndSum) {
@@ -57,38 +55,23 @@ TEST(OrderLineCell, ALateIconOfTheEarlierLineIsNotPaintedIntoTheReusedCell) {
     Application app;
     TestServer& server = sharedApiServer();
     NetworkManager::sharedInstance().setDomainName(server.baseUrl() + "/img/");
-    QImage picture(50, 50, QImage::Format_RGB32);
-    picture.fill(Qt::darkGreen);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    TestServer::Reply reply;
-    reply.contentType = "image/png";
-    reply.body = png.toStdString();
-    reply.delayMs = 200;
+    const TestServer::Reply reply = pngReply(Qt::darkGreen, QSize(50, 50), 200);
     server.setReply("/img/lines/late.png", reply);
     server.setReply("/img/lines/own.png", reply);
-
-    auto waitForPicture = [](const QString& path) {
-        bool arrived = false;
-        // Completions of one URL run in the order they were asked for, so once this one has run the
-        // cell's own has run before it.
-        ImageLoader::sharedInstance().download(QUrl(NetworkManager::sharedInstance().domainName() + path),
-                                               [&arrived](const QImage&) { arrived = true; });
-        return ui_test::waitFor([&] { return arrived; });
-    };
+    const QString images = NetworkManager::sharedInstance().domainName();
 
     CategoryTableViewCell cell(QStringLiteral("CategoryTableViewCell"));
-    cell.fillDataWithOrderCategroy(*line(1, 10, 10, QStringLiteral("元/次"), QStringLiteral("lines/late.png")));
+    cell.fillDataWithOrderCategroy(
+        *line(1, 10, 10, QStringLiteral("元/次"), QStringLiteral("lines/late.png")));
     cell.fillDataWithOrderCategroy(*line(2, 10, 20, QStringLiteral("元/次")));
-    ASSERT_TRUE(waitForPicture(QStringLiteral("lines/late.png")));
+    ASSERT_TRUE(waitForPicture(QUrl(images + "lines/late.png")));
     EXPECT_TRUE(cell.iconImageView->pixmap().isNull());
     EXPECT_EQ(cell.countLabel->text(), "X2");
 
     // A line with a picture of its own does show it.
-    cell.fillDataWithOrderCategroy(*line(1, 10, 10, QStringLiteral("元/次"), QStringLiteral("lines/own.png")));
-    ASSERT_TRUE(waitForPicture(QStringLiteral("lines/own.png")));
+    cell.fillDataWithOrderCategroy(
+        *line(1, 10, 10, QStringLiteral("元/次"), QStringLiteral("lines/own.png")));
+    ASSERT_TRUE(waitForPicture(QUrl(images + "lines/own.png")));
     EXPECT_EQ(cell.iconImageView->pixmap().toImage().pixelColor(25, 25), QColor(Qt::darkGreen));
 }
 
