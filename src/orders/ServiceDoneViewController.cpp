@@ -173,10 +173,10 @@ void ServiceDoneViewController::firstPageArrived(const QJsonObject& reply) {
         // New rows start unchosen, in or out of edit mode.
         selectCells = QList<bool>(orderList->size(), false);
         setAllChoose(false);
-        // With nothing left to choose the edit bar would have no way to be closed.
-        if (isEdit && orderList->isEmpty())
-            leaveEditMode();
     });
+    // With nothing left to choose the edit bar would have no way to be closed.
+    if (isEdit && orderList->isEmpty())
+        leaveEditMode();
 }
 
 void ServiceDoneViewController::loadMoreData() {
@@ -320,6 +320,8 @@ void ServiceDoneViewController::ordersDeleted(const QList<qint64>& ids) {
             selectCells.removeAt(row);
         }
     }
+    // Before the edit bar moves: the table lays its rows out again as it shrinks or grows.
+    tableView->reloadData();
     showRowsOrNoOrders();
     leaveEditMode();
     tableView->reloadData();

@@ -65,6 +65,9 @@ QLabel* ServiceOrderCardCell::hairline(const QString& objectName, QWidget* paren
 void ServiceOrderCardCell::fillCard(const VLOrder& order) {
     m_orderId = order.orderId;
     categoryList = order.categoryList;
+    // At once: the line table may lay out again before the card is sized for the new lines, and it
+    // must not ask for rows of the lines shown before.
+    tableView->reloadData();
     orderClassifyLabel->setText(order.secondCategoryName);
     sumLabel->setText(QStringLiteral("%1元").arg(order.amount, 0, 'f', 2));
 }

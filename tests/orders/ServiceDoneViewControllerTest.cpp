@@ -5,6 +5,7 @@
 #include "ServiceOrderFixture.h"
 #include "orders/OrderHistoryTableViewCell.h"
 #include "orders/ServiceDoneViewControllerDelegate.h"
+#include "platform/Images.h"
 #include "platform/TableView.h"
 
 #include <QPointer>
