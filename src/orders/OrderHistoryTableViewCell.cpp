@@ -37,7 +37,8 @@ OrderHistoryTableViewCell::OrderHistoryTableViewCell(const QString& reuseIdentif
     editButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     editButton->setCursor(Qt::PointingHandCursor);
 
-    dateLabel = plainLabel(QStringLiteral("dateLabel"), mainView, QRect(W - 120 - 14, 13, 120, 14), 13);
+    // Wide enough for the server's full visit time ("2099-12-20 09:30:00"), which 120 points cut.
+    dateLabel = plainLabel(QStringLiteral("dateLabel"), mainView, QRect(W - 200 - 14, 13, 200, 14), 13);
     dateLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setLabelTextColor(dateLabel, colorWithHexString(QStringLiteral("#747474"), 1.0));
 
