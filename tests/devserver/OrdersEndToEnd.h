@@ -99,5 +99,4 @@ protected:
     std::unique_ptr<Application> app;
     ViewController* root = nullptr;
     NavigationController* nav = nullptr;
-    QPointer<MyOrderViewController> hub;
 };

@@ -71,6 +71,8 @@ protected:
         ui_test::settle();
         return static_cast<SuperOrderTableViewCell*>(list->tableView->cellForRowAtIndexPath({0, row}));
     }
+
+    QPointer<MyOrderViewController> hub;
 };
 
 TEST_F(StoreOrdersEndToEnd, AnOrderIsPaidDeliveredAndThenFinished) {
