@@ -26,6 +26,17 @@ namespace {
 
 using namespace messages_test;
 
+// The pixels of a widget, as drawn, that are dark enough to be black words.
+int darkPixels(QWidget* widget) {
+    const QImage image = widget->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            dark += image.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+    }
+    return dark;
+}
+
 class ChatScreen : public MessagesTest {
 protected:
     void SetUp() override {
@@ -112,6 +123,11 @@ TEST_F(ChatScreen, LaysOutBothSidesForTheNarrowWindow) {
     EXPECT_EQ(received->messageContentView()->x(), 56);
     EXPECT_EQ(received->textLabel()->palette().color(QPalette::WindowText), QColor(Qt::black));
     EXPECT_EQ(received->textLabel()->text(), "您好，有什么需要？");
+    EXPECT_GT(darkPixels(received->messageContentView()), 0) << "black words are drawn";
+    QLabel* time = received->messageTimeLabel();
+    ASSERT_TRUE(time->isVisible());
+    EXPECT_EQ(time->grab().toImage().pixelColor(3, time->height() / 2), QColor("#dddddd"))
+        << "the time sits on its grey pill";
     EXPECT_FALSE(received->nicknameLabel()->isVisible()) << "sender names are off";
 
     auto* sent = qobject_cast<ChatTextMessageCell*>(cell(1));
@@ -120,6 +136,7 @@ TEST_F(ChatScreen, LaysOutBothSidesForTheNarrowWindow) {
     EXPECT_EQ(sent->portraitImageView()->geometry().x(), 331);
     EXPECT_EQ(sent->messageContentView()->geometry().right() + 1, 331);
     EXPECT_EQ(sent->textLabel()->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_EQ(darkPixels(sent->messageContentView()), 0) << "the own words are drawn white";
     // The customer has no avatar.
     EXPECT_EQ(sent->portraitImageView()->pixmap().toImage(),
               imageNamed("chat_moren_yonghu", QSize(30, 30)).toImage());
