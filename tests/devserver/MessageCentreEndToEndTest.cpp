@@ -19,10 +19,12 @@
 #include "platform/chat/ChatClient.h"
 #include "platform/chat/ChatImageMessageCell.h"
 #include "platform/chat/ChatPluginBoardView.h"
+#include "platform/chat/ChatPortraitView.h"
 #include "platform/chat/ChatSessionInputBarControl.h"
 #include "platform/chat/ChatTextMessageCell.h"
 #include "shopping/CHooseCityViewController.h"
 #include "support/BackendServer.h"
+#include "support/ChatWithStaff.h"
 #include "support/UiTest.h"
 #include "ui/BadgeLabel.h"
 #include "ui/UIButtonBadge.h"
@@ -89,11 +91,7 @@ protected:
     }
     void TearDown() override {
         ImagePicker::setChooser(nullptr);
-        if (staff.state() != QProcess::NotRunning) {
-            staff.write("/quit\n");
-            if (!staff.waitForFinished(5000))
-                staff.kill();
-        }
+        staff.reset();
         glue().setBlock(nullptr);
         ChatClient::sharedClient().disconnect();
         ui_test::settle();
@@ -128,31 +126,16 @@ protected:
     }
 
     bool startStaff() {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("VL_CHAT_HOST",
-                           QStringLiteral("127.0.0.1:%1").arg(BackendServer::shared().server().chatPort()));
-        staff.setProcessEnvironment(environment);
-        staff.setProcessChannelMode(QProcess::MergedChannels);
-        staff.start(YL_CHAT_STAFF_PATH,
-                    {"--as", kStore, "--tokens",
-                     BackendServer::shared().server().dataPath(QStringLiteral("chat-staff-tokens"))});
-        return staffSaid("Connected as 11");
-    }
-    bool staffSaid(const QString& text) {
-        return ui_test::waitFor(
-            [&] {
-                staffOutput += QString::fromUtf8(staff.readAll());
-                return staffOutput.contains(text);
-            },
-            10000);
+        DevServer& server = BackendServer::shared().server();
+        return staff->start(quint16(server.chatPort()), kStore,
+                            server.dataPath(QStringLiteral("chat-staff-tokens")));
     }
 
     std::unique_ptr<Application> app;
     ViewController* home = nullptr;
     NavigationController* stack = nullptr;
     QTemporaryDir dir;
-    QProcess staff;
-    QString staffOutput;
+    std::unique_ptr<StaffConsole> staff = std::make_unique<StaffConsole>();
 };
 
 TEST_F(MessageCentreEndToEnd, TheStoresGreetingOpensAChatWithTheStaff) {
@@ -224,15 +207,15 @@ TEST_F(MessageCentreEndToEnd, TheStoresGreetingOpensAChatWithTheStaff) {
     EXPECT_TRUE(greeting->textLabel()->text().contains(kStoreName));
 
     // Text both ways with the staff's console.
-    ASSERT_TRUE(startStaff()) << staffOutput.toStdString();
+    ASSERT_TRUE(startStaff()) << staff->output().toStdString();
     QPlainTextEdit* input = chat->chatSessionInputBarControl()->inputTextView();
     input->setFocus();
     // Key clicks carry Latin-1 only; the words are put in as an input method would.
     input->insertPlainText(QStringLiteral("有酱油吗？"));
     QTest::keyClick(input, Qt::Key_Return);
-    EXPECT_TRUE(staffSaid(customer + " (")) << staffOutput.toStdString();
-    EXPECT_TRUE(staffSaid("有酱油吗？")) << staffOutput.toStdString();
-    staff.write(QStringLiteral("@%1 有的，欢迎来店\n").arg(customer).toUtf8());
+    EXPECT_TRUE(staff->said(QStringLiteral("] %1").arg(customer))) << staff->output().toStdString();
+    EXPECT_TRUE(staff->said("有酱油吗？")) << staff->output().toStdString();
+    staff->type(QStringLiteral("@%1 有的，欢迎来店").arg(customer));
     ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 3; }));
     auto* answer = qobject_cast<ChatTextMessageCell*>(cell(2));
     ASSERT_TRUE(answer);
@@ -240,17 +223,13 @@ TEST_F(MessageCentreEndToEnd, TheStoresGreetingOpensAChatWithTheStaff) {
     EXPECT_EQ(ChatClient::sharedClient().totalUnreadCount(), 0) << "an open chat reads what arrives";
 
     // A picture both ways.
-    QImage picture(300, 150, QImage::Format_RGB32);
-    picture.fill(Qt::darkGreen);
     const QString file = dir.filePath("picture.png");
-    ASSERT_TRUE(picture.save(file));
-    ImagePicker::setChooser([file](QWidget*) { return file; });
-    ui_test::click(chat->chatSessionInputBarControl()->additionalButton());
-    ui_test::click(chat->pluginBoardView()->itemAt(0));
-    EXPECT_TRUE(staffSaid("[image 300x150]")) << staffOutput.toStdString();
+    ASSERT_TRUE(savePicture(file));
+    sendFromAlbum(chat, file);
+    EXPECT_TRUE(staff->said("[image 300x150]")) << staff->output().toStdString();
     ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 4; }));
     EXPECT_TRUE(qobject_cast<ChatImageMessageCell*>(cell(3)));
-    staff.write(QStringLiteral("/image %1 %2\n").arg(customer, file).toUtf8());
+    staff->type(QStringLiteral("/image %1 %2").arg(customer, file));
     ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 5; }));
     EXPECT_TRUE(qobject_cast<ChatImageMessageCell*>(cell(4)));
 
@@ -270,7 +249,7 @@ TEST_F(MessageCentreEndToEnd, TheStoresGreetingOpensAChatWithTheStaff) {
     ASSERT_TRUE(ui_test::waitFor([&] { return glue().chatListVC() && glue().chatListVC() != page; }, 10000));
     EXPECT_TRUE(page);
     EXPECT_TRUE(page->isVisible());
-    staff.write(QStringLiteral("@%1 明天还有货\n").arg(customer).toUtf8());
+    staff->type(QStringLiteral("@%1 明天还有货").arg(customer));
     ASSERT_TRUE(ui_test::waitFor([] { return ChatClient::sharedClient().totalUnreadCount() == 1; }, 10000));
     EXPECT_TRUE(ui_test::waitFor([&] { return !badge(button)->isHidden(); }));
     stack->popViewControllerAnimated(false);
