@@ -149,8 +149,12 @@ TEST_F(MessageCentreEndToEnd, TheStoresGreetingOpensAChatWithTheStaff) {
     choose(QStringLiteral("无锡市"), QStringLiteral("锡山区"), QStringLiteral("桐泾花园"));
 
     ASSERT_TRUE(ui_test::waitFor([] { return ChatClient::sharedClient().totalUnreadCount() == 1; }, 10000));
-    QPushButton* button = glue().messageButton();
-    EXPECT_TRUE(ui_test::waitFor([&] { return badge(button) && !badge(button)->isHidden(); }));
+    // The button goes with the screen whose bar holds it; the glue makes the next in the same state.
+    const auto dotShown = [] {
+        QPushButton* button = glue().messageButton();
+        return badge(button) && !badge(button)->isHidden();
+    };
+    EXPECT_TRUE(ui_test::waitFor(dotShown));
     ChatUserInfoPtr store;
     ASSERT_TRUE(ui_test::waitFor(
         [&] { return bool(store = IMDataBaseManager::shareInstance().getUserByUserId(kStore)); }));
@@ -165,7 +169,7 @@ TEST_F(MessageCentreEndToEnd, TheStoresGreetingOpensAChatWithTheStaff) {
     });
     home->dismissViewControllerAnimated(false);
     ASSERT_TRUE(ui_test::waitFor([&] { return !home->presentedViewController(); }));
-    button->click();
+    glue().messageButton()->click();
     QPointer<MessageViewController> centre = qobject_cast<MessageViewController*>(stack->topViewController());
     ASSERT_TRUE(centre);
     QPointer<ChatListViewController> page = qobject_cast<ChatListViewController*>(glue().chatListVC());
@@ -192,9 +196,9 @@ TEST_F(MessageCentreEndToEnd, TheStoresGreetingOpensAChatWithTheStaff) {
     QPointer<ConversationViewController> chat =
         qobject_cast<ConversationViewController*>(stack->topViewController());
     ASSERT_TRUE(chat);
-    EXPECT_EQ(chat->windowTitle(), kStoreName);
+    EXPECT_EQ(chat->title(), kStoreName);
     EXPECT_EQ(ChatClient::sharedClient().totalUnreadCount(), 0);
-    EXPECT_TRUE(ui_test::waitFor([&] { return badge(button)->isHidden(); }));
+    EXPECT_TRUE(ui_test::waitFor([&] { return !dotShown(); }));
     TableView* messages = chat->conversationMessageCollectionView();
     const auto rows = [&] { return messages->numberOfRows(0); };
     const auto cell = [&](int at) {
@@ -251,12 +255,12 @@ TEST_F(MessageCentreEndToEnd, TheStoresGreetingOpensAChatWithTheStaff) {
     EXPECT_TRUE(page->isVisible());
     staff->type(QStringLiteral("@%1 明天还有货").arg(customer));
     ASSERT_TRUE(ui_test::waitFor([] { return ChatClient::sharedClient().totalUnreadCount() == 1; }, 10000));
-    EXPECT_TRUE(ui_test::waitFor([&] { return !badge(button)->isHidden(); }));
+    EXPECT_TRUE(ui_test::waitFor(dotShown));
     stack->popViewControllerAnimated(false);
     ASSERT_TRUE(ui_test::waitFor([&] { return !centre && !page; }));
 
     // The next centre shows the new page with the unread answer.
-    button->click();
+    glue().messageButton()->click();
     centre = qobject_cast<MessageViewController*>(stack->topViewController());
     ASSERT_TRUE(centre);
     auto* fresh = qobject_cast<ChatListViewController*>(glue().chatListVC());
