@@ -140,9 +140,15 @@ protected:
 
 TEST_F(MessageCentreEndToEnd, TheStoresGreetingOpensAChatWithTheStaff) {
     // A customer of this test alone: the store greets each customer once per community.
+    // An earlier test's connect may have left a page: this login's connect makes a new one.
+    const QPointer<QWidget> before = glue().chatListVC();
     logIn(QStringLiteral("13900000026"));
-    ASSERT_TRUE(
-        ui_test::waitFor([&] { return qobject_cast<ChatListViewController*>(glue().chatListVC()); }, 10000));
+    ASSERT_TRUE(ui_test::waitFor(
+        [&] {
+            auto* made = qobject_cast<ChatListViewController*>(glue().chatListVC());
+            return made && made != before;
+        },
+        10000));
     const QString customer = glue().userId();
     ASSERT_FALSE(customer.isEmpty());
 
