@@ -46,7 +46,7 @@ void AddTipMessageViewController::viewDidLoad() {
     m_textView->setFrameShape(QFrame::NoFrame);
     // The counter sits inside the field's lower edge; text stops above it.
     m_textView->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; font-size: 14px;"
-                                             " padding-bottom: %1px; }")
+                                             " padding: 8px 10px %1px 10px; }")
                                   .arg(kTextViewHeight - kCounterY));
     m_textView->installEventFilter(this);
     connect(m_textView, &QPlainTextEdit::textChanged, this, &AddTipMessageViewController::inputChanged);
@@ -96,8 +96,14 @@ void AddTipMessageViewController::layoutCounter() {
 }
 
 bool AddTipMessageViewController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_textView && event->type() == QEvent::FocusIn)
-        textViewDidBeginEditing();
+    // Focus the window hands out by itself when the page opens is not the customer's start; the
+    // hint stays until they click, tab or type into the field.
+    if (watched == m_textView && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
+            reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
+            textViewDidBeginEditing();
+    }
     return BackViewController::eventFilter(watched, event);
 }
 
@@ -119,6 +125,8 @@ bool AddTipMessageViewController::hasMarkedText() const {
 
 void AddTipMessageViewController::inputChanged() {
     const QString text = m_textView->toPlainText();
+    if (!text.isEmpty() && !m_editingBegan)
+        textViewDidBeginEditing();
     if (text.size() <= kMaxLength || hasMarkedText()) {
         showCount(text.size());
         return;

@@ -61,12 +61,23 @@ TEST_F(RemarkPage, ANewRemarkShowsThePlaceholderUntilEditingBegins) {
     EXPECT_TRUE(page->tipLabel()->isVisible());
     EXPECT_EQ(page->tipLabel()->text(), "请输入您的备注信息");
     EXPECT_EQ(counter(), "100");
+    // The focus a window hands out by itself when the page opens is not the customer's start.
+    page->textView()->setFocus(Qt::ActiveWindowFocusReason);
+    EXPECT_TRUE(page->tipLabel()->isVisible());
 
     ui_test::click(page->textView());
     EXPECT_FALSE(page->tipLabel()->isVisible());
     // A tap on the page ends editing, and the hint does not come back over an empty field.
     ui_test::click(page, {page->width() / 2, page->height() - 20});
     EXPECT_FALSE(page->textView()->hasFocus());
+    EXPECT_FALSE(page->tipLabel()->isVisible());
+}
+
+TEST_F(RemarkPage, TypingIntoTheFieldTheWindowFocusedTakesTheHintAway) {
+    open();
+    page->textView()->setFocus(Qt::ActiveWindowFocusReason);
+    QTest::keyClicks(page->textView(), "快");
+    EXPECT_EQ(text(), "快");
     EXPECT_FALSE(page->tipLabel()->isVisible());
 }
 

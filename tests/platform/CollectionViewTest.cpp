@@ -3,6 +3,7 @@
 #include "Gestures.h"
 #include "platform/CollectionViewDataSource.h"
 #include "platform/CollectionViewDelegate.h"
+#include "platform/ScrollView.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -139,6 +140,31 @@ TEST_F(CollectionViewTest, AHorizontalStripLaysItemsSideBySideAndScrollsSideways
     gestures::drag(grid.viewport(), {300, 40}, {100, 40});
     EXPECT_EQ(grid.contentOffset(), QPoint(200, 0));
     EXPECT_EQ(textOf({0, 3}), "0-3");
+}
+
+// A grid laid out at its full height inside a longer page, as the home screen's hot goods are.
+TEST_F(CollectionViewTest, AGridThatDoesNotScrollLeavesTheWheelToThePageAroundIt) {
+    ScrollView page;
+    page.resize(375, 667);
+    page.setContentSize({375, 2000});
+    grid.setParent(page.contentView());
+    grid.setGeometry(0, 300, 375, 1200);
+    grid.setItemSize({180, 100});
+    grid.setScrollEnabled(false);
+    show({20});
+    page.show();
+
+    gestures::wheel(grid.viewport(), {180, 100}, -120);
+    EXPECT_EQ(grid.contentOffset(), QPoint(0, 0));
+    EXPECT_EQ(page.contentOffset(), QPoint(0, 48));
+
+    // A grid that scrolls keeps the wheel.
+    grid.setScrollEnabled(true);
+    grid.resize(375, 300);
+    gestures::wheel(grid.viewport(), {180, 100}, -120);
+    EXPECT_EQ(grid.contentOffset(), QPoint(0, 48));
+    EXPECT_EQ(page.contentOffset(), QPoint(0, 48));
+    grid.setParent(nullptr);
 }
 
 } // namespace
