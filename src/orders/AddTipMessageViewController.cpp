@@ -48,6 +48,9 @@ void AddTipMessageViewController::viewDidLoad() {
     m_textView->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; font-size: 14px;"
                                              " padding: 8px 10px %1px 10px; }")
                                   .arg(kTextViewHeight - kCounterY));
+    // Only the customer's click starts editing: the focus the window hands on by itself when the
+    // page covers the focused field of the page below would take the hint away unseen.
+    m_textView->setFocusPolicy(Qt::ClickFocus);
     m_textView->installEventFilter(this);
     connect(m_textView, &QPlainTextEdit::textChanged, this, &AddTipMessageViewController::inputChanged);
 
@@ -96,14 +99,8 @@ void AddTipMessageViewController::layoutCounter() {
 }
 
 bool AddTipMessageViewController::eventFilter(QObject* watched, QEvent* event) {
-    // Focus the window hands out by itself when the page opens is not the customer's start; the
-    // hint stays until they click, tab or type into the field.
-    if (watched == m_textView && event->type() == QEvent::FocusIn) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
-            reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
-            textViewDidBeginEditing();
-    }
+    if (watched == m_textView && event->type() == QEvent::FocusIn)
+        textViewDidBeginEditing();
     return BackViewController::eventFilter(watched, event);
 }
 

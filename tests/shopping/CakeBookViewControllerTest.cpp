@@ -248,6 +248,12 @@ TEST_F(CakePage, TheDetailPicturePlacesItselfUnderTheGoods) {
     EXPECT_EQ(page->viewport()->width(), w);
     EXPECT_EQ(page->maximumContentOffset().y(),
               placed->geometry().bottom() + 1 + 10 - page->viewport()->height());
+    // The "商品详情" band keeps its own grey inside the scrolling page.
+    auto* band = ui_test::find<QLabel>(detail, "TipView");
+    ASSERT_NE(band, nullptr);
+    const QImage drawn = detail->grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(band->mapTo(detail, QPoint(band->width() - 5, band->height() / 2))),
+              QColor("#eff4f7"));
 }
 
 TEST_F(CakePage, ADetailPictureWithoutSizeIsNotPlaced) {
