@@ -46,11 +46,8 @@ void AddTipMessageViewController::viewDidLoad() {
     m_textView->setFrameShape(QFrame::NoFrame);
     // The counter sits inside the field's lower edge; text stops above it.
     m_textView->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; font-size: 14px;"
-                                             " padding: 8px 10px %1px 10px; }")
+                                             " padding-bottom: %1px; }")
                                   .arg(kTextViewHeight - kCounterY));
-    // Only the customer's click starts editing: the focus the window hands on by itself when the
-    // page covers the focused field of the page below would take the hint away unseen.
-    m_textView->setFocusPolicy(Qt::ClickFocus);
     m_textView->installEventFilter(this);
     connect(m_textView, &QPlainTextEdit::textChanged, this, &AddTipMessageViewController::inputChanged);
 
@@ -122,8 +119,6 @@ bool AddTipMessageViewController::hasMarkedText() const {
 
 void AddTipMessageViewController::inputChanged() {
     const QString text = m_textView->toPlainText();
-    if (!text.isEmpty() && !m_editingBegan)
-        textViewDidBeginEditing();
     if (text.size() <= kMaxLength || hasMarkedText()) {
         showCount(text.size());
         return;

@@ -1,7 +1,7 @@
 // The app's main road against the real back-end, through its own screens in the four-tab shell:
-// specials picked on the store tab, the cart tab's pay behind the login, the checkout with the
-// last delivery address and a coupon, the payment stand-in's page, and then the "me" tab with the
-// store order list, where the order shows as paid, as the back-end holds it.
+// a special and a category's goods picked on the store tab, the cart tab's pay behind the login,
+// the checkout with the last delivery address and a coupon, the payment stand-in's page, and then
+// the "me" tab with the store order list, where the order shows as paid, as the back-end holds it.
 #include "api/NetworkManager.h"
 #include "app/UITabBarBage.h"
 #include "app/VLTabbarController.h"
@@ -153,11 +153,14 @@ protected:
 };
 
 TEST_F(StoreCheckoutEndToEnd, GoodsFromTheStoreTabBecomeAPaidOrderAndTheOrderListOpens) {
-    // The store tab opens on its specials: 奥利奥夹心饼干 at 9.90 and 每日坚果礼盒 at 39.90.
+    // The store tab opens on its specials (奥利奥夹心饼干 at 9.90 first); 休闲零食 lists them again
+    // with 好丽友派 at 12.80. Goods with stock for many runs: the back-end lives as long as the program.
     ui_test::click(tabs->tabBarButton(1));
     auto* store = topOf<FlashPurchaseViewController>(1);
     ASSERT_NE(store, nullptr);
+    auto* categories = ui_test::find<TableView>(store, "productFirstNameList");
     auto* goods = ui_test::find<TableView>(store, "productDetailList");
+    ASSERT_NE(categories, nullptr);
     ASSERT_NE(goods, nullptr);
     ASSERT_TRUE(ui_test::waitFor([&] { return goods->numberOfRows(0) == 2; }, 10000));
     ui_test::settle();
@@ -167,15 +170,18 @@ TEST_F(StoreCheckoutEndToEnd, GoodsFromTheStoreTabBecomeAPaidOrderAndTheOrderLis
         ui_test::click(cell->findChild<QPushButton*>("countAddButton"));
     };
     plus(0);
-    plus(0);
-    plus(1);
+    ui_test::click(categories->viewport(), categories->rectForRow({0, 1}).center());
+    ASSERT_TRUE(ui_test::waitFor([&] { return goods->numberOfRows(0) == 3; }, 10000));
+    ui_test::settle();
+    plus(2);
+    plus(2);
     ASSERT_EQ(CartService::totalQuantity(), 3);
     const Global::ShopGoodsList inCart = CartService::shopGoods("11");
     ASSERT_TRUE(inCart);
     ASSERT_EQ(inCart->size(), 2);
     EXPECT_EQ(inCart->at(0)->goodsName, "奥利奥夹心饼干");
-    EXPECT_EQ(inCart->at(0)->count, 2);
-    EXPECT_EQ(inCart->at(1)->goodsName, "每日坚果礼盒");
+    EXPECT_EQ(inCart->at(1)->goodsName, "好丽友派");
+    EXPECT_EQ(inCart->at(1)->count, 2);
     QLabel* badge = badgeOnItemIndex(tabs->tabBar(), VLTabbarController::kCartTabIndex);
     ASSERT_NE(badge, nullptr);
     EXPECT_EQ(badge->text(), "3");
@@ -186,7 +192,7 @@ TEST_F(StoreCheckoutEndToEnd, GoodsFromTheStoreTabBecomeAPaidOrderAndTheOrderLis
     ASSERT_NE(cart, nullptr);
     ASSERT_EQ(cart->productList()->numberOfSections(), 1);
     ASSERT_NE(footer(cart, 0), nullptr);
-    EXPECT_EQ(footer(cart, 0)->totalMoneyLabel()->text(), "¥59.70");
+    EXPECT_EQ(footer(cart, 0)->totalMoneyLabel()->text(), "¥35.50");
     ASSERT_TRUE(footer(cart, 0)->payForTheBillButton()->isEnabled());
     ui_test::click(footer(cart, 0)->payForTheBillButton());
     logInOnTheScreenShown();
@@ -205,10 +211,10 @@ TEST_F(StoreCheckoutEndToEnd, GoodsFromTheStoreTabBecomeAPaidOrderAndTheOrderLis
     EXPECT_TRUE(checkout->notFirstOrderShowView()->isVisible());
     EXPECT_EQ(checkout->notFirstUsrNameLabel()->text(), "张三 13800000000");
     EXPECT_EQ(checkout->showArrivedTimeLabel()->text(), "立即送达");
-    EXPECT_EQ(checkout->productTotalMoney()->text(), "¥59.70");
+    EXPECT_EQ(checkout->productTotalMoney()->text(), "¥35.50");
     ASSERT_TRUE(ui_test::waitFor([&] { return checkout->couponLabel()->text().startsWith("-¥"); }, 10000));
     const qint64 payable = checkout->payableCents();
-    EXPECT_LT(payable, 5970);
+    EXPECT_LT(payable, 3550);
     EXPECT_EQ(checkout->bottomTotalMoney()->text(), "¥" + CartService::moneyText(payable));
 
     // The order: the store leaves the cart and the payment sheet opens over the page.
@@ -248,9 +254,9 @@ TEST_F(StoreCheckoutEndToEnd, GoodsFromTheStoreTabBecomeAPaidOrderAndTheOrderLis
     const QJsonArray lines = held.value("detailList").toArray();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines.at(0).toObject().value("id").toInteger(), 1007);
-    EXPECT_EQ(lines.at(0).toObject().value("number").toInteger(), 2);
-    EXPECT_EQ(lines.at(1).toObject().value("id").toInteger(), 1008);
-    EXPECT_EQ(lines.at(1).toObject().value("number").toInteger(), 1);
+    EXPECT_EQ(lines.at(0).toObject().value("number").toInteger(), 1);
+    EXPECT_EQ(lines.at(1).toObject().value("id").toInteger(), 1009);
+    EXPECT_EQ(lines.at(1).toObject().value("number").toInteger(), 2);
 }
 
 } // namespace

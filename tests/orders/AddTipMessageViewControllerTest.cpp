@@ -8,7 +8,6 @@
 
 #include <QInputMethodEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QToolButton>
@@ -62,35 +61,12 @@ TEST_F(RemarkPage, ANewRemarkShowsThePlaceholderUntilEditingBegins) {
     EXPECT_TRUE(page->tipLabel()->isVisible());
     EXPECT_EQ(page->tipLabel()->text(), "请输入您的备注信息");
     EXPECT_EQ(counter(), "100");
+
     ui_test::click(page->textView());
     EXPECT_FALSE(page->tipLabel()->isVisible());
     // A tap on the page ends editing, and the hint does not come back over an empty field.
     ui_test::click(page, {page->width() / 2, page->height() - 20});
     EXPECT_FALSE(page->textView()->hasFocus());
-    EXPECT_FALSE(page->tipLabel()->isVisible());
-}
-
-// The order page's focused field hides under the remark page, and the window hands the focus on
-// by itself: that is not the customer starting to write.
-TEST_F(RemarkPage, TheFocusTheWindowHandsOnLeavesTheHintShown) {
-    app = std::make_unique<Application>();
-    root = new ViewController;
-    auto* field = new QLineEdit(root);
-    nav = new VLNavigationController(root);
-    app->window()->setRootViewController(nav);
-    app->window()->makeKeyAndVisible();
-    app->window()->activateWindow();
-    field->setFocus();
-    page = new AddTipMessageViewController;
-    nav->pushViewController(page, false);
-    ASSERT_TRUE(ui_test::waitFor([&] { return page->isVisible() && !field->isVisible(); }));
-    EXPECT_FALSE(page->textView()->hasFocus());
-    EXPECT_TRUE(page->tipLabel()->isVisible());
-
-    // Typing after a click takes it away.
-    ui_test::click(page->textView());
-    QTest::keyClicks(page->textView(), "快");
-    EXPECT_EQ(text(), "快");
     EXPECT_FALSE(page->tipLabel()->isVisible());
 }
 

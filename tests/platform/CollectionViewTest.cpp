@@ -6,6 +6,7 @@
 #include "platform/ScrollView.h"
 
 #include <QLabel>
+#include <QSpontaneKeyEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -142,6 +143,14 @@ TEST_F(CollectionViewTest, AHorizontalStripLaysItemsSideBySideAndScrollsSideways
     EXPECT_EQ(textOf({0, 3}), "0-3");
 }
 
+// A wheel turned by the user: only such events travel on to the parents when ignored.
+void userWheel(QWidget* widget, QPoint at, int angleY) {
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, angleY), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(widget, &event);
+}
+
 // A grid laid out at its full height inside a longer page, as the home screen's hot goods are.
 TEST_F(CollectionViewTest, AGridThatDoesNotScrollLeavesTheWheelToThePageAroundIt) {
     ScrollView page;
@@ -154,14 +163,14 @@ TEST_F(CollectionViewTest, AGridThatDoesNotScrollLeavesTheWheelToThePageAroundIt
     show({20});
     page.show();
 
-    gestures::wheel(grid.viewport(), {180, 100}, -120);
+    userWheel(grid.viewport(), {180, 100}, -120);
     EXPECT_EQ(grid.contentOffset(), QPoint(0, 0));
     EXPECT_EQ(page.contentOffset(), QPoint(0, 48));
 
     // A grid that scrolls keeps the wheel.
     grid.setScrollEnabled(true);
     grid.resize(375, 300);
-    gestures::wheel(grid.viewport(), {180, 100}, -120);
+    userWheel(grid.viewport(), {180, 100}, -120);
     EXPECT_EQ(grid.contentOffset(), QPoint(0, 48));
     EXPECT_EQ(page.contentOffset(), QPoint(0, 48));
     grid.setParent(nullptr);
