@@ -38,9 +38,7 @@ void release(sqlite3_stmt* statement, bool* inUse) {
 
 ResultSet::ResultSet(sqlite3_stmt* statement, bool* inUse) : m_statement(statement), m_inUse(inUse) {}
 
-ResultSet::~ResultSet() {
-    close();
-}
+ResultSet::~ResultSet() { close(); }
 
 ResultSet::ResultSet(ResultSet&& other) noexcept : m_statement(other.m_statement), m_inUse(other.m_inUse) {
     other.m_statement = nullptr;
@@ -96,9 +94,7 @@ QString ResultSet::stringForColumnIndex(int index) const {
     return QString::fromUtf8(text, sqlite3_column_bytes(m_statement, index));
 }
 
-QString ResultSet::stringForColumn(const QString& name) const {
-    return stringForColumnIndex(columnIndexForName(name));
-}
+QString ResultSet::stringForColumn(const QString& name) const { return stringForColumnIndex(columnIndexForName(name)); }
 
 qint64 ResultSet::longForColumnIndex(int index) const {
     if (!m_statement || index < 0)
@@ -106,9 +102,7 @@ qint64 ResultSet::longForColumnIndex(int index) const {
     return sqlite3_column_int64(m_statement, index);
 }
 
-qint64 ResultSet::longForColumn(const QString& name) const {
-    return longForColumnIndex(columnIndexForName(name));
-}
+qint64 ResultSet::longForColumn(const QString& name) const { return longForColumnIndex(columnIndexForName(name)); }
 
 bool ResultSet::columnIsNull(const QString& name) const {
     const int index = columnIndexForName(name);
@@ -117,7 +111,6 @@ bool ResultSet::columnIsNull(const QString& name) const {
 
 sqlite3_stmt* Database::prepare(const QString& sql, const QVariantList& arguments, bool** inUse) {
     sqlite3_stmt* statement = nullptr;
-    bool* mark = nullptr;
     StatementCache::Entry* cached = nullptr;
     if (m_cache && inUse) {
         auto& slot = m_cache->entries[sql];
@@ -132,12 +125,12 @@ sqlite3_stmt* Database::prepare(const QString& sql, const QVariantList& argument
         statement = cached->statement;
     } else {
         const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &statement, nullptr) !=
-            SQLITE_OK)
+        if (sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK)
             return nullptr;
         if (cached)
             cached->statement = statement;
     }
+    bool* mark = nullptr;
     if (cached) {
         cached->inUse = true;
         mark = &cached->inUse;
@@ -210,17 +203,11 @@ ResultSet Database::executeQuery(const QString& sql, const QVariantList& argumen
     return ResultSet(statement, inUse);
 }
 
-QString Database::lastErrorMessage() const {
-    return QString::fromUtf8(sqlite3_errmsg(m_handle));
-}
+QString Database::lastErrorMessage() const { return QString::fromUtf8(sqlite3_errmsg(m_handle)); }
 
-qint64 Database::lastInsertRowId() const {
-    return sqlite3_last_insert_rowid(m_handle);
-}
+qint64 Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_handle); }
 
-int Database::changes() const {
-    return sqlite3_changes(m_handle);
-}
+int Database::changes() const { return sqlite3_changes(m_handle); }
 
 std::shared_ptr<DatabaseQueue> DatabaseQueue::databaseQueueWithPath(const QString& path, OpenMode mode) {
     return std::shared_ptr<DatabaseQueue>(new DatabaseQueue(path, mode));

@@ -66,7 +66,7 @@ public:
     enum class OpenMode { ReadWriteCreate, ReadOnly, Immutable };
 
     static std::shared_ptr<DatabaseQueue> databaseQueueWithPath(const QString& path,
-                                                                OpenMode mode = OpenMode::ReadWriteCreate);
+                                                               OpenMode mode = OpenMode::ReadWriteCreate);
     ~DatabaseQueue();
     DatabaseQueue(const DatabaseQueue&) = delete;
     DatabaseQueue& operator=(const DatabaseQueue&) = delete;

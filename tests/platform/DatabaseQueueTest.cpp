@@ -1,5 +1,4 @@
 #include "platform/DatabaseQueue.h"
-
 #include "platform/Paths.h"
 
 #include <QFile>
@@ -55,13 +54,11 @@ TEST(DatabaseQueue, AnInjectedLookingArgumentIsOnlyAValue) {
 
 TEST(DatabaseQueue, ReadOnlyRefusesWritesAndMissingFileDoesNotOpen) {
     makeCities();
-    auto readOnly =
-        DatabaseQueue::databaseQueueWithPath(Paths::documents() + "/t.db", DatabaseQueue::OpenMode::ReadOnly);
+    auto readOnly = DatabaseQueue::databaseQueueWithPath(Paths::documents() + "/t.db", DatabaseQueue::OpenMode::ReadOnly);
     ASSERT_TRUE(readOnly->isOpen());
     readOnly->inDatabase([](Database& db) { EXPECT_FALSE(db.executeUpdate("DELETE FROM citys")); });
 
-    auto missing = DatabaseQueue::databaseQueueWithPath(Paths::documents() + "/none.db",
-                                                        DatabaseQueue::OpenMode::ReadOnly);
+    auto missing = DatabaseQueue::databaseQueueWithPath(Paths::documents() + "/none.db", DatabaseQueue::OpenMode::ReadOnly);
     EXPECT_FALSE(missing->isOpen());
     bool ran = false;
     missing->inDatabase([&](Database&) { ran = true; });
@@ -73,9 +70,7 @@ TEST(DatabaseQueue, BlocksFromManyThreadsRunOneAtATime) {
     queue->inDatabase([](Database& db) { db.executeUpdate("CREATE TABLE n (v INTEGER)"); });
     QThreadPool pool;
     for (int i = 0; i < 200; ++i)
-        pool.start([queue, i] {
-            queue->inDatabase([i](Database& db) { db.executeUpdate("INSERT INTO n VALUES (?)", {i}); });
-        });
+        pool.start([queue, i] { queue->inDatabase([i](Database& db) { db.executeUpdate("INSERT INTO n VALUES (?)", {i}); }); });
     pool.waitForDone();
     qint64 count = 0;
     queue->inDatabase([&](Database& db) {
