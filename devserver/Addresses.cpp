@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kFailed = QStringLiteral("000001");
+using codes::kFailed;
 
 const char* const kServiceColumns =
     "SELECT id, receive_man, receive_phone, province_id, city_id, area_id, street, "

@@ -29,6 +29,8 @@ struct Reply {
 
 namespace codes {
 inline const QString kOk = QStringLiteral("000000");
+// A request the server turns down for a reason of its own.
+inline const QString kFailed = QStringLiteral("000001");
 inline const QString kNoSession = QStringLiteral("999998");
 inline const QString kMalformed = QStringLiteral("999999");
 } // namespace codes

@@ -7,7 +7,7 @@
 
 namespace {
 
-const QString kFailed = QStringLiteral("000001");
+using codes::kFailed;
 
 QJsonObject countyJson(const Statement& row) {
     return {{QStringLiteral("areaId"), row.text("code")},

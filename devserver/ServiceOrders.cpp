@@ -11,11 +11,12 @@
 #include <QRegularExpression>
 #include <map>
 
-namespace {
+// Named, as the store orders' handlers of the same names share a translation unit in unity builds.
+namespace service_order_routes {
 
 using namespace orders::service;
 
-const QString kFailed = QStringLiteral("000001");
+using codes::kFailed;
 const QString kUnpaidExists = QStringLiteral("000002");
 const QString kNoAddress = QStringLiteral("000003");
 
@@ -248,9 +249,10 @@ Reply review(Call& call) {
     return Reply::ok();
 }
 
-} // namespace
+} // namespace service_order_routes
 
 void registerServiceOrderRoutes(DevServer& server) {
+    using namespace service_order_routes;
     using A = DevServer::Access;
     server.route("/order/generateOrder.json", A::Customer, create);
     server.route("/order/queryUnFinishOrder.json", A::Customer, unfinished);

@@ -26,7 +26,7 @@ constexpr qint64 kSendInterval = 60;
 constexpr int kSendsPerHour = 5;
 constexpr qint64 kHour = 3600;
 constexpr qint64 kMaxAvatarBytes = 2 * 1024 * 1024;
-const QString kFailed = QStringLiteral("000001");
+using codes::kFailed;
 
 bool isPhone(const QString& phone) {
     static const QRegularExpression pattern(QStringLiteral("\\A1\\d{10}\\z"));

@@ -9,7 +9,8 @@
 
 #include <map>
 
-namespace {
+// Named, as the service orders' handlers of the same names share a translation unit in unity builds.
+namespace store_order_routes {
 
 using namespace orders::store;
 
@@ -258,9 +259,10 @@ Reply refund(Call& call) {
     return Reply::ok();
 }
 
-} // namespace
+} // namespace store_order_routes
 
 void registerStoreOrderRoutes(DevServer& server) {
+    using namespace store_order_routes;
     using A = DevServer::Access;
     server.route("/v2/store/generateStoreOrder.json", A::Customer, createFromAddressBook);
     server.route("/store/generateStoreOrder.json", A::Customer, createWithAddress);

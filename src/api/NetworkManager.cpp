@@ -180,7 +180,6 @@ constexpr std::array<EndpointSpec, 67> kEndpoints{{
 const QString kCode = QStringLiteral("code");
 const QString kDatas = QStringLiteral("datas");
 const QString kImgPrefix = QStringLiteral("imgPrefix");
-const QString kSuccessCode = QStringLiteral("000000");
 const QString kSessionEndedCode = QStringLiteral("999998");
 const QString kLoginStateKey = QStringLiteral("kUDUserLoginState");
 const QString kLoggedOut = QStringLiteral("kUserDefaultStateLogout");
@@ -253,6 +252,10 @@ bool isEnvelope(const QJsonValue& json) {
 
 } // namespace
 
+bool NetworkManager::succeeded(const QJsonObject& reply) {
+    return reply.value(kCode).toString() == kSuccessCode;
+}
+
 NetworkManager& NetworkManager::sharedInstance() {
     // Lives until the process ends, as the app's one client.
     static NetworkManager* instance = new NetworkManager;
@@ -314,11 +317,11 @@ void NetworkManager::handleReply(Handling handling, const QJsonValue& json, cons
         break;
     case Handling::Login:
         takeImagePrefix(reply);
-        if (reply.value(kCode).toString() == kSuccessCode)
+        if (succeeded(reply))
             startSession(reply);
         break;
     case Handling::Token:
-        if (reply.value(kCode).toString() == kSuccessCode)
+        if (succeeded(reply))
             storeChatToken(reply);
         break;
     case Handling::PassThrough:

@@ -35,6 +35,9 @@ public:
     using Failure = std::function<void(const HttpError& error)>;
 
     static NetworkManager& sharedInstance();
+    // The code of a reply whose request the server carried out, and the test every caller makes.
+    static inline const QString kSuccessCode = QStringLiteral("000000");
+    static bool succeeded(const QJsonObject& reply);
     // Restores the session cookie stored by the last login. Tests make their own instances to
     // stand for a restart of the app.
     explicit NetworkManager(QObject* parent = nullptr);

@@ -17,11 +17,6 @@ std::unique_ptr<Global>& sharedSlot() {
 
 // The county the app starts in before the customer has chosen one.
 const QString kDefaultCountyId = QStringLiteral("000100020001");
-const QString kSuccessCode = QStringLiteral("000000");
-
-bool succeeded(const QJsonObject& reply) {
-    return reply.value(QStringLiteral("code")).toString() == kSuccessCode;
-}
 
 QJsonObject datas(const QJsonObject& reply) {
     return reply.value(QStringLiteral("datas")).toObject();
@@ -88,7 +83,7 @@ void Global::loadCurrentCityData() {
 
     network.cityOpenAreaWithCityId(cityId,
                                    [self](const QJsonObject& reply) {
-                                       if (!self || !succeeded(reply))
+                                       if (!self || !NetworkManager::succeeded(reply))
                                            return;
                                        self->currentCounties->clear();
                                        const QString pid = currentCityId();
@@ -106,7 +101,7 @@ void Global::loadCurrentCityData() {
     std::weak_ptr<VLUser> askedFor = user;
     network.addressListWithCityId(cityId,
                                   [self, askedFor](const QJsonObject& reply) {
-                                      if (!self || !succeeded(reply))
+                                      if (!self || !NetworkManager::succeeded(reply))
                                           return;
                                       const std::shared_ptr<VLUser> owner = askedFor.lock();
                                       if (!owner || self->user != owner)
@@ -125,7 +120,7 @@ void Global::loadCurrentCityData() {
 void Global::loadAllOpenCountyListCompletion(std::function<void()> completion) {
     NetworkManager::sharedInstance().allOpenCountyListSuccess(
         [completion = std::move(completion)](const QJsonObject& reply) {
-            if (!succeeded(reply))
+            if (!NetworkManager::succeeded(reply))
                 return;
             CacheManager::sharedInstance().setAllOpenCountyListCache(
                 Records::listFromJSON<VLCity>(datas(reply).value(QStringLiteral("areaList")).toArray()));
@@ -138,7 +133,7 @@ void Global::loadAllOpenCountyListCompletion(std::function<void()> completion) {
 void Global::loadAllOpenDistrictListCompletion(std::function<void()> completion) {
     NetworkManager::sharedInstance().allOpenDistrictListSuccess(
         [completion = std::move(completion)](const QJsonObject& reply) {
-            if (!succeeded(reply))
+            if (!NetworkManager::succeeded(reply))
                 return;
             CacheManager::sharedInstance().setAllOpenDistrictListCache(Records::listFromJSON<VLDistrict>(
                 datas(reply).value(QStringLiteral("districtList")).toArray()));
@@ -155,7 +150,7 @@ void Global::loadNewMessage() {
     NetworkManager::sharedInstance().newMessageWithMessageId(
         UserDefaults::standardUserDefaults().integerForKey(kUDKeyLastMessageID),
         [self](const QJsonObject& reply) {
-            if (!self || !succeeded(reply))
+            if (!self || !NetworkManager::succeeded(reply))
                 return;
             self->newMessageCount =
                 RecordValue::integer(datas(reply).value(QStringLiteral("newMessage"))).value_or(0);

@@ -58,10 +58,6 @@ QFrame* hairline() {
     return line;
 }
 
-bool succeeded(const QJsonObject& reply) {
-    return reply.value(QStringLiteral("code")).toString() == QStringLiteral("000000");
-}
-
 } // namespace
 
 AddressEditorForm::AddressEditorForm(const QString& cityTitle, bool withArea, QWidget* parent)
@@ -157,7 +153,7 @@ void AddressEditorForm::askAndDelete(ViewController* page, qint64 addressId, std
         NetworkManager::sharedInstance().deleteAddressWithAddressId(
             addressId,
             [guard, deleted](const QJsonObject& reply) {
-                if (!succeeded(reply)) {
+                if (!NetworkManager::succeeded(reply)) {
                     VLProgressHUD::showFailureText(QStringLiteral("删除失败"));
                     return;
                 }

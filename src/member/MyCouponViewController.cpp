@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int W = Window::kWidth;
 constexpr int H = Window::kHeight;
 
 QPushButton* tabButton(const QString& name, const QString& title, int column, QWidget* parent) {
@@ -22,7 +21,8 @@ QPushButton* tabButton(const QString& name, const QString& title, int column, QW
     button->setObjectName(name);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setGeometry(column * W / 3, 0, W / 3, MyCouponViewController::kMenuHeight - 2);
+    button->setGeometry(column * Window::kWidth / 3, 0, Window::kWidth / 3,
+                        MyCouponViewController::kMenuHeight - 2);
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; font-size: 15px; color: #333333; }"));
     return button;
 }
@@ -49,7 +49,7 @@ void MyCouponViewController::initUI() {
 
     menuView = new QWidget(this);
     menuView->setObjectName(QStringLiteral("menuView"));
-    menuView->setGeometry(0, 0, W, kMenuHeight);
+    menuView->setGeometry(0, 0, Window::kWidth, kMenuHeight);
     fillBackground(menuView, Qt::white);
     unusedButton = tabButton(QStringLiteral("unusedButton"), QStringLiteral("未使用"), 0, menuView);
     usedButton = tabButton(QStringLiteral("usedButton"), QStringLiteral("已使用"), 1, menuView);
@@ -61,22 +61,22 @@ void MyCouponViewController::initUI() {
 
     bottomView = new QWidget(menuView);
     bottomView->setObjectName(QStringLiteral("bottomView"));
-    bottomView->setGeometry(0, kMenuHeight - 2, W / 3, 2);
+    bottomView->setGeometry(0, kMenuHeight - 2, Window::kWidth / 3, 2);
     fillBackground(bottomView, colorWithHexString(QStringLiteral("#1A9EF2"), 1.0));
 
     // A hairline: one device pixel under the menu.
     auto* lineView = new QWidget(this);
     lineView->setObjectName(QStringLiteral("lineView"));
-    lineView->setGeometry(0, kMenuHeight, W, 1);
+    lineView->setGeometry(0, kMenuHeight, Window::kWidth, 1);
     fillBackground(lineView, colorWithHexString(QStringLiteral("#dddddd"), 1.0));
 
     contentScrollView = new ScrollView(this);
     contentScrollView->setObjectName(QStringLiteral("contentScrollView"));
-    contentScrollView->setGeometry(0, kMenuHeight + 1, W, H - 64 - kMenuHeight - 1);
+    contentScrollView->setGeometry(0, kMenuHeight + 1, Window::kWidth, H - 64 - kMenuHeight - 1);
     // Only the tabs turn the pages.
     contentScrollView->setScrollEnabled(false);
     contentScrollView->setBackgroundColor(Qt::transparent);
-    contentScrollView->setContentSize(QSize(3 * W, H - 64 - 76));
+    contentScrollView->setContentSize(QSize(3 * Window::kWidth, H - 64 - 76));
 
     unusedCouponVC = makePage(1, 0);
 }
@@ -87,9 +87,9 @@ CouponListViewController* MyCouponViewController::makePage(qint64 state, int col
     // The pages are not child screens of the wallet: only their views are placed.
     auto* container = new QWidget(contentScrollView->contentView());
     container->setObjectName(QStringLiteral("couponPage%1").arg(state));
-    container->setGeometry(column * W, 0, W, H - 140);
+    container->setGeometry(column * Window::kWidth, 0, Window::kWidth, H - 140);
     page->setParent(container);
-    page->setGeometry(0, 0, W, H - 140);
+    page->setGeometry(0, 0, Window::kWidth, H - 140);
     // Reading the view starts the page's first load.
     page->loadViewIfNeeded();
     container->show();
@@ -104,13 +104,13 @@ void MyCouponViewController::selectTab(QPushButton* chosen, int column) {
     if (m_underlineAnimation)
         m_underlineAnimation->stop();
     const int from = bottomView->x();
-    const int to = W / 3 * column;
+    const int to = Window::kWidth / 3 * column;
     QPointer<QWidget> underline(bottomView);
     m_underlineAnimation = Animation::run(this, 200, [underline, from, to](double progress) {
         if (underline)
             underline->move(from + int((to - from) * progress), underline->y());
     });
-    contentScrollView->setContentOffset(QPoint(column * W, 0), false);
+    contentScrollView->setContentOffset(QPoint(column * Window::kWidth, 0), false);
 }
 
 void MyCouponViewController::unusedButtonClick() {

@@ -11,7 +11,7 @@
 
 namespace {
 
-RecordList<VLAddress> addresses() {
+RecordList<VLAddress> serviceAddresses() {
     const auto& user = Global::sharedInstance().user;
     return user ? user->addressList : nullptr;
 }
@@ -31,7 +31,7 @@ ServiceAddressViewControllerDelegate* ServiceAddressViewController::delegate() c
 }
 
 int ServiceAddressViewController::addressCount() const {
-    const auto list = addresses();
+    const auto list = serviceAddresses();
     return list ? static_cast<int>(list->size()) : 0;
 }
 
@@ -40,7 +40,7 @@ AddressCell* ServiceAddressViewController::makeCell() const {
 }
 
 void ServiceAddressViewController::bindCell(AddressCell* cell, int row) const {
-    const auto list = addresses();
+    const auto list = serviceAddresses();
     if (list && row < list->size())
         static_cast<ServiceAddressCell*>(cell)->bindDataWithAddrss(*list->at(row), selectAddressId);
 }
@@ -66,7 +66,7 @@ void ServiceAddressViewController::replaceList(const QJsonArray& entries) {
 void ServiceAddressViewController::pickRow(int row) {
     if (!selectAddressHandler)
         return;
-    selectAddressHandler(addresses()->at(row));
+    selectAddressHandler(serviceAddresses()->at(row));
     if (navigationController())
         navigationController()->popViewControllerAnimated(true);
 }
@@ -74,7 +74,7 @@ void ServiceAddressViewController::pickRow(int row) {
 void ServiceAddressViewController::startAdding() {
     QPointer<ServiceAddressViewController> self(this);
     auto added = [self](const std::shared_ptr<VLAddress>& address) {
-        insertFirst(addresses(), address);
+        insertFirst(serviceAddresses(), address);
         if (self)
             self->tableView()->reloadData();
     };
@@ -91,16 +91,16 @@ void ServiceAddressViewController::startAdding() {
 }
 
 void ServiceAddressViewController::startEditing(int row) {
-    const std::shared_ptr<VLAddress> address = addresses()->at(row);
+    const std::shared_ptr<VLAddress> address = serviceAddresses()->at(row);
     const qint64 editedId = address->addressId;
     QPointer<ServiceAddressViewController> self(this);
     auto updated = [self, editedId](const std::shared_ptr<VLAddress>& changed) {
-        replaceEntry(addresses(), &VLAddress::addressId, editedId, changed);
+        replaceEntry(serviceAddresses(), &VLAddress::addressId, editedId, changed);
         if (self)
             self->tableView()->reloadData();
     };
     auto deleted = [self, editedId] {
-        removeEntry(addresses(), &VLAddress::addressId, editedId);
+        removeEntry(serviceAddresses(), &VLAddress::addressId, editedId);
         if (self)
             self->tableView()->reloadData();
     };

@@ -18,10 +18,6 @@ namespace {
 
 const QString kSuccess = QStringLiteral("000000");
 
-bool succeeded(const QJsonObject& reply) {
-    return reply.value(QLatin1String("code")).toString() == kSuccess;
-}
-
 RecordList<VLMessage> messagesOf(const QJsonObject& reply) {
     return Records::listFromJSON<VLMessage>(
         reply.value(QLatin1String("datas")).toObject().value(QLatin1String("messageList")).toArray());
@@ -95,7 +91,7 @@ void SystemMessageViewController::loadNewData() {
 }
 
 void SystemMessageViewController::newDataArrived(const QJsonObject& reply) {
-    if (succeeded(reply)) {
+    if (NetworkManager::succeeded(reply)) {
         messageList = messagesOf(reply);
         if (!messageList->isEmpty())
             tableView->setBackgroundColor(colorWithHexString(QStringLiteral("#eff4f7"), 1.0));
@@ -142,7 +138,7 @@ void SystemMessageViewController::loadMoreData() {
 
 void SystemMessageViewController::moreDataArrived(const QJsonObject& reply) {
     tableView->refreshFooter()->endRefreshing();
-    if (!succeeded(reply)) {
+    if (!NetworkManager::succeeded(reply)) {
         VLProgressHUD::showFailureText(QStringLiteral("加载失败"));
         return;
     }
@@ -204,7 +200,7 @@ void SystemMessageViewController::commitDelete(TableView& table, const IndexPath
     NetworkManager::sharedInstance().deleteOneMessageWithMesasgeId(
         message->messageId,
         [self, message](const QJsonObject& reply) {
-            if (self && !succeeded(reply))
+            if (self && !NetworkManager::succeeded(reply))
                 self->deleteFailed(message);
         },
         [self, message](const HttpError&) {

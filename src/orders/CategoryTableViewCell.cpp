@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int W = Window::kWidth;
-
 QColor blue() {
     return colorWithHexString(QStringLiteral("#1A9EF2"), 1.0);
 }
@@ -29,16 +27,17 @@ CategoryTableViewCell::CategoryTableViewCell(const QString& reuseIdentifier, QWi
     // Grey until a picture comes, and for lines that have none.
     fillBackground(iconImageView, colorWithHexString(QStringLiteral("#d2d2d2"), 1.0));
 
-    categoryNameLabel =
-        plainLabel(QStringLiteral("categoryNameLabel"), this, QRect(70, 10, W - 70 - 80, 14), 14);
+    categoryNameLabel = plainLabel(QStringLiteral("categoryNameLabel"), this,
+                                   QRect(70, 10, Window::kWidth - 70 - 80, 14), 14);
     setLabelTextColor(categoryNameLabel, colorWithHexString(QStringLiteral("#747474"), 1.0));
-    countLabel = plainLabel(QStringLiteral("countLabel"), this, QRect(W - 80 - 14, 10, 80, 14), 14);
+    countLabel =
+        plainLabel(QStringLiteral("countLabel"), this, QRect(Window::kWidth - 80 - 14, 10, 80, 14), 14);
     countLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setLabelTextColor(countLabel, blue());
     priceLabel = plainLabel(QStringLiteral("priceLabel"), this, QRect(70, 46, 140, 14), 14);
     priceLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setLabelTextColor(priceLabel, blue());
-    sumLabel = plainLabel(QStringLiteral("sumLabel"), this, QRect(W - 14, 46, 0, 14), 14);
+    sumLabel = plainLabel(QStringLiteral("sumLabel"), this, QRect(Window::kWidth - 14, 46, 0, 14), 14);
     sumLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setLabelTextColor(sumLabel, blue());
 }
@@ -50,7 +49,7 @@ void CategoryTableViewCell::fillDataWithOrderCategroy(const VLOrderCategory& cat
     const QString sum = QStringLiteral("%1元").arg(category.total, 0, 'f', 2);
     const int width =
         sumLabel->fontMetrics().boundingRect(QRect(0, 0, 200, 100), Qt::TextWordWrap, sum).width();
-    sumLabel->setGeometry(W - width - 14, 46, width, 14);
+    sumLabel->setGeometry(Window::kWidth - width - 14, 46, width, 14);
     sumLabel->setText(sum);
     setLabelTextColor(sumLabel, blue());
 

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int W = Window::kWidth;
 constexpr int kPageHeight = Window::kHeight - 64 - MyOrderViewController::kMenuHeight;
 
 QPushButton* tabButton(const QString& name, const QString& title, int column, QWidget* parent) {
@@ -26,7 +25,8 @@ QPushButton* tabButton(const QString& name, const QString& title, int column, QW
     button->setObjectName(name);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setGeometry(column * W / 2, 0, W / 2, MyOrderViewController::kMenuHeight - 2);
+    button->setGeometry(column * Window::kWidth / 2, 0, Window::kWidth / 2,
+                        MyOrderViewController::kMenuHeight - 2);
     return button;
 }
 
@@ -51,7 +51,7 @@ void MyOrderViewController::viewDidLoad() {
 
     const QString title = titleForOrderType(chooseOrderType);
     setTitle(title);
-    orderTitleView = new OrderTitleView(QRect((W - 100) / 2, 20, 100, 44));
+    orderTitleView = new OrderTitleView(QRect((Window::kWidth - 100) / 2, 20, 100, 44));
     orderTitleView->setTitle(title);
     QPointer<MyOrderViewController> self(this);
     orderTitleView->tapHandler = [self] {
@@ -67,7 +67,7 @@ void MyOrderViewController::viewDidLoad() {
 void MyOrderViewController::initMenu() {
     menuView = new QWidget(this);
     menuView->setObjectName(QStringLiteral("menuView"));
-    menuView->setGeometry(0, 0, W, kMenuHeight);
+    menuView->setGeometry(0, 0, Window::kWidth, kMenuHeight);
     fillBackground(menuView, Qt::white);
     undoneButton = tabButton(QStringLiteral("undoneButton"), QStringLiteral("未完成"), 0, menuView);
     doneButton = tabButton(QStringLiteral("doneButton"), QStringLiteral("已完成"), 1, menuView);
@@ -78,18 +78,18 @@ void MyOrderViewController::initMenu() {
 
     bottomView = new QWidget(menuView);
     bottomView->setObjectName(QStringLiteral("bottomView"));
-    bottomView->setGeometry(0, kMenuHeight - 2, W / 2, 2);
+    bottomView->setGeometry(0, kMenuHeight - 2, Window::kWidth / 2, 2);
     fillBackground(bottomView, colorWithHexString(QStringLiteral("#1A9EF2"), 1.0));
 
     // A hairline: one device pixel under the tab strip.
     auto* lineView = new QWidget(this);
     lineView->setObjectName(QStringLiteral("lineView"));
-    lineView->setGeometry(0, kMenuHeight, W, 1);
+    lineView->setGeometry(0, kMenuHeight, Window::kWidth, 1);
     fillBackground(lineView, colorWithHexString(QStringLiteral("#dddddd"), 1.0));
 
     contentScrollView = new ScrollView(this);
     contentScrollView->setObjectName(QStringLiteral("contentScrollView"));
-    contentScrollView->setGeometry(0, kMenuHeight + 1, W, kPageHeight);
+    contentScrollView->setGeometry(0, kMenuHeight + 1, Window::kWidth, kPageHeight);
     // Only the tabs turn the pages, so the tabs and the pager never disagree.
     contentScrollView->setScrollEnabled(false);
     contentScrollView->setBackgroundColor(Qt::transparent);
@@ -100,10 +100,10 @@ void MyOrderViewController::placePage(OrderListPage* page, int column) {
     auto* container = qobject_cast<QWidget*>(screen->parent());
     if (!container || container->parent() != contentScrollView->contentView()) {
         container = new QWidget(contentScrollView->contentView());
-        container->setGeometry(column * W, 0, W, kPageHeight);
+        container->setGeometry(column * Window::kWidth, 0, Window::kWidth, kPageHeight);
         // Not a child screen of the hub: only its view is placed.
         screen->setParent(container);
-        screen->setGeometry(0, 0, W, kPageHeight);
+        screen->setGeometry(0, 0, Window::kWidth, kPageHeight);
         screen->loadViewIfNeeded();
         screen->show();
     }
@@ -145,7 +145,7 @@ void MyOrderViewController::loadViewControllerWithOrderType(qint64 orderType) {
     }
     placePage(undone, 0);
     placePage(done, 1);
-    contentScrollView->setContentSize(QSize(2 * W, kPageHeight));
+    contentScrollView->setContentSize(QSize(2 * Window::kWidth, kPageHeight));
     hubBarButtonItemChanged();
 }
 
@@ -170,13 +170,13 @@ void MyOrderViewController::selectTab(bool finished) {
     if (m_indicatorAnimation)
         m_indicatorAnimation->stop();
     const int from = bottomView->x();
-    const int to = finished ? W / 2 : 0;
+    const int to = finished ? Window::kWidth / 2 : 0;
     QPointer<QWidget> indicator(bottomView);
     m_indicatorAnimation = Animation::run(this, kTabMs, [indicator, from, to](double progress) {
         if (indicator)
             indicator->move(from + int((to - from) * progress), indicator->y());
     });
-    contentScrollView->setContentOffset(QPoint(finished ? W : 0, 0), false);
+    contentScrollView->setContentOffset(QPoint(finished ? Window::kWidth : 0, 0), false);
 }
 
 void MyOrderViewController::undoneButtonClick() {

@@ -14,11 +14,10 @@
 
 namespace {
 
-constexpr int W = Window::kWidth;
-constexpr int kLineHeight = 70;
+constexpr int kHistoryLineHeight = 70;
 
 int heightFor(int lines) {
-    return kLineHeight * lines + 126;
+    return kHistoryLineHeight * lines + 126;
 }
 
 QPoint lerp(QPoint from, QPoint to, double progress) {
@@ -38,7 +37,8 @@ OrderHistoryTableViewCell::OrderHistoryTableViewCell(const QString& reuseIdentif
     editButton->setCursor(Qt::PointingHandCursor);
 
     // Wide enough for the server's full visit time ("2099-12-20 09:30:00"), which 120 points cut.
-    dateLabel = plainLabel(QStringLiteral("dateLabel"), mainView, QRect(W - 200 - 14, 13, 200, 14), 13);
+    dateLabel =
+        plainLabel(QStringLiteral("dateLabel"), mainView, QRect(Window::kWidth - 200 - 14, 13, 200, 14), 13);
     dateLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setLabelTextColor(dateLabel, colorWithHexString(QStringLiteral("#747474"), 1.0));
 
@@ -72,13 +72,13 @@ void OrderHistoryTableViewCell::initTableViewBackControls() {
     const int bottom = linesBottom();
     sumTextLabel->setGeometry(14, bottom + 14, 38, 12);
     sumLabel->setGeometry(52, bottom + 14, 120, 12);
-    lineLabel2->setGeometry(14, bottom + 39, W - 28, 1);
+    lineLabel2->setGeometry(14, bottom + 39, Window::kWidth - 28, 1);
     serviceIconImageView->setGeometry(14, bottom + 46, 28, 28);
     // A circle, the photo clipped to it.
     serviceIconImageView->setMask(QRegion(serviceIconImageView->rect(), QRegion::Ellipse));
     serviceNameLabel->setGeometry(48, bottom + 53, 140, 14);
-    corporationNameLabel->setGeometry(W - 200 - 14, bottom + 54, 200, 12);
-    cancelLabel->setGeometry(W - 100 - 14, bottom + 53, 100, 14);
+    corporationNameLabel->setGeometry(Window::kWidth - 200 - 14, bottom + 54, 200, 12);
+    cancelLabel->setGeometry(Window::kWidth - 100 - 14, bottom + 53, 100, 14);
 }
 
 void OrderHistoryTableViewCell::fillDataWithOrder(const VLOrder& order) {

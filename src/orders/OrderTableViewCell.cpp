@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int W = Window::kWidth;
 constexpr int kLineHeight = 70;
 constexpr int kStepViewHeight = 40;
 
@@ -41,8 +40,8 @@ void lightArrow(QLabel* arrow, bool lit) {
 
 OrderTableViewCell::OrderTableViewCell(const QString& reuseIdentifier, QWidget* parent)
     : ServiceOrderCardCell(reuseIdentifier, kLineIdentifier, 224, 3, parent) {
-    countdownLabel =
-        plainLabel(QStringLiteral("countdownLabel"), mainView, QRect(W - 220 - 14, 13, 220, 14), 13);
+    countdownLabel = plainLabel(QStringLiteral("countdownLabel"), mainView,
+                                QRect(Window::kWidth - 220 - 14, 13, 220, 14), 13);
     countdownLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setLabelTextColor(countdownLabel, colorWithHexString(QStringLiteral("#747474"), 1.0));
 
@@ -55,8 +54,8 @@ OrderTableViewCell::OrderTableViewCell(const QString& reuseIdentifier, QWidget* 
 
     stepView = new QWidget(mainView);
     stepView->setObjectName(QStringLiteral("stepView"));
-    stepView->resize(W, kStepViewHeight);
-    const double stepWidth = (W - 56) / 5.0;
+    stepView->resize(Window::kWidth, kStepViewHeight);
+    const double stepWidth = (Window::kWidth - 56) / 5.0;
     for (int i = 0; i < 5; ++i) {
         static const char* const texts[] = {"成功下单", "已派工人", "上门中", "服务完成", "服务评价"};
         const int x = int(14 + i * (stepWidth + 7));
@@ -108,7 +107,7 @@ void OrderTableViewCell::initTableViewBackControls() {
         countdownLabel->show();
         sumTextLabel->setGeometry(14, bottom + 14, 38, 12);
         sumLabel->setGeometry(52, bottom + 14, 120, 12);
-        payButton->setGeometry(W - 14 - 60, bottom + 5, 60, 30);
+        payButton->setGeometry(Window::kWidth - 14 - 60, bottom + 5, 60, 30);
     } else if (cellStyle == kPaidStyle) {
         stepView->move(0, bottom);
         stepView->show();

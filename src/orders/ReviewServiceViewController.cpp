@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int W = Window::kWidth;
 constexpr int kStarViewTop = 10;
 constexpr int kStarViewHeight = 60;
 constexpr int kPhraseViewTop = kStarViewTop + kStarViewHeight + 10;
@@ -30,10 +29,6 @@ constexpr int kTextViewTop = kPhraseViewTop + kPhraseViewHeight + 10;
 constexpr int kTextBoxHeight = 170;
 
 const char* const kPlaceNames[] = {"One", "Two", "Three", "Four", "Five"};
-
-QColor hex(const char* color) {
-    return colorWithHexString(QString::fromLatin1(color), 1.0);
-}
 
 QWidget* whiteBox(const QString& name, QWidget* parent, const QRect& frame) {
     auto* box = new QWidget(parent);
@@ -50,10 +45,6 @@ QPushButton* iconButton(const QString& name, QWidget* parent) {
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     return button;
-}
-
-bool isSuccess(const QJsonObject& reply) {
-    return reply.value(QLatin1String("code")).toString() == QLatin1String("000000");
 }
 
 } // namespace
@@ -82,10 +73,10 @@ void ReviewServiceViewController::viewDidLoad() {
 }
 
 void ReviewServiceViewController::initUI() {
-    fillBackground(this, hex("#eff4f7"));
+    fillBackground(this, hexColor("#eff4f7"));
 
     QWidget* starView =
-        whiteBox(QStringLiteral("starView"), this, QRect(0, kStarViewTop, W, kStarViewHeight));
+        whiteBox(QStringLiteral("starView"), this, QRect(0, kStarViewTop, Window::kWidth, kStarViewHeight));
     QLabel* starCaption = plainLabel(QString(), starView, QRect(14, 0, 80, kStarViewHeight), 15);
     starCaption->setText(QStringLiteral("服务评分"));
     for (int i = 0; i < 5; ++i) {
@@ -98,9 +89,9 @@ void ReviewServiceViewController::initUI() {
         starButtons[i] = star;
     }
 
-    QWidget* phraseView =
-        whiteBox(QStringLiteral("phraseView"), this, QRect(0, kPhraseViewTop, W, kPhraseViewHeight));
-    const int placeWidth = (W - 28 - 10) / 2;
+    QWidget* phraseView = whiteBox(QStringLiteral("phraseView"), this,
+                                   QRect(0, kPhraseViewTop, Window::kWidth, kPhraseViewHeight));
+    const int placeWidth = (Window::kWidth - 28 - 10) / 2;
     for (int i = 0; i < kPlaces; ++i) {
         const QString place = QLatin1String(kPlaceNames[i]);
         QPushButton* button = iconButton(QStringLiteral("text%1Button").arg(place), phraseView);
@@ -114,7 +105,7 @@ void ReviewServiceViewController::initUI() {
         WidgetTag::setTag(button, 0);
         QLabel* label = plainLabel(QStringLiteral("text%1Label").arg(place), button,
                                    QRect(24, 0, placeWidth - 24, kPhraseHeight - 4), 14);
-        setLabelTextColor(label, hex("#747474"));
+        setLabelTextColor(label, hexColor("#747474"));
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         // A place shows only once a phrase has arrived for it, so every mark shown is sent.
         button->hide();
@@ -123,27 +114,28 @@ void ReviewServiceViewController::initUI() {
         textLabels[i] = label;
     }
 
-    QWidget* textBox = whiteBox(QStringLiteral("textBox"), this, QRect(0, kTextViewTop, W, kTextBoxHeight));
+    QWidget* textBox =
+        whiteBox(QStringLiteral("textBox"), this, QRect(0, kTextViewTop, Window::kWidth, kTextBoxHeight));
     reviewTextView = new QPlainTextEdit(textBox);
     reviewTextView->setObjectName(QStringLiteral("reviewTextView"));
     reviewTextView->setFrameShape(QFrame::NoFrame);
-    reviewTextView->setGeometry(10, 10, W - 20, kTextBoxHeight - 40);
+    reviewTextView->setGeometry(10, 10, Window::kWidth - 20, kTextBoxHeight - 40);
     reviewTextView->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; font-size: 14px; }"));
     reviewTextView->installEventFilter(this);
     connect(reviewTextView, &QPlainTextEdit::textChanged, this,
             &ReviewServiceViewController::textViewDidChange);
 
-    placeholderLabel =
-        plainLabel(QStringLiteral("placeholderLabel"), reviewTextView, QRect(6, 6, W - 40, 16), 14);
+    placeholderLabel = plainLabel(QStringLiteral("placeholderLabel"), reviewTextView,
+                                  QRect(6, 6, Window::kWidth - 40, 16), 14);
     placeholderLabel->setText(QStringLiteral("请写下您对本次服务的评价"));
-    setLabelTextColor(placeholderLabel, hex("#b5b8be"));
+    setLabelTextColor(placeholderLabel, hexColor("#b5b8be"));
     placeholderLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     workNumberLabel = plainLabel(QStringLiteral("workNumberLabel"), textBox,
-                                 QRect(W - 94, kTextBoxHeight - 26, 80, 16), 13);
+                                 QRect(Window::kWidth - 94, kTextBoxHeight - 26, 80, 16), 13);
     workNumberLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     workNumberLabel->setText(QString::number(kWorkNumber));
-    setLabelTextColor(workNumberLabel, hex("#999999"));
+    setLabelTextColor(workNumberLabel, hexColor("#999999"));
 }
 
 void ReviewServiceViewController::loadFixedReviews() {
@@ -156,7 +148,7 @@ void ReviewServiceViewController::loadFixedReviews() {
             if (!self)
                 return;
             self->m_loading = false;
-            if (isSuccess(reply))
+            if (NetworkManager::succeeded(reply))
                 self->fixedReviewsArrived(reply);
             else
                 self->loadingStatusView->showNetworkError();
@@ -274,7 +266,7 @@ void ReviewServiceViewController::confirmReviewClick() {
     NetworkManager::sharedInstance().reviewOrderWithOrderId(
         orderId, starCount, text, ids,
         [self, completion, failed](const QJsonObject& reply) {
-            if (!isSuccess(reply)) {
+            if (!NetworkManager::succeeded(reply)) {
                 failed();
                 return;
             }

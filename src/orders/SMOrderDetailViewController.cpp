@@ -7,6 +7,7 @@
 #include "platform/Images.h"
 #include "platform/ScrollView.h"
 #include "platform/TableView.h"
+#include "platform/Window.h"
 #include "ui/LoadingStatusView.h"
 #include "ui/PlainLabel.h"
 #include "ui/UIColorHex.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int W = 375;
 constexpr int kPromptHeight = 30;
 constexpr int kOrderInfoHeight = 112;
 constexpr int kLinesTitleHeight = 30;
@@ -30,17 +30,13 @@ constexpr int kAmountsHeight = 90;
 constexpr int kUserInfoHeight = 70;
 constexpr int kGap = 6;
 
-QColor hex(const char* color) {
-    return colorWithHexString(QString::fromLatin1(color), 1.0);
-}
-
 QWidget* hairline(const QString& name, QWidget* parent, int x, int y, int width) {
     auto* line = new QWidget(parent);
     line->setObjectName(name);
     // One device pixel whatever the screen's scale.
     const double scale = parent->devicePixelRatioF() > 0 ? parent->devicePixelRatioF() : 1.0;
     line->setGeometry(x, y, width, qMax(1, int(1.0 / scale)));
-    fillBackground(line, hex("#dddddd"));
+    fillBackground(line, hexColor("#dddddd"));
     return line;
 }
 
@@ -63,10 +59,6 @@ QLabel* valueLabel(const QString& name, QWidget* parent, const QRect& frame) {
     return label;
 }
 
-bool isSuccess(const QJsonObject& reply) {
-    return reply.value(QLatin1String("code")).toString() == QLatin1String("000000");
-}
-
 } // namespace
 
 SMOrderDetailViewController::SMOrderDetailViewController(QWidget* parent) : BackViewController(parent) {}
@@ -79,7 +71,7 @@ SMOrderDetailViewController::~SMOrderDetailViewController() {
 void SMOrderDetailViewController::viewDidLoad() {
     BackViewController::viewDidLoad();
     setTitle(QStringLiteral("订单详情"));
-    fillBackground(this, hex("#eff4f7"));
+    fillBackground(this, hexColor("#eff4f7"));
     buildPage();
     loadingStatusView = new LoadingStatusView(this);
     QPointer<SMOrderDetailViewController> self(this);
@@ -94,33 +86,34 @@ void SMOrderDetailViewController::viewDidLoad() {
 void SMOrderDetailViewController::buildPage() {
     mainScrollView = new ScrollView(this);
     mainScrollView->setObjectName(QStringLiteral("mainScrollView"));
-    mainScrollView->setBackgroundColor(hex("#eff4f7"));
+    mainScrollView->setBackgroundColor(hexColor("#eff4f7"));
     mainView = new QWidget(mainScrollView->contentView());
     mainView->setObjectName(QStringLiteral("mainView"));
 
-    promptLabel = plainLabel(QStringLiteral("promptLabel"), mainView, QRect(0, 0, W, kPromptHeight), 13);
+    promptLabel =
+        plainLabel(QStringLiteral("promptLabel"), mainView, QRect(0, 0, Window::kWidth, kPromptHeight), 13);
     promptLabel->setAlignment(Qt::AlignCenter);
     promptLabel->setAutoFillBackground(true);
-    fillBackground(promptLabel, hex("#FFF6E5"));
-    setLabelTextColor(promptLabel, hex("#FF5A00"));
+    fillBackground(promptLabel, hexColor("#FFF6E5"));
+    setLabelTextColor(promptLabel, hexColor("#FF5A00"));
 
     orderInfoView = whiteSection(QStringLiteral("orderInfoView"), mainView);
     orderNumberLabel =
         plainLabel(QStringLiteral("orderNumberLabel"), orderInfoView, QRect(12, 0, 250, 36), 14);
     orderStateLabel = valueLabel(QStringLiteral("orderStateLabel"), orderInfoView, QRect(263, 0, 100, 36));
-    setLabelTextColor(orderStateLabel, hex("#1A9EF2"));
-    hairline(QStringLiteral("orderInfoLineView"), orderInfoView, 12, 36, W - 12);
+    setLabelTextColor(orderStateLabel, hexColor("#1A9EF2"));
+    hairline(QStringLiteral("orderInfoLineView"), orderInfoView, 12, 36, Window::kWidth - 12);
     orderDateLabel = plainLabel(QStringLiteral("orderDateLabel"), orderInfoView, QRect(12, 40, 351, 22), 13);
     deliveryTimeLabel =
         plainLabel(QStringLiteral("deliveryTimeLabel"), orderInfoView, QRect(12, 62, 351, 22), 13);
     remarkLabel = plainLabel(QStringLiteral("remarkLabel"), orderInfoView, QRect(12, 84, 351, 22), 13);
     for (QLabel* label : {orderDateLabel, deliveryTimeLabel, remarkLabel})
-        setLabelTextColor(label, hex("#747474"));
+        setLabelTextColor(label, hexColor("#747474"));
 
     auto* linesTitle = whiteSection(QStringLiteral("linesTitleView"), mainView);
     caption(QStringLiteral("商品清单"), linesTitle, QRect(12, 0, 200, kLinesTitleHeight));
-    hairline(QStringLiteral("categoryLineView"), linesTitle, 0, kLinesTitleHeight - 1, W);
-    linesTitle->resize(W, kLinesTitleHeight);
+    hairline(QStringLiteral("categoryLineView"), linesTitle, 0, kLinesTitleHeight - 1, Window::kWidth);
+    linesTitle->resize(Window::kWidth, kLinesTitleHeight);
 
     tableView = new TableView(mainView);
     tableView->setObjectName(QStringLiteral("tableView"));
@@ -132,40 +125,40 @@ void SMOrderDetailViewController::buildPage() {
     tableView->setDataSource(this);
 
     auto* amountsView = whiteSection(QStringLiteral("amountsView"), mainView);
-    amountsView->resize(W, kAmountsHeight);
-    hairline(QStringLiteral("amountsLineView"), amountsView, 0, 0, W);
+    amountsView->resize(Window::kWidth, kAmountsHeight);
+    hairline(QStringLiteral("amountsLineView"), amountsView, 0, 0, Window::kWidth);
     caption(QStringLiteral("商品总额"), amountsView, QRect(12, 0, 150, 30));
     totalAmountLabel = valueLabel(QStringLiteral("totalAmountLabel"), amountsView, QRect(213, 0, 150, 30));
     caption(QStringLiteral("优惠券"), amountsView, QRect(12, 30, 150, 30));
     couponAmountLabel = valueLabel(QStringLiteral("couponAmountLabel"), amountsView, QRect(213, 30, 150, 30));
     caption(QStringLiteral("实付款"), amountsView, QRect(12, 60, 150, 30));
     amountLabel = valueLabel(QStringLiteral("amountLabel"), amountsView, QRect(213, 60, 150, 30));
-    setLabelTextColor(amountLabel, hex("#FF5A00"));
+    setLabelTextColor(amountLabel, hexColor("#FF5A00"));
 
     userInfoView = whiteSection(QStringLiteral("userInfoView"), mainView);
     userNamePhoneLable =
         plainLabel(QStringLiteral("userNamePhoneLable"), userInfoView, QRect(12, 8, 351, 24), 14);
     addressLabel = plainLabel(QStringLiteral("addressLabel"), userInfoView, QRect(12, 34, 351, 30), 13);
     addressLabel->setWordWrap(true);
-    setLabelTextColor(addressLabel, hex("#747474"));
+    setLabelTextColor(addressLabel, hexColor("#747474"));
 
     refundButton = new QPushButton(QStringLiteral("申请退款"), mainView);
     refundButton->setObjectName(QStringLiteral("refundButton"));
     refundButton->setStyleSheet(
         QStringLiteral("QPushButton { border: none; background: white; color: #1A9EF2; font-size: 15px; }"));
     connect(refundButton, &QPushButton::clicked, this, &SMOrderDetailViewController::refundButtonClick);
-    refundLineTopView = hairline(QStringLiteral("refundLineTopView"), mainView, 0, 0, W);
-    refundLineBottomView = hairline(QStringLiteral("refundLineBottomView"), mainView, 0, 0, W);
+    refundLineTopView = hairline(QStringLiteral("refundLineTopView"), mainView, 0, 0, Window::kWidth);
+    refundLineBottomView = hairline(QStringLiteral("refundLineBottomView"), mainView, 0, 0, Window::kWidth);
 
     bottomView = whiteSection(QStringLiteral("bottomView"), this);
-    hairline(QStringLiteral("lineView"), bottomView, 0, 0, W);
+    hairline(QStringLiteral("lineView"), bottomView, 0, 0, Window::kWidth);
     caption(QStringLiteral("实付款："), bottomView, QRect(12, 0, 70, kBarHeight));
     payAmountLabel =
         plainLabel(QStringLiteral("payAmountLabel"), bottomView, QRect(80, 0, 150, kBarHeight), 16, true);
-    setLabelTextColor(payAmountLabel, hex("#FF5A00"));
+    setLabelTextColor(payAmountLabel, hexColor("#FF5A00"));
     gotoPaymentButton = new QPushButton(QStringLiteral("去支付"), bottomView);
     gotoPaymentButton->setObjectName(QStringLiteral("gotoPaymentButton"));
-    gotoPaymentButton->setGeometry(W - 120, 0, 120, kBarHeight);
+    gotoPaymentButton->setGeometry(Window::kWidth - 120, 0, 120, kBarHeight);
     gotoPaymentButton->setStyleSheet(
         QStringLiteral("QPushButton { border: none; background: #1A9EF2; color: white; font-size: 16px; }"));
     connect(gotoPaymentButton, &QPushButton::clicked, this,
@@ -193,24 +186,24 @@ void SMOrderDetailViewController::layoutMainView() {
     bottomView->setGeometry(0, height() - kBarHeight, width(), kBarHeight);
 
     int y = m_orderInfoTop;
-    orderInfoView->setGeometry(0, y, W, kOrderInfoHeight);
+    orderInfoView->setGeometry(0, y, Window::kWidth, kOrderInfoHeight);
     y += kOrderInfoHeight + kGap;
     mainView->findChild<QWidget*>(QStringLiteral("linesTitleView"))->move(0, y);
     y += kLinesTitleHeight;
     const int tableHeight = int(categroyList->size()) * kLineHeight;
-    tableView->setGeometry(0, y, W, tableHeight);
+    tableView->setGeometry(0, y, Window::kWidth, tableHeight);
     y += tableHeight;
     mainView->findChild<QWidget*>(QStringLiteral("amountsView"))->move(0, y);
     y += kAmountsHeight + kGap;
-    userInfoView->setGeometry(0, y, W, kUserInfoHeight);
+    userInfoView->setGeometry(0, y, Window::kWidth, kUserInfoHeight);
     y += kUserInfoHeight + kGap;
-    refundButton->setGeometry(0, y, W, refundButtonHeight);
+    refundButton->setGeometry(0, y, Window::kWidth, refundButtonHeight);
     refundLineTopView->move(0, y);
     refundLineBottomView->move(0, y + refundButtonHeight - refundLineBottomView->height());
     y += refundButtonHeight;
 
-    mainView->setGeometry(0, 0, W, y);
-    mainScrollView->setContentSize(QSize(W, y));
+    mainView->setGeometry(0, 0, Window::kWidth, y);
+    mainScrollView->setContentSize(QSize(Window::kWidth, y));
 }
 
 void SMOrderDetailViewController::requestDetail() {
@@ -224,7 +217,7 @@ void SMOrderDetailViewController::requestDetail() {
             if (!self)
                 return;
             self->m_requesting = false;
-            if (isSuccess(reply))
+            if (NetworkManager::succeeded(reply))
                 self->detailArrived(reply);
             else
                 self->detailFailed();
@@ -365,7 +358,7 @@ void SMOrderDetailViewController::cancelOrder() {
     NetworkManager::sharedInstance().cancelSuperOrderWithOrderId(
         cancelled->orderId,
         [self, cancelled, completion](const QJsonObject& reply) {
-            if (!isSuccess(reply)) {
+            if (!NetworkManager::succeeded(reply)) {
                 VLProgressHUD::showFailureText(QStringLiteral("取消失败"));
                 return;
             }
@@ -415,7 +408,7 @@ void SMOrderDetailViewController::refundOrder() {
     NetworkManager::sharedInstance().superOrderRefundWithOrderId(
         refunded->orderId,
         [self, refunded, completion](const QJsonObject& reply) {
-            if (!isSuccess(reply)) {
+            if (!NetworkManager::succeeded(reply)) {
                 VLProgressHUD::showFailureText(QStringLiteral("申请失败"));
                 return;
             }
@@ -430,8 +423,9 @@ void SMOrderDetailViewController::refundOrder() {
 }
 
 void SMOrderDetailViewController::phoneHelpButtonItemClick() {
-    auto* sheet = new VLActionSheet(
-        {QStringLiteral("联系商家（取消订单）"), QStringLiteral("联系客服（投诉建议）")}, hex("#1A9EF2"));
+    auto* sheet =
+        new VLActionSheet({QStringLiteral("联系商家（取消订单）"), QStringLiteral("联系客服（投诉建议）")},
+                          hexColor("#1A9EF2"));
     QPointer<SMOrderDetailViewController> self(this);
     sheet->setButtonClickIndexHandler([self](int index) {
         if (!self)

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int W = Window::kWidth;
 constexpr int kLinesTop = 40;
 
 } // namespace
@@ -24,7 +23,7 @@ ServiceOrderCardCell::ServiceOrderCardCell(const QString& reuseIdentifier, const
 
     mainView = new QWidget(this);
     mainView->setObjectName(QStringLiteral("mainView"));
-    mainView->setGeometry(0, cardTop, W, int(cellHeight) - 6);
+    mainView->setGeometry(0, cardTop, Window::kWidth, int(cellHeight) - 6);
     fillBackground(mainView, Qt::white);
 
     pointLabel = plainLabel(QStringLiteral("pointLabel"), mainView, QRect(14, 10, 2, 20), 14);
@@ -36,7 +35,7 @@ ServiceOrderCardCell::ServiceOrderCardCell(const QString& reuseIdentifier, const
 
     tableView = new TableView(mainView);
     tableView->setObjectName(QStringLiteral("tableView"));
-    tableView->setGeometry(0, kLinesTop, W, 140);
+    tableView->setGeometry(0, kLinesTop, Window::kWidth, 140);
     tableView->setRowHeight(CategoryTableViewCell::kHeight);
     tableView->setScrollEnabled(false);
     // The whole card is the list's row: a tap on a line is a tap on the order.
@@ -57,7 +56,7 @@ ServiceOrderCardCell::~ServiceOrderCardCell() {
 }
 
 QLabel* ServiceOrderCardCell::hairline(const QString& objectName, QWidget* parent, int y) {
-    QLabel* line = plainLabel(objectName, parent, QRect(14, y, W - 28, 1), 1);
+    QLabel* line = plainLabel(objectName, parent, QRect(14, y, Window::kWidth - 28, 1), 1);
     fillBackground(line, colorWithHexString(QStringLiteral("#dddddd"), 1.0));
     return line;
 }
@@ -73,9 +72,9 @@ void ServiceOrderCardCell::fillCard(const VLOrder& order) {
 }
 
 void ServiceOrderCardCell::sizeCard(int count) {
-    mainView->resize(W, int(cellHeight) - 6);
+    mainView->resize(Window::kWidth, int(cellHeight) - 6);
     tableViewCount = count;
-    tableView->resize(W, CategoryTableViewCell::kHeight * count);
+    tableView->resize(Window::kWidth, CategoryTableViewCell::kHeight * count);
     initTableViewBackControls();
     tableView->reloadData();
 }

@@ -4,7 +4,7 @@
 
 namespace {
 constexpr double kDot = 7.0;
-constexpr double kGap = 9.0;
+constexpr double kDotGap = 9.0;
 } // namespace
 
 PageControl::PageControl(QWidget* parent) : QWidget(parent) {
@@ -38,12 +38,12 @@ void PageControl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const double rowWidth = m_numberOfPages * kDot + (m_numberOfPages - 1) * kGap;
+    const double rowWidth = m_numberOfPages * kDot + (m_numberOfPages - 1) * kDotGap;
     double x = (width() - rowWidth) / 2;
     const double y = (height() - kDot) / 2;
     for (int i = 0; i < m_numberOfPages; ++i) {
         painter.setBrush(i == m_currentPage ? m_currentColor : m_pageColor);
         painter.drawEllipse(QRectF(x, y, kDot, kDot));
-        x += kDot + kGap;
+        x += kDot + kDotGap;
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/Animation.h"
 #include "platform/PickerViewDataSource.h"
 #include "platform/PickerViewDelegate.h"
+#include "platform/ScrollView.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int kTapSlop = 6;
 constexpr int kTurnMs = 250;
 const QColor kBandLine(0xd0, 0xd0, 0xd0);
 const char* const kTitleLabelName = "pickerRowLabel";
@@ -267,7 +267,7 @@ void PickerView::mouseMoveEvent(QMouseEvent* event) {
     if (m_pressedComponent < 0)
         return;
     const int dy = event->position().toPoint().y() - m_pressPos.y();
-    if (!m_dragging && std::abs(dy) <= kTapSlop)
+    if (!m_dragging && std::abs(dy) <= ScrollView::kTapSlop)
         return;
     m_dragging = true;
     Component& component = m_components[m_pressedComponent];

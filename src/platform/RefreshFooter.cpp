@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 
 namespace {
-constexpr int kHeight = 44;
+constexpr int kFooterHeight = 44;
 const char* const kIdleText = "点击或上拉加载更多";
 const char* const kRefreshingText = "正在加载更多的数据...";
 } // namespace
@@ -16,7 +16,7 @@ RefreshFooter::RefreshFooter(std::function<void()> refreshingBlock, QWidget* par
 }
 
 QSize RefreshFooter::sizeHint() const {
-    return {0, kHeight};
+    return {0, kFooterHeight};
 }
 
 void RefreshFooter::setState(State state, const QString& text) {

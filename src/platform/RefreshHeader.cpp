@@ -3,7 +3,7 @@
 #include "platform/ScrollView.h"
 
 namespace {
-constexpr int kHeight = 54;
+constexpr int kHeaderHeight = 54;
 }
 
 RefreshHeader::RefreshHeader(std::function<void()> refreshingBlock, QWidget* parent)
@@ -12,7 +12,7 @@ RefreshHeader::RefreshHeader(std::function<void()> refreshingBlock, QWidget* par
 }
 
 QSize RefreshHeader::sizeHint() const {
-    return {0, kHeight};
+    return {0, kHeaderHeight};
 }
 
 void RefreshHeader::setState(State state) {
@@ -54,7 +54,7 @@ void RefreshHeader::scrollViewMoved() {
     if (isRefreshing() || !view || !view->isDragging())
         return;
     const int pulled = view->minimumContentOffset().y() - view->contentOffset().y();
-    setState(pulled >= kHeight ? State::Pulling : State::Idle);
+    setState(pulled >= kHeaderHeight ? State::Pulling : State::Idle);
 }
 
 bool RefreshHeader::scrollViewReleased() {

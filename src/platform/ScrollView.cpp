@@ -13,8 +13,6 @@
 
 namespace {
 
-// Movement under this many pixels still counts as a click.
-constexpr int kTapSlop = 6;
 constexpr int kSettleMs = 250;
 constexpr int kKeyStep = 40;
 // A page changes when a drag went this far towards it, even short of half a page.

@@ -18,6 +18,9 @@
 class ScrollView : public QAbstractScrollArea {
     Q_OBJECT
 public:
+    // How far a press may move and still count as a tap rather than a drag.
+    static constexpr int kTapSlop = 6;
+
     explicit ScrollView(QWidget* parent = nullptr);
     ~ScrollView() override;
 

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kTapSlop = 6;
 constexpr int kSwipeMs = 200;
 constexpr int kDeleteButtonMinWidth = 74;
 

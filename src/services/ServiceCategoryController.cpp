@@ -32,7 +32,6 @@
 namespace {
 
 const QString kServiceChanged = QStringLiteral("serviceChanged");
-const QString kSuccessCode = QStringLiteral("000000");
 constexpr int kTabHeight = 38;
 constexpr int kTabGap = 10;
 constexpr int kTabCharWidth = 22;
@@ -165,7 +164,7 @@ void ServiceCategoryController::loadServiceCategoryDataWhenClickedAtSecondLevelI
 }
 
 void ServiceCategoryController::tabsArrived(const QJsonObject& reply) {
-    if (reply.value(QStringLiteral("code")).toString() != kSuccessCode)
+    if (!NetworkManager::succeeded(reply))
         return;
     dataSourceArray = Records::listFromJSON<ServiceCategoryModel>(categoryList(reply));
     // Every tab's lists exist before a tab is chosen: the choice reads them.
@@ -348,7 +347,7 @@ void ServiceCategoryController::loadSecondLevelDataWhenClickedInTopViewAtIndex(i
             if (!self->dataSourceArray || self->dataSourceArray->value(index) != tab)
                 return;
             LoadingStatusView* view = self->m_loadingViews.value(index);
-            if (reply.value(QStringLiteral("code")).toString() != kSuccessCode) {
+            if (!NetworkManager::succeeded(reply)) {
                 if (view)
                     view->showNetworkError();
                 return;

@@ -19,7 +19,7 @@ namespace {
 
 const QSize kButtonSize(26, 26);
 // Below the square picture: name, price and the quantity control.
-constexpr int kTextHeight = 84;
+constexpr int kCakeTextHeight = 84;
 
 QPushButton* countButton(const QString& objectName, QWidget* parent) {
     auto* button = new QPushButton(parent);
@@ -59,7 +59,7 @@ CakeBookCollectionCell::CakeBookCollectionCell(QWidget* parent)
 void CakeBookCollectionCell::resizeEvent(QResizeEvent* event) {
     CollectionViewCell::resizeEvent(event);
     const int w = width();
-    const int side = qMax(0, qMin(w, height() - kTextHeight));
+    const int side = qMax(0, qMin(w, height() - kCakeTextHeight));
     m_cakeImageView->setGeometry(0, 0, w, side);
     m_cakeNameLabel->setGeometry(8, side + 8, w - 16, 20);
     m_cakeSinglePriceLabel->setGeometry(8, side + 48, w / 2 - 8, 26);

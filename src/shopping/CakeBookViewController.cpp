@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kGap = 4;
+constexpr int kCakeGap = 4;
 // Below the square picture of an item: its name, price and quantity control.
 constexpr int kItemTextHeight = 84;
 
@@ -60,9 +60,9 @@ void CakeBookViewController::basicViewSetup() {
     m_cakeListCollectionView = new CollectionView(this);
     m_cakeListCollectionView->setObjectName(QStringLiteral("cakeListCollectionView"));
     m_cakeListCollectionView->setBackgroundColor(colorWithHexString(QStringLiteral("#eff4f7"), 1.0));
-    m_cakeListCollectionView->setMinimumInteritemSpacing(kGap);
-    m_cakeListCollectionView->setMinimumLineSpacing(kGap);
-    m_cakeListCollectionView->setSectionInset(QMargins(kGap, kGap, kGap, 0));
+    m_cakeListCollectionView->setMinimumInteritemSpacing(kCakeGap);
+    m_cakeListCollectionView->setMinimumLineSpacing(kCakeGap);
+    m_cakeListCollectionView->setSectionInset(QMargins(kCakeGap, kCakeGap, kCakeGap, 0));
     m_cakeListCollectionView->registerCell(CakeBookCollectionCell::kReuseIdentifier,
                                            [] { return new CakeBookCollectionCell; });
     m_cakeListCollectionView->registerHeader(CollectionheadView::kReuseIdentifier,

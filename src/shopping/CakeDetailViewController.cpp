@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kTextHeight = 70;
+constexpr int kDetailTextHeight = 70;
 constexpr int kTipHeight = 30;
 
 QUrl imageUrl(const QString& path) {
@@ -98,7 +98,7 @@ void CakeDetailViewController::resizeEvent(QResizeEvent* event) {
     m_productImageView->setGeometry(0, 0, w, w);
     m_productNameLabel->setGeometry(12, w + 8, w - 24, 24);
     m_productSinglePriceLabel->setGeometry(12, w + 38, w - 24, 24);
-    m_tipView->setGeometry(0, w + kTextHeight, w, kTipHeight);
+    m_tipView->setGeometry(0, w + kDetailTextHeight, w, kTipHeight);
     if (!m_detailImageView)
         m_mainView->resize(w, qMax(contentHeight, m_tipView->geometry().bottom() + 1));
     m_scrollView->setContentSize(m_mainView->size());

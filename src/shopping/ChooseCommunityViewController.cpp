@@ -1,5 +1,6 @@
 #include "shopping/ChooseCommunityViewController.h"
 
+#include "api/NetworkManager.h"
 #include "app/VLTabbarController.h"
 #include "chat/IMDataBaseManager.h"
 #include "core/CacheManager.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-const QString kSuccessCode = QStringLiteral("000000");
 const QString kCommunityNoticeKey = QStringLiteral("selectedCommunityNotice");
 const QString kShopIdKey = QStringLiteral("FPShopId");
 
@@ -117,7 +117,7 @@ void ChooseCommunityViewController::shopInformationData() {
 }
 
 void ChooseCommunityViewController::shopInformationArrived(const QJsonObject& reply) {
-    if (reply.value("code").toString() != kSuccessCode) {
+    if (!NetworkManager::succeeded(reply)) {
         VLProgressHUD::showFailureText(QStringLiteral("小区商铺信息请求失败！"));
         return;
     }

@@ -11,14 +11,6 @@
 #include <QMouseEvent>
 #include <QUrl>
 
-namespace {
-
-QColor hex(const char* text) {
-    return colorWithHexString(QString::fromLatin1(text), 1.0);
-}
-
-} // namespace
-
 CollectionheadView::CollectionheadView(QWidget* parent)
     : ReusableView(kReuseIdentifier, parent),
       m_productImageView(plainLabel(QStringLiteral("productImageView"), this, QRect(10, 10, 60, 60), 12)),
@@ -35,13 +27,13 @@ CollectionheadView::CollectionheadView(QWidget* parent)
     m_productImageView->setStyleSheet(
         QStringLiteral("QLabel { border: 1px solid #dddddd; border-radius: 4px; }"));
     for (QLabel* label : {m_onSaleTimeLabel, m_productPriceLabel, m_noticeContentLabel})
-        setLabelTextColor(label, hex("#747474"));
+        setLabelTextColor(label, hexColor("#747474"));
     m_noticeView->setObjectName(QStringLiteral("noticeView"));
     m_noticeView->setCursor(Qt::PointingHandCursor);
     m_noticeView->installEventFilter(this);
-    fillBackground(m_noticeView, hex("#fff9e6"));
+    fillBackground(m_noticeView, hexColor("#fff9e6"));
     m_liheH->setObjectName(QStringLiteral("liheH"));
-    fillBackground(m_liheH, hex("#dddddd"));
+    fillBackground(m_liheH, hexColor("#dddddd"));
 }
 
 void CollectionheadView::resizeEvent(QResizeEvent* event) {

@@ -10,10 +10,6 @@ namespace {
 
 const QSize kMarkerSize(24, 14);
 
-QColor hex(const char* text) {
-    return colorWithHexString(QString::fromLatin1(text), 1.0);
-}
-
 } // namespace
 
 FPFirstListCell::FPFirstListCell(QWidget* parent)
@@ -36,9 +32,9 @@ FPFirstListCell::FPFirstListCell(QWidget* parent)
 
 void FPFirstListCell::setSelected(bool selected, bool animated) {
     TableViewCell::setSelected(selected, animated);
-    fillBackground(m_selectedTipView, hex(selected ? "#1a9ef2" : "#eff4f7"));
-    setLabelTextColor(m_productFirstNameLabel, hex(selected ? "#1a9ef2" : "#747474"));
-    setBackgroundColor(selected ? Qt::white : hex("#eff4f7"));
+    fillBackground(m_selectedTipView, hexColor(selected ? "#1a9ef2" : "#eff4f7"));
+    setLabelTextColor(m_productFirstNameLabel, hexColor(selected ? "#1a9ef2" : "#747474"));
+    setBackgroundColor(selected ? Qt::white : hexColor("#eff4f7"));
 }
 
 void FPFirstListCell::specialPriceTipViewHide(bool hide) {

@@ -38,7 +38,7 @@ const QString kGrey = QStringLiteral("#b5b8be");
 const QString kCouponColour = QStringLiteral("#ffc108");
 constexpr int kAddressHeight = 70;
 constexpr int kOrderInfoHeight = 132;
-constexpr int kGap = 6;
+constexpr int kSectionGap = 6;
 constexpr int kBottomHeight = 49;
 constexpr qint64 kNoCoupon = -100;
 constexpr int kMemberTabIndex = 3;
@@ -272,11 +272,12 @@ void FPOrderComfirmViewController::layoutPage() {
     const int w = width();
     const int goodsCount = dataArray ? int(dataArray->size()) : 0;
     const int productHeight = SMOerderShowCell::kHeight * goodsCount + 120;
-    m_firstCreatOrderShowView->setGeometry(0, kGap, w, kAddressHeight);
-    m_notFirstOrderShowView->setGeometry(0, kGap, w, kAddressHeight);
-    m_orderInfoView->setGeometry(0, kGap + kAddressHeight + kGap, w, kOrderInfoHeight);
-    m_productDetailView->setGeometry(0, m_orderInfoView->geometry().bottom() + 1 + kGap, w, productHeight);
-    const int mainHeight = kAddressHeight + kOrderInfoHeight + productHeight + 3 * kGap;
+    m_firstCreatOrderShowView->setGeometry(0, kSectionGap, w, kAddressHeight);
+    m_notFirstOrderShowView->setGeometry(0, kSectionGap, w, kAddressHeight);
+    m_orderInfoView->setGeometry(0, kSectionGap + kAddressHeight + kSectionGap, w, kOrderInfoHeight);
+    m_productDetailView->setGeometry(0, m_orderInfoView->geometry().bottom() + 1 + kSectionGap, w,
+                                     productHeight);
+    const int mainHeight = kAddressHeight + kOrderInfoHeight + productHeight + 3 * kSectionGap;
     m_mainView->setGeometry(0, 0, w, mainHeight);
     m_scrollView->setGeometry(0, 0, w, height() - kBottomHeight);
     m_scrollView->setContentSize(QSize(w, mainHeight));

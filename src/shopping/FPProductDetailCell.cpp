@@ -20,10 +20,6 @@ const QSize kButtonSize(26, 26);
 const QSize kTagSize(30, 30);
 constexpr int kControlWidth = 92;
 
-QColor hex(const char* text) {
-    return colorWithHexString(QString::fromLatin1(text), 1.0);
-}
-
 QPushButton* countButton(const QString& objectName, QWidget* parent, int x) {
     auto* button = new QPushButton(parent);
     button->setObjectName(objectName);
@@ -56,13 +52,13 @@ FPProductDetailCell::FPProductDetailCell(QWidget* parent)
       m_countOperatorView(new QWidget(this)), m_line(new QWidget(this)) {
     m_productImageView->setScaledContents(true);
     m_productNameLabel->setWordWrap(false);
-    setLabelTextColor(m_productNameLabel, hex("#333333"));
-    setLabelTextColor(m_productDescriptionLabel, hex("#747474"));
-    setLabelTextColor(m_productSinglePriceLabel, hex("#ff5a00"));
+    setLabelTextColor(m_productNameLabel, hexColor("#333333"));
+    setLabelTextColor(m_productDescriptionLabel, hexColor("#747474"));
+    setLabelTextColor(m_productSinglePriceLabel, hexColor("#ff5a00"));
     // Lies under the quantity control and shows only where the control is blanked.
     m_stockLackTipLabel->setText(QStringLiteral("暂时缺货"));
     m_stockLackTipLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setLabelTextColor(m_stockLackTipLabel, hex("#aaaaaa"));
+    setLabelTextColor(m_stockLackTipLabel, hexColor("#aaaaaa"));
 
     m_countOperatorView->setObjectName(QStringLiteral("countOperatorView"));
     m_countOperatorView->setAutoFillBackground(true);
@@ -77,7 +73,7 @@ FPProductDetailCell::FPProductDetailCell(QWidget* parent)
     connect(m_countReduceButton, &QPushButton::clicked, this, &FPProductDetailCell::countReduce);
 
     m_line->setObjectName(QStringLiteral("Lheight"));
-    fillBackground(m_line, hex("#dddddd"));
+    fillBackground(m_line, hexColor("#dddddd"));
 
     setSelectionStyle(SelectionStyle::None);
     setFixedHeight(kHeight);

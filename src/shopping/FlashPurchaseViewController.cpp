@@ -37,18 +37,9 @@
 namespace {
 
 const QString kShopIdKey = QStringLiteral("FPShopId");
-const QString kSuccessCode = QStringLiteral("000000");
 constexpr int kAllTag = 666;
 // The chat kit's status for an account that signed in on another device.
 constexpr int kSignedInElsewhere = 6;
-
-QColor hex(const char* text) {
-    return colorWithHexString(QString::fromLatin1(text), 1.0);
-}
-
-bool succeeded(const QJsonObject& reply) {
-    return reply.value(QStringLiteral("code")).toString() == kSuccessCode;
-}
 
 QJsonArray listUnderDatas(const QJsonObject& reply, const char* key) {
     return reply.value(QStringLiteral("datas")).toObject().value(QLatin1String(key)).toArray();
@@ -108,7 +99,7 @@ void FlashPurchaseViewController::basicSetup() {
     m_productFirstNameList = new TableView(this);
     m_productFirstNameList->setObjectName(QStringLiteral("productFirstNameList"));
     m_productFirstNameList->setSeparatorStyle(TableView::SeparatorStyle::None);
-    m_productFirstNameList->setBackgroundColor(hex("#eff4f7"));
+    m_productFirstNameList->setBackgroundColor(hexColor("#eff4f7"));
     m_productFirstNameList->registerCell(FPFirstListCell::kReuseIdentifier,
                                          [] { return new FPFirstListCell; });
     m_productFirstNameList->setDataSource(this);
@@ -125,8 +116,8 @@ void FlashPurchaseViewController::basicSetup() {
     m_shopModel = CacheManager::sharedInstance().getPFShopInformation();
 
     m_noticeContentLabel = plainLabel(QStringLiteral("noticeContentLabel"), this, QRect(), 12);
-    setLabelTextColor(m_noticeContentLabel, hex("#747474"));
-    fillBackground(m_noticeContentLabel, hex("#fff9e6"));
+    setLabelTextColor(m_noticeContentLabel, hexColor("#747474"));
+    fillBackground(m_noticeContentLabel, hexColor("#fff9e6"));
     m_noticeContentLabel->installEventFilter(this);
     m_noticeContentLabel->setCursor(Qt::PointingHandCursor);
     if (m_shopModel) {
@@ -254,7 +245,7 @@ void FlashPurchaseViewController::FPFirstLevelDataRequest() {
         [self, cover](const QJsonObject& reply) {
             if (!self)
                 return;
-            if (!succeeded(reply)) {
+            if (!NetworkManager::succeeded(reply)) {
                 if (cover)
                     cover->showNetworkError();
                 return;
@@ -286,7 +277,7 @@ void FlashPurchaseViewController::specailProductListData() {
     NetworkManager::sharedInstance().networkerQuerySpecialProductListWithShopId(
         shopId(),
         [self](const QJsonObject& reply) {
-            if (!self || !succeeded(reply))
+            if (!self || !NetworkManager::succeeded(reply))
                 return;
             self->m_specialListDataArr->append(
                 *Records::listFromJSON<PFHotGoodsModel>(listUnderDatas(reply, "saleGoodsList")));
@@ -349,7 +340,7 @@ void FlashPurchaseViewController::normalGoodsListData() {
         [self, f](const QJsonObject& reply) {
             if (!self)
                 return;
-            if (succeeded(reply))
+            if (NetworkManager::succeeded(reply))
                 self->categoryArrived(f, reply);
             else
                 self->categoryFailed(f);
@@ -456,7 +447,7 @@ void FlashPurchaseViewController::secondProductNameViewSetup(
     auto* line = new QWidget(content);
     line->setObjectName(QStringLiteral("secondBarLine"));
     line->setGeometry(0, kSecondBarHeight - pixel, qMax(x, barWidth), pixel);
-    fillBackground(line, hex("#dddddd"));
+    fillBackground(line, hexColor("#dddddd"));
     bar->setWidget(content);
     m_secondProductNameScrollView = bar;
     layOutTables();

@@ -48,24 +48,14 @@
 
 namespace {
 
-constexpr int W = Window::kWidth;
 const QString kPlaceholder = QStringLiteral("morentupian");
-const QString kSuccessCode = QStringLiteral("000000");
 constexpr int kNoticeHeight = 30;
 constexpr int kCategoryHeight = 90;
 constexpr int kCakeStripHeight = 80;
 constexpr int kHeadingHeight = 30;
-constexpr int kGap = 4;
+constexpr int kTileGap = 4;
 // Tags of the notice bar's parts, so that a tap anywhere on it opens the notice.
 constexpr int kNoticeTag = 300;
-
-QColor hex(const char* text) {
-    return colorWithHexString(QString::fromLatin1(text), 1.0);
-}
-
-bool succeeded(const QJsonObject& reply) {
-    return reply.value(QStringLiteral("code")).toString() == kSuccessCode;
-}
 
 QJsonArray replyList(const QJsonObject& reply, const char* key) {
     return reply.value(QStringLiteral("datas")).toObject().value(QLatin1String(key)).toArray();
@@ -74,16 +64,16 @@ QJsonArray replyList(const QJsonObject& reply, const char* key) {
 QWidget* hairline(QWidget* parent, int x, int y, int width) {
     auto* line = new QWidget(parent);
     line->setGeometry(x, y, width, 1);
-    fillBackground(line, hex("#dddddd"));
+    fillBackground(line, hexColor("#dddddd"));
     return line;
 }
 
 int hotCellWidth() {
-    return (W - 12) / 2;
+    return (Window::kWidth - 12) / 2;
 }
 
 int hotCellHeight() {
-    return (W - 12) / 2 + 84;
+    return (Window::kWidth - 12) / 2 + 84;
 }
 
 // A scroll view that reports a tap (a click that did not become a drag) on its content.
@@ -130,7 +120,7 @@ void HomeViewController::viewDidLoad() {
     auto* page = new TapScrollView(this);
     m_scrollView = page;
     m_scrollView->setObjectName(QStringLiteral("scrollView"));
-    m_scrollView->setBackgroundColor(hex("#eff4f7"));
+    m_scrollView->setBackgroundColor(hexColor("#eff4f7"));
     m_scrollView->setBounces(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -205,7 +195,7 @@ void HomeViewController::shopInformationRequest() {
         [self](const QJsonObject& reply) {
             if (!self)
                 return;
-            if (!succeeded(reply)) {
+            if (!NetworkManager::succeeded(reply)) {
                 self->showNotInSaleTimeTipIfClosed();
                 return;
             }
@@ -255,7 +245,7 @@ void HomeViewController::runChainStep(Send send, const char* listKey, RecordList
         [self, listKey, list, save, next](const QJsonObject& reply) {
             if (!self)
                 return;
-            if (!succeeded(reply))
+            if (!NetworkManager::succeeded(reply))
                 return self->endRefreshing();
             (*self).*list = Records::listFromJSON<R>(replyList(reply, listKey));
             (CacheManager::sharedInstance().*save)((*self).*list);
@@ -330,7 +320,7 @@ void HomeViewController::hotSaleGoodsData() {
         [self, failed](const QJsonObject& reply) {
             if (!self)
                 return;
-            if (!succeeded(reply))
+            if (!NetworkManager::succeeded(reply))
                 return failed();
             auto goods = Records::listFromJSON<PFHotGoodsModel>(replyList(reply, "hotGoodsList"));
             for (const auto& item : *goods)
@@ -368,32 +358,32 @@ void HomeViewController::setupMainDisplayView() {
 
     m_mainDisplayView = new QWidget(m_scrollView->contentView());
     m_mainDisplayView->setObjectName(QStringLiteral("mainDisplayView"));
-    fillBackground(m_mainDisplayView, hex("#eff4f7"));
+    fillBackground(m_mainDisplayView, hexColor("#eff4f7"));
 
-    const int bannerHeight = W * 7 / 15;
+    const int bannerHeight = Window::kWidth * 7 / 15;
     setupBannerView(0);
     const int noticeBottom = setupNoticeView(bannerHeight);
-    const int categoryBottom = setupCategoryView(noticeBottom + kGap);
+    const int categoryBottom = setupCategoryView(noticeBottom + kTileGap);
     const int cakeBottom = setupCakeAndFlowerView(categoryBottom);
     const int activitiesBottom = setupActivityViews(cakeBottom);
 
     auto* heading = new QWidget(m_mainDisplayView);
     heading->setObjectName(QStringLiteral("hotSaleTipView"));
-    heading->setGeometry(0, activitiesBottom, W, kHeadingHeight);
+    heading->setGeometry(0, activitiesBottom, Window::kWidth, kHeadingHeight);
     auto* icon = new QLabel(heading);
     icon->setGeometry(10, 8, 11, 14);
     icon->setScaledContents(true);
     icon->setPixmap(imageNamed(QStringLiteral("home_remen"), QSize(11, 14)));
     QLabel* headingLabel =
         plainLabel(QStringLiteral("hotSaleTipLabel"), heading, QRect(10 + 11 + 6, 8, 60, 14), 14);
-    setLabelTextColor(headingLabel, hex("#333333"));
+    setLabelTextColor(headingLabel, hexColor("#333333"));
     headingLabel->setText(QStringLiteral("热门商品"));
 
     const int gridTop = activitiesBottom + kHeadingHeight;
     const int gridHeight = 3 * hotCellHeight() + 8;
     m_hotProductListCollectionView = new CollectionView(m_mainDisplayView);
     m_hotProductListCollectionView->setObjectName(QStringLiteral("hotProductListCollectionView"));
-    m_hotProductListCollectionView->setGeometry(4, gridTop, W - 8, gridHeight);
+    m_hotProductListCollectionView->setGeometry(4, gridTop, Window::kWidth - 8, gridHeight);
     setupHotProductListView();
     if (hotSaleGoodsDataArr->isEmpty()) {
         auto* empty = new EmptyGoodsTipView(m_hotProductListCollectionView->geometry(), m_mainDisplayView);
@@ -402,20 +392,20 @@ void HomeViewController::setupMainDisplayView() {
 
     m_moreButton = new QPushButton(QStringLiteral("查看更多商品"), m_mainDisplayView);
     m_moreButton->setObjectName(QStringLiteral("moreButton"));
-    m_moreButton->setGeometry(10, gridTop + gridHeight + 6, W - 20, 30);
+    m_moreButton->setGeometry(10, gridTop + gridHeight + 6, Window::kWidth - 20, 30);
     m_moreButton->setFlat(true);
     m_moreButton->setStyleSheet(QStringLiteral(
         "QPushButton { color: #1a9ef2; font-size: 14px; border: none; background: transparent; }"));
     connect(m_moreButton, &QPushButton::clicked, this, &HomeViewController::checkMoreProduct);
 
     const int height = gridTop + gridHeight + 40;
-    m_mainDisplayView->setGeometry(0, 0, W, height);
+    m_mainDisplayView->setGeometry(0, 0, Window::kWidth, height);
     m_mainDisplayView->show();
-    m_scrollView->setContentSize(QSize(W, height));
+    m_scrollView->setContentSize(QSize(Window::kWidth, height));
 }
 
 void HomeViewController::setupBannerView(int top) {
-    const QRect frame(0, top, W, W * 7 / 15);
+    const QRect frame(0, top, Window::kWidth, Window::kWidth * 7 / 15);
     m_bannerView = new CycleScrollView(frame, 2.0, m_mainDisplayView);
     m_bannerView->setObjectName(QStringLiteral("bannerView"));
     for (const auto& banner : *bannerDataArr) {
@@ -446,7 +436,7 @@ void HomeViewController::setupBannerView(int top) {
 int HomeViewController::setupNoticeView(int top) {
     auto* bar = new QWidget(m_mainDisplayView);
     bar->setObjectName(QStringLiteral("noticeDisplayView"));
-    bar->setGeometry(0, top, W, kNoticeHeight);
+    bar->setGeometry(0, top, Window::kWidth, kNoticeHeight);
     fillBackground(bar, Qt::white);
     WidgetTag::setTag(bar, kNoticeTag);
 
@@ -455,7 +445,7 @@ int HomeViewController::setupNoticeView(int top) {
     icon->setScaledContents(true);
     icon->setPixmap(imageNamed(QStringLiteral("home_gonggao"), QSize(14, 14)));
     QLabel* caption = plainLabel(QStringLiteral("noticeTitleLabel"), bar, QRect(14 + 14 + 6, 9, 60, 12), 12);
-    setLabelTextColor(caption, hex("#ff6d00"));
+    setLabelTextColor(caption, hexColor("#ff6d00"));
     caption->setText(QStringLiteral("社区公告:"));
 
     QString notice =
@@ -464,16 +454,16 @@ int HomeViewController::setupNoticeView(int top) {
         notice = kNoNoticeText;
     auto* strip = new TapScrollView(bar);
     strip->setObjectName(QStringLiteral("noticeDisplayScrollView"));
-    strip->setGeometry(caption->geometry().right() + 1, 0, W - 94, kNoticeHeight);
+    strip->setGeometry(caption->geometry().right() + 1, 0, Window::kWidth - 94, kNoticeHeight);
     strip->setBackgroundColor(Qt::white);
     strip->onTap = [this](QWidget*) { noticeDisplay(); };
     const int textWidth = static_cast<int>(notice.size()) * 12;
     QLabel* text = plainLabel(QStringLiteral("noticeDisplayLabel"), strip->contentView(),
                               QRect(0, 0, textWidth, kNoticeHeight), 12);
-    setLabelTextColor(text, hex("#ff6d00"));
+    setLabelTextColor(text, hexColor("#ff6d00"));
     text->setText(notice);
     strip->setContentSize(QSize(textWidth, kNoticeHeight));
-    hairline(bar, 0, kNoticeHeight - 1, W);
+    hairline(bar, 0, kNoticeHeight - 1, Window::kWidth);
     return top + kNoticeHeight;
 }
 
@@ -481,17 +471,18 @@ int HomeViewController::setupCategoryView(int top) {
     auto* strip = new TapScrollView(m_mainDisplayView);
     m_categoryServiceScrollView = strip;
     strip->setObjectName(QStringLiteral("categoryServiceScrollView"));
-    strip->setGeometry(0, top, W, kCategoryHeight);
+    strip->setGeometry(0, top, Window::kWidth, kCategoryHeight);
     strip->setBackgroundColor(Qt::white);
     const int count = static_cast<int>(categoryDataArr->size());
-    strip->setContentSize(QSize(count >= 5 ? 2 * W : W, kCategoryHeight));
+    strip->setContentSize(QSize(count >= 5 ? 2 * Window::kWidth : Window::kWidth, kCategoryHeight));
     for (int i = 0; i < count; ++i) {
         const auto& category = categoryDataArr->at(i);
         if (!category)
             continue;
-        auto* tile = new ServiceCategorySingleView(imageUrl(category->attachmentPath).toString(),
-                                                   QRect(i * W / 4, 0, W / 4, kCategoryHeight),
-                                                   category->name, strip->contentView());
+        auto* tile = new ServiceCategorySingleView(
+            imageUrl(category->attachmentPath).toString(),
+            QRect(i * Window::kWidth / 4, 0, Window::kWidth / 4, kCategoryHeight), category->name,
+            strip->contentView());
         tile->setObjectName(QStringLiteral("category%1").arg(i));
         WidgetTag::setTag(tile, kCategoryTagBase + i);
     }
@@ -500,14 +491,14 @@ int HomeViewController::setupCategoryView(int top) {
         if (QWidget* tile = taggedAncestor(target, strip->contentView()))
             ForwardToServiceCategory(WidgetTag::tag(tile) - kCategoryTagBase);
     };
-    hairline(m_mainDisplayView, 0, top, W);
-    hairline(m_mainDisplayView, 0, top + kCategoryHeight - 1, W);
+    hairline(m_mainDisplayView, 0, top, Window::kWidth);
+    hairline(m_mainDisplayView, 0, top + kCategoryHeight - 1, Window::kWidth);
 
     m_categoryViewPageCtl = new PageControl(m_mainDisplayView);
     m_categoryViewPageCtl->setObjectName(QStringLiteral("categoryViewPageCtl"));
-    m_categoryViewPageCtl->setGeometry(W / 2 - 50, top + kCategoryHeight - 10 - 50, 100, 100);
-    m_categoryViewPageCtl->setCurrentPageIndicatorTintColor(hex("#1a9ef2"));
-    m_categoryViewPageCtl->setPageIndicatorTintColor(hex("#dddddd"));
+    m_categoryViewPageCtl->setGeometry(Window::kWidth / 2 - 50, top + kCategoryHeight - 10 - 50, 100, 100);
+    m_categoryViewPageCtl->setCurrentPageIndicatorTintColor(hexColor("#1a9ef2"));
+    m_categoryViewPageCtl->setPageIndicatorTintColor(hexColor("#dddddd"));
     m_categoryViewPageCtl->setNumberOfPages(count >= 5 ? 2 : 1);
     m_categoryViewPageCtl->setCurrentPage(0);
     m_categoryViewPageCtl->setVisible(count >= 5);
@@ -516,11 +507,11 @@ int HomeViewController::setupCategoryView(int top) {
     QPointer<PageControl> dots(m_categoryViewPageCtl);
     connect(strip, &ScrollView::didEndDecelerating, this, [strip, dots] {
         if (dots)
-            dots->setCurrentPage(strip->contentOffset().x() / W);
+            dots->setCurrentPage(strip->contentOffset().x() / Window::kWidth);
     });
     connect(strip, &ScrollView::didEndDragging, this, [strip, dots](bool decelerates) {
         if (dots && !decelerates)
-            dots->setCurrentPage(strip->contentOffset().x() / W);
+            dots->setCurrentPage(strip->contentOffset().x() / Window::kWidth);
     });
     return top + kCategoryHeight;
 }
@@ -531,34 +522,34 @@ int HomeViewController::setupCakeAndFlowerView(int top) {
     m_flowersAndCakesDisplayCollectionView = new CollectionView(m_mainDisplayView);
     CollectionView* strip = m_flowersAndCakesDisplayCollectionView;
     strip->setObjectName(QStringLiteral("flowersAndCakesDisplayCollectionView"));
-    strip->setGeometry(0, top + kGap, W, kCakeStripHeight);
+    strip->setGeometry(0, top + kTileGap, Window::kWidth, kCakeStripHeight);
     strip->setScrollDirection(CollectionView::ScrollDirection::Horizontal);
     strip->setItemSize(QSize(HomeCakeCollectionCell::kWidth, HomeCakeCollectionCell::kHeight));
-    strip->setMinimumLineSpacing(kGap);
-    strip->setMinimumInteritemSpacing(kGap);
-    strip->setSectionInset(QMargins(kGap, 0, kGap, 0));
-    strip->setBackgroundColor(hex("#eff4f7"));
+    strip->setMinimumLineSpacing(kTileGap);
+    strip->setMinimumInteritemSpacing(kTileGap);
+    strip->setSectionInset(QMargins(kTileGap, 0, kTileGap, 0));
+    strip->setBackgroundColor(hexColor("#eff4f7"));
     strip->registerCell(HomeCakeCollectionCell::kReuseIdentifier, [] { return new HomeCakeCollectionCell; });
     strip->setDataSource(this);
     strip->setDelegate(this);
     strip->reloadData();
-    return top + kGap + kCakeStripHeight;
+    return top + kTileGap + kCakeStripHeight;
 }
 
 int HomeViewController::setupActivityViews(int top) {
-    const int width = W - 8;
+    const int width = Window::kWidth - 8;
     const int height = width / 3;
     int bottom = top;
     for (int i = 0; i < activityDataArr->size(); ++i) {
         const auto& activity = activityDataArr->at(i);
         auto* picture = new QLabel(m_mainDisplayView);
         picture->setObjectName(QStringLiteral("activity%1").arg(i));
-        picture->setGeometry(4, bottom + kGap, width, height);
+        picture->setGeometry(4, bottom + kTileGap, width, height);
         picture->setScaledContents(true);
         WidgetTag::setTag(picture, kActivityTagBase + i);
         if (activity && !activity->attachmentPath.isEmpty())
             ImageLoader::sharedInstance().setImage(picture, imageUrl(activity->attachmentPath), kPlaceholder);
-        bottom += kGap + height;
+        bottom += kTileGap + height;
     }
     m_shown.activities = *activityDataArr;
     return bottom;
@@ -567,10 +558,10 @@ int HomeViewController::setupActivityViews(int top) {
 void HomeViewController::setupHotProductListView() {
     CollectionView* grid = m_hotProductListCollectionView;
     grid->setItemSize(QSize(hotCellWidth(), hotCellHeight()));
-    grid->setMinimumInteritemSpacing(kGap);
-    grid->setMinimumLineSpacing(kGap);
+    grid->setMinimumInteritemSpacing(kTileGap);
+    grid->setMinimumLineSpacing(kTileGap);
     grid->setScrollEnabled(false);
-    grid->setBackgroundColor(hex("#eff4f7"));
+    grid->setBackgroundColor(hexColor("#eff4f7"));
     grid->registerCell(ProductCell::kReuseIdentifier, [] { return new ProductCell; });
     grid->setDataSource(this);
     grid->setDelegate(this);

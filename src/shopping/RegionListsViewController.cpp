@@ -1,5 +1,6 @@
 #include "shopping/RegionListsViewController.h"
 
+#include "api/NetworkManager.h"
 #include "shopping/SMCityShowCell.h"
 #include "shopping/SMProvinceCell.h"
 #include "ui/LoadingStatusView.h"
@@ -13,7 +14,6 @@ namespace {
 
 constexpr int kRowHeight = 50;
 constexpr int kLeftListWidth = 110;
-const QString kSuccessCode = QStringLiteral("000000");
 
 } // namespace
 
@@ -100,7 +100,7 @@ void RegionListsViewController::loadRegions(const Load& load) {
         [self, cover, load](const QJsonObject& reply) {
             if (!self)
                 return;
-            if (reply.value("code").toString() != kSuccessCode) {
+            if (!NetworkManager::succeeded(reply)) {
                 if (cover)
                     cover->showNetworkError();
                 return;

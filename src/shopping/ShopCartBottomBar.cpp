@@ -12,10 +12,6 @@ namespace {
 
 constexpr int kBadgeSide = 18;
 
-QColor hex(const char* text) {
-    return colorWithHexString(QString::fromLatin1(text), 1.0);
-}
-
 void setBadgeBackground(QLabel* badge, const QColor& color) {
     badge->setStyleSheet(QStringLiteral("QLabel { color: white; background-color: %1; border-radius: %2px; }")
                              .arg(color.alpha() == 0 ? QStringLiteral("transparent") : color.name())
@@ -39,10 +35,10 @@ ShopCartBottomBar::ShopCartBottomBar(bool withAddButton, QWidget* parent)
     m_cartButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     m_bageLabel->setAlignment(Qt::AlignCenter);
     setBadgeBackground(m_bageLabel, Qt::transparent);
-    setLabelTextColor(m_totalMoneyLabel, hex("#ff5a00"));
+    setLabelTextColor(m_totalMoneyLabel, hexColor("#ff5a00"));
     m_totalMoneyLabel->setText(QStringLiteral("¥0.00"));
     m_lineH->setObjectName(QStringLiteral("lineH"));
-    fillBackground(m_lineH, hex("#dddddd"));
+    fillBackground(m_lineH, hexColor("#dddddd"));
 
     if (withAddButton) {
         m_goCartButton = new QPushButton(QStringLiteral("去购物车"), this);
@@ -78,7 +74,7 @@ void ShopCartBottomBar::setCartBageWithCount(const QString& storeId) {
     const Global::ShopGoodsList shopGoods = CartService::shopGoods(storeId);
     const qint64 quantity = CartService::quantityOf(shopGoods);
     if (quantity != 0) {
-        setBadgeBackground(m_bageLabel, hex("#ffc108"));
+        setBadgeBackground(m_bageLabel, hexColor("#ffc108"));
         m_bageLabel->setText(QString::number(quantity));
         m_totalMoneyLabel->setText(QStringLiteral("¥") +
                                    CartService::moneyText(CartService::shopTotalCents(shopGoods)));

@@ -7,3 +7,8 @@
 // exactly six hex digits after an optional "0X" and then "#" prefix gives the clear colour, so a
 // typo shows as a missing colour rather than a wrong one.
 QColor colorWithHexString(const QString& hex, double alpha);
+
+// An opaque colour written as a literal in the source.
+inline QColor hexColor(const char* hex) {
+    return colorWithHexString(QString::fromLatin1(hex), 1.0);
+}

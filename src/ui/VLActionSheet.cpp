@@ -9,14 +9,14 @@
 
 namespace {
 constexpr int kSide = 14;
-constexpr int kGap = 4;
+constexpr int kCancelGap = 4;
 constexpr int kCancelHeight = 44;
 constexpr int kBottomMargin = 14;
 } // namespace
 
 VLActionSheet::VLActionSheet(const QStringList& buttonTitles, const QColor& titlesColor, QWidget* parent)
     : WindowOverlay(Style::SlideFromBottom, parent), m_buttonTitles(buttonTitles), m_color(titlesColor),
-      m_bottomViewHeight(buttonTitles.size() * kRowHeight + kGap + kCancelHeight + kBottomMargin),
+      m_bottomViewHeight(buttonTitles.size() * kRowHeight + kCancelGap + kCancelHeight + kBottomMargin),
       m_tableView(new QWidget(contentView())), m_cancelButton(new QPushButton("取消", contentView())) {
     setObjectName("VLActionSheet");
     setShowDuration(kShowMs);
@@ -43,7 +43,7 @@ VLActionSheet::VLActionSheet(const QStringList& buttonTitles, const QColor& titl
     }
 
     m_cancelButton->setObjectName("cancelButton");
-    m_cancelButton->setGeometry(0, buttonTitles.size() * kRowHeight + kGap, width, kCancelHeight);
+    m_cancelButton->setGeometry(0, buttonTitles.size() * kRowHeight + kCancelGap, width, kCancelHeight);
     m_cancelButton->setCursor(Qt::PointingHandCursor);
     m_cancelButton->setStyleSheet(
         "QPushButton { background: white; border: none; border-radius: 4px;"

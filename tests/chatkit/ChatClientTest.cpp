@@ -13,9 +13,6 @@
 
 namespace {
 
-const QString kCustomer = QStringLiteral("10000001");
-const QString kShop = QStringLiteral("11");
-
 using ChatClientTest = ChatServerFixture;
 
 // Records received-message callbacks and notifications in the order they came, with their threads.

@@ -10,9 +10,6 @@
 
 namespace {
 
-const QString kCustomer = QStringLiteral("10000001");
-const QString kShop = QStringLiteral("11");
-
 using ChatServerRules = ChatServerFixture;
 
 TEST_F(ChatServerRules, SenderIsTheSignedInUserWhateverTheFrameSays) {

@@ -8,8 +8,6 @@
 
 namespace {
 
-const QString kCustomer = QStringLiteral("10000001");
-
 class ChatStaffTool : public ChatServerFixture {
 protected:
     void SetUp() override {

@@ -13,6 +13,10 @@
 #include <optional>
 #include <vector>
 
+// The sample customer's chat id and the store they talk to.
+inline const QString kCustomer = QStringLiteral("10000001");
+inline const QString kShop = QStringLiteral("11");
+
 // A socket that speaks the protocol by hand, for what the kit would never send.
 class RawChatSocket {
 public:

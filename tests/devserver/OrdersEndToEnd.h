@@ -12,6 +12,7 @@
 #include "platform/payment/ChannelPayPage.h"
 #include "platform/payment/PaymentKit.h"
 #include "support/BackendServer.h"
+#include "support/ReturnsFromPayment.h"
 #include "support/UiTest.h"
 #include "ui/VLAlertView.h"
 
@@ -19,13 +20,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
-
-// The payment app returns through the application, as on the phone.
-class ReturnsFromPayment : public ApplicationDelegate {
-public:
-    bool didFinishLaunching() override { return true; }
-    bool openURL(const QUrl& url) override { return PaymentKit::sharedInstance().handleOpenURL(url); }
-};
 
 class OrdersEndToEnd : public testing::Test {
 protected:

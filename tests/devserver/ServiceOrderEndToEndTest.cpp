@@ -24,6 +24,7 @@
 #include "services/ServiceCountStepper.h"
 #include "services/ServiceOrderComfirmController.h"
 #include "support/BackendServer.h"
+#include "support/ReturnsFromPayment.h"
 #include "support/UiTest.h"
 
 #include <QJsonArray>
@@ -34,19 +35,13 @@
 
 namespace {
 
-class ForwardingDelegate : public ApplicationDelegate {
-public:
-    bool didFinishLaunching() override { return true; }
-    bool openURL(const QUrl& url) override { return PaymentKit::sharedInstance().handleOpenURL(url); }
-};
-
 class ServiceOrderEndToEnd : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(BackendServer::shared().isRunning());
         Global::resetSharedInstance();
         app = std::make_unique<Application>();
-        app->setDelegate(std::make_unique<ForwardingDelegate>());
+        app->setDelegate(std::make_unique<ReturnsFromPayment>());
         UserDefaults::standardUserDefaults().setString(kUDKeyCurrentCountyId, "000100020001");
         auto county = std::make_shared<SMCityModel>();
         county->cityId = "000100020001";

@@ -29,6 +29,7 @@
 #include "shopping/ShoppingCartSMFooterView.h"
 #include "shopping/ShoppingCartViewController.h"
 #include "support/BackendServer.h"
+#include "support/ReturnsFromPayment.h"
 #include "support/UiTest.h"
 
 #include <QJsonArray>
@@ -39,12 +40,6 @@
 #include <memory>
 
 namespace {
-
-class ReturnsFromPayment : public ApplicationDelegate {
-public:
-    bool didFinishLaunching() override { return true; }
-    bool openURL(const QUrl& url) override { return PaymentKit::sharedInstance().handleOpenURL(url); }
-};
 
 // Logged out, in 桐泾花园 with its store 11 as the community chooser leaves it, at 10:20 so that
 // the store (08:00–21:30) delivers at once.

@@ -46,7 +46,7 @@ protected:
     int deletions = 0;
 };
 
-struct CheckCase {
+struct ServiceCheckCase {
     const char* name;
     const char* phone;
     bool chooseCounty;
@@ -54,10 +54,10 @@ struct CheckCase {
     const char* text;
 };
 
-class ServiceEditorChecks : public ServiceEditor, public testing::WithParamInterface<CheckCase> {};
+class ServiceEditorChecks : public ServiceEditor, public testing::WithParamInterface<ServiceCheckCase> {};
 
 TEST_P(ServiceEditorChecks, TheFirstFailingCheckShowsItsTextAndNothingIsSent) {
-    const CheckCase c = GetParam();
+    const ServiceCheckCase c = GetParam();
     Global::sharedInstance().currentCounties->append(openCounty("000100020001", "锡山区"));
     open(false);
     fill(c.name, c.phone, c.street);
@@ -69,13 +69,14 @@ TEST_P(ServiceEditorChecks, TheFirstFailingCheckShowsItsTextAndNothingIsSent) {
     EXPECT_TRUE(server.requestsTo(kServiceAdd).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Order, ServiceEditorChecks,
-                         testing::Values(CheckCase{"", "", false, "", "请输入联系人"},
-                                         CheckCase{"张三", "", false, "", "请输入联系电话"},
-                                         CheckCase{"张三", "1381234567", false, "", "请输入正确手机号码"},
-                                         CheckCase{"张三", " 13812345678", true, "1号", "请输入正确手机号码"},
-                                         CheckCase{"张三", "13812345678", false, "1号", "请选择服务地区"},
-                                         CheckCase{"张三", "13812345678", true, "", "请输入详细地址"}));
+INSTANTIATE_TEST_SUITE_P(
+    Order, ServiceEditorChecks,
+    testing::Values(ServiceCheckCase{"", "", false, "", "请输入联系人"},
+                    ServiceCheckCase{"张三", "", false, "", "请输入联系电话"},
+                    ServiceCheckCase{"张三", "1381234567", false, "", "请输入正确手机号码"},
+                    ServiceCheckCase{"张三", " 13812345678", true, "1号", "请输入正确手机号码"},
+                    ServiceCheckCase{"张三", "13812345678", false, "1号", "请选择服务地区"},
+                    ServiceCheckCase{"张三", "13812345678", true, "", "请输入详细地址"}));
 
 TEST_F(ServiceEditor, NewAddressOpensReadyAndAStoredAddHandsOnTheServersRecordAndPops) {
     Global::sharedInstance().currentCounties->append(openCounty("000100020002", "惠山区"));

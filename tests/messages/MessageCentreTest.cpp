@@ -17,8 +17,6 @@ namespace {
 
 using namespace messages_test;
 
-const std::string kListPath = "/message/getMessageList.json";
-
 class MessageCentre : public MessagesTest {
 protected:
     void SetUp() override {

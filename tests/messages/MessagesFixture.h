@@ -14,12 +14,15 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace messages_test {
 
 inline const QString kCustomer = QStringLiteral("10000001");
 inline const QString kShop = QStringLiteral("11");
 inline const QString kShopName = QStringLiteral("桐泾花园便利店");
+// The message centre's list of system messages.
+inline const std::string kListPath = "/message/getMessageList.json";
 
 inline ChatServer& chatServer() {
     static ChatServer* server = [] {

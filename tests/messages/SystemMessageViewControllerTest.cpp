@@ -21,7 +21,6 @@
 
 namespace {
 
-const std::string kListPath = "/message/getMessageList.json";
 const std::string kDeletePath = "/message/delMessage.json";
 
 // Messages newest first, with ids from `newest` down.
@@ -61,7 +60,7 @@ protected:
         screen->setGeometry(0, 0, Window::kWidth, Window::kHeight - 108);
         screen->view()->show();
     }
-    bool loaded(int count = 1) { return server().waitForRequests(size_t(count), kListPath); }
+    bool loaded(int count = 1) { return server().waitForRequests(size_t(count), messages_test::kListPath); }
     int rows() const { return screen->tableView->numberOfRows(0); }
     bool footerShown() const { return !screen->tableView->refreshFooter()->isHidden(); }
     SystemMessageCell* cell(int row) const {
@@ -92,21 +91,22 @@ class Paging : public SystemMessages, public testing::WithParamInterface<PagingC
 
 TEST_P(Paging, AsksForTwentyThenTenAfterTheLastIdAndHidesTheFooterAtTheEnd) {
     const PagingCase& c = GetParam();
-    server().setEnvelope(kListPath, "000000", page(c.firstPage, 500));
+    server().setEnvelope(messages_test::kListPath, "000000", page(c.firstPage, 500));
     open();
     ASSERT_TRUE(loaded());
     ASSERT_TRUE(ui_test::waitFor([&] { return rows() == c.firstPage; }));
-    EXPECT_EQ(server().requestsTo(kListPath).front().json(), (QJsonObject{{"id", 0}, {"pageSize", 20}}));
+    EXPECT_EQ(server().requestsTo(messages_test::kListPath).front().json(),
+              (QJsonObject{{"id", 0}, {"pageSize", 20}}));
     EXPECT_EQ(footerShown(), c.footerAfterFirst);
     if (!c.footerAfterFirst)
         return;
 
-    server().setEnvelope(kListPath, "000000", page(c.nextPage, 500 - c.firstPage));
+    server().setEnvelope(messages_test::kListPath, "000000", page(c.nextPage, 500 - c.firstPage));
     // As scrolling the footer into view does.
     screen->tableView->refreshFooter()->beginRefreshing();
     ASSERT_TRUE(loaded(2));
     ASSERT_TRUE(ui_test::waitFor([&] { return !screen->tableView->refreshFooter()->isRefreshing(); }));
-    EXPECT_EQ(server().requestsTo(kListPath).back().json(),
+    EXPECT_EQ(server().requestsTo(messages_test::kListPath).back().json(),
               (QJsonObject{{"id", 500 - c.firstPage + 1}, {"pageSize", 10}}));
     EXPECT_EQ(rows(), c.firstPage + c.nextPage);
     EXPECT_EQ(footerShown(), c.footerAfterNext);
@@ -131,7 +131,7 @@ TEST_F(SystemMessages, MarksMessagesNewerThanTheMarkerAndMovesTheMarkerToTheNewe
                                          : id == 106 ? 2
                                                      : 3},
                                 {"sendTimeStr", "2026-12-0" + QString::number(id - 100)}});
-    server().setEnvelope(kListPath, "000000", QJsonObject{{"messageList", list}});
+    server().setEnvelope(messages_test::kListPath, "000000", QJsonObject{{"messageList", list}});
     open(105);
     ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 3; }));
 
@@ -159,7 +159,7 @@ TEST_F(SystemMessages, MarksMessagesNewerThanTheMarkerAndMovesTheMarkerToTheNewe
 }
 
 TEST_F(SystemMessages, DeletingTheLastRowShowsTheEmptyViewBeforeTheServerAnswers) {
-    server().setEnvelope(kListPath, "000000", page(1, 42));
+    server().setEnvelope(messages_test::kListPath, "000000", page(1, 42));
     TestServer::Reply slow;
     slow.body = R"({"code":"000000","datas":{}})";
     slow.delayMs = 300;
@@ -186,7 +186,7 @@ class FailedDelete : public SystemMessages, public testing::WithParamInterface<D
 
 // The row is gone at once, and comes back where it was when the server did not delete it.
 TEST_P(FailedDelete, PutsTheMessageBackWhereItWasAndSaysSo) {
-    server().setEnvelope(kListPath, "000000", page(3, 30));
+    server().setEnvelope(messages_test::kListPath, "000000", page(3, 30));
     TestServer::Reply refused;
     refused.status = GetParam().status;
     refused.body = std::string(R"({"code":")") + GetParam().code + R"(","datas":{}})";
@@ -210,17 +210,17 @@ INSTANTIATE_TEST_SUITE_P(Failures, FailedDelete,
 TEST_F(SystemMessages, AFailedFirstLoadShowsTheNetworkErrorAndAFailedRefreshKeepsTheRows) {
     TestServer::Reply broken;
     broken.status = 500;
-    server().setReply(kListPath, broken);
+    server().setReply(messages_test::kListPath, broken);
     open();
     ASSERT_TRUE(loaded());
     ASSERT_TRUE(ui_test::waitFor([&] { return screen->networkErrorView->isVisible(); }));
     EXPECT_FALSE(screen->notMessageView->isVisible());
     EXPECT_EQ(hudText(), "刷新失败");
 
-    server().setEnvelope(kListPath, "000000", page(2, 9));
+    server().setEnvelope(messages_test::kListPath, "000000", page(2, 9));
     screen->loadNewData();
     ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 2; }));
-    server().setReply(kListPath, broken);
+    server().setReply(messages_test::kListPath, broken);
     screen->loadNewData();
     ASSERT_TRUE(loaded(3));
     ui_test::settle();
@@ -229,7 +229,7 @@ TEST_F(SystemMessages, AFailedFirstLoadShowsTheNetworkErrorAndAFailedRefreshKeep
 }
 
 TEST_F(SystemMessages, AnEmptyListShowsTheNoMessagesView) {
-    server().setEnvelope(kListPath, "000000", page(0, 0));
+    server().setEnvelope(messages_test::kListPath, "000000", page(0, 0));
     open();
     ASSERT_TRUE(ui_test::waitFor([&] { return screen->notMessageView->isVisible(); }));
     EXPECT_FALSE(screen->networkErrorView->isVisible());

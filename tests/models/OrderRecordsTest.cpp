@@ -3,15 +3,12 @@
 #include "models/VLFixedReview.h"
 #include "models/VLOrder.h"
 #include "models/VLSuperOrder.h"
+#include "support/JsonLiteral.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
 namespace {
-
-QJsonObject parse(const char* json) {
-    return QJsonDocument::fromJson(QByteArray(json)).object();
-}
 
 struct StoreShape {
     const char* name;
@@ -33,7 +30,7 @@ class StoreOrderShapes : public testing::TestWithParam<StoreShape> {};
 
 TEST_P(StoreOrderShapes, BuildTheOrderAndItsLines) {
     const StoreShape& shape = GetParam();
-    const auto order = RecordMapper::modelWithJSON<VLSuperOrder>(parse(shape.json));
+    const auto order = RecordMapper::modelWithJSON<VLSuperOrder>(jsonObject(shape.json));
     EXPECT_EQ(order->orderId, shape.orderId);
     EXPECT_EQ(order->orderState, shape.state);
     EXPECT_DOUBLE_EQ(order->amount, shape.amount);
@@ -63,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<StoreShape>& info) { return info.param.name; });
 
 TEST(OrderRecords, StoreOrderReadsEveryKeyOfTheReply) {
-    const auto order = RecordMapper::modelWithJSON<VLSuperOrder>(parse(R"({
+    const auto order = RecordMapper::modelWithJSON<VLSuperOrder>(jsonObject(R"({
         "id":9001,"orderNo":"S20261212001","state":2,"comeTime":"2026-12-12 10:00","amount":17,
         "goodsTotal":3,"couponMoney":3,"remark":"放门口","sendDescription":"立即送达","contacts":"张三",
         "contactPhone":"13800000000","address":"桐泾花园","addressDetail":"3幢201室","expiredTime":12,
@@ -91,7 +88,7 @@ TEST(OrderRecords, StoreOrderReadsEveryKeyOfTheReply) {
 }
 
 TEST(OrderRecords, ServiceOrderReadsEveryKeyOfTheReply) {
-    const auto order = RecordMapper::modelWithJSON<VLOrder>(parse(R"({
+    const auto order = RecordMapper::modelWithJSON<VLOrder>(jsonObject(R"({
         "id":"7001","orderNo":"F001","state":6,"name":"日常保洁","amount":"100.00",
         "comeTime":"2026-12-20 09:30","address":"桐泾花园3幢201室","remark":"","rankFlag":"N",
         "expiredTime":0,"receiveMan":"张三","receivePhone":"13800000000","shopName":"悦邻家政服务公司",
@@ -118,7 +115,7 @@ TEST(OrderRecords, ServiceOrderReadsEveryKeyOfTheReply) {
     EXPECT_DOUBLE_EQ(line.price, 50);
     EXPECT_DOUBLE_EQ(line.total, 100);
 
-    const auto bare = RecordMapper::modelWithJSON<VLOrder>(parse(R"({"id":7002,"state":9})"));
+    const auto bare = RecordMapper::modelWithJSON<VLOrder>(jsonObject(R"({"id":7002,"state":9})"));
     ASSERT_NE(bare->categoryList, nullptr);
     EXPECT_TRUE(bare->categoryList->isEmpty());
     EXPECT_EQ(bare->orderState, 9);
@@ -126,13 +123,13 @@ TEST(OrderRecords, ServiceOrderReadsEveryKeyOfTheReply) {
 
 TEST(OrderRecords, FixedReviewTakesItsIdAndPhrase) {
     const auto phrase =
-        RecordMapper::modelWithJSON<VLFixedReview>(parse(R"({"id":"3","dictionaryValue":"准时上门"})"));
+        RecordMapper::modelWithJSON<VLFixedReview>(jsonObject(R"({"id":"3","dictionaryValue":"准时上门"})"));
     EXPECT_EQ(phrase->fixedId, 3);
     EXPECT_EQ(phrase->text, "准时上门");
 }
 
 TEST(OrderRecords, ArchivesKeepEveryPropertyAndTheLines) {
-    const auto order = RecordMapper::modelWithJSON<VLSuperOrder>(parse(R"({"id":9001,"state":6,
+    const auto order = RecordMapper::modelWithJSON<VLSuperOrder>(jsonObject(R"({"id":9001,"state":6,
         "amount":17.5,"couponMoney":2.5,"remark":"放门口","detailList":[{"id":1001,"number":2,
         "costPrice":8.75,"name":"水"}]})"));
     const QCborMap archive = order->encodeWithCoder();

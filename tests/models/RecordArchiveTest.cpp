@@ -3,15 +3,12 @@
 #include "models/PFHotGoodsModel.h"
 #include "models/SMCityModel.h"
 #include "models/VLUser.h"
+#include "support/JsonLiteral.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
 namespace {
-
-QJsonObject parse(const char* json) {
-    return QJsonDocument::fromJson(QByteArray(json)).object();
-}
 
 // Through the CBOR bytes, as a cache file holds them.
 template <class T> std::shared_ptr<T> roundTrip(const std::shared_ptr<T>& record) {
@@ -31,7 +28,7 @@ std::shared_ptr<VLAddress> serviceAddress(qint64 id, const char* street) {
 
 TEST(RecordArchive, UserKeepsBothAddressListsInOrder) {
     auto user =
-        Records::fromJSON<VLUser>(parse(R"({"sessionId": "s-1", "id": 9007199254740993, "name": "张三",
+        Records::fromJSON<VLUser>(jsonObject(R"({"sessionId": "s-1", "id": 9007199254740993, "name": "张三",
         "phone": "13800000000", "attachmentId": 12, "attachmentPath": "/a/1.jpg", "sex": "2"})"));
     user->addressList = makeRecordList<VLAddress>();
     user->addressList->append(serviceAddress(501, "3幢201室"));
@@ -85,7 +82,7 @@ TEST(RecordArchive, UserWithEmptyDeliveryListKeepsItEmpty) {
 
 TEST(RecordArchive, GoodsKeepTheirTextsAndCount) {
     auto goods = Records::fromJSON<PFHotGoodsModel>(
-        parse(R"({"id": 7, "shopId": 12, "goodsName": "苹果", "goodsOutPrice": 9.9, "goodsInventory": 20,
+        jsonObject(R"({"id": 7, "shopId": 12, "goodsName": "苹果", "goodsOutPrice": 9.9, "goodsInventory": 20,
                   "goodsProperty": "3", "standard": "500g"})"));
     goods->count = 3;
 
@@ -109,7 +106,7 @@ TEST(RecordArchive, GoodsKeepTheirTextsAndCount) {
 }
 
 TEST(RecordArchive, CountyNodeKeepsItsCommunities) {
-    auto county = Records::fromJSON<SMCityModel>(parse(R"({"id": "000100020001", "name": "锡山区",
+    auto county = Records::fromJSON<SMCityModel>(jsonObject(R"({"id": "000100020001", "name": "锡山区",
         "childList": [{"id": 101, "name": "桐泾花园", "description": "停水通知"}, {"id": 102, "name": "金域"}]})"));
 
     const auto read = roundTrip(county);
@@ -123,7 +120,7 @@ TEST(RecordArchive, CountyNodeKeepsItsCommunities) {
 }
 
 TEST(RecordArchive, ShopKeepsNoPasswordBankOrIdCard) {
-    auto shop = Records::fromJSON<HomeViewCakeFlowerModel>(parse(R"({"id": 12, "name": "悦邻超市",
+    auto shop = Records::fromJSON<HomeViewCakeFlowerModel>(jsonObject(R"({"id": 12, "name": "悦邻超市",
         "shopType": 1, "startTime": "08:00", "endTime": "21:30", "sendPrice": 19.9,
         "password": "s3cret-pass", "bankName": "some-bank", "bankNo": "6222000011112222",
         "shopBankId": "77", "idCard": "320102199001011234"})"));

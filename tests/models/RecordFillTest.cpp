@@ -8,16 +8,13 @@
 #include "models/VLDistrict.h"
 #include "models/VLSuperAddress.h"
 #include "models/VLUser.h"
+#include "support/JsonLiteral.h"
 
 #include <QJsonDocument>
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
-
-QJsonObject parse(const char* json) {
-    return QJsonDocument::fromJson(QByteArray(json)).object();
-}
 
 // A null text shows as "<nothing>", so that "no value" and "empty text" stay apart.
 QString shown(const QString& text) {
@@ -65,7 +62,7 @@ auto userId = [](const QJsonObject& o) { return shown(build<VLUser>(o)->userId);
 auto userName = [](const QJsonObject& o) { return shown(build<VLUser>(o)->name); };
 auto userPhone = [](const QJsonObject& o) { return shown(build<VLUser>(o)->phone); };
 auto avatarURL = [](const QJsonObject& o) { return shown(build<VLUser>(o)->avatarURL); };
-auto serviceAddress = [](const QJsonObject& o) {
+auto serviceAddressFields = [](const QJsonObject& o) {
     auto a = build<VLAddress>(o);
     return QStringList{shown(a->addressId), shown(a->userName), shown(a->countyId), shown(a->address),
                        shown(a->detailAddress)}
@@ -90,7 +87,7 @@ class RecordFill : public testing::TestWithParam<FillCase> {};
 
 TEST_P(RecordFill, GivesTheField) {
     const FillCase& c = GetParam();
-    const QJsonObject object = parse(c.json);
+    const QJsonObject object = jsonObject(c.json);
     ASSERT_TRUE(!object.isEmpty() || QByteArray(c.json) == "{}") << "bad fixture " << c.json;
     EXPECT_EQ(c.field(object), QString::fromUtf8(c.expected));
 }
@@ -143,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         FillCase{"serviceAddress",
                  R"({"id": "501", "receiveMan": "张三", "areaId": "000100020001",
                                  "address": "江苏省无锡市锡山区", "detailAddress": "3幢201室"})",
-                 serviceAddress, "501|张三|000100020001|江苏省无锡市锡山区|3幢201室"},
+                 serviceAddressFields, "501|张三|000100020001|江苏省无锡市锡山区|3幢201室"},
         FillCase{"deliveryAddress",
                  R"({"id": 9, "receiveMan": "李四", "areaId": "000100020001", "areaName": "锡山区",
                                  "districtId": "101", "address": "5幢", "detailAddress": "ignored"})",
@@ -157,14 +154,14 @@ INSTANTIATE_TEST_SUITE_P(
 } // namespace
 
 TEST(RecordFill, NullsAndWrongKindsKeepEarlierValues) {
-    auto user = build<VLUser>(parse(R"({"name": "张三", "sex": 2, "id": 8})"));
-    user->setValuesForKeysWithDictionary(parse(R"({"name": null, "sex": "男", "id": [1]})"));
+    auto user = build<VLUser>(jsonObject(R"({"name": "张三", "sex": 2, "id": 8})"));
+    user->setValuesForKeysWithDictionary(jsonObject(R"({"name": null, "sex": "男", "id": [1]})"));
     EXPECT_EQ(user->name, QStringLiteral("张三"));
     EXPECT_EQ(user->sex, 2);
     EXPECT_EQ(user->userId, 8);
 
-    auto goods = build<PFHotGoodsModel>(parse(R"({"goodsName": "苹果", "count": 4})"));
-    goods->setValuesForKeysWithDictionary(parse(R"({"goodsName": null, "count": "many", "id": {}})"));
+    auto goods = build<PFHotGoodsModel>(jsonObject(R"({"goodsName": "苹果", "count": 4})"));
+    goods->setValuesForKeysWithDictionary(jsonObject(R"({"goodsName": null, "count": "many", "id": {}})"));
     EXPECT_EQ(goods->goodsName, QStringLiteral("苹果"));
     EXPECT_EQ(goods->count, 4);
     EXPECT_TRUE(goods->onlyId.isNull());

@@ -7,6 +7,7 @@
 #include "platform/Window.h"
 #include "platform/payment/ChannelPayPage.h"
 #include "platform/payment/PaymentKit.h"
+#include "support/ReturnsFromPayment.h"
 #include "support/UiTest.h"
 #include "ui/VLProgressHUD.h"
 
@@ -15,16 +16,10 @@
 
 namespace {
 
-class ForwardingDelegate : public ApplicationDelegate {
-public:
-    bool didFinishLaunching() override { return true; }
-    bool openURL(const QUrl& url) override { return PaymentKit::sharedInstance().handleOpenURL(url); }
-};
-
 class PaymentAgainstBackEndTest : public testing::Test {
 protected:
     void SetUp() override {
-        app.setDelegate(std::make_unique<ForwardingDelegate>());
+        app.setDelegate(std::make_unique<ReturnsFromPayment>());
         app.window()->show();
         session = backEnd().login();
         ASSERT_FALSE(session.isEmpty());

@@ -1,3 +1,4 @@
+#include "ShoppingTestData.h"
 #include "app/VLTabbarController.h"
 #include "chat/IMDataBaseManager.h"
 #include "core/CacheManager.h"
@@ -28,7 +29,6 @@ namespace {
 
 const std::string kProvincePath = "/v2/homePage/queryProvinceCity.json";
 const std::string kDistrictPath = "/v2/homePage/queryAreaDistrict.json";
-const std::string kShopPath = "/v2/homePage/queryShopInfo.json";
 const std::string kPublishPath = "/v2/customer/publishMsg.json";
 const QString kImageBase = QStringLiteral("http://images.test/");
 

@@ -1,5 +1,6 @@
 #include "shopping/FPOrderComfirmViewController.h"
 
+#include "ShoppingTestData.h"
 #include "app/VLNavigationController.h"
 #include "app/VLTabbarController.h"
 #include "core/Global.h"
@@ -17,6 +18,7 @@
 #include "shopping/CartService.h"
 #include "shopping/OpeningHours.h"
 #include "shopping/SMChooseArriveTimeView.h"
+#include "support/JsonLiteral.h"
 #include "support/SharedApiServer.h"
 #include "support/UiTest.h"
 #include "ui/VLAlertView.h"
@@ -37,13 +39,8 @@ const std::string kLastAddressPath = "/v2/store/queryCustomerLastUseAddress.json
 const std::string kCouponPath = "/v2/coupon/generateOrderSelectCoupon.json";
 const std::string kOrderPath = "/v2/store/generateStoreOrder.json";
 const std::string kPayPath = "/store/orderPay.json";
-const std::string kIconsPath = "/v2/homePage/getAppBottom.json";
 
-QJsonObject json(const char* text) {
-    return QJsonDocument::fromJson(text).object();
-}
-
-const QJsonObject kLastAddress = json(R"({"lastUseAddress": {"id": 501, "receiveMan": "张三",
+const QJsonObject kLastAddress = jsonObject(R"({"lastUseAddress": {"id": 501, "receiveMan": "张三",
     "receivePhone": "13800000000", "districtId": 101, "districtName": "桐泾花园", "address": "3幢201室"}})");
 
 QJsonObject coupons(const QJsonArray& list) {
@@ -54,7 +51,7 @@ QJsonObject coupon(int id, const char* type, const char* amount) {
     return QJsonObject{{"id", id}, {"type", type}, {"amount", amount}, {"couponName", "券"}};
 }
 
-struct Goods {
+struct GoodsLine {
     const char* id;
     const char* price;
     int count;
@@ -95,7 +92,7 @@ protected:
     }
 
     std::shared_ptr<HomeViewCakeFlowerModel> fill(const QString& shopId, const QString& type,
-                                                  const std::vector<Goods>& goods,
+                                                  const std::vector<GoodsLine>& goods,
                                                   const QString& start = "08:00",
                                                   const QString& end = "21:00") {
         auto shop = std::make_shared<HomeViewCakeFlowerModel>();
@@ -105,7 +102,7 @@ protected:
         shop->startTime = start;
         shop->endTime = end;
         CartService cart(CartService::Screen::CakePage);
-        for (const Goods& g : goods) {
+        for (const GoodsLine& g : goods) {
             auto record = std::make_shared<PFHotGoodsModel>();
             record->onlyId = g.id;
             record->shopId = shopId;
@@ -338,7 +335,7 @@ TEST_P(CheckoutBody, IsExactlyWhatTheServerExpects) {
                   GetParam().remark.isEmpty() ? "请输入备注信息" : GetParam().remark);
     }
     confirm();
-    EXPECT_EQ(orderBody(), json(GetParam().expected));
+    EXPECT_EQ(orderBody(), jsonObject(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,6 +3,7 @@
 // closed-shop notice.
 #include "shopping/HomeViewController.h"
 
+#include "ShoppingTestData.h"
 #include "app/UITabBarBage.h"
 #include "app/VLNavigationController.h"
 #include "app/VLTabbarController.h"
@@ -41,7 +42,6 @@
 
 namespace {
 
-const std::string kShopPath = "/v2/homePage/queryShopInfo.json";
 const std::string kBannerPath = "/homePage/findBannerBycity.json";
 const std::string kCategoryPath = "/v2/homePage/getCategoryByEight.json";
 const std::string kCakePath = "/v2/homePage/getFlowerAndCaseShop.json";
@@ -49,14 +49,14 @@ const std::string kActivityPath = "/homePage/findActivityBycity.json";
 const std::string kHotPath = "/v2/homePage/queryGoodsTopSixByShop.json";
 const std::string kCountiesPath = "/v2/homePage/queryAllOpenArea.json";
 const std::string kDistrictsPath = "/v2/homePage/queryAllOpenDistrict.json";
-const std::string kIconsPath = "/v2/homePage/getAppBottom.json";
 
-QJsonValue json(const char* text) {
+QJsonValue jsonValue(const char* text) {
     return QJsonDocument::fromJson(QByteArray("{\"v\": ") + text + "}").object().value("v");
 }
 
 // What the server has now.
-const char* kShop = R"({"shop": {"id": 11, "name": "桐泾花园便利店", "shopType": "1", "startTime": "08:00",
+const char* kShopInfo =
+    R"({"shop": {"id": 11, "name": "桐泾花园便利店", "shopType": "1", "startTime": "08:00",
     "endTime": "21:30"}})";
 const char* kBanners = R"({"bannerList": [
     {"id": 1, "attachmentPath": "banner/1.jpg", "linkUrl": "http://new.test/banner1"},
@@ -78,7 +78,7 @@ const char* kHotGoods = R"({"hotGoodsList": [
     {"onlyId": "g2", "shopId": "11", "goodsName": "面包", "goodsOutPrice": "8.00", "goodsInventory": "1"}]})";
 
 template <class T> RecordList<T> listOf(const char* list, const char* key) {
-    return Records::listFromJSON<T>(json(list).toObject().value(QLatin1String(key)).toArray());
+    return Records::listFromJSON<T>(jsonValue(list).toObject().value(QLatin1String(key)).toArray());
 }
 
 // What the caches hold from the run before: different from the server's, so either can be told.
@@ -102,10 +102,7 @@ void writeOldCaches() {
         R"({"l": [{"onlyId": "old1", "shopId": "11", "goodsName": "旧货", "goodsInventory": "3"}]})", "l"));
 }
 
-QString hudText() {
-    VLProgressHUD* hud = VLProgressHUD::sharedHUD();
-    return hud->isShowing() ? hud->labelText() : QString();
-}
+using ui_test::hudText;
 
 class HomeScreen : public testing::Test {
 protected:
@@ -113,8 +110,8 @@ protected:
         Global::resetSharedInstance();
         server.clearRequests();
         serveEverything();
-        server.setEnvelope(kCountiesPath, "000000", json(R"({"list": []})"));
-        server.setEnvelope(kDistrictsPath, "000000", json(R"({"list": []})"));
+        server.setEnvelope(kCountiesPath, "000000", jsonValue(R"({"list": []})"));
+        server.setEnvelope(kDistrictsPath, "000000", jsonValue(R"({"list": []})"));
         server.setEnvelope(kIconsPath, "000001");
         auto county = std::make_shared<SMCityModel>();
         county->cityId = QStringLiteral("000100020001");
@@ -130,12 +127,12 @@ protected:
     }
 
     void serveEverything() {
-        server.setEnvelope(kShopPath, "000000", json(kShop), imagePrefix());
-        server.setEnvelope(kBannerPath, "000000", json(kBanners));
-        server.setEnvelope(kCategoryPath, "000000", json(kCategories));
-        server.setEnvelope(kCakePath, "000000", json(kShops));
-        server.setEnvelope(kActivityPath, "000000", json(kActivities));
-        server.setEnvelope(kHotPath, "000000", json(kHotGoods));
+        server.setEnvelope(kShopPath, "000000", jsonValue(kShopInfo), imagePrefix());
+        server.setEnvelope(kBannerPath, "000000", jsonValue(kBanners));
+        server.setEnvelope(kCategoryPath, "000000", jsonValue(kCategories));
+        server.setEnvelope(kCakePath, "000000", jsonValue(kShops));
+        server.setEnvelope(kActivityPath, "000000", jsonValue(kActivities));
+        server.setEnvelope(kHotPath, "000000", jsonValue(kHotGoods));
     }
     QString imagePrefix() const { return server.baseUrl() + "/img/"; }
 

@@ -19,10 +19,7 @@
 
 namespace {
 
-QString hudText() {
-    VLProgressHUD* hud = VLProgressHUD::sharedHUD();
-    return hud->isShowing() ? hud->labelText() : QString();
-}
+using ui_test::hudText;
 
 std::shared_ptr<PFHotGoodsModel> goods(const QString& onlyId, const QString& inventory) {
     auto record = std::make_shared<PFHotGoodsModel>();

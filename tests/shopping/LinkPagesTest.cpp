@@ -23,10 +23,7 @@ TestServer::Reply page(const std::string& body) {
     return reply;
 }
 
-QString hudText() {
-    VLProgressHUD* hud = VLProgressHUD::sharedHUD();
-    return hud->isShowing() ? hud->labelText() : QString();
-}
+using ui_test::hudText;
 
 class LinkPages : public testing::Test {
 protected:

@@ -1,14 +1,12 @@
 #include "shopping/OpeningHours.h"
 
+#include "ShoppingTestData.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-QDateTime today(int hour, int minute, int second = 0) {
-    return QDateTime(QDate(2026, 12, 12), QTime(hour, minute, second));
-}
-
-struct Window {
+struct HoursCase {
     const char* start;
     const char* end;
     int hour;
@@ -17,10 +15,10 @@ struct Window {
     bool open;
 };
 
-class OpeningHoursWindow : public testing::TestWithParam<Window> {};
+class OpeningHoursWindow : public testing::TestWithParam<HoursCase> {};
 
 TEST_P(OpeningHoursWindow, DecidesByHourAndMinute) {
-    const Window& w = GetParam();
+    const HoursCase& w = GetParam();
     EXPECT_EQ(OpeningHours::isOnSaleTime(w.start, w.end, today(w.hour, w.minute), w.hoursAhead), w.open)
         << w.start << "-" << w.end << " at " << w.hour << ":" << w.minute << " +" << w.hoursAhead;
 }
@@ -29,27 +27,27 @@ INSTANTIATE_TEST_SUITE_P(
     Windows, OpeningHoursWindow,
     testing::Values(
         // An ordinary day: both edges are inside, the minute matters only in the edge hours.
-        Window{"08:00", "21:00", 7, 59, 0, false}, Window{"08:00", "21:00", 8, 0, 0, true},
-        Window{"08:30", "21:00", 8, 29, 0, false}, Window{"08:30", "21:00", 12, 5, 0, true},
-        Window{"08:00", "21:00", 21, 0, 0, true}, Window{"08:00", "21:30", 21, 31, 0, false},
-        Window{"08:00", "21:00", 22, 0, 0, false},
+        HoursCase{"08:00", "21:00", 7, 59, 0, false}, HoursCase{"08:00", "21:00", 8, 0, 0, true},
+        HoursCase{"08:30", "21:00", 8, 29, 0, false}, HoursCase{"08:30", "21:00", 12, 5, 0, true},
+        HoursCase{"08:00", "21:00", 21, 0, 0, true}, HoursCase{"08:00", "21:30", 21, 31, 0, false},
+        HoursCase{"08:00", "21:00", 22, 0, 0, false},
         // A window inside one hour holds the minute on both sides.
-        Window{"08:30", "08:45", 8, 50, 0, false}, Window{"08:30", "08:45", 8, 29, 0, false},
-        Window{"08:30", "08:45", 8, 30, 0, true}, Window{"08:30", "08:45", 8, 45, 0, true},
+        HoursCase{"08:30", "08:45", 8, 50, 0, false}, HoursCase{"08:30", "08:45", 8, 29, 0, false},
+        HoursCase{"08:30", "08:45", 8, 30, 0, true}, HoursCase{"08:30", "08:45", 8, 45, 0, true},
         // The three-hour test moves the hour, not the minute, and never wraps it.
-        Window{"09:00", "21:00", 7, 0, 3, true}, Window{"09:00", "21:00", 5, 59, 3, false},
-        Window{"09:00", "21:00", 18, 10, 3, false},
+        HoursCase{"09:00", "21:00", 7, 0, 3, true}, HoursCase{"09:00", "21:00", 5, 59, 3, false},
+        HoursCase{"09:00", "21:00", 18, 10, 3, false},
         // Moved to 24, only a window closing at "24:00" holds it, and only on the hour.
-        Window{"09:00", "24:00", 21, 0, 3, true}, Window{"09:00", "24:00", 21, 10, 3, false},
-        Window{"00:00", "24:00", 22, 0, 3, false},
+        HoursCase{"09:00", "24:00", 21, 0, 3, true}, HoursCase{"09:00", "24:00", 21, 10, 3, false},
+        HoursCase{"00:00", "24:00", 22, 0, 3, false},
         // A closing hour of 24 keeps the last hour open.
-        Window{"06:00", "24:00", 23, 59, 0, true},
+        HoursCase{"06:00", "24:00", 23, 59, 0, true},
         // Past midnight the window never holds: the closing hour is below the opening hour.
-        Window{"22:00", "02:00", 23, 0, 0, false}, Window{"22:00", "02:00", 1, 0, 0, false},
+        HoursCase{"22:00", "02:00", 23, 0, 0, false}, HoursCase{"22:00", "02:00", 1, 0, 0, false},
         // Missing times are midnight to midnight: open only in the first minute.
-        Window{"", "", 0, 0, 0, true}, Window{"", "", 0, 1, 0, false}),
-    [](const testing::TestParamInfo<Window>& info) {
-        const Window& w = info.param;
+        HoursCase{"", "", 0, 0, 0, true}, HoursCase{"", "", 0, 1, 0, false}),
+    [](const testing::TestParamInfo<HoursCase>& info) {
+        const HoursCase& w = info.param;
         std::string name = std::string(w.start) + "_" + w.end + "_at_" + std::to_string(w.hour) + "_" +
                            std::to_string(w.minute) + "_plus" + std::to_string(w.hoursAhead);
         for (char& c : name)

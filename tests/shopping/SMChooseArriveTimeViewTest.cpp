@@ -1,5 +1,6 @@
 #include "shopping/SMChooseArriveTimeView.h"
 
+#include "ShoppingTestData.h"
 #include "platform/Application.h"
 #include "platform/PickerView.h"
 #include "platform/Window.h"
@@ -14,10 +15,6 @@
 #include <memory>
 
 namespace {
-
-QDateTime today(int hour, int minute) {
-    return QDateTime(QDate(2026, 12, 12), QTime(hour, minute));
-}
 
 // "HH:mm-HH:mm" slots every half hour from `from` to `to`, with "明日" before both times when asked.
 QStringList slotRows(const QString& from, const QString& to, bool tomorrow) {

@@ -2,6 +2,8 @@
 
 // Helpers to click, type and wait in widget tests. Qt's QVERIFY/QCOMPARE macros report nothing
 // inside a GoogleTest test, so every check here is a GoogleTest assertion.
+#include "ui/VLProgressHUD.h"
+
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
@@ -9,6 +11,12 @@
 #include <gtest/gtest.h>
 
 namespace ui_test {
+
+// What the shared HUD shows; nothing while it is hidden.
+inline QString hudText() {
+    VLProgressHUD* hud = VLProgressHUD::sharedHUD();
+    return hud->isShowing() ? hud->labelText() : QString();
+}
 
 // Processes events until the condition holds or the time-out passes.
 inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
