@@ -1,9 +1,14 @@
 // Cold start of the app against the bare Qt window: each program is started afresh many times,
-// alternately, and timed from the spawn to its exit at the first painted frame. Medians of wall
+// alternately, and timed from the spawn to its exit at its first painted frame: the bare window's
+// label, the app's home tab drawn from its caches. Medians of wall
 // and CPU time and the peak resident set of both; the ratios last.
 #include "core/CacheManager.h"
 #include "core/DatabaseManager.h"
+#include "core/UserDefaultsKeys.h"
+#include "models/HomeServiceCategoryModel.h"
+#include "models/HomeViewActivityModel.h"
 #include "models/HomeViewBannerModel.h"
+#include "models/HomeViewCakeFlowerModel.h"
 #include "models/PFHotGoodsModel.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
@@ -49,7 +54,7 @@ Run runOnce(const std::string& program) {
     wait4(pid, &status, 0, &usage);
     const double wall = nowMs() - start;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s did not end cleanly at its first frame\n", program.c_str());
+        std::fprintf(stderr, "%s did not end cleanly at the frame awaited\n", program.c_str());
         std::exit(1);
     }
     const double cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
@@ -63,25 +68,71 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// What a returning customer has on disk: the guide seen, the region database in place and the
-// home screen's caches written by the last run.
+// What a returning customer has on disk: the guide seen, a community chosen, the region database in
+// place and the home tab's caches written by the last run, read back here so that a run never
+// measures an empty home tab.
+constexpr int kBanners = 4;
+constexpr int kGoods = 6;
+
 void fillCaches() {
-    UserDefaults::standardUserDefaults().setBool(QStringLiteral("kUDKeyBeenInstallApp"), true);
-    UserDefaults::standardUserDefaults().synchronize();
+    auto& defaults = UserDefaults::standardUserDefaults();
+    defaults.setBool(kUDKeyBeenInstallApp, true);
+    defaults.setString(kSelectdCommunityId, QStringLiteral("101"));
+    defaults.setString(kSelectdCommunityName, QStringLiteral("阳光花园"));
+    defaults.synchronize();
     DatabaseManager::sharedInstance();
+    CacheManager& cache = CacheManager::sharedInstance();
+
+    auto shop = Records::fromJSON<HomeViewCakeFlowerModel>(QJsonObject{{"id", 11},
+                                                                       {"name", "阳光花园便利店"},
+                                                                       {"shopType", "1"},
+                                                                       {"startTime", "00:00"},
+                                                                       {"endTime", "24:00"}});
     auto banners = makeRecordList<HomeViewBannerModel>();
+    auto categories = makeRecordList<HomeServiceCategoryModel>();
+    auto shops = makeRecordList<HomeViewCakeFlowerModel>();
+    auto activities = makeRecordList<HomeViewActivityModel>();
     auto goods = makeRecordList<PFHotGoodsModel>();
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kBanners; ++i)
         banners->append(Records::fromJSON<HomeViewBannerModel>(
             QJsonObject{{"id", i}, {"imgPath", QStringLiteral("/banner/%1.jpg").arg(i)}}));
+    const char* const names[] = {"家政保洁", "家电维修", "管道疏通", "开锁换锁",
+                                 "搬家服务", "洗衣洗鞋", "月嫂育儿", "更多服务"};
+    for (int i = 0; i < 8; ++i)
+        categories->append(Records::fromJSON<HomeServiceCategoryModel>(
+            QJsonObject{{"id", 100 + i}, {"name", names[i]}, {"attachmentPath", "/category/1.png"}}));
+    for (int i = 0; i < 2; ++i)
+        shops->append(
+            Records::fromJSON<HomeViewCakeFlowerModel>(QJsonObject{{"id", 20 + i},
+                                                                   {"name", i ? "花语鲜花" : "甜心蛋糕"},
+                                                                   {"shopType", QString::number(2 + i)},
+                                                                   {"startTime", "00:00"},
+                                                                   {"endTime", "24:00"},
+                                                                   {"logoAttachmentPath", "/shop/1.png"}}));
+    for (int i = 0; i < 2; ++i)
+        activities->append(
+            Records::fromJSON<HomeViewActivityModel>(QJsonObject{{"id", 30 + i},
+                                                                 {"title", "周末特惠"},
+                                                                 {"attachmentPath", "/activity/1.jpg"},
+                                                                 {"linkUrl", "http://127.0.0.1/a"}}));
+    for (int i = 0; i < kGoods; ++i)
         goods->append(Records::fromJSON<PFHotGoodsModel>(
             QJsonObject{{"id", i},
                         {"goodsName", QStringLiteral("有机蔬菜礼盒 %1").arg(i)},
                         {"goodsOutPrice", 19.9},
                         {"goodsImgPath", "/goods/1.jpg"}}));
+    const bool written = cache.savePFShopInformation(shop) && cache.homeViewBannerData(banners) &&
+                         cache.homeViewCategoryData(categories) && cache.homeViewFlowerData(shops) &&
+                         cache.homeViewActivityData(activities) && cache.homeViewHotSaleGoodsData(goods);
+    const auto readBack = [](const auto& list) { return list ? int(list->size()) : -1; };
+    if (!written || readBack(cache.getHomeViewBannerData()) != kBanners ||
+        readBack(cache.getHomeViewCategoryData()) != 8 ||
+        readBack(cache.getHomeViewFlowerAndCakeData()) != 2 ||
+        readBack(cache.getHomeViewActivityData()) != 2 ||
+        readBack(cache.getHomeViewHotSalesData()) != kGoods || !cache.getPFShopInformation()) {
+        std::fprintf(stderr, "the home caches were not written\n");
+        std::exit(1);
     }
-    CacheManager::sharedInstance().homeViewBannerData(banners);
-    CacheManager::sharedInstance().homeViewHotSaleGoodsData(goods);
 }
 
 } // namespace
@@ -97,6 +148,8 @@ int main(int argc, char** argv) {
     Paths::setRoot(root.path());
     fillCaches();
     qputenv("YL_BENCH_ROOT", root.path().toLocal8Bit());
+    qputenv("YL_BENCH_BANNERS", QByteArray::number(kBanners));
+    qputenv("YL_BENCH_GOODS", QByteArray::number(kGoods));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
@@ -116,11 +169,13 @@ int main(int argc, char** argv) {
     }
     const double bw = median(bareWall), bc = median(bareCpu), br = median(bareRss);
     const double aw = median(appWall), ac = median(appCpu), ar = median(appRss);
-    std::printf("cold start to first frame, median of %d runs each (offscreen)\n", runs);
+    std::printf("cold start to the first frame (the app: its home tab from the caches), median of %d runs "
+                "each (offscreen)\n",
+                runs);
     std::printf("  %-12s wall %8.1f ms   cpu %8.1f ms   peak RSS %7.1f MiB\n", "bare Qt", bw, bc, br);
     std::printf("  %-12s wall %8.1f ms   cpu %8.1f ms   peak RSS %7.1f MiB\n", "app", aw, ac, ar);
-    std::printf("RESULT cold start: app/bare wall %.2fx, cpu %.2fx (goal <= 1.5x); "
-                "peak RSS app - bare %+.1f MiB (goal <= +40 MiB)\n",
+    std::printf("RESULT cold start: app/bare wall %.2fx, cpu %.2fx (goal <= 1.3x wall); "
+                "peak RSS app - bare %+.1f MiB (goal <= +12 MiB)\n",
                 aw / bw, ac / bc, ar - br);
     return 0;
 }
