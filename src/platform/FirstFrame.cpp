@@ -46,9 +46,9 @@ private:
 
 } // namespace
 
-void afterFirstFrame(QWidget* window, std::function<void()> work) {
-    window = window->window();
-    if (window->property(kPainted).toBool() || !window->isVisible()) {
+void afterFirstFrame(QWidget* widget, std::function<void()> work) {
+    QWidget* window = widget->window();
+    if (window->property(kPainted).toBool()) {
         QMetaObject::invokeMethod(window, std::move(work), Qt::QueuedConnection);
         return;
     }

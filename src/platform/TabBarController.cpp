@@ -56,7 +56,7 @@ void TabBarController::setViewControllers(const QList<ViewController*>& controll
             continue;
         adopt(c);
         m_controllers.append(c);
-        m_makers.append({});
+        m_makers.append(ViewControllerMaker{});
     }
     makeButtons(int(m_controllers.size()));
     m_selectedIndex = -1;

@@ -84,7 +84,7 @@ WebView::WebView(QWidget* parent) : QWidget(parent) {
 WebView::~WebView() {
     // The engine's page goes first, so that nothing it reports on its way out reaches a view that
     // is half gone.
-    delete m_engineWidget;
+    delete m_engineWidget.data();
 }
 
 void WebView::setEngineLibrary(const QString& path) {

@@ -145,8 +145,8 @@ protected:
 
 } // namespace
 
-// Start-up work that the first frame does not need runs once the window has painted it, and later
-// work at the next turn of the event loop; so does work for a window that is not shown.
+// Start-up work that the first frame does not need runs once the window has painted it, however late
+// it is shown, and later work at the next turn of the event loop.
 TEST(Application, WorkForAfterTheFirstFrameWaitsUntilTheWindowHasPaintedOnce) {
     Application app;
     auto* root = new PaintedScreen;
@@ -171,6 +171,8 @@ TEST(Application, WorkForAfterTheFirstFrameWaitsUntilTheWindowHasPaintedOnce) {
     Window hidden;
     bool ran = false;
     afterFirstFrame(&hidden, [&] { ran = true; });
-    EXPECT_FALSE(ran);
+    ui_test::settle();
+    EXPECT_FALSE(ran) << "a window not shown has painted nothing";
+    hidden.show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }));
 }
