@@ -200,7 +200,12 @@ private:
         return true;
     }
 
-    bool json(ondemand::value value, int depth, QJsonValue& out) {
+    bool json(ondemand::value value, int depth, QJsonValue& out) { return walk(value, depth, &out); }
+    bool skip(ondemand::value value, int depth) { return walk(value, depth, nullptr); }
+
+    // A value read to its end and, when out is given, kept there as JSON. Every value is read,
+    // never skipped over: skipping would take text for JSON that the document refuses.
+    bool walk(ondemand::value value, int depth, QJsonValue* out) {
         if (depth > kMaxDepth)
             return false;
         ondemand::json_type type;
@@ -214,11 +219,13 @@ private:
             for (auto result : array) {
                 ondemand::value entry;
                 QJsonValue item;
-                if (std::move(result).get(entry) || !json(entry, depth + 1, item))
+                if (std::move(result).get(entry) || !walk(entry, depth + 1, out ? &item : nullptr))
                     return false;
-                list.append(item);
+                if (out)
+                    list.append(item);
             }
-            out = list;
+            if (out)
+                *out = list;
             return true;
         }
         if (type == ondemand::json_type::object) {
@@ -231,54 +238,21 @@ private:
                 std::string_view key;
                 QJsonValue item;
                 if (std::move(result).get(field) || field.unescaped_key().get(key) ||
-                    !json(field.value(), depth + 1, item))
+                    !walk(field.value(), depth + 1, out ? &item : nullptr))
                     return false;
-                map.insert(QString::fromUtf8(key.data(), qsizetype(key.size())), item);
+                if (out)
+                    map.insert(QString::fromUtf8(key.data(), qsizetype(key.size())), item);
             }
-            out = map;
+            if (out)
+                *out = map;
             return true;
         }
         ReplyValue scalar;
         if (!this->value(value, false, depth, scalar))
             return false;
-        out = scalar.toJsonValue();
+        if (out)
+            *out = scalar.toJsonValue();
         return true;
-    }
-
-    // Every value is read to its end, never skipped over: skipping would take text for JSON that
-    // the document refuses.
-    bool skip(ondemand::value value, int depth) {
-        if (depth > kMaxDepth)
-            return false;
-        ondemand::json_type type;
-        if (value.type().get(type))
-            return false;
-        if (type == ondemand::json_type::array) {
-            ondemand::array array;
-            if (value.get_array().get(array))
-                return false;
-            for (auto result : array) {
-                ondemand::value entry;
-                if (std::move(result).get(entry) || !skip(entry, depth + 1))
-                    return false;
-            }
-            return true;
-        }
-        if (type == ondemand::json_type::object) {
-            ondemand::object object;
-            if (value.get_object().get(object))
-                return false;
-            for (auto result : object) {
-                ondemand::field field;
-                std::string_view key;
-                if (std::move(result).get(field) || field.unescaped_key().get(key) ||
-                    !skip(field.value(), depth + 1))
-                    return false;
-            }
-            return true;
-        }
-        ReplyValue scalar;
-        return this->value(value, false, depth, scalar);
     }
 };
 
