@@ -54,9 +54,6 @@ public:
         };
         m_server.Get(".*", handle);
         m_server.Post(".*", handle);
-        // The client outlives this server, and a connection it keeps open would hold stop() for the
-        // whole keep-alive time: one request per connection lets every test end when it is done.
-        m_server.set_keep_alive_max_count(1);
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running())
