@@ -1,5 +1,7 @@
 #include "BackendServer.h"
 
+#include "Db.h"
+
 #include <QTest>
 #include <mutex>
 
