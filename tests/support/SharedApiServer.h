@@ -20,7 +20,8 @@ class SettleAtTestEnd : public testing::EmptyTestEventListener {
 public:
     void OnTestEnd(const testing::TestInfo&) override {
         constexpr int kLongestReplyMs = 10000;
-        QTest::qWaitFor([] { return !inFlight(); }, kLongestReplyMs);
+        if (!QTest::qWaitFor([] { return !inFlight(); }, kLongestReplyMs))
+            qWarning("A request was still unanswered %d ms after its test had ended", kLongestReplyMs);
     }
     // The client's replies are its own children until they are handled.
     static bool inFlight() {
