@@ -70,8 +70,8 @@ TEST_F(RemarkPage, ANewRemarkShowsThePlaceholderUntilTheFieldIsTapped) {
     ui_test::click(page->textView()->viewport());
     EXPECT_TRUE(page->textView()->hasFocus());
     EXPECT_FALSE(page->tipLabel()->isVisible());
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("少放糖"));
-    EXPECT_EQ(text(), "少放糖");
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ice"));
+    EXPECT_EQ(text(), "ice");
     EXPECT_EQ(counter(), "97");
 
     // A tap on the page ends editing, and the hint does not come back over an emptied field.
