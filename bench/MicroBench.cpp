@@ -1,12 +1,14 @@
 // Two comparisons measured with Google Benchmark, each against its own yardstick in the same run:
-// - replies: decoding a goods reply of 10 KB, 100 KB, 1 MB and 10 MB and mapping every record,
-//   against decoding it alone with QJsonDocument;
+// - replies: reading a goods reply of 10 KB, 100 KB, 1 MB and 10 MB straight into its records,
+//   against decoding it alone with QJsonDocument; decoding with QJsonDocument and then mapping is
+//   measured beside them, as the way replies were read before;
 // - the region database: a look-up by id and the three wheels of the region picker through
 //   DatabaseManager, against the same statements through SQLite's C interface with the same
 //   options (the file opened immutable, each statement prepared once).
 // The ratios are printed last.
 #include "core/DatabaseManager.h"
 #include "models/PFHotGoodsModel.h"
+#include "models/ReplyDecoder.h"
 #include "platform/Paths.h"
 
 #include <QCoreApplication>
@@ -75,19 +77,30 @@ void BM_ReplyDecodeOnly(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * json.size());
 }
 
+// The records, as the app reads a reply now: parsed once, straight into them.
 void BM_ReplyDecodeAndMap(benchmark::State& state) {
     const QByteArray& json = reply(int(state.range(0)));
     qsizetype records = 0;
+    for (auto _ : state) {
+        auto goods = Records::listFromReply<PFHotGoodsModel>(json, {"datas", "goodsList"});
+        records = (*goods)->size();
+        benchmark::DoNotOptimize(goods);
+    }
+    state.SetBytesProcessed(state.iterations() * json.size());
+    state.counters["records"] = double(records);
+}
+
+// The same records through a QJsonDocument and the mapper over it.
+void BM_ReplyDocumentThenMap(benchmark::State& state) {
+    const QByteArray& json = reply(int(state.range(0)));
     for (auto _ : state) {
         const QJsonDocument document = QJsonDocument::fromJson(json);
         const QJsonObject datas = document.object().value(QStringLiteral("datas")).toObject();
         auto goods =
             Records::listFromJSON<PFHotGoodsModel>(datas.value(QStringLiteral("goodsList")).toArray());
-        records = goods->size();
         benchmark::DoNotOptimize(goods);
     }
     state.SetBytesProcessed(state.iterations() * json.size());
-    state.counters["records"] = double(records);
 }
 
 // The region database as the app has it: copied into the documents folder and opened read-only.
@@ -191,6 +204,7 @@ void replySizes(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(BM_ReplyDecodeOnly)->Apply(replySizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReplyDecodeAndMap)->Apply(replySizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReplyDocumentThenMap)->Apply(replySizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RegionLookupById)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RegionLookupByIdRawSqlite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RegionPickerWheels)->Unit(benchmark::kMicrosecond);
@@ -229,12 +243,15 @@ int main(int argc, char** argv) {
     for (int bytes : kReplySizes) {
         const double mapped = t.ns("BM_ReplyDecodeAndMap", bytes);
         const double alone = t.ns("BM_ReplyDecodeOnly", bytes);
-        std::printf("reply of %.2f MB: decode and map %.3f ms, decode alone %.3f ms (CPU)\n",
-                    reply(bytes).size() / 1048576.0, mapped / 1e6, alone / 1e6);
-        std::printf("RESULT replies %s: decode+map / decode alone %.2fx (goal <= 0.8x)\n",
-                    bytes >= 1024 * 1024 ? (std::to_string(bytes / (1024 * 1024)) + " MB").c_str()
-                                         : (std::to_string(bytes / 1024) + " KB").c_str(),
-                    mapped / alone);
+        const double before = t.ns("BM_ReplyDocumentThenMap", bytes);
+        std::printf("reply of %.2f MB: read into records %.3f ms, QJsonDocument alone %.3f ms, QJsonDocument "
+                    "then map %.3f ms (CPU)\n",
+                    reply(bytes).size() / 1048576.0, mapped / 1e6, alone / 1e6, before / 1e6);
+        std::printf(
+            "RESULT replies %s: decode+map / decode alone %.2fx (goal <= 0.8x); document then map %.2fx\n",
+            bytes >= 1024 * 1024 ? (std::to_string(bytes / (1024 * 1024)) + " MB").c_str()
+                                 : (std::to_string(bytes / 1024) + " KB").c_str(),
+            mapped / alone, before / alone);
     }
     std::printf(
         "RESULT region database: look-up by id %.2f us (goal < 3 us), %.2fx raw SQLite (goal <= 1.2x); "

@@ -2,6 +2,8 @@
 
 #include "api/Hosts.h"
 #include "core/CacheManager.h"
+#include "models/PFHotGoodsModel.h"
+#include "models/ReplyDecoder.h"
 #include "models/VLAddress.h"
 #include "models/VLSuperAddress.h"
 #include "platform/Dispatch.h"
@@ -286,11 +288,13 @@ QUrl NetworkManager::urlFor(const char* path) const {
     return QUrl(m_apiBase + QLatin1String(path));
 }
 
-void NetworkManager::send(Endpoint endpoint, const QJsonObject& body, Success success, Failure failure) {
+void NetworkManager::send(Endpoint endpoint, const QJsonObject& body, Success success, Failure failure,
+                          HttpClient::Reader reader) {
     static_assert(kEndpoints.size() == static_cast<size_t>(Endpoint::count));
     const EndpointSpec& spec = kEndpoints[static_cast<size_t>(endpoint)];
     m_manager->post(urlFor(spec.path), spec.body, body,
-                    handled(static_cast<Handling>(spec.handling), success), guarded(std::move(failure)));
+                    handled(static_cast<Handling>(spec.handling), success), guarded(std::move(failure)),
+                    std::move(reader));
 }
 
 HttpClient::Success NetworkManager::handled(Handling handling, Success success) {
@@ -620,10 +624,23 @@ void NetworkManager::networkerQueryHotSaleGoodsListWithShopId(qint64 shopId, Suc
          std::move(failure));
 }
 
-void NetworkManager::networkerQueryFlowerAndCakeDataByShopId(qint64 shopId, Success success,
+void NetworkManager::networkerQueryFlowerAndCakeDataByShopId(qint64 shopId, GoodsSuccess success,
                                                              Failure failure) {
-    send(Endpoint::getFlowerAndCaseGoods, {{"shopId", integer(shopId)}}, std::move(success),
-         std::move(failure));
+    // A shop's whole range comes in one reply; its goods are the bulk of it, so they are read once,
+    // straight into their records, and never built as a document.
+    auto goods = std::make_shared<RecordList<PFHotGoodsModel>>();
+    HttpClient::Reader reader = [goods](const QByteArray& body, QJsonParseError& error) {
+        auto read = Records::replyWithList<PFHotGoodsModel>(body, {"datas", "goodsList"}, error);
+        *goods = std::move(read.list);
+        return read.reply;
+    };
+    send(
+        Endpoint::getFlowerAndCaseGoods, {{"shopId", integer(shopId)}},
+        [goods, success = std::move(success)](const QJsonObject& reply) {
+            if (success)
+                success(reply, *goods ? *goods : makeRecordList<PFHotGoodsModel>());
+        },
+        std::move(failure), std::move(reader));
 }
 
 void NetworkManager::activityListWithCityId(const QString& cityId, Success success, Failure failure) {

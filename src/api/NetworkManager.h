@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/RecordProperty.h"
 #include "platform/HttpClient.h"
 
 #include <QJsonArray>
@@ -25,6 +26,7 @@
 // The success callback gets the decoded reply object. A reply that is empty, is not a JSON
 // object, or whose "code" or "imgPrefix" is not a string arrives as an empty object and no
 // handling acts on it: every caller's code test then fails as for any unknown reply.
+class PFHotGoodsModel;
 class VLAddress;
 class VLSuperAddress;
 
@@ -127,7 +129,11 @@ public:
                                                           Failure failure);
     void networkerQueryCakeAndFlowerStoreWithAreaId(const QString& areaId, Success success, Failure failure);
     void networkerQueryHotSaleGoodsListWithShopId(qint64 shopId, Success success, Failure failure);
-    void networkerQueryFlowerAndCakeDataByShopId(qint64 shopId, Success success, Failure failure);
+    // The reply comes without its "datas" "goodsList": those goods are read straight from the
+    // text into `goods` (empty when the reply has none).
+    using GoodsSuccess =
+        std::function<void(const QJsonObject& reply, const RecordList<PFHotGoodsModel>& goods)>;
+    void networkerQueryFlowerAndCakeDataByShopId(qint64 shopId, GoodsSuccess success, Failure failure);
     void activityListWithCityId(const QString& cityId, Success success, Failure failure);
 
     // Regions and communities.
@@ -183,7 +189,8 @@ private:
     enum class Endpoint : int;
     enum class Handling;
 
-    void send(Endpoint endpoint, const QJsonObject& body, Success success, Failure failure);
+    void send(Endpoint endpoint, const QJsonObject& body, Success success, Failure failure,
+              HttpClient::Reader reader = {});
     HttpClient::Success handled(Handling handling, Success success);
     void handleReply(Handling handling, const QJsonValue& json, const Success& success);
     void takeImagePrefix(const QJsonObject& reply);

@@ -11,6 +11,7 @@
 #include "core/UserDefaultsKeys.h"
 #include "platform/Application.h"
 #include "platform/Dispatch.h"
+#include "platform/FirstFrame.h"
 #include "platform/KeyboardManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -43,17 +44,10 @@ AppDelegate::~AppDelegate() {
 }
 
 bool AppDelegate::didFinishLaunching() {
-    auto& defaults = UserDefaults::standardUserDefaults();
-    ChatClient& chat = ChatClient::sharedClient();
-    // The chat service's app key is a setting, so a deployment names its own without a rebuild.
-    const QString appKey = defaults.stringForKey(kIMAppKey);
-    chat.init(appKey.isEmpty() ? ChatClient::kDefaultAppKey : appKey);
-
     Global::sharedInstance();
     Common::sharedInstance();
     NetworkManager::sharedInstance();
     CacheManager::sharedInstance();
-    DatabaseManager::sharedInstance();
     VLIMMessageManager& messages = VLIMMessageManager::shareInstance();
     messages.setCurrentUserProvider([] { return Global::sharedInstance().user; });
     messages.setNewMessageCountProvider([] { return int(Global::sharedInstance().newMessageCount); });
@@ -71,11 +65,24 @@ bool AppDelegate::didFinishLaunching() {
     NotificationCenter::defaultCenter().addObserver(
         kChatReceiveMessageNotification, m_observerOwner.get(),
         [](const Notification&) { didReceiveMessageNotification(); });
-    chat.setConnectionStatusDelegate(m_chatListener);
-    chat.setReceiveMessageDelegate(m_chatListener);
 
-    // The window is showing now, and Qt may not report the activation at start.
-    Global::sharedInstance().loadNewMessage();
+    // The first frame needs none of this: the chat, the region database and the first request wait
+    // until the customer sees the first screen.
+    std::shared_ptr<ChatKitListener> listener = m_chatListener;
+    afterFirstFrame(Application::sharedApplication().window(), [listener] {
+        auto& defaults = UserDefaults::standardUserDefaults();
+        ChatClient& chat = ChatClient::sharedClient();
+        // The chat service's app key is a setting, so a deployment names its own without a rebuild.
+        const QString appKey = defaults.stringForKey(kIMAppKey);
+        chat.init(appKey.isEmpty() ? ChatClient::kDefaultAppKey : appKey);
+        chat.setConnectionStatusDelegate(listener);
+        chat.setReceiveMessageDelegate(listener);
+        if (Global::isLoggedIn())
+            VLIMMessageManager::shareInstance().connectAtStartUp(defaults.stringForKey(kIMToken));
+        DatabaseManager::sharedInstance();
+        // Qt may not report the activation at start.
+        Global::sharedInstance().loadNewMessage();
+    });
     return true;
 }
 
@@ -84,14 +91,16 @@ void AppDelegate::chooseRootScreen() {
     Window* window = Application::sharedApplication().window();
     ViewController* root = nullptr;
     if (Global::isLoggedIn()) {
-        VLIMMessageManager::shareInstance().connectAtStartUp(defaults.stringForKey(kIMToken));
         auto* tabs = new VLTabbarController;
         Global::sharedInstance().rootTabBarController = tabs;
         root = tabs;
     } else {
         VLIMMessageManager::shareInstance().readConversationWithUnreadCount(0);
-        defaults.setBool(kLoginButAndShouldNotToChooseCommunity, true);
-        defaults.synchronize();
+        // Written only when it changes: a flush at every launch costs the start its time on disk.
+        if (!defaults.boolForKey(kLoginButAndShouldNotToChooseCommunity)) {
+            defaults.setBool(kLoginButAndShouldNotToChooseCommunity, true);
+            defaults.synchronize();
+        }
         if (defaults.boolForKey(kUDKeyBeenInstallApp)) {
             auto* tabs = new VLTabbarController;
             Global::sharedInstance().rootTabBarController = tabs;

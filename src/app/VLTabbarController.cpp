@@ -8,6 +8,7 @@
 #include "core/UserDefaultsKeys.h"
 #include "core/UserLoginViewController.h"
 #include "member/MemberCenterViewController.h"
+#include "platform/FirstFrame.h"
 #include "platform/ImageLoader.h"
 #include "platform/Images.h"
 #include "platform/NotificationCenter.h"
@@ -65,25 +66,32 @@ VLTabbarController::~VLTabbarController() {
 void VLTabbarController::viewDidLoad() {
     TabBarController::viewDidLoad();
 
-    const QList<ViewController*> roots{new HomeViewController, new FlashPurchaseViewController,
-                                       new ShoppingCartViewController, new MemberCenterViewController};
-    QList<ViewController*> stacks;
-    for (ViewController* root : roots)
-        stacks.append(new VLNavigationController(root));
-    setViewControllers(stacks);
+    // Each tab's stack is made when the tab is first selected: the first frame shows the home tab
+    // only.
+    setViewControllerMakers({
+        [] { return new VLNavigationController(new HomeViewController); },
+        [] { return new VLNavigationController(new FlashPurchaseViewController); },
+        [] { return new VLNavigationController(new ShoppingCartViewController); },
+        [] { return new VLNavigationController(new MemberCenterViewController); },
+    });
     for (int i = 0; i < kTabCount; ++i) {
         setItemImage(i, imageNamed(QString::fromLatin1(kBuiltInIcons[i].normal)),
                      imageNamed(QString::fromLatin1(kBuiltInIcons[i].selected)));
         setItemImageInsets(i, kItemImageInsets);
     }
 
+    // The built-in icons make the first frame; the server's may replace them after it.
     QPointer<VLTabbarController> self(this);
-    NetworkManager::sharedInstance().networkerQueryBottomTabbarImageWhilesuccess(
-        [self](const QJsonObject& reply) {
-            if (self)
-                self->applyTabIcons(reply);
-        },
-        {});
+    afterFirstFrame(this, [self] {
+        if (!self)
+            return;
+        NetworkManager::sharedInstance().networkerQueryBottomTabbarImageWhilesuccess(
+            [self](const QJsonObject& reply) {
+                if (self)
+                    self->applyTabIcons(reply);
+            },
+            {});
+    });
 
     QWidget* bar = tabBar();
     bar->setAutoFillBackground(true);

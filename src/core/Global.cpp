@@ -53,12 +53,20 @@ Global::Global()
     if (isLoggedIn())
         user = CacheManager::sharedInstance().getUserCache();
 
+    // Flushed only when something was missing: a flush at every launch costs the start its time on
+    // disk.
     auto& defaults = UserDefaults::standardUserDefaults();
-    if (!defaults.hasKey(kUDKeyLastMessageID))
+    bool filledIn = false;
+    if (!defaults.hasKey(kUDKeyLastMessageID)) {
         defaults.setInteger(kUDKeyLastMessageID, 0);
-    if (defaults.stringForKey(kUDKeyCurrentCountyId).isNull())
+        filledIn = true;
+    }
+    if (defaults.stringForKey(kUDKeyCurrentCountyId).isNull()) {
         defaults.setString(kUDKeyCurrentCountyId, kDefaultCountyId);
-    defaults.synchronize();
+        filledIn = true;
+    }
+    if (filledIn)
+        defaults.synchronize();
 
     // A session the server ended leaves nobody logged in here either.
     NetworkManager::sharedInstance().setSessionEndedHandler([] { Global::sharedInstance().user = nullptr; });

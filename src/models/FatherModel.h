@@ -25,6 +25,9 @@ public:
     QCborMap encodeWithCoder() const;
     void initWithCoder(const QCborMap& map);
 
+    // The record's own fields, for filling it straight from a reply's text.
+    const std::vector<RecordProperty<FatherModel>>& propertyTable() const { return properties(); }
+
 protected:
     using Property = RecordProperty<FatherModel>;
     // The record's own fields in declaration order.

@@ -13,6 +13,7 @@
 namespace RecordAmount {
 
 std::optional<double> real(const QJsonValue& value);
+std::optional<double> real(const ReplyValue& value);
 
 template <class R, class D>
 RecordProperty<R> property(const char* property, const char* jsonKey, double D::*member) {
@@ -20,6 +21,10 @@ RecordProperty<R> property(const char* property, const char* jsonKey, double D::
     // Built as a text entry for its name and key; every operation is then the amount's own.
     RecordProperty<R> entry(property, jsonKey, static_cast<QString D::*>(nullptr));
     entry.fill = [member](R& record, const QJsonValue& value) {
+        if (auto number = real(value))
+            static_cast<D&>(record).*member = *number;
+    };
+    entry.read = [member](R& record, const ReplyValue& value) {
         if (auto number = real(value))
             static_cast<D&>(record).*member = *number;
     };

@@ -92,6 +92,10 @@ template <class R> struct RecordProperty {
     QString name;
     QString key;
     std::function<void(R&, const QJsonValue&)> fill;
+    // Filling by the same rules from a value read straight from a reply's text. A list field
+    // keeps its arrays as JSON (keepsJson) and fills from them.
+    std::function<void(R&, const ReplyValue&)> read;
+    bool keepsJson = false;
     // Nothing (an undefined value) when the field holds nothing.
     std::function<QCborValue(const R&)> archive;
     std::function<void(R&, const QCborValue&)> restore;
@@ -104,6 +108,10 @@ template <class R> struct RecordProperty {
         : name(QString::fromLatin1(property)), key(QString::fromLatin1(jsonKey)) {
         static_assert(std::is_base_of_v<R, D>);
         fill = [member](R& record, const QJsonValue& value) {
+            if (auto text = RecordValue::text(value))
+                static_cast<D&>(record).*member = *text;
+        };
+        read = [member](R& record, const ReplyValue& value) {
             if (auto text = RecordValue::text(value))
                 static_cast<D&>(record).*member = *text;
         };
@@ -125,6 +133,10 @@ template <class R> struct RecordProperty {
             if (auto number = RecordValue::integer(value))
                 static_cast<D&>(record).*member = *number;
         };
+        read = [member](R& record, const ReplyValue& value) {
+            if (auto number = RecordValue::integer(value))
+                static_cast<D&>(record).*member = *number;
+        };
         archive = [member](const R& record) { return QCborValue(static_cast<const D&>(record).*member); };
         restore = [fill = fill](R& record, const QCborValue& value) { fill(record, value.toJsonValue()); };
     }
@@ -141,6 +153,11 @@ template <class R> struct RecordProperty {
             if (value.isArray())
                 static_cast<D&>(record).*member = Records::listFromJSON<E>(value.toArray());
         };
+        read = [fill = fill](R& record, const ReplyValue& value) {
+            if (value.kind == ReplyValue::Kind::Array)
+                fill(record, value.json);
+        };
+        keepsJson = true;
         archive = [member](const R& record) {
             const RecordList<E>& list = static_cast<const D&>(record).*member;
             return list ? Records::archiveList<E>(list) : QCborValue();

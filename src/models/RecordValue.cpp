@@ -18,7 +18,38 @@ std::optional<qint64> truncated(double value) {
     return qint64(whole);
 }
 
+std::optional<qint64> integerFromText(const QString& text) {
+    const QString digits = text.trimmed();
+    bool ok = false;
+    const qint64 whole = digits.toLongLong(&ok);
+    if (ok)
+        return whole;
+    const double number = digits.toDouble(&ok);
+    return ok ? truncated(number) : std::nullopt;
+}
+
+QString textOf(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
 } // namespace
+
+QJsonValue ReplyValue::toJsonValue() const {
+    switch (kind) {
+    case Kind::Null:
+        return QJsonValue(QJsonValue::Null);
+    case Kind::Bool:
+        return QJsonValue(boolean);
+    case Kind::Number:
+        return whole ? QJsonValue(integer) : QJsonValue(number);
+    case Kind::Text:
+        return QJsonValue(textOf(text));
+    case Kind::Array:
+    case Kind::Object:
+        return json;
+    }
+    return QJsonValue();
+}
 
 namespace RecordValue {
 
@@ -54,13 +85,35 @@ std::optional<qint64> integer(const QJsonValue& value) {
     }
     if (!value.isString())
         return std::nullopt;
-    const QString digits = value.toString().trimmed();
-    bool ok = false;
-    const qint64 whole = digits.toLongLong(&ok);
-    if (ok)
-        return whole;
-    const double number = digits.toDouble(&ok);
-    return ok ? truncated(number) : std::nullopt;
+    return integerFromText(value.toString());
+}
+
+std::optional<QString> text(const ReplyValue& value) {
+    switch (value.kind) {
+    case ReplyValue::Kind::Text:
+        return textOf(value.text);
+    case ReplyValue::Kind::Bool:
+        return value.boolean ? QStringLiteral("1") : QStringLiteral("0");
+    case ReplyValue::Kind::Number:
+        if (value.whole)
+            return QString::number(value.integer);
+        return QString::number(value.number, 'f', QLocale::FloatingPointShortest);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<qint64> integer(const ReplyValue& value) {
+    switch (value.kind) {
+    case ReplyValue::Kind::Text:
+        return integerFromText(textOf(value.text));
+    case ReplyValue::Kind::Bool:
+        return value.boolean ? 1 : 0;
+    case ReplyValue::Kind::Number:
+        return value.whole ? std::optional<qint64>(value.integer) : truncated(value.number);
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace RecordValue

@@ -3,6 +3,26 @@
 #include <QJsonValue>
 #include <QString>
 #include <optional>
+#include <string_view>
+
+// One value of a reply read straight from its text, without building the document: a scalar as
+// the parser found it, an array or object only as QJsonValue and only where a field asked for it.
+// A number is kept as the JSON document would keep it: `whole` when it is an integer of 64 bits
+// (written as one, or a double with no fraction inside the range), else as the double.
+struct ReplyValue {
+    enum class Kind : quint8 { Null, Bool, Number, Text, Array, Object };
+    Kind kind = Kind::Null;
+    bool boolean = false;
+    bool whole = false;
+    qint64 integer = 0;
+    double number = 0;
+    // UTF-8, escapes resolved; lives as long as the decoding that made it.
+    std::string_view text;
+    // Arrays and objects that were kept; otherwise null.
+    QJsonValue json;
+
+    QJsonValue toJsonValue() const;
+};
 
 // How a reply value becomes a record's text or integer. Both record families use these, so a
 // number reads the same wherever it lands.
@@ -20,5 +40,9 @@ std::optional<QString> text(const QJsonValue& value);
 // A number without its fractional part, a boolean as 1 or 0, a text parsed as a decimal number;
 // nothing for a text that does not parse, a number out of range, null, lists and objects.
 std::optional<qint64> integer(const QJsonValue& value);
+
+// The same rules for a value read straight from a reply's text.
+std::optional<QString> text(const ReplyValue& value);
+std::optional<qint64> integer(const ReplyValue& value);
 
 } // namespace RecordValue

@@ -16,6 +16,7 @@
 struct HttpClient::Pending {
     Success success;
     Failure failure;
+    Reader reader;
     bool timedOut = false;
 };
 
@@ -102,12 +103,11 @@ QNetworkRequest HttpClient::request(const QUrl& url) const {
     return request;
 }
 
-void HttpClient::post(const QUrl& url, Body body, const QJsonObject& object, Success success,
-                      Failure failure) {
+void HttpClient::post(const QUrl& url, Body body, const QJsonObject& object, Success success, Failure failure,
+                      Reader reader) {
     if (!isMainThread()) {
-        dispatchMain([this, url, body, object, success = std::move(success), failure = std::move(failure)] {
-            post(url, body, object, success, failure);
-        });
+        dispatchMain([this, url, body, object, success = std::move(success), failure = std::move(failure),
+                      reader = std::move(reader)] { post(url, body, object, success, failure, reader); });
         return;
     }
     QNetworkRequest req = request(url);
@@ -117,7 +117,7 @@ void HttpClient::post(const QUrl& url, Body body, const QJsonObject& object, Suc
         data = body == Body::EmptyObject ? QByteArrayLiteral("{}")
                                          : QJsonDocument(object).toJson(QJsonDocument::Compact);
     }
-    track(m_manager->post(req, data), std::move(success), std::move(failure));
+    track(m_manager->post(req, data), std::move(success), std::move(failure), std::move(reader));
 }
 
 void HttpClient::postMultipart(const QUrl& url, const QList<QPair<QString, QString>>& fields,
@@ -148,10 +148,11 @@ void HttpClient::postMultipart(const QUrl& url, const QList<QPair<QString, QStri
     track(reply, std::move(success), std::move(failure));
 }
 
-void HttpClient::track(QNetworkReply* reply, Success success, Failure failure) {
+void HttpClient::track(QNetworkReply* reply, Success success, Failure failure, Reader reader) {
     auto pending = std::make_shared<Pending>();
     pending->success = std::move(success);
     pending->failure = std::move(failure);
+    pending->reader = std::move(reader);
     m_pending.insert(reply, pending);
 
     connect(reply, &QNetworkReply::finished, this, [this, reply] { complete(reply); });
@@ -203,12 +204,17 @@ void HttpClient::complete(QNetworkReply* reply) {
         return fail(HttpError::Kind::ContentType, status,
                     QStringLiteral("unacceptable content type: %1").arg(contentType));
 
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || document.isNull())
+    QJsonParseError parseError{};
+    QJsonValue value;
+    if (pending->reader) {
+        value = pending->reader(body, parseError);
+    } else {
+        const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+        if (!document.isNull())
+            value = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+    }
+    if (parseError.error != QJsonParseError::NoError || value.isNull() || value.isUndefined())
         return fail(HttpError::Kind::Decode, status, parseError.errorString());
-    const QJsonValue value =
-        document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
     if (pending->success)
         pending->success(value);
 }

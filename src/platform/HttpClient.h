@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QJsonValue>
 #include <QObject>
 #include <QString>
@@ -33,6 +34,10 @@ public:
     using Success = std::function<void(const QJsonValue& json)>;
     using Failure = std::function<void(const HttpError& error)>;
 
+    // Decodes a reply's body in place of QJsonDocument, for replies whose bulk goes straight into
+    // records: the value for the success callback, or an error set when the body is no JSON.
+    using Reader = std::function<QJsonValue(const QByteArray& body, QJsonParseError& error)>;
+
     enum class Body { JsonObject, EmptyObject, None };
 
     struct FilePart {
@@ -56,7 +61,8 @@ public:
 
     // POST to url. Body::JsonObject sends `object` as JSON, Body::EmptyObject sends "{}",
     // Body::None sends no body and no Content-Type.
-    void post(const QUrl& url, Body body, const QJsonObject& object, Success success, Failure failure);
+    void post(const QUrl& url, Body body, const QJsonObject& object, Success success, Failure failure,
+              Reader reader = {});
     void postJson(const QUrl& url, const QJsonObject& object, Success success, Failure failure) {
         post(url, Body::JsonObject, object, std::move(success), std::move(failure));
     }
@@ -68,7 +74,7 @@ private:
     struct Pending;
 
     QNetworkRequest request(const QUrl& url) const;
-    void track(QNetworkReply* reply, Success success, Failure failure);
+    void track(QNetworkReply* reply, Success success, Failure failure, Reader reader = {});
     void complete(QNetworkReply* reply);
 
     QNetworkAccessManager* m_manager;

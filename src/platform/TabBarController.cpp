@@ -3,6 +3,7 @@
 #include "platform/NavigationController.h"
 
 #include <QPainter>
+#include <utility>
 
 TabBarButton::TabBarButton(QWidget* parent) : QAbstractButton(parent) {
     setCheckable(true);
@@ -43,28 +44,21 @@ TabBarController::TabBarController(QWidget* parent)
 }
 
 void TabBarController::setViewControllers(const QList<ViewController*>& controllers) {
-    ViewController* previous = selectedViewController();
+    ViewController* previous = m_selectedIndex >= 0 ? m_controllers.value(m_selectedIndex) : nullptr;
     for (auto& old : m_controllers) {
         if (old && !controllers.contains(old))
             releaseLater(old);
     }
-    qDeleteAll(m_buttons);
-    m_buttons.clear();
     m_controllers.clear();
+    m_makers.clear();
     for (auto* c : controllers) {
         if (!c)
             continue;
-        c->setParent(m_container);
-        c->setParentViewController(this);
-        c->hide();
+        adopt(c);
         m_controllers.append(c);
-        auto* button = new TabBarButton(m_tabBar);
-        const int index = int(m_buttons.size());
-        button->setObjectName(QStringLiteral("tabBarButton%1").arg(index));
-        connect(button, &TabBarButton::clicked, this, [this, index] { itemTapped(index); });
-        button->show();
-        m_buttons.append(button);
+        m_makers.append(ViewControllerMaker{});
     }
+    makeButtons(int(m_controllers.size()));
     m_selectedIndex = -1;
     if (previous && appearance() == Appearance::Appeared && !controllers.contains(previous)) {
         previous->beginAppearanceTransition(false, false);
@@ -75,19 +69,74 @@ void TabBarController::setViewControllers(const QList<ViewController*>& controll
         select(previous && controllers.contains(previous) ? int(controllers.indexOf(previous)) : 0);
 }
 
+void TabBarController::setViewControllerMakers(const QList<ViewControllerMaker>& makers) {
+    ViewController* previous = m_selectedIndex >= 0 ? m_controllers.value(m_selectedIndex) : nullptr;
+    for (auto& old : m_controllers) {
+        if (old)
+            releaseLater(old);
+    }
+    m_controllers.clear();
+    m_makers.clear();
+    for (const auto& make : makers) {
+        if (!make)
+            continue;
+        m_controllers.append(nullptr);
+        m_makers.append(make);
+    }
+    makeButtons(int(m_controllers.size()));
+    m_selectedIndex = -1;
+    if (previous && appearance() == Appearance::Appeared) {
+        previous->beginAppearanceTransition(false, false);
+        previous->endAppearanceTransition();
+    }
+    layoutChildren();
+    if (!m_controllers.isEmpty())
+        select(0);
+}
+
+void TabBarController::adopt(ViewController* controller) const {
+    controller->setParent(m_container);
+    controller->setParentViewController(const_cast<TabBarController*>(this));
+    controller->hide();
+    controller->setGeometry(m_container->rect());
+}
+
+void TabBarController::makeButtons(int count) {
+    qDeleteAll(m_buttons);
+    m_buttons.clear();
+    for (int index = 0; index < count; ++index) {
+        auto* button = new TabBarButton(m_tabBar);
+        button->setObjectName(QStringLiteral("tabBarButton%1").arg(index));
+        connect(button, &TabBarButton::clicked, this, [this, index] { itemTapped(index); });
+        button->show();
+        m_buttons.append(button);
+    }
+}
+
+ViewController* TabBarController::controllerAt(int index) const {
+    if (index < 0 || index >= m_controllers.size())
+        return nullptr;
+    if (!m_controllers.at(index) && m_makers.at(index)) {
+        const ViewControllerMaker make = std::exchange(m_makers[index], {});
+        if (ViewController* made = make()) {
+            adopt(made);
+            m_controllers[index] = made;
+        }
+    }
+    return m_controllers.at(index);
+}
+
 QList<ViewController*> TabBarController::viewControllers() const {
     QList<ViewController*> list;
-    for (const auto& c : m_controllers) {
-        if (c)
+    for (int i = 0; i < m_controllers.size(); ++i) {
+        if (auto* c = controllerAt(i))
             list.append(c);
     }
     return list;
 }
 
 ViewController* TabBarController::selectedViewController() const {
-    if (m_selectedIndex < 0 || m_selectedIndex >= m_controllers.size())
-        return nullptr;
-    return m_controllers.at(m_selectedIndex);
+    return controllerAt(m_selectedIndex);
 }
 
 void TabBarController::setSelectedIndex(int index) {
@@ -111,7 +160,7 @@ void TabBarController::setItemImageInsets(int index, const QMargins& insets) {
 }
 
 void TabBarController::itemTapped(int index) {
-    ViewController* controller = m_controllers.value(index);
+    ViewController* controller = controllerAt(index);
     if (!controller) {
         select(m_selectedIndex);
         return;

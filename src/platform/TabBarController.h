@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QMargins>
 #include <QPixmap>
+#include <functional>
 
 // One item of the tab bar: its image for the normal and the selected state, drawn as it is.
 class TabBarButton : public QAbstractButton {
@@ -38,7 +39,13 @@ public:
 
     explicit TabBarController(QWidget* parent = nullptr);
 
+    using ViewControllerMaker = std::function<ViewController*()>;
+
     void setViewControllers(const QList<ViewController*>& controllers);
+    // One item per maker, whose screen is made when it is first selected or asked for: the first
+    // frame then builds only the screen it shows.
+    void setViewControllerMakers(const QList<ViewControllerMaker>& makers);
+    // Makes every screen not made yet.
     QList<ViewController*> viewControllers() const;
     int selectedIndex() const { return m_selectedIndex; }
     // Selects from code: the screen changes but didSelectViewController() is not called.
@@ -66,13 +73,19 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The screen of an item, made now if it was not yet; null for one that is gone.
+    ViewController* controllerAt(int index) const;
+    void adopt(ViewController* controller) const;
+    void makeButtons(int count);
     void itemTapped(int index);
     void select(int index);
     void layoutChildren();
 
     QWidget* m_container;
     QWidget* m_tabBar;
-    QList<QPointer<ViewController>> m_controllers;
+    // Both mutable: asking for a screen may make it.
+    mutable QList<QPointer<ViewController>> m_controllers;
+    mutable QList<ViewControllerMaker> m_makers;
     QList<TabBarButton*> m_buttons;
     int m_selectedIndex = -1;
 };

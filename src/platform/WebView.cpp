@@ -1,65 +1,99 @@
 #include "platform/WebView.h"
 
+#include "platform/WebPageEngine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLibrary>
 #include <QVBoxLayout>
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
-#include <QWebEngineView>
-#include <functional>
 
-// Holds every navigation to the allowed schemes, whatever starts it: our own loads, links, redirects
-// and scripts.
-class WebView::Page : public QWebEnginePage {
-public:
-    Page(std::function<void(const QUrl&)> refused, QObject* parent)
-        : QWebEnginePage(parent), m_refused(std::move(refused)) {}
+namespace {
 
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
-        if (WebView::isAllowed(url))
-            return true;
-        // A frame inside the page that is refused leaves the page itself loaded.
-        if (isMainFrame)
-            m_refused(url);
-        return false;
-    }
-
-private:
-    std::function<void(const QUrl&)> m_refused;
+struct EngineLibrary {
+    QString path;
+    bool tried = false;
+    MakeWebPageEngine make = nullptr;
+    QString error;
 };
 
-WebView::WebView(QWidget* parent) : QWidget(parent), m_view(new QWebEngineView(this)) {
-    m_view->setObjectName(QStringLiteral("webEngineView"));
-    auto* page = new Page([this](const QUrl& url) { refuse(url); }, m_view);
-    m_view->setPage(page);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
-    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
-        switch (info.status()) {
-        case QWebEngineLoadingInfo::LoadStartedStatus:
-            emit didStartLoad();
-            break;
-        case QWebEngineLoadingInfo::LoadSucceededStatus:
-            emit didFinishLoad();
-            break;
-        case QWebEngineLoadingInfo::LoadFailedStatus:
-            emit didFailLoad(info.errorString());
-            break;
-        case QWebEngineLoadingInfo::LoadStoppedStatus:
-            // Stopped loads are refused navigations, already reported, or superseded by a newer load.
-            break;
-        }
-    });
-    // A page whose engine process ended (it could not start, or crashed) must show as failed, never
-    // as loading for ever.
-    connect(page, &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
-                if (status != QWebEnginePage::NormalTerminationStatus)
-                    emit didFailLoad(QStringLiteral("The page's process ended"));
-            });
+EngineLibrary& engineLibrary() {
+    static EngineLibrary library;
+    return library;
 }
 
-WebView::~WebView() = default;
+QStringList candidatePaths() {
+    if (!engineLibrary().path.isEmpty())
+        return {engineLibrary().path};
+    const QString name = QStringLiteral(YL_WEB_ENGINE_FILE);
+    // Next to the executable first, so that an installed app finds its own; then where the build put
+    // it, for the build's own test and benchmark programs.
+    QStringList paths{QDir(QCoreApplication::applicationDirPath()).filePath(name)};
+    const QString built = QDir(QStringLiteral(YL_WEB_ENGINE_DIR)).filePath(name);
+    if (!paths.contains(built))
+        paths.append(built);
+    return paths;
+}
+
+// Opened once, on first use; never closed, since pages made from it may live to the end.
+MakeWebPageEngine webPageEngineMaker(QString* error) {
+    EngineLibrary& library = engineLibrary();
+    if (!library.tried) {
+        library.tried = true;
+        QStringList errors;
+        for (const QString& path : candidatePaths()) {
+            if (!QFile::exists(path)) {
+                errors.append(QStringLiteral("%1 is missing").arg(path));
+                continue;
+            }
+            QLibrary file(path);
+            library.make = reinterpret_cast<MakeWebPageEngine>(file.resolve(kMakeWebPageEngine));
+            if (library.make)
+                break;
+            errors.append(file.errorString());
+        }
+        if (!library.make)
+            library.error =
+                QStringLiteral("The web engine is not available: %1").arg(errors.join(QStringLiteral("; ")));
+    }
+    *error = library.error;
+    return library.make;
+}
+
+} // namespace
+
+WebView::WebView(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    MakeWebPageEngine make = webPageEngineMaker(&m_engineError);
+    if (!make) {
+        qWarning("%s", qPrintable(m_engineError));
+        return;
+    }
+    WebPageEvents events;
+    events.allows = &WebView::isAllowed;
+    events.refused = [this](const QUrl& url) { refuse(url); };
+    events.started = [this] { emit didStartLoad(); };
+    events.finished = [this] { emit didFinishLoad(); };
+    events.failed = [this](const QString& error) { emit didFailLoad(error); };
+    m_engine = make(this, std::move(events));
+    m_engineWidget = m_engine->widget();
+    layout->addWidget(m_engineWidget);
+}
+
+WebView::~WebView() {
+    // The engine's page goes first, so that nothing it reports on its way out reaches a view that
+    // is half gone.
+    delete m_engineWidget.data();
+}
+
+void WebView::setEngineLibrary(const QString& path) {
+    EngineLibrary& library = engineLibrary();
+    if (library.path == path)
+        return;
+    library = EngineLibrary{};
+    library.path = path;
+}
 
 bool WebView::isAllowed(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
@@ -72,7 +106,11 @@ void WebView::loadUrl(const QUrl& url) {
         refuse(url);
         return;
     }
-    m_view->load(url);
+    if (!m_engine) {
+        fail(m_engineError);
+        return;
+    }
+    m_engine->load(url);
 }
 
 void WebView::reload() {
@@ -80,8 +118,11 @@ void WebView::reload() {
 }
 
 void WebView::refuse(const QUrl& url) {
+    fail(QStringLiteral("Only http and https pages load, not \"%1\"").arg(url.scheme()));
+}
+
+void WebView::fail(const QString& error) {
     // Reported after the caller's own work, as every other load result is.
-    const QString error = QStringLiteral("Only http and https pages load, not \"%1\"").arg(url.scheme());
     QMetaObject::invokeMethod(
         this, [this, error] { emit didFailLoad(error); }, Qt::QueuedConnection);
 }

@@ -116,9 +116,9 @@ void CakeBookViewController::disPlayDataRequest() {
     QPointer<CakeBookViewController> self(this);
     NetworkManager::sharedInstance().networkerQueryFlowerAndCakeDataByShopId(
         m_sendModel->storeId.toLongLong(),
-        [self](const QJsonObject& reply) {
+        [self](const QJsonObject& reply, const RecordList<PFHotGoodsModel>& goods) {
             if (self)
-                self->goodsArrived(reply);
+                self->goodsArrived(reply, goods);
         },
         [self](const HttpError&) {
             if (self)
@@ -126,12 +126,12 @@ void CakeBookViewController::disPlayDataRequest() {
         });
 }
 
-void CakeBookViewController::goodsArrived(const QJsonObject& reply) {
+void CakeBookViewController::goodsArrived(const QJsonObject& reply,
+                                          const RecordList<PFHotGoodsModel>& goods) {
     m_cakeListCollectionView->refreshHeader()->endRefreshing();
     if (reply.value(QStringLiteral("code")).toString() != QLatin1String("000000"))
         return;
-    m_dataSourceArr = Records::listFromJSON<PFHotGoodsModel>(
-        reply.value(QStringLiteral("datas")).toObject().value(QStringLiteral("goodsList")).toArray());
+    m_dataSourceArr = goods;
     m_cakeListCollectionView->reloadData();
     // An earlier empty reply's tip goes once goods have come.
     if (m_emptyTip) {

@@ -40,7 +40,7 @@ protected:
 private:
     void setupNavigationItem();
     void basicViewSetup();
-    void goodsArrived(const QJsonObject& reply);
+    void goodsArrived(const QJsonObject& reply, const RecordList<PFHotGoodsModel>& goods);
     void showNotice();
     void setCartBageWithCount();
 

@@ -317,7 +317,10 @@ const std::vector<EndpointCase> kEndpoints = {
      {{"shopId", 5}},
      Handling::PassThrough},
     {"cakeAndFlowerGoods",
-     [](NM& nm, S s, F f) { nm.networkerQueryFlowerAndCakeDataByShopId(6, s, f); },
+     [](NM& nm, S s, F f) {
+         nm.networkerQueryFlowerAndCakeDataByShopId(
+             6, [s](const QJsonObject& reply, const RecordList<PFHotGoodsModel>&) { s(reply); }, f);
+     },
      "/v2/homePage/getFlowerAndCaseGoods.json",
      Form::Object,
      {{"shopId", 6}},

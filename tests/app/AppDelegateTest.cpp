@@ -17,6 +17,8 @@
 
 #include <QMessageBox>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <tuple>
 
 namespace {
 
@@ -103,6 +105,34 @@ TEST_F(AppDelegateTest, LoggedInConnectsTheChatWithTheStoredTokenAndCountsMessag
     ASSERT_TRUE(api().waitForRequests(2, kNewMessagePath));
     QTest::qWait(50);
     EXPECT_EQ(api().requestsTo(kNewMessagePath).size(), 2u);
+}
+
+// The settings are written when a launch changes them, never flushed again at every launch.
+TEST_F(AppDelegateTest, ALaunchThatChangesNoSettingLeavesTheSettingsFileAlone) {
+    auto& defaults = UserDefaults::standardUserDefaults();
+    defaults.setBool(kUDKeyBeenInstallApp, true);
+    defaults.synchronize();
+    m_app->launch();
+    ASSERT_TRUE(api().waitForRequests(1, "/v2/homePage/getAppBottom.json"));
+    ASSERT_TRUE(defaults.synchronize());
+    const auto identity = [] {
+        struct stat info {};
+        EXPECT_EQ(::stat(UserDefaults::standardUserDefaults().filePath().toLocal8Bit().constData(), &info),
+                  0);
+        return std::make_tuple(info.st_ino, info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+    };
+    const auto before = identity();
+
+    m_app.reset();
+    Global::resetSharedInstance();
+    api().clearRequests();
+    m_app = std::make_unique<Application>();
+    m_app->setDelegate(std::make_unique<AppDelegate>());
+    m_app->launch();
+    ASSERT_TRUE(api().waitForRequests(1, "/v2/homePage/getAppBottom.json"));
+    ui_test::settle();
+    EXPECT_EQ(identity(), before);
+    EXPECT_TRUE(defaults.boolForKey(kLoginButAndShouldNotToChooseCommunity));
 }
 
 TEST_F(AppDelegateTest, DeviceTokenGoesAsBareHexDigits) {

@@ -77,6 +77,8 @@ protected:
 
 TEST_F(TabShellTest, FourTabsEachInItsOwnStack) {
     VLTabbarController* tabs = showShell();
+    // The first frame builds the home tab's stack only; the others come when first asked for.
+    EXPECT_EQ(tabs->findChildren<VLNavigationController*>().size(), 1);
     ASSERT_EQ(tabs->viewControllers().size(), 4);
     for (ViewController* tab : tabs->viewControllers())
         EXPECT_NE(qobject_cast<VLNavigationController*>(tab), nullptr);

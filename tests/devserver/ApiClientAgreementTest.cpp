@@ -80,7 +80,11 @@ TEST_F(ApiClientAgreementTest, ACustomersDayGoesThroughWithTheClientsOwnBodies) 
              "cakes");
     expectOk(call([&](S s, F f) { n.activityListWithCityId("00010002", s, f); }), "activities");
     expectOk(call([&](S s, F f) { n.networkerQueryHotSaleGoodsListWithShopId(11, s, f); }), "hot");
-    expectOk(call([&](S s, F f) { n.networkerQueryFlowerAndCakeDataByShopId(21, s, f); }), "flowers");
+    expectOk(call([&](S s, F f) {
+                 n.networkerQueryFlowerAndCakeDataByShopId(
+                     21, [s](const QJsonObject& reply, const RecordList<PFHotGoodsModel>&) { s(reply); }, f);
+             }),
+             "flowers");
     expectOk(call([&](S s, F f) { n.cityOpenAreaWithCityId("00010002", s, f); }), "city areas");
     expectOk(call([&](S s, F f) { n.allOpenCountyListSuccess(s, f); }), "counties");
     expectOk(call([&](S s, F f) { n.allOpenDistrictListSuccess(s, f); }), "communities");

@@ -92,4 +92,15 @@ TEST_F(WebPage, OnlyWebAddressesLoad) {
     EXPECT_TRUE(ui_test::waitFor([&] { return coverShows("networkErrorView"); }));
 }
 
+TEST_F(WebPage, WithoutTheWebEngineThePageShowsItsErrorPane) {
+    server.setReply(kPagePath, page());
+    struct Restore {
+        ~Restore() { WebView::setEngineLibrary({}); }
+    } restore;
+    WebView::setEngineLibrary(QStringLiteral("/nonexistent/libyl_webengine.so"));
+    open(pageUrl());
+    EXPECT_TRUE(ui_test::waitFor([&] { return coverShows("networkErrorView"); }));
+    EXPECT_TRUE(server.requestsTo(kPagePath).empty());
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/Application.h"
 
 #include "RecordingScreen.h"
+#include "platform/FirstFrame.h"
 #include "platform/Window.h"
 #include "support/UiTest.h"
 
@@ -126,4 +127,52 @@ TEST(Application, TheDelegateHearsTheStateChangesQtReports) {
                                         "willEnterForeground", "didBecomeActive"}));
     // Back to where the application really is, for the tests after this one.
     emit gui->applicationStateChanged(gui->applicationState());
+}
+
+namespace {
+
+// A screen that notes whether it has been painted.
+class PaintedScreen : public ViewController {
+public:
+    bool painted = false;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        painted = true;
+        ViewController::paintEvent(event);
+    }
+};
+
+} // namespace
+
+// Start-up work that the first frame does not need runs once the window has painted it, however late
+// it is shown, and later work at the next turn of the event loop.
+TEST(Application, WorkForAfterTheFirstFrameWaitsUntilTheWindowHasPaintedOnce) {
+    Application app;
+    auto* root = new PaintedScreen;
+    app.window()->setRootViewController(root);
+    app.window()->makeKeyAndVisible();
+    std::vector<std::string> done;
+    bool paintedFirst = false;
+    afterFirstFrame(app.window(), [&] {
+        paintedFirst = root->painted;
+        done.push_back("first");
+    });
+    afterFirstFrame(app.window(), [&] { done.push_back("second"); });
+    EXPECT_TRUE(done.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() == 2; }));
+    EXPECT_TRUE(paintedFirst);
+    EXPECT_EQ(done, (std::vector<std::string>{"first", "second"}));
+
+    afterFirstFrame(app.window(), [&] { done.push_back("later"); });
+    EXPECT_EQ(done.size(), 2u) << "never inside the caller";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() == 3; }));
+
+    Window hidden;
+    bool ran = false;
+    afterFirstFrame(&hidden, [&] { ran = true; });
+    ui_test::settle();
+    EXPECT_FALSE(ran) << "a window not shown has painted nothing";
+    hidden.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }));
 }

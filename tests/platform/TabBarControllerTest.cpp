@@ -147,3 +147,39 @@ TEST_F(Tabs, ItemImagesAreDrawnAsTheyAreAndMovedByTheirInsets) {
     EXPECT_EQ(QColor(shot.pixel((centre + QPoint(4, 0)) * ratio)), QColor(Qt::green));
     EXPECT_NE(QColor(shot.pixel((centre + QPoint(8, 0)) * ratio)), QColor(Qt::green));
 }
+
+// A shell of many tabs shows its first frame without the screens of the others: each is made when
+// its item is first selected, by a tap or from code, or when the list of screens is asked for.
+TEST_F(Tabs, ScreensFromMakersAreMadeOnceOnFirstSelection) {
+    auto* lazy = new RecordingTabs;
+    std::vector<std::string> made;
+    QList<TabBarController::ViewControllerMaker> makers;
+    for (const char* name : {"home", "store", "cart", "me"}) {
+        makers.append([this, &made, name] {
+            made.push_back(name);
+            return screen(name);
+        });
+    }
+    lazy->setViewControllerMakers(makers);
+    window()->setRootViewController(lazy);
+    take();
+    EXPECT_EQ(made, std::vector<std::string>{"home"});
+    EXPECT_NE(lazy->tabBarButton(3), nullptr) << "every item has its button from the start";
+
+    ui_test::click(lazy->tabBarButton(2));
+    EXPECT_EQ(made, (std::vector<std::string>{"home", "cart"}));
+    EXPECT_EQ(take(), (Steps{"cart.load", "home.willDisappear", "cart.willAppear", "home.didDisappear",
+                             "cart.didAppear"}));
+    EXPECT_EQ(lazy->taps, Steps{"cart at 2"});
+    EXPECT_EQ(lazy->selectedViewController()->tabBarController(), lazy);
+    EXPECT_EQ(lazy->selectedViewController()->geometry(), QRect(0, 0, 375, 667 - 49));
+
+    lazy->setSelectedIndex(0);
+    ui_test::click(lazy->tabBarButton(2));
+    EXPECT_EQ(made.size(), 2u) << "a screen once made is kept";
+
+    ASSERT_EQ(lazy->viewControllers().size(), 4);
+    EXPECT_EQ(made, (std::vector<std::string>{"home", "cart", "store", "me"}));
+    EXPECT_EQ(lazy->viewControllers().at(3)->objectName(), "me");
+    EXPECT_FALSE(lazy->viewControllers().at(3)->isVisible());
+}

@@ -75,3 +75,40 @@ TEST_F(WebViewTest, AnUnreachableServerFailsTheLoadAndAPageThatLeavesForTheAppsO
 }
 
 } // namespace
+
+namespace {
+
+// Without its engine library a page cannot show, but the app carries on: every load fails, as a
+// page that could not load does, and a later page opens the engine again once it is there.
+TEST(WebViewWithoutEngineTest, EveryLoadFailsAndTheNextPageFindsTheEngineAgain) {
+    TestServer server;
+    server.setReply("/about.html", page("关于我们"));
+    const QUrl address(server.baseUrl() + "/about.html");
+    struct Restore {
+        ~Restore() { WebView::setEngineLibrary({}); }
+    } restore;
+    WebView::setEngineLibrary(QStringLiteral("/nonexistent/libyl_webengine.so"));
+    {
+        WebView web;
+        QSignalSpy started{&web, &WebView::didStartLoad};
+        QSignalSpy failed{&web, &WebView::didFailLoad};
+        web.loadUrl(address);
+        EXPECT_EQ(failed.count(), 0) << "reported before the caller returned";
+        ASSERT_TRUE(failed.wait(2000));
+        EXPECT_TRUE(failed.first().first().toString().contains("/nonexistent/libyl_webengine.so"));
+        web.reload();
+        ASSERT_TRUE(failed.wait(2000));
+        EXPECT_EQ(started.count(), 0);
+    }
+    EXPECT_TRUE(server.requestsTo("/about.html").empty());
+
+    WebView::setEngineLibrary({});
+    WebView web;
+    QSignalSpy finished{&web, &WebView::didFinishLoad};
+    web.resize(375, 600);
+    web.show();
+    web.loadUrl(address);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 20000));
+}
+
+} // namespace

@@ -1,0 +1,299 @@
+#include "models/ReplyDecoder.h"
+
+#include <QJsonArray>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <simdjson.h>
+
+namespace ReplyDecoder {
+
+KeyIndex::KeyIndex(std::vector<std::string> keys, std::vector<bool> keepsJson)
+    : m_keys(std::move(keys)), m_keepsJson(std::move(keepsJson)) {
+    for (size_t i = 0; i < m_keys.size(); ++i)
+        m_slots.emplace(m_keys[i], int(i));
+}
+
+int KeyIndex::find(std::string_view key, int previous) const {
+    const size_t guess = size_t(previous + 1);
+    if (guess < m_keys.size() && m_keys[guess] == key)
+        return int(guess);
+    const auto found = m_slots.find(key);
+    return found == m_slots.end() ? -1 : found->second;
+}
+
+namespace {
+
+using namespace simdjson;
+
+// Far inside QJsonDocument's own limit, so that whatever nesting is read here, it reads too.
+constexpr int kMaxDepth = 256;
+// 2^63: doubles in [-2^63, 2^63) without a fraction are kept as 64-bit integers.
+constexpr double kInt64Bound = 9223372036854775808.0;
+
+// Returns false wherever the text is not read the way QJsonDocument reads it, or is no JSON.
+class Reader {
+public:
+    bool list(std::string_view path[], size_t levels, ondemand::object top, RecordSink& sink,
+              QJsonObject* rest) {
+        return find(top, path, levels, 0, sink, rest);
+    }
+
+private:
+    // rest, when given, receives every other key of the object as the document has it, and the
+    // path key's object with its own rest; the list itself is left out.
+    bool find(ondemand::object object, std::string_view path[], size_t levels, int depth, RecordSink& sink,
+              QJsonObject* rest) {
+        bool seen = false;
+        for (auto result : object) {
+            ondemand::field field;
+            std::string_view key;
+            if (std::move(result).get(field) || field.unescaped_key().get(key))
+                return false;
+            ondemand::value value = field.value();
+            if (key != path[0]) {
+                if (!keep(value, key, depth + 1, rest))
+                    return false;
+                continue;
+            }
+            // The document keeps the last of a key given twice; reading both is left to it.
+            if (seen)
+                return false;
+            seen = true;
+            ondemand::json_type type;
+            if (value.type().get(type))
+                return false;
+            if (levels == 1 && type == ondemand::json_type::array) {
+                if (!records(value, depth + 1, sink))
+                    return false;
+            } else if (levels > 1 && type == ondemand::json_type::object) {
+                ondemand::object inner;
+                QJsonObject innerRest;
+                if (value.get_object().get(inner) ||
+                    !find(inner, path + 1, levels - 1, depth + 1, sink, rest ? &innerRest : nullptr))
+                    return false;
+                if (rest)
+                    rest->insert(QString::fromUtf8(key.data(), qsizetype(key.size())), innerRest);
+            } else if (!keep(value, key, depth + 1, rest)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool keep(ondemand::value value, std::string_view key, int depth, QJsonObject* rest) {
+        if (!rest)
+            return skip(value, depth);
+        QJsonValue kept;
+        if (!json(value, depth, kept))
+            return false;
+        rest->insert(QString::fromUtf8(key.data(), qsizetype(key.size())), kept);
+        return true;
+    }
+
+    bool records(ondemand::value value, int depth, RecordSink& sink) {
+        ondemand::array array;
+        if (value.get_array().get(array))
+            return false;
+        for (auto result : array) {
+            ondemand::value entry;
+            ondemand::json_type type;
+            if (std::move(result).get(entry) || entry.type().get(type))
+                return false;
+            if (type != ondemand::json_type::object) {
+                if (!skip(entry, depth + 1))
+                    return false;
+                continue;
+            }
+            ondemand::object object;
+            if (entry.get_object().get(object) || !record(object, depth + 1, sink))
+                return false;
+        }
+        return true;
+    }
+
+    bool record(ondemand::object object, int depth, RecordSink& sink) {
+        const KeyIndex& keys = sink.keys();
+        const bool others = sink.takesOtherKeys();
+        sink.begin();
+        int previous = -1;
+        for (auto result : object) {
+            ondemand::field field;
+            std::string_view key;
+            if (std::move(result).get(field) || field.unescaped_key().get(key))
+                return false;
+            ondemand::value value = field.value();
+            const int slot = keys.find(key, previous);
+            if (slot < 0 && !others) {
+                if (!skip(value, depth + 1))
+                    return false;
+                continue;
+            }
+            if (slot >= 0)
+                previous = slot;
+            ReplyValue read;
+            if (!this->value(value, slot < 0 || keys.keepsJson(slot), depth + 1, read))
+                return false;
+            sink.field(slot, key, read);
+        }
+        sink.end();
+        return true;
+    }
+
+    // A scalar as it is; an array or object as JSON when kept, otherwise only checked.
+    bool value(ondemand::value value, bool keepJson, int depth, ReplyValue& out) {
+        ondemand::json_type type;
+        if (value.type().get(type))
+            return false;
+        switch (type) {
+        case ondemand::json_type::array:
+        case ondemand::json_type::object:
+            out.kind =
+                type == ondemand::json_type::array ? ReplyValue::Kind::Array : ReplyValue::Kind::Object;
+            return keepJson ? json(value, depth, out.json) : skip(value, depth);
+        case ondemand::json_type::number:
+            return number(value, out);
+        case ondemand::json_type::string:
+            out.kind = ReplyValue::Kind::Text;
+            return !value.get_string().get(out.text);
+        case ondemand::json_type::boolean:
+            out.kind = ReplyValue::Kind::Bool;
+            return !value.get_bool().get(out.boolean);
+        case ondemand::json_type::null: {
+            bool isNull = false;
+            out.kind = ReplyValue::Kind::Null;
+            return !value.is_null().get(isNull) && isNull;
+        }
+        }
+        return false;
+    }
+
+    bool number(ondemand::value value, ReplyValue& out) {
+        std::string_view token = value.raw_json_token();
+        double number = 0;
+        if (value.get_double().get(number) || !std::isfinite(number))
+            return false;
+        while (!token.empty() &&
+               (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
+            token.remove_suffix(1);
+        out.kind = ReplyValue::Kind::Number;
+        const size_t exponent = token.find_first_of("eE");
+        if (exponent == std::string_view::npos && token.find('.') == std::string_view::npos) {
+            qint64 integer = 0;
+            const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), integer);
+            if (error == std::errc() && end == token.data() + token.size()) {
+                out.whole = true;
+                out.integer = integer;
+                return true;
+            }
+        }
+        // QJsonDocument refuses a number too small for a double, which reads here as zero.
+        if (number == 0 && token.substr(0, exponent).find_first_of("123456789") != std::string_view::npos)
+            return false;
+        if (number == std::trunc(number) && number >= -kInt64Bound && number < kInt64Bound) {
+            out.whole = true;
+            out.integer = qint64(number);
+        } else {
+            out.number = number;
+        }
+        return true;
+    }
+
+    bool json(ondemand::value value, int depth, QJsonValue& out) { return walk(value, depth, &out); }
+    bool skip(ondemand::value value, int depth) { return walk(value, depth, nullptr); }
+
+    // A value read to its end and, when out is given, kept there as JSON. Every value is read,
+    // never skipped over: skipping would take text for JSON that the document refuses.
+    bool walk(ondemand::value value, int depth, QJsonValue* out) {
+        if (depth > kMaxDepth)
+            return false;
+        ondemand::json_type type;
+        if (value.type().get(type))
+            return false;
+        if (type == ondemand::json_type::array) {
+            ondemand::array array;
+            if (value.get_array().get(array))
+                return false;
+            QJsonArray list;
+            for (auto result : array) {
+                ondemand::value entry;
+                QJsonValue item;
+                if (std::move(result).get(entry) || !walk(entry, depth + 1, out ? &item : nullptr))
+                    return false;
+                if (out)
+                    list.append(item);
+            }
+            if (out)
+                *out = list;
+            return true;
+        }
+        if (type == ondemand::json_type::object) {
+            ondemand::object object;
+            if (value.get_object().get(object))
+                return false;
+            QJsonObject map;
+            for (auto result : object) {
+                ondemand::field field;
+                std::string_view key;
+                QJsonValue item;
+                if (std::move(result).get(field) || field.unescaped_key().get(key) ||
+                    !walk(field.value(), depth + 1, out ? &item : nullptr))
+                    return false;
+                if (out)
+                    map.insert(QString::fromUtf8(key.data(), qsizetype(key.size())), item);
+            }
+            if (out)
+                *out = map;
+            return true;
+        }
+        ReplyValue scalar;
+        if (!this->value(value, false, depth, scalar))
+            return false;
+        if (out)
+            *out = scalar.toJsonValue();
+        return true;
+    }
+};
+
+// The parser and a padded copy of the text are kept between replies: their buffers are as large
+// as the largest reply read so far.
+struct Buffers {
+    ondemand::parser parser;
+    std::unique_ptr<char[]> text;
+    size_t capacity = 0;
+
+    padded_string_view copy(QByteArrayView json) {
+        const size_t size = size_t(json.size());
+        if (capacity < size + SIMDJSON_PADDING) {
+            capacity = size + SIMDJSON_PADDING;
+            text.reset(new char[capacity]);
+        }
+        std::memcpy(text.get(), json.data(), size);
+        std::memset(text.get() + size, 0, SIMDJSON_PADDING);
+        return padded_string_view(text.get(), size, capacity);
+    }
+};
+
+} // namespace
+
+Outcome decodeList(QByteArrayView json, std::initializer_list<std::string_view> path, RecordSink& sink,
+                   QJsonObject* rest) {
+    if (path.size() == 0)
+        return Outcome::LeftToDocument;
+    thread_local Buffers buffers;
+    ondemand::document document;
+    ondemand::object top;
+    if (buffers.parser.iterate(buffers.copy(json)).get(document) || document.get_object().get(top))
+        return Outcome::LeftToDocument;
+    std::vector<std::string_view> keys(path);
+    if (!Reader().list(keys.data(), keys.size(), top, sink, rest))
+        return Outcome::LeftToDocument;
+    // The whole text is one object: anything after it is no JSON document.
+    const char* after = nullptr;
+    if (!document.current_location().get(after))
+        return Outcome::LeftToDocument;
+    return Outcome::Decoded;
+}
+
+} // namespace ReplyDecoder

@@ -1,0 +1,242 @@
+#pragma once
+
+#include "models/FatherModel.h"
+#include "models/RecordMapper.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+// Reading a reply's text straight into records, without a JSON document in between: the text is
+// parsed once and every value lands in its field as it is read. The records are the ones that
+// QJsonDocument and the record mapper make of the same text, by the same rules, down to the key
+// given twice (the last one counts) and the order in which a simple record sees its keys. Where
+// the fast reading cannot vouch for that (text QJsonDocument reads more leniently, or refuses
+// where the fast reading would not look), it leaves the text to QJsonDocument and the mapper.
+namespace ReplyDecoder {
+
+// The reply keys of one record type.
+class KeyIndex {
+public:
+    KeyIndex(std::vector<std::string> keys, std::vector<bool> keepsJson);
+    // The key's slot, or -1. Records of a list mostly give their keys in one order, so the slot
+    // after `previous` is tried first.
+    int find(std::string_view key, int previous) const;
+    bool keepsJson(int slot) const { return m_keepsJson[size_t(slot)]; }
+    const std::string& key(int slot) const { return m_keys[size_t(slot)]; }
+    int size() const { return int(m_keys.size()); }
+
+private:
+    std::vector<std::string> m_keys;
+    std::vector<bool> m_keepsJson;
+    std::unordered_map<std::string_view, int> m_slots;
+};
+
+// Receives the records of a list as they are read.
+class RecordSink {
+public:
+    virtual ~RecordSink() = default;
+    virtual const KeyIndex& keys() const = 0;
+    // Whether keys without a slot reach the record too (with arrays and objects kept as JSON).
+    virtual bool takesOtherKeys() const = 0;
+    virtual void begin() = 0;
+    // slot is -1 for a key without one.
+    virtual void field(int slot, std::string_view key, ReplyValue& value) = 0;
+    virtual void end() = 0;
+};
+
+enum class Outcome { Decoded, LeftToDocument };
+
+// Reads the list under `path` (keys from the top object down) into sink: one record per object
+// entry. A top object without the path, or a path that ends at no array, gives no records. When
+// `rest` is given, it becomes the reply without that list. On LeftToDocument, sink and rest hold
+// whatever was read before the reading gave up.
+Outcome decodeList(QByteArrayView json, std::initializer_list<std::string_view> path, RecordSink& sink,
+                   QJsonObject* rest = nullptr);
+
+// A record of either family filled from the values of one reply object.
+template <class T> class Sink final : public RecordSink {
+public:
+    RecordList<T> list = makeRecordList<T>();
+
+    const KeyIndex& keys() const override { return shape().index; }
+    bool takesOtherKeys() const override { return kSimple; }
+
+    void begin() override {
+        m_record = std::make_shared<T>();
+        m_present.assign(size_t(shape().index.size()), false);
+        m_values.resize(size_t(shape().index.size()));
+        m_others.clear();
+    }
+
+    void field(int slot, std::string_view key, ReplyValue& value) override {
+        if (slot < 0) {
+            m_others.push_back({key, std::move(value)});
+            return;
+        }
+        // A key given twice: the last value counts, as in the document.
+        m_values[size_t(slot)] = std::move(value);
+        m_present[size_t(slot)] = true;
+    }
+
+    void end() override {
+        if constexpr (kSimple)
+            fillSimple();
+        else
+            fillMapped();
+        list->append(std::move(m_record));
+    }
+
+private:
+    static constexpr bool kSimple = std::is_base_of_v<FatherModel, T>;
+
+    struct Shape {
+        KeyIndex index;
+        // Mapped records: per table entry, the slot of its key. Simple records: per slot, the
+        // first table entry of that name, the one a key of the name fills.
+        std::vector<int> slotOf;
+        std::vector<int> entryOf;
+    };
+
+    struct Other {
+        std::string_view key;
+        ReplyValue value;
+    };
+
+    static Shape makeShape() {
+        std::vector<std::string> keys;
+        std::vector<bool> keepsJson;
+        std::vector<int> slotOf;
+        std::vector<int> entryOf;
+        auto add = [&](const QString& key, bool json) {
+            const std::string utf8 = key.toStdString();
+            const auto found = std::find(keys.begin(), keys.end(), utf8);
+            if (found != keys.end()) {
+                keepsJson[size_t(found - keys.begin())] = keepsJson[size_t(found - keys.begin())] || json;
+                return int(found - keys.begin());
+            }
+            keys.push_back(utf8);
+            keepsJson.push_back(json);
+            return int(keys.size() - 1);
+        };
+        if constexpr (kSimple) {
+            const auto& table = T().propertyTable();
+            for (size_t i = 0; i < table.size(); ++i) {
+                if (add(table[i].name, table[i].keepsJson) == int(entryOf.size()))
+                    entryOf.push_back(int(i));
+            }
+        } else {
+            for (const auto& property : T::keyTable())
+                slotOf.push_back(add(property.key, property.keepsJson));
+        }
+        return {KeyIndex(std::move(keys), std::move(keepsJson)), std::move(slotOf), std::move(entryOf)};
+    }
+
+    static const Shape& shape() {
+        static const Shape instance = makeShape();
+        return instance;
+    }
+
+    // Every entry of the key table in its order, each from its key's value, as the mapper does.
+    void fillMapped() {
+        const auto& table = T::keyTable();
+        const auto& slotOf = shape().slotOf;
+        for (size_t i = 0; i < table.size(); ++i) {
+            const int slot = slotOf[i];
+            if (m_present[size_t(slot)])
+                table[i].read(*m_record, m_values[size_t(slot)]);
+        }
+    }
+
+    // A simple record sees its keys in the document's order, which is sorted. Keys that name a
+    // field fill distinct fields, so only their place among the other keys matters: a record's
+    // own key handler may fill a field that a key of its name fills too.
+    void fillSimple() {
+        FatherModel& record = *m_record;
+        const auto& table = record.propertyTable();
+        const KeyIndex& index = shape().index;
+        const auto& entryOf = shape().entryOf;
+        std::stable_sort(m_others.begin(), m_others.end(),
+                         [](const Other& a, const Other& b) { return a.key < b.key; });
+        auto fillBefore = [&](const std::string_view* limit) {
+            for (int slot = 0; slot < index.size(); ++slot) {
+                if (m_present[size_t(slot)] && (!limit || index.key(slot) < *limit)) {
+                    table[size_t(entryOf[size_t(slot)])].read(record, m_values[size_t(slot)]);
+                    m_present[size_t(slot)] = false;
+                }
+            }
+        };
+        for (size_t i = 0; i < m_others.size(); ++i) {
+            if (i + 1 < m_others.size() && m_others[i + 1].key == m_others[i].key)
+                continue;
+            fillBefore(&m_others[i].key);
+            record.setValueForUndefinedKey(
+                m_others[i].value.toJsonValue(),
+                QString::fromUtf8(m_others[i].key.data(), qsizetype(m_others[i].key.size())));
+        }
+        fillBefore(nullptr);
+    }
+
+    std::shared_ptr<T> m_record;
+    std::vector<ReplyValue> m_values;
+    std::vector<bool> m_present;
+    std::vector<Other> m_others;
+};
+
+} // namespace ReplyDecoder
+
+namespace Records {
+
+// A reply read with its largest list straight into records: the reply (an object, or whatever the
+// document's top is) in which that list may be left out, and the records of the list.
+template <class T> struct ReplyWithList {
+    QJsonValue reply;
+    RecordList<T> list;
+};
+
+// The reply and the records of the list under `path`, as the document and listFromJSON make them
+// of the text; an undefined reply and no records when the text is no JSON document, with error
+// telling why.
+template <class T>
+ReplyWithList<T> replyWithList(QByteArrayView json, std::initializer_list<std::string_view> path,
+                               QJsonParseError& error) {
+    error = QJsonParseError{};
+    {
+        ReplyDecoder::Sink<T> sink;
+        QJsonObject rest;
+        if (ReplyDecoder::decodeList(json, path, sink, &rest) == ReplyDecoder::Outcome::Decoded)
+            return {rest, sink.list};
+    }
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray::fromRawData(json.data(), json.size()), &error);
+    if (error.error != QJsonParseError::NoError)
+        return {QJsonValue(QJsonValue::Undefined), nullptr};
+    QJsonValue value = document.object();
+    for (std::string_view key : path)
+        value = value.toObject().value(QString::fromUtf8(key.data(), qsizetype(key.size())));
+    return {document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()),
+            listFromJSON<T>(value.toArray())};
+}
+
+// The records of the list under `path` in a reply's text, as listFromJSON makes them of the
+// document's array there; nothing when the text is no JSON document.
+template <class T>
+std::optional<RecordList<T>> listFromReply(QByteArrayView json,
+                                           std::initializer_list<std::string_view> path) {
+    QJsonParseError error;
+    ReplyWithList<T> read = replyWithList<T>(json, path, error);
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    return read.list;
+}
+
+} // namespace Records

@@ -1,0 +1,60 @@
+#include "platform/FirstFrame.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+#include <vector>
+
+namespace {
+
+const char* const kPainted = "yl_firstFramePainted";
+
+// Watches every widget's paint until one of its window's has been painted, then runs what waited
+// once the event loop turns: the widgets of one frame are all painted in one go before that.
+class FirstFrameWatch : public QObject {
+public:
+    explicit FirstFrameWatch(QWidget* window) : QObject(window), m_window(window) {
+        setObjectName(QStringLiteral("firstFrameWatch"));
+        qApp->installEventFilter(this);
+    }
+    ~FirstFrameWatch() override { qApp->removeEventFilter(this); }
+
+    std::vector<std::function<void()>> work;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == m_window) {
+            qApp->removeEventFilter(this);
+            m_window->setProperty(kPainted, true);
+            QMetaObject::invokeMethod(
+                this, [this] { runAndGo(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void runAndGo() {
+        const auto waiting = std::move(work);
+        deleteLater();
+        for (const auto& block : waiting)
+            block();
+    }
+
+    QWidget* m_window;
+};
+
+} // namespace
+
+void afterFirstFrame(QWidget* widget, std::function<void()> work) {
+    QWidget* window = widget->window();
+    if (window->property(kPainted).toBool()) {
+        QMetaObject::invokeMethod(window, std::move(work), Qt::QueuedConnection);
+        return;
+    }
+    auto* watch = static_cast<FirstFrameWatch*>(
+        window->findChild<QObject*>(QStringLiteral("firstFrameWatch"), Qt::FindDirectChildrenOnly));
+    if (!watch)
+        watch = new FirstFrameWatch(window);
+    watch->work.push_back(std::move(work));
+}

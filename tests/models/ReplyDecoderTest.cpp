@@ -1,0 +1,155 @@
+#include "models/ReplyDecoder.h"
+
+#include "models/PFHotGoodsModel.h"
+#include "models/SMCityModel.h"
+#include "models/VLOrder.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+// What the app made of a reply before: the document, then the mapper over its array.
+template <class T>
+std::optional<RecordList<T>> throughDocument(const QByteArray& json,
+                                             std::initializer_list<const char*> path) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    QJsonValue value = document.object();
+    for (const char* key : path)
+        value = value.toObject().value(QLatin1String(key));
+    return Records::listFromJSON<T>(value.toArray());
+}
+
+template <class T> QCborValue archived(const std::optional<RecordList<T>>& list) {
+    return list ? Records::archiveList<T>(*list) : QCborValue(QCborValue::Undefined);
+}
+
+// Both ways must give the same records, archived alike; `fast` tells whether the text was read
+// without falling back to the document.
+template <class T> void expectSameRecords(const QByteArray& json, bool fast) {
+    ReplyDecoder::Sink<T> sink;
+    const auto outcome = ReplyDecoder::decodeList(json, {"datas", "list"}, sink);
+    EXPECT_EQ(outcome == ReplyDecoder::Outcome::Decoded, fast) << json.constData();
+    const auto direct = Records::listFromReply<T>(json, {"datas", "list"});
+    const auto before = throughDocument<T>(json, {"datas", "list"});
+    EXPECT_EQ(direct.has_value(), before.has_value()) << json.constData();
+    EXPECT_EQ(archived<T>(direct), archived<T>(before))
+        << json.constData() << "\n"
+        << archived<T>(direct).toDiagnosticNotation().toStdString() << "\n"
+        << archived<T>(before).toDiagnosticNotation().toStdString();
+    if (!fast)
+        return;
+    // The reply around the list: the document's, with the list left out.
+    QJsonParseError error;
+    const auto read = Records::replyWithList<T>(json, {"datas", "list"}, error);
+    QJsonObject expected = QJsonDocument::fromJson(json).object();
+    QJsonObject datas = expected.value("datas").toObject();
+    if (datas.value("list").isArray()) {
+        datas.remove("list");
+        expected.insert("datas", datas);
+    }
+    EXPECT_EQ(read.reply, QJsonValue(expected)) << json.constData();
+}
+
+struct ReplyCase {
+    const char* name;
+    const char* entries; // the list's entries, put into a reply
+    bool fast;
+};
+
+void PrintTo(const ReplyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+QByteArray reply(const char* entries) {
+    return QByteArray(R"({"code":"000000","imgPrefix":"http://img/","datas":{"total":2,"list":[)") + entries +
+           "]}}";
+}
+
+class ReplyDecoding : public testing::TestWithParam<ReplyCase> {};
+
+TEST_P(ReplyDecoding, GivesTheRecordsOfTheDocumentAndMapper) {
+    const QByteArray json = reply(GetParam().entries);
+    expectSameRecords<PFHotGoodsModel>(json, GetParam().fast);
+    expectSameRecords<SMCityModel>(json, GetParam().fast);
+    expectSameRecords<VLOrder>(json, GetParam().fast);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ReplyDecoding,
+    testing::Values(
+        ReplyCase{"goods", R"({"id":9007199254740993,"goodsId":"g1","goodsName":"青菜","goodsOutPrice":19.9,
+                   "goodsInPrice":12.5,"goodsInventory":120,"standard":"500g","goodsProperty":null,"count":"3"})",
+                  true},
+        ReplyCase{"numbers", R"({"id":-0,"goodsId":1e2,"shopId":-0.0,"firstId":9223372036854775808,
+                   "secondId":-9223372036854775809,"goodsInPrice":1.5e-7,"goodsOutPrice":0.30000000000000004,
+                   "goodsInventory":123456789012345678901234567890,"count":2.9,"amount":"12.50","state":4.9e-324})",
+                  true},
+        ReplyCase{"booleans and wrong kinds", R"({"id":true,"goodsId":false,"shopId":[1],"firstId":{"a":1},
+                   "count":"x","amount":true,"name":null,"detailList":{"no":"list"}})",
+                  true},
+        ReplyCase{"escapes", R"({"goodsName":"a\"b\\c\/d\u00e9\ud83d\ude00\n","\u0069d":"escaped key"})",
+                  true},
+        ReplyCase{"non-object entries", R"(1,"x",null,[{"id":5}],{"id":6},true)", true},
+        // The document keeps the last of a key given twice, also when that one fills nothing.
+        ReplyCase{"keys given twice",
+                  R"({"id":1,"goodsName":"a","id":"2","goodsName":null,"count":1,"count":[]})", true},
+        // Simple records see their keys sorted: "cityId" comes before "id", "id" before "onlyId".
+        ReplyCase{"keys that fill one field",
+                  R"({"onlyId":"o","id":"i","cityId":"c"},{"id":"i","onlyId":"o"})", true},
+        ReplyCase{"nested lists", R"({"id":1,"childList":[{"id":2,"name":"n","childList":[{"id":3}]},7],
+                   "detailList":[{"id":4,"num":2},{"id":5,"num":"x"}],"amount":88.8})",
+                  true},
+        ReplyCase{"unknown keys of every kind",
+                  R"({"x":{"y":[1,{"z":null}]},"w":"\u0000","v":-1.5e300,"id":1})", true},
+        // Text QJsonDocument reads more leniently than JSON is left to it.
+        ReplyCase{"lenient number", R"({"id":2.})", false},
+        ReplyCase{"lone surrogate", R"({"goodsName":"\ud800"})", false},
+        ReplyCase{"unknown escape", R"({"goodsName":"\x"})", false},
+        // Text that QJsonDocument refuses gives nothing, also where the fast reading does not look.
+        ReplyCase{"number too small for a double", R"({"unused":2e-324})", false},
+        ReplyCase{"number too large for a double", R"({"unused":1e400})", false},
+        ReplyCase{"bad literal where nothing reads it", R"({"unused":tru})", false},
+        ReplyCase{"missing comma", R"({"id":1 "goodsId":2})", false}));
+
+} // namespace
+
+TEST(ReplyDecoder, TheWholeTextMustBeOneDocument) {
+    for (const char* text : {R"({"datas":{"list":[{"id":1}]}} x)", R"({"datas":{"list":[{"id":1}]}}{})",
+                             R"({"datas":{"list":[{"id":1})", "", "   ", "[1]", R"("text")",
+                             R"({"datas":{"list":[{"id":1}]},})"}) {
+        SCOPED_TRACE(text);
+        expectSameRecords<PFHotGoodsModel>(text, false);
+    }
+}
+
+TEST(ReplyDecoder, APathThatLeadsToNoArrayGivesNoRecords) {
+    for (const char* text : {R"({"code":"000000"})", R"({"datas":[]})", R"({"datas":{"list":{"id":1}}})",
+                             R"({"datas":{"list":"x"}})", R"({"datas":null,"list":[{"id":1}]})"}) {
+        const auto list = Records::listFromReply<PFHotGoodsModel>(QByteArray(text), {"datas", "list"});
+        ASSERT_TRUE(list) << text;
+        EXPECT_TRUE((*list)->isEmpty()) << text;
+        expectSameRecords<PFHotGoodsModel>(text, true);
+    }
+    // A path key given twice is read by the document, which keeps the last.
+    expectSameRecords<PFHotGoodsModel>(R"({"datas":{"list":[{"id":1}]},"datas":{"list":[{"id":2}]}})", false);
+}
+
+TEST(ReplyDecoder, ALargeListKeepsItsOrderAndEveryField) {
+    QJsonArray goods;
+    for (int i = 0; i < 3000; ++i)
+        goods.append(QJsonObject{{"id", 9007199254740993LL + i},
+                                 {"goodsName", QStringLiteral("商品%1").arg(i)},
+                                 {"goodsOutPrice", 0.1 * i}});
+    const QByteArray json =
+        QJsonDocument(QJsonObject{{"datas", QJsonObject{{"list", goods}}}}).toJson(QJsonDocument::Compact);
+    expectSameRecords<PFHotGoodsModel>(json, true);
+    const auto list = Records::listFromReply<PFHotGoodsModel>(json, {"datas", "list"});
+    ASSERT_EQ((*list)->size(), 3000);
+    EXPECT_EQ((*list)->at(2999)->onlyId, QStringLiteral("9007199254743992"));
+    EXPECT_EQ((*list)->at(2999)->goodsName, QStringLiteral("商品2999"));
+}
