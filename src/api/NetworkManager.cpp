@@ -11,6 +11,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QCborValue>
+#include <QCoreApplication>
 #include <QJsonValue>
 #include <QPointer>
 #include <QSysInfo>
@@ -259,8 +260,10 @@ bool NetworkManager::succeeded(const QJsonObject& reply) {
 }
 
 NetworkManager& NetworkManager::sharedInstance() {
-    // Lives until the process ends, as the app's one client.
-    static NetworkManager* instance = new NetworkManager;
+    // The app's one client, parented to the application: its network thread must stop while Qt
+    // still stands. Left to the end of the process, that thread kept polling its open connections
+    // while the exit took Qt apart, and the process could crash after a clean run.
+    static NetworkManager* instance = new NetworkManager(QCoreApplication::instance());
     return *instance;
 }
 

@@ -48,6 +48,9 @@ void AddTipMessageViewController::viewDidLoad() {
     m_textView->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; font-size: 14px;"
                                              " padding-bottom: %1px; }")
                                   .arg(kTextViewHeight - kCounterY));
+    // The field waits for the customer's tap: taking the focus whenever the window does would
+    // hide the hint before anyone could read it.
+    m_textView->setFocusPolicy(Qt::ClickFocus);
     m_textView->installEventFilter(this);
     connect(m_textView, &QPlainTextEdit::textChanged, this, &AddTipMessageViewController::inputChanged);
 
@@ -103,7 +106,10 @@ bool AddTipMessageViewController::eventFilter(QObject* watched, QEvent* event) {
 
 void AddTipMessageViewController::mousePressEvent(QMouseEvent* event) {
     BackViewController::mousePressEvent(event);
-    m_textView->clearFocus();
+    // A press the field leaves unhandled (its edge, the counter) reaches the page too: it is
+    // still a tap on the field, which keeps the focus it has just been given.
+    if (!m_textView->geometry().contains(event->position().toPoint()))
+        m_textView->clearFocus();
 }
 
 void AddTipMessageViewController::textViewDidBeginEditing() {

@@ -35,6 +35,7 @@ TEST(LoginEndToEnd, ACustomerLogsInWithTheIssuedCodeAndStaysLoggedInAfterARestar
     ui_test::typeText(login->phoneTextField(), "13800000000");
     ui_test::click(login->getVerifyButton());
     EXPECT_EQ(login->getVerifyButton()->text(), "60");
+    ASSERT_TRUE(BackendServer::shared().waitForSmsCode(QStringLiteral("13800000000")));
     ui_test::typeText(login->verifyTextField(), BackendServer::kSmsCode);
     ui_test::click(login->loginButton());
     ASSERT_TRUE(ui_test::waitFor([&] { return !login; }, 10000));

@@ -107,6 +107,7 @@ protected:
         ASSERT_TRUE(ui_test::waitFor([&] { return login->isVisible(); }));
         ui_test::typeText(login->phoneTextField(), phone);
         ui_test::click(login->getVerifyButton());
+        ASSERT_TRUE(BackendServer::shared().waitForSmsCode(phone));
         ui_test::typeText(login->verifyTextField(), BackendServer::kSmsCode);
         ui_test::click(login->loginButton());
         ASSERT_TRUE(ui_test::waitFor([&] { return !login; }, 10000));

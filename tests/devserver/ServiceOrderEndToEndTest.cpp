@@ -55,6 +55,7 @@ protected:
         ASSERT_TRUE(ui_test::waitFor([&] { return login->isVisible(); }));
         ui_test::typeText(login->phoneTextField(), "13800000000");
         ui_test::click(login->getVerifyButton());
+        ASSERT_TRUE(BackendServer::shared().waitForSmsCode(QStringLiteral("13800000000")));
         ui_test::typeText(login->verifyTextField(), BackendServer::kSmsCode);
         ui_test::click(login->loginButton());
         ASSERT_TRUE(ui_test::waitFor([&] { return !login; }, 10000));

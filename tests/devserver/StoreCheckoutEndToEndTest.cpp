@@ -124,6 +124,7 @@ protected:
         QPointer<UserLoginViewController> screen(login);
         ui_test::typeText(login->phoneTextField(), "13800000000");
         ui_test::click(login->getVerifyButton());
+        ASSERT_TRUE(BackendServer::shared().waitForSmsCode(QStringLiteral("13800000000")));
         ui_test::typeText(login->verifyTextField(), BackendServer::kSmsCode);
         ui_test::click(login->loginButton());
         ASSERT_TRUE(ui_test::waitFor([&] { return !screen || !screen->isVisible(); }, 10000));

@@ -55,19 +55,33 @@ protected:
     std::optional<QString> handedBack;
 };
 
-TEST_F(RemarkPage, ANewRemarkShowsThePlaceholderUntilEditingBegins) {
+TEST_F(RemarkPage, ANewRemarkShowsThePlaceholderUntilTheFieldIsTapped) {
     open();
+    // As in the running app, the page stands in the active window: the field waits for a tap.
+    app->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app->window()));
+    ui_test::settle();
     EXPECT_EQ(page->title(), "添加备注");
+    EXPECT_FALSE(page->textView()->hasFocus());
     EXPECT_TRUE(page->tipLabel()->isVisible());
     EXPECT_EQ(page->tipLabel()->text(), "请输入您的备注信息");
     EXPECT_EQ(counter(), "100");
 
-    ui_test::click(page->textView());
+    ui_test::click(page->textView()->viewport());
+    EXPECT_TRUE(page->textView()->hasFocus());
     EXPECT_FALSE(page->tipLabel()->isVisible());
-    // A tap on the page ends editing, and the hint does not come back over an empty field.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ice"));
+    EXPECT_EQ(text(), "ice");
+    EXPECT_EQ(counter(), "97");
+
+    // A tap on the page ends editing, and the hint does not come back over an emptied field.
+    page->textView()->clear();
     ui_test::click(page, {page->width() / 2, page->height() - 20});
     EXPECT_FALSE(page->textView()->hasFocus());
     EXPECT_FALSE(page->tipLabel()->isVisible());
+    // The counter line is the field too: a tap there gives it the focus back.
+    ui_test::click(page->textView(), {20, page->textView()->height() - 8});
+    EXPECT_TRUE(page->textView()->hasFocus());
 }
 
 TEST_F(RemarkPage, AnExistingRemarkIsShownWithWhatIsLeftAndTypingCountsDown) {

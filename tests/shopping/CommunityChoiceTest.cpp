@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -354,11 +355,18 @@ TEST_F(CommunityChoice, AStoreThatIsRefusedLeavesTheNewCommunityWithTheOldStoreU
 }
 
 TEST_F(CommunityChoice, AStoreRequestThatNeverArrivesOnlyTakesTheLoadingTextAway) {
-    server.setReply(kShopPath, {500, "text/plain", "down"});
+    // The failure is held back until the loading text has been seen: a quick one would take it
+    // away during the tap itself.
+    std::promise<void> release;
+    server.setHandler(kShopPath, [held = release.get_future().share()](const TestServer::Request&) {
+        held.wait();
+        return TestServer::Reply{500, "text/plain", "down"};
+    });
     ChooseCommunityViewController* community = openCommunityScreen();
     ASSERT_NE(community, nullptr);
     tap(list(community, "communityList"), 0);
     EXPECT_EQ(hudText(), "商铺信息加载中...");
+    release.set_value();
 
     ASSERT_TRUE(ui_test::waitFor([] { return !VLProgressHUD::sharedHUD()->isShowing(); }));
     EXPECT_EQ(stored("selectdCommunityId"), "101");

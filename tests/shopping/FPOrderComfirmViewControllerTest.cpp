@@ -438,10 +438,13 @@ TEST_F(Checkout, AnUnpaidOrderAsksAndOnlyGoToPayLeavesForTheOrderList) {
     EXPECT_EQ(orderListPosts, 0);
     EXPECT_EQ(nav->topViewController(), page.data());
 
+    // The first box deletes itself once it has faded, and the second may then be made at its
+    // address: only a guarded pointer tells them apart.
+    const QPointer<VLAlertView> first(alert);
     confirm();
     ASSERT_TRUE(ui_test::waitFor([&] {
         for (auto* shown : app->window()->findChildren<VLAlertView*>("unpaidOrderAlert"))
-            if (shown != alert)
+            if (shown != first.data())
                 return (alert = shown) != nullptr;
         return false;
     }));

@@ -1,5 +1,10 @@
 #include "BackendServer.h"
 
+#include "Db.h"
+
+#include <QTest>
+#include <mutex>
+
 BackendServer::BackendServer() {
     DevServerOptions options;
     options.port = 0;
@@ -22,4 +27,13 @@ BackendServer& BackendServer::shared() {
         return made;
     }();
     return *server;
+}
+
+bool BackendServer::waitForSmsCode(const QString& phone, int timeoutMs) {
+    return QTest::qWaitFor(
+        [&] {
+            std::lock_guard lock(m_server->mutex());
+            return m_server->db().scalar("SELECT count(*) FROM sms_codes WHERE phone = ?", {phone}) > 0;
+        },
+        timeoutMs);
 }

@@ -27,6 +27,10 @@ public:
     void setFault(const std::string& path, std::optional<Fault> fault) {
         m_server->setFault(path, std::move(fault));
     }
+    // Waits until the back-end has issued the SMS code for `phone`. The send and the login travel
+    // on connections of their own and the back-end serves them on a pool, so a login typed at once
+    // can be served first and refused; a customer types the code only once it has come.
+    bool waitForSmsCode(const QString& phone, int timeoutMs = 10000);
 
 private:
     QTemporaryDir m_dir;

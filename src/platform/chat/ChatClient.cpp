@@ -6,6 +6,7 @@
 #include "platform/chat/ChatNoticeMessage.h"
 #include "platform/chat/ChatTextMessage.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,8 +40,13 @@ ChatUserInfoPtr profileFrom(const QJsonValue& value) {
 } // namespace
 
 ChatClient& ChatClient::sharedClient() {
-    // Lives as long as the process: its worker thread serves chat until the app exits.
-    static ChatClient* client = new ChatClient;
+    // Serves chat until the application goes: parented to it, so that its worker thread stops
+    // while Qt still stands rather than run on through the exit.
+    static ChatClient* client = [] {
+        auto* made = new ChatClient;
+        made->setParent(QCoreApplication::instance());
+        return made;
+    }();
     return *client;
 }
 
