@@ -1,8 +1,9 @@
 // Two comparisons measured with Google Benchmark, each against its own yardstick in the same run:
-// - replies: decoding a 1 MB reply of goods records and mapping every record, against decoding
-//   alone with QJsonDocument;
+// - replies: decoding a goods reply of 10 KB, 100 KB, 1 MB and 10 MB and mapping every record,
+//   against decoding it alone with QJsonDocument;
 // - the region database: a look-up by id and the three wheels of the region picker through
-//   DatabaseManager, against the same statements through SQLite's C interface.
+//   DatabaseManager, against the same statements through SQLite's C interface with the same
+//   options (the file opened immutable, each statement prepared once).
 // The ratios are printed last.
 #include "core/DatabaseManager.h"
 #include "models/PFHotGoodsModel.h"
@@ -14,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -22,12 +24,14 @@
 
 namespace {
 
-// A goods list of the store as the server sends it, grown to 1 MB.
-QByteArray goodsReply() {
+constexpr int kReplySizes[] = {10 * 1024, 100 * 1024, 1024 * 1024, 10 * 1024 * 1024};
+
+// A goods list of the store as the server sends it, grown to about `bytes`.
+QByteArray goodsReply(int bytes) {
     QJsonArray goods;
     QByteArray json;
-    for (int i = 0; json.size() < 1024 * 1024; ++i) {
-        for (int k = 0; k < 100; ++k, ++i) {
+    for (int i = 0; json.size() < bytes;) {
+        for (int k = 0; k < 10; ++k, ++i) {
             goods.append(QJsonObject{{"id", i},
                                      {"goodsId", 100000 + i},
                                      {"shopId", 7},
@@ -54,30 +58,35 @@ QByteArray goodsReply() {
     return json;
 }
 
-const QByteArray& reply() {
-    static const QByteArray json = goodsReply();
+const QByteArray& reply(int bytes) {
+    static std::map<int, QByteArray> replies;
+    auto& json = replies[bytes];
+    if (json.isEmpty())
+        json = goodsReply(bytes);
     return json;
 }
 
 void BM_ReplyDecodeOnly(benchmark::State& state) {
+    const QByteArray& json = reply(int(state.range(0)));
     for (auto _ : state) {
-        QJsonDocument document = QJsonDocument::fromJson(reply());
+        QJsonDocument document = QJsonDocument::fromJson(json);
         benchmark::DoNotOptimize(document);
     }
-    state.SetBytesProcessed(state.iterations() * reply().size());
+    state.SetBytesProcessed(state.iterations() * json.size());
 }
 
 void BM_ReplyDecodeAndMap(benchmark::State& state) {
+    const QByteArray& json = reply(int(state.range(0)));
     qsizetype records = 0;
     for (auto _ : state) {
-        const QJsonDocument document = QJsonDocument::fromJson(reply());
+        const QJsonDocument document = QJsonDocument::fromJson(json);
         const QJsonObject datas = document.object().value(QStringLiteral("datas")).toObject();
         auto goods =
             Records::listFromJSON<PFHotGoodsModel>(datas.value(QStringLiteral("goodsList")).toArray());
         records = goods->size();
         benchmark::DoNotOptimize(goods);
     }
-    state.SetBytesProcessed(state.iterations() * reply().size());
+    state.SetBytesProcessed(state.iterations() * json.size());
     state.counters["records"] = double(records);
 }
 
@@ -93,8 +102,10 @@ struct Regions {
         auto& db = DatabaseManager::sharedInstance();
         provinceId = db.allProvinces()->first()->cityId;
         cityId = db.allCitiesWithProvinceId(provinceId)->first()->cityId;
-        const QByteArray path = QDir(Paths::documents()).filePath("citys.db").toUtf8();
-        if (sqlite3_open_v2(path.constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        const QByteArray uri =
+            QUrl::fromLocalFile(QDir(Paths::documents()).filePath("citys.db")).toEncoded() + "?immutable=1";
+        if (sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
+            SQLITE_OK)
             qFatal("the region database is not in place");
     }
 };
@@ -113,25 +124,38 @@ void BM_RegionLookupById(benchmark::State& state) {
     }
 }
 
-// The least a look-up can cost: one prepared statement, stepped, every column read as text.
-int rawRows(sqlite3* db, const char* sql, const QByteArray& value) {
+// The least a look-up can cost: a statement prepared once, bound, stepped, every column read as
+// text, and reset.
+struct RawStatement {
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-    sqlite3_bind_text(statement, 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
-    int rows = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(statement); ++c)
-            benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
-        ++rows;
+
+    RawStatement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &statement, nullptr); }
+    ~RawStatement() { sqlite3_finalize(statement); }
+
+    int rows(const QByteArray& value) {
+        sqlite3_bind_text(statement, 1, value.constData(), int(value.size()), SQLITE_STATIC);
+        int rows = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(statement); ++c)
+                benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
+            ++rows;
+        }
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        return rows;
     }
-    sqlite3_finalize(statement);
-    return rows;
-}
+};
+
+constexpr const char* kRawById =
+    "SELECT id, pid, name, first_name, display_index, enable_flag, city_code FROM citys WHERE id=?";
+constexpr const char* kRawByParent =
+    "SELECT id, pid, name, first_name, display_index, enable_flag, city_code FROM citys WHERE pid=?";
 
 void BM_RegionLookupByIdRawSqlite(benchmark::State& state) {
     const QByteArray id = regions().cityId.toUtf8();
+    RawStatement byId(regions().raw, kRawById);
     for (auto _ : state)
-        benchmark::DoNotOptimize(rawRows(regions().raw, "SELECT * FROM citys WHERE id=?", id));
+        benchmark::DoNotOptimize(byId.rows(id));
 }
 
 // What the picker loads when it opens: every province, the cities of the first and the counties
@@ -151,15 +175,22 @@ void BM_RegionPickerWheelsRawSqlite(benchmark::State& state) {
     sqlite3* raw = regions().raw;
     const QByteArray provinceId = regions().provinceId.toUtf8();
     const QByteArray cityId = regions().cityId.toUtf8();
+    RawStatement byParent(raw, kRawByParent);
+    const QByteArray provinces("0000");
     for (auto _ : state) {
-        benchmark::DoNotOptimize(rawRows(raw, "SELECT * FROM citys WHERE pid=?", "0000"));
-        benchmark::DoNotOptimize(rawRows(raw, "SELECT * FROM citys WHERE pid=?", provinceId));
-        benchmark::DoNotOptimize(rawRows(raw, "SELECT * FROM citys WHERE pid=?", cityId));
+        benchmark::DoNotOptimize(byParent.rows(provinces));
+        benchmark::DoNotOptimize(byParent.rows(provinceId));
+        benchmark::DoNotOptimize(byParent.rows(cityId));
     }
 }
 
-BENCHMARK(BM_ReplyDecodeOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReplyDecodeAndMap)->Unit(benchmark::kMillisecond);
+void replySizes(benchmark::internal::Benchmark* benchmark) {
+    for (int bytes : kReplySizes)
+        benchmark->Arg(bytes);
+}
+
+BENCHMARK(BM_ReplyDecodeOnly)->Apply(replySizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReplyDecodeAndMap)->Apply(replySizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RegionLookupById)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RegionLookupByIdRawSqlite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RegionPickerWheels)->Unit(benchmark::kMicrosecond);
@@ -168,16 +199,23 @@ BENCHMARK(BM_RegionPickerWheelsRawSqlite)->Unit(benchmark::kMicrosecond);
 // Keeps each benchmark's CPU time per iteration, in nanoseconds, for the ratios.
 class KeepingReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> cpuNs;
-
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                cpuNs[run.run_name.function_name] =
-                    run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+            if (run.run_type != Run::RT_Iteration && run.aggregate_name != "median")
+                continue;
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty())
+                name += "/" + run.run_name.args;
+            m_cpuNs[name] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
         }
     }
+
+    double ns(const std::string& name) { return m_cpuNs[name]; }
+    double ns(const std::string& name, int arg) { return m_cpuNs[name + "/" + std::to_string(arg)]; }
+
+private:
+    std::map<std::string, double> m_cpuNs;
 };
 
 } // namespace
@@ -185,18 +223,25 @@ public:
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    KeepingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.cpuNs;
-    std::printf("\nreply of %.2f MB: decode and map %.2f ms, decode alone %.2f ms (CPU)\n",
-                reply().size() / 1048576.0, t["BM_ReplyDecodeAndMap"] / 1e6, t["BM_ReplyDecodeOnly"] / 1e6);
-    std::printf("RESULT replies: decode+map / decode alone %.2fx (goal <= 1.5x)\n",
-                t["BM_ReplyDecodeAndMap"] / t["BM_ReplyDecodeOnly"]);
-    std::printf("RESULT region database: look-up by id %.1f us (goal <= 20 us), %.2fx raw SQLite; "
-                "picker wheels %.1f us, %.2fx raw SQLite\n",
-                t["BM_RegionLookupById"] / 1e3, t["BM_RegionLookupById"] / t["BM_RegionLookupByIdRawSqlite"],
-                t["BM_RegionPickerWheels"] / 1e3,
-                t["BM_RegionPickerWheels"] / t["BM_RegionPickerWheelsRawSqlite"]);
+    KeepingReporter t;
+    benchmark::RunSpecifiedBenchmarks(&t);
+    std::printf("\n");
+    for (int bytes : kReplySizes) {
+        const double mapped = t.ns("BM_ReplyDecodeAndMap", bytes);
+        const double alone = t.ns("BM_ReplyDecodeOnly", bytes);
+        std::printf("reply of %.2f MB: decode and map %.3f ms, decode alone %.3f ms (CPU)\n",
+                    reply(bytes).size() / 1048576.0, mapped / 1e6, alone / 1e6);
+        std::printf("RESULT replies %s: decode+map / decode alone %.2fx (goal <= 0.8x)\n",
+                    bytes >= 1024 * 1024 ? (std::to_string(bytes / (1024 * 1024)) + " MB").c_str()
+                                         : (std::to_string(bytes / 1024) + " KB").c_str(),
+                    mapped / alone);
+    }
+    std::printf(
+        "RESULT region database: look-up by id %.2f us (goal < 3 us), %.2fx raw SQLite (goal <= 1.2x); "
+        "picker wheels %.1f us, %.2fx raw SQLite\n",
+        t.ns("BM_RegionLookupById") / 1e3, t.ns("BM_RegionLookupById") / t.ns("BM_RegionLookupByIdRawSqlite"),
+        t.ns("BM_RegionPickerWheels") / 1e3,
+        t.ns("BM_RegionPickerWheels") / t.ns("BM_RegionPickerWheelsRawSqlite"));
     benchmark::Shutdown();
     return 0;
 }

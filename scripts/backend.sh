@@ -33,7 +33,9 @@ start_backend() {
     api=$(sed -n 's/^listening on \(127\.0\.0\.1:[0-9]*\)$/\1/p' "$log")
     chat=$(sed -n 's/^chat on \(127\.0\.0\.1:[0-9]*\);.*/\1/p' "$log")
   done
-  export VL_API_BASE="http://$api" VL_IMAGE_BASE="http://$api" VL_WEB_BASE="http://$api" VL_CHAT_HOST="$chat"
+  # The back-end serves its pictures under /img/; the app puts its image base straight before a
+  # picture's path until a reply names the prefix, as on a first start before any login.
+  export VL_API_BASE="http://$api" VL_IMAGE_BASE="http://$api/img/" VL_WEB_BASE="http://$api" VL_CHAT_HOST="$chat"
   echo "run.sh: the sample back-end listens on $api, its chat on $chat (log: $log)"
 }
 

@@ -11,19 +11,22 @@ namespace {
 
 const QString kSourcePath = QStringLiteral(":/assets/citys.db");
 const QString kFileName = QStringLiteral("citys.db");
-const QString kByParent = QStringLiteral("SELECT * FROM citys WHERE pid=?");
-const QString kById = QStringLiteral("SELECT * FROM citys WHERE id=?");
+// The columns are named so that a row reads them by position.
+const QString kSelectRegions =
+    QStringLiteral("SELECT id, pid, name, first_name, display_index, enable_flag, city_code FROM citys ");
+const QString kByParent = kSelectRegions + QStringLiteral("WHERE pid=?");
+const QString kById = kSelectRegions + QStringLiteral("WHERE id=?");
 const QString kProvincesParent = QStringLiteral("0000");
 constexpr int kProvinceCodeLength = 4;
 
 void readRow(const ResultSet& row, VLCity& city) {
-    city.cityId = row.stringForColumn(QStringLiteral("id"));
-    city.pid = row.stringForColumn(QStringLiteral("pid"));
-    city.name = row.stringForColumn(QStringLiteral("name"));
-    city.firstName = row.stringForColumn(QStringLiteral("first_name"));
-    city.displayIndex = row.stringForColumn(QStringLiteral("display_index"));
-    city.enableFlag = row.stringForColumn(QStringLiteral("enable_flag"));
-    city.cityCode = row.stringForColumn(QStringLiteral("city_code"));
+    city.cityId = row.stringForColumnIndex(0);
+    city.pid = row.stringForColumnIndex(1);
+    city.name = row.stringForColumnIndex(2);
+    city.firstName = row.stringForColumnIndex(3);
+    city.displayIndex = row.stringForColumnIndex(4);
+    city.enableFlag = row.stringForColumnIndex(5);
+    city.cityCode = row.stringForColumnIndex(6);
 }
 
 } // namespace
@@ -63,9 +66,11 @@ bool DatabaseManager::copyMissingFile(const QString& sourcePath, const QString& 
 }
 
 void DatabaseManager::initDatabase() {
-    // The app only reads the region table.
+    // The app only reads the region table and nothing else writes it once it is in place, so a
+    // look-up needs neither file locks nor checks for changes, and its statements are prepared once.
     auto queue = DatabaseQueue::databaseQueueWithPath(QDir(Paths::documents()).filePath(kFileName),
-                                                      DatabaseQueue::OpenMode::ReadOnly);
+                                                      DatabaseQueue::OpenMode::Immutable);
+    queue->setShouldCacheStatements(true);
     databaseQueue = queue->isOpen() ? queue : nullptr;
 }
 

@@ -49,7 +49,7 @@ void FeedbackViewController::initUI() {
     m_placeholderLabel = new QLabel("请输入您的宝贵意见或建议", m_feedbackTextView);
     m_placeholderLabel->setObjectName("placeholderLabel");
     m_placeholderLabel->setTextFormat(Qt::PlainText);
-    m_placeholderLabel->setStyleSheet("color: #b5b8be; font-size: 14px;");
+    m_placeholderLabel->setStyleSheet("color: #b5b8be; font-size: 15px;");
     m_placeholderLabel->move(6, 6);
     m_placeholderLabel->adjustSize();
     m_placeholderLabel->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -26,7 +26,7 @@ void InfomationCell::bindDataWithUser(const VLUser* user) {
     if (!avatarURL.isEmpty())
         ImageLoader::sharedInstance().setImage(
             avatarImageView, QUrl(NetworkManager::sharedInstance().domainName() + avatarURL),
-            QStringLiteral("loading"));
+            QStringLiteral("loading"), {.failureImageName = kDefaultAvatar});
     else
         ImageLoader::sharedInstance().setImage(avatarImageView, QUrl(), kDefaultAvatar);
     userNameLabel->setText(user && !user->name.isEmpty() ? user->name : kDefaultName);

@@ -203,8 +203,10 @@ void UpdateInfoViewController::changeSex(qint64 sex) {
 
 void UpdateInfoViewController::showImagePickerForSourceType(int sourceType) {
     if (sourceType == 1) {
-        // A desktop has no camera.
-        VLProgressHUD::showText(QStringLiteral("此设备没有相机"));
+        // A desktop has no camera. A toast would be gone with the sheet before it is read, so the
+        // notice waits for the customer.
+        auto* notice = new VLAlertView(QStringLiteral("此设备没有相机"), QStringLiteral("确定"), QString());
+        notice->show();
         return;
     }
     const QImage picked = ImagePicker::pickImage(this);

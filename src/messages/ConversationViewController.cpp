@@ -113,14 +113,11 @@ void ConversationViewController::willDisplayMessageCell(ChatMessageBaseCell* cel
     const int width = Window::kWidth;
     cell->setPortraitStyle(1);
 
+    // The kit's style sheet would outrank a palette or a font set beside it.
     QLabel* time = cell->messageTimeLabel();
-    QPalette palette = time->palette();
-    palette.setColor(QPalette::Window, colorWithHexString(QStringLiteral("#dddddd"), 1.0));
-    time->setPalette(palette);
-    QFont font = time->font();
-    font.setPixelSize(10);
-    time->setFont(font);
-    time->setStyleSheet(QStringLiteral("color: white; border-radius: 3px;"));
+    time->setStyleSheet(QStringLiteral("background-color: %1; color: white; border-radius: 3px;"
+                                       " font-size: 10px;")
+                            .arg(colorWithHexString(QStringLiteral("#dddddd"), 1.0).name()));
 
     ChatPortraitView* portrait = cell->portraitImageView();
     portrait->setGeometry(portrait->x(), portrait->y() + 2, kPortraitSide, kPortraitSide);
@@ -137,16 +134,14 @@ void ConversationViewController::willDisplayMessageCell(ChatMessageBaseCell* cel
     }
 
     if (auto* textCell = qobject_cast<ChatTextMessageCell*>(cell)) {
-        QPalette text = textCell->textLabel()->palette();
         if (cell->messageDirection() == ChatMessage::Send) {
-            text.setColor(QPalette::WindowText, Qt::white);
+            textCell->setTextColor(Qt::white);
             const ChatUserInfoPtr me = ChatClient::sharedClient().currentUserInfo();
             if (me && me->portraitUri.isEmpty())
                 portrait->setPixmap(imageNamed(QStringLiteral("chat_moren_yonghu"), portrait->size()));
         } else {
-            text.setColor(QPalette::WindowText, Qt::black);
+            textCell->setTextColor(Qt::black);
         }
-        textCell->textLabel()->setPalette(text);
     } else if (cell->model() &&
                std::dynamic_pointer_cast<ChatImageMessage>(cell->model()->message->content) && !received) {
         bubble->move(bubble->x() - kImageBubbleShift, bubble->y());

@@ -3,7 +3,6 @@
 #include "api/NetworkManager.h"
 #include "orders/SMDoneOrderViewControllerDelegate.h"
 #include "platform/TableView.h"
-#include "ui/VLProgressHUD.h"
 
 #include <QPointer>
 
@@ -33,29 +32,12 @@ void SMDoneOrderViewController::loadNewData() {
         kFirstPageSize, 0,
         [self](const QJsonObject& reply) {
             if (self)
-                self->firstPageArrived(reply);
+                self->firstPageArrived(reply, [&] { self->orderList = ordersOf(reply); });
         },
         [self](const HttpError&) {
             if (self)
-                self->firstPageFailed();
+                self->loadFailed();
         });
-}
-
-void SMDoneOrderViewController::firstPageArrived(const QJsonObject& reply) {
-    if (isSuccess(reply)) {
-        orderList = ordersOf(reply);
-        showRowsOrNoOrders();
-    }
-    tableView->reloadData();
-    tableView->refreshHeader()->endRefreshing();
-    RefreshFooter* footer = tableView->refreshFooter();
-    footer->setVisible(orderList->size() >= kFirstPageSize);
-}
-
-void SMDoneOrderViewController::firstPageFailed() {
-    showNetworkErrorIfEmpty();
-    VLProgressHUD::showFailureText(QStringLiteral("刷新失败"));
-    tableView->refreshHeader()->endRefreshing();
 }
 
 void SMDoneOrderViewController::loadMoreData() {
@@ -65,29 +47,18 @@ void SMDoneOrderViewController::loadMoreData() {
     NetworkManager::sharedInstance().superOrderHistoryListWithPageSize(
         kNextPageSize, cursor,
         [self](const QJsonObject& reply) {
-            if (self)
-                self->nextPageArrived(reply);
-        },
-        [self](const HttpError&) {
             if (!self)
                 return;
-            VLProgressHUD::showFailureText(QStringLiteral("刷新失败"));
-            self->tableView->refreshFooter()->endRefreshing();
+            self->nextPageArrived(reply, [&] {
+                const RecordList<VLSuperOrder> page = ordersOf(reply);
+                self->orderList->append(*page);
+                return int(page->size());
+            });
+        },
+        [self](const HttpError&) {
+            if (self)
+                self->nextPageFailed();
         });
-}
-
-void SMDoneOrderViewController::nextPageArrived(const QJsonObject& reply) {
-    RefreshFooter* footer = tableView->refreshFooter();
-    footer->endRefreshing();
-    if (!isSuccess(reply))
-        return;
-    const RecordList<VLSuperOrder> page = ordersOf(reply);
-    orderList->append(*page);
-    tableView->reloadData();
-    if (page->isEmpty()) {
-        VLProgressHUD::showText(QStringLiteral("没有更多数据了"));
-        footer->hide();
-    }
 }
 
 void SMDoneOrderViewController::orderSelected(const IndexPath& indexPath,

@@ -22,9 +22,4 @@ public:
 protected:
     void viewDidLoad() override;
     void orderSelected(const IndexPath& indexPath, const std::shared_ptr<VLSuperOrder>& order) override;
-
-private:
-    void firstPageArrived(const QJsonObject& reply);
-    void firstPageFailed();
-    void nextPageArrived(const QJsonObject& reply);
 };

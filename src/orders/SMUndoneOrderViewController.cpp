@@ -47,32 +47,12 @@ void SMUndoneOrderViewController::loadNewData() {
     NetworkManager::sharedInstance().undoneSuperOrderListWithSuccess(
         [self](const QJsonObject& reply) {
             if (self)
-                self->ordersArrived(reply);
+                self->listArrived(reply, [&] { self->orderList = ordersOf(reply); });
         },
         [self](const HttpError&) {
             if (self)
                 self->loadFailed();
         });
-}
-
-void SMUndoneOrderViewController::ordersArrived(const QJsonObject& reply) {
-    const QString code = reply.value(QLatin1String("code")).toString();
-    if (code == QLatin1String("000000")) {
-        orderList = ordersOf(reply);
-        showRowsOrNoOrders();
-    } else if (code == QLatin1String("999998")) {
-        VLProgressHUD::showText(QStringLiteral("您尚未登录~"));
-    } else {
-        VLProgressHUD::showFailureText(QStringLiteral("刷新失败"));
-    }
-    tableView->reloadData();
-    tableView->refreshHeader()->endRefreshing();
-}
-
-void SMUndoneOrderViewController::loadFailed() {
-    showNetworkErrorIfEmpty();
-    VLProgressHUD::showFailureText(QStringLiteral("刷新失败"));
-    tableView->refreshHeader()->endRefreshing();
 }
 
 void SMUndoneOrderViewController::cancelOrderButtonClick(qint64 orderId) {

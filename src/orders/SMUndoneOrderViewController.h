@@ -34,8 +34,6 @@ protected:
     void orderSelected(const IndexPath& indexPath, const std::shared_ptr<VLSuperOrder>& order) override;
 
 private:
-    void ordersArrived(const QJsonObject& reply);
-    void loadFailed();
     void cancelOrder(qint64 orderId);
     void removeOrder(qint64 orderId);
     void setOrderState(qint64 orderId, qint64 state);

@@ -2,33 +2,14 @@
 
 #include "orders/SuperOrderTableViewCell.h"
 #include "platform/TableView.h"
-#include "ui/ListTipView.h"
-#include "ui/PlainLabel.h"
-#include "ui/UIColorHex.h"
 
 #include <QJsonArray>
 
 SuperOrderListViewController::SuperOrderListViewController(const QString& cellIdentifier, QWidget* parent)
-    : ViewController(parent), m_cellIdentifier(cellIdentifier) {}
-
-SuperOrderListViewController::~SuperOrderListViewController() {
-    if (tableView) {
-        tableView->setDataSource(nullptr);
-        tableView->setDelegate(nullptr);
-    }
-}
+    : OrderListViewController(parent), m_cellIdentifier(cellIdentifier) {}
 
 void SuperOrderListViewController::viewDidLoad() {
-    fillBackground(this, colorWithHexString(QStringLiteral("#eff4f7"), 1.0));
-    // Made before the table, so that they lie behind it.
-    notOrderView = listTipView(this, QStringLiteral("notOrderView"), QStringLiteral("您还没有相关订单"));
-    networkErrorView =
-        listTipView(this, QStringLiteral("networkErrorView"), QStringLiteral("网络不给力，请下拉刷新"));
-
-    tableView = new TableView(this);
-    tableView->setObjectName(QStringLiteral("tableView"));
-    tableView->setSeparatorStyle(TableView::SeparatorStyle::None);
-    tableView->setBackgroundColor(colorWithHexString(QStringLiteral("#eff4f7"), 1.0));
+    OrderListViewController::viewDidLoad();
     tableView->setContentInset(QMargins(0, 6, 0, 0));
     tableView->setRowHeight(SuperOrderTableViewCell::kHeight);
     const QString identifier = m_cellIdentifier;
@@ -37,21 +18,6 @@ void SuperOrderListViewController::viewDidLoad() {
         cellMade(cell);
         return cell;
     });
-    tableView->setDataSource(this);
-    tableView->setDelegate(this);
-    resizeEvent(nullptr);
-}
-
-void SuperOrderListViewController::resizeEvent(QResizeEvent* event) {
-    ViewController::resizeEvent(event);
-    for (QWidget* view : {static_cast<QWidget*>(tableView), notOrderView, networkErrorView}) {
-        if (view)
-            view->setGeometry(rect());
-    }
-}
-
-bool SuperOrderListViewController::isSuccess(const QJsonObject& reply) {
-    return reply.value(QLatin1String("code")).toString() == QLatin1String("000000");
 }
 
 RecordList<VLSuperOrder> SuperOrderListViewController::ordersOf(const QJsonObject& reply) {
@@ -65,24 +31,6 @@ int SuperOrderListViewController::rowOfOrder(qint64 orderId) const {
             return row;
     }
     return -1;
-}
-
-void SuperOrderListViewController::showTipView(QWidget* view) {
-    notOrderView->setVisible(view == notOrderView);
-    networkErrorView->setVisible(view == networkErrorView);
-    tableView->setBackgroundColor(Qt::transparent);
-}
-
-void SuperOrderListViewController::showRowsOrNoOrders() {
-    if (orderList->isEmpty())
-        showTipView(notOrderView);
-    else
-        tableView->setBackgroundColor(colorWithHexString(QStringLiteral("#eff4f7"), 1.0));
-}
-
-void SuperOrderListViewController::showNetworkErrorIfEmpty() {
-    if (orderList->isEmpty())
-        showTipView(networkErrorView);
 }
 
 int SuperOrderListViewController::numberOfRows(TableView&, int) {

@@ -2,6 +2,7 @@
 
 #include "platform/Window.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
 
@@ -9,10 +10,23 @@ namespace {
 Application* g_instance = nullptr;
 bool g_launchesURLs = true;
 const QString kAppName = QStringLiteral("悦邻");
+constexpr int kTextFieldFontPixels = 15;
+
+// The desktop's default font is about 12 px, much smaller than the 15 px of the form labels
+// beside the fields; a field that names no size of its own takes the labels' size.
+void setDefaultFonts() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    QFont font = QApplication::font();
+    font.setPixelSize(kTextFieldFontPixels);
+    for (const char* field : {"QLineEdit", "QTextEdit", "QPlainTextEdit"})
+        QApplication::setFont(font, field);
+}
 } // namespace
 
 Application::Application() : m_previous(g_instance), m_window(std::make_unique<Window>()) {
     g_instance = this;
+    setDefaultFonts();
     m_window->setObjectName(QStringLiteral("mainWindow"));
     updateWindowTitle();
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {

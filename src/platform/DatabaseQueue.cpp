@@ -1,26 +1,66 @@
 #include "platform/DatabaseQueue.h"
 
+#include <QUrl>
 #include <sqlite3.h>
+#include <unordered_map>
 
-ResultSet::ResultSet(sqlite3_stmt* statement) : m_statement(statement) {}
+struct StatementCache {
+    struct Entry {
+        sqlite3_stmt* statement = nullptr;
+        bool inUse = false;
+    };
+    struct Hash {
+        size_t operator()(const QString& text) const { return qHash(text); }
+    };
+    // Entries live on the heap so that the marks handed to result sets stay where they are.
+    std::unordered_map<QString, std::unique_ptr<Entry>, Hash> entries;
+
+    ~StatementCache() {
+        for (auto& [sql, entry] : entries)
+            sqlite3_finalize(entry->statement);
+    }
+};
+
+namespace {
+
+// Done with a statement: a cached one is made ready for its next use, any other one freed.
+void release(sqlite3_stmt* statement, bool* inUse) {
+    if (!inUse) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    *inUse = false;
+}
+
+} // namespace
+
+ResultSet::ResultSet(sqlite3_stmt* statement, bool* inUse) : m_statement(statement), m_inUse(inUse) {}
 
 ResultSet::~ResultSet() { close(); }
 
-ResultSet::ResultSet(ResultSet&& other) noexcept : m_statement(other.m_statement) { other.m_statement = nullptr; }
+ResultSet::ResultSet(ResultSet&& other) noexcept : m_statement(other.m_statement), m_inUse(other.m_inUse) {
+    other.m_statement = nullptr;
+    other.m_inUse = nullptr;
+}
 
 ResultSet& ResultSet::operator=(ResultSet&& other) noexcept {
     if (this != &other) {
         close();
         m_statement = other.m_statement;
+        m_inUse = other.m_inUse;
         other.m_statement = nullptr;
+        other.m_inUse = nullptr;
     }
     return *this;
 }
 
 void ResultSet::close() {
     if (m_statement) {
-        sqlite3_finalize(m_statement);
+        release(m_statement, m_inUse);
         m_statement = nullptr;
+        m_inUse = nullptr;
     }
 }
 
@@ -69,13 +109,36 @@ bool ResultSet::columnIsNull(const QString& name) const {
     return !m_statement || index < 0 || sqlite3_column_type(m_statement, index) == SQLITE_NULL;
 }
 
-sqlite3_stmt* Database::prepare(const QString& sql, const QVariantList& arguments) {
+sqlite3_stmt* Database::prepare(const QString& sql, const QVariantList& arguments, bool** inUse) {
     sqlite3_stmt* statement = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK)
-        return nullptr;
+    StatementCache::Entry* cached = nullptr;
+    if (m_cache && inUse) {
+        auto& slot = m_cache->entries[sql];
+        if (!slot)
+            slot = std::make_unique<StatementCache::Entry>();
+        // A statement still being read (a query inside the rows of the same query) cannot be
+        // shared; that use gets a statement of its own.
+        if (!slot->inUse)
+            cached = slot.get();
+    }
+    if (cached && cached->statement) {
+        statement = cached->statement;
+    } else {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK)
+            return nullptr;
+        if (cached)
+            cached->statement = statement;
+    }
+    bool* mark = nullptr;
+    if (cached) {
+        cached->inUse = true;
+        mark = &cached->inUse;
+    }
+    if (inUse)
+        *inUse = mark;
     if (sqlite3_bind_parameter_count(statement) != arguments.size()) {
-        sqlite3_finalize(statement);
+        release(statement, mark);
         return nullptr;
     }
     for (int i = 0; i < arguments.size(); ++i) {
@@ -115,7 +178,7 @@ sqlite3_stmt* Database::prepare(const QString& sql, const QVariantList& argument
         }
         }
         if (rc != SQLITE_OK) {
-            sqlite3_finalize(statement);
+            release(statement, mark);
             return nullptr;
         }
     }
@@ -123,18 +186,21 @@ sqlite3_stmt* Database::prepare(const QString& sql, const QVariantList& argument
 }
 
 bool Database::executeUpdate(const QString& sql, const QVariantList& arguments) {
-    sqlite3_stmt* statement = prepare(sql, arguments);
+    bool* inUse = nullptr;
+    sqlite3_stmt* statement = prepare(sql, arguments, &inUse);
     if (!statement)
         return false;
     int rc = sqlite3_step(statement);
     while (rc == SQLITE_ROW)
         rc = sqlite3_step(statement);
-    sqlite3_finalize(statement);
+    release(statement, inUse);
     return rc == SQLITE_DONE;
 }
 
 ResultSet Database::executeQuery(const QString& sql, const QVariantList& arguments) {
-    return ResultSet(prepare(sql, arguments));
+    bool* inUse = nullptr;
+    sqlite3_stmt* statement = prepare(sql, arguments, &inUse);
+    return ResultSet(statement, inUse);
 }
 
 QString Database::lastErrorMessage() const { return QString::fromUtf8(sqlite3_errmsg(m_handle)); }
@@ -148,10 +214,18 @@ std::shared_ptr<DatabaseQueue> DatabaseQueue::databaseQueueWithPath(const QStrin
 }
 
 DatabaseQueue::DatabaseQueue(const QString& path, OpenMode mode) : m_path(path) {
-    const int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY
-                                                 : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    QByteArray name = path.toUtf8();
+    if (mode == OpenMode::ReadOnly) {
+        flags = SQLITE_OPEN_READONLY;
+    } else if (mode == OpenMode::Immutable) {
+        // Only a URI filename carries the immutable parameter; the path is percent-encoded in it,
+        // so that no character of it reads as a parameter.
+        flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+        name = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
+    }
     sqlite3* handle = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &handle, flags | SQLITE_OPEN_FULLMUTEX, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(name.constData(), &handle, flags | SQLITE_OPEN_FULLMUTEX, nullptr) == SQLITE_OK) {
         m_handle = handle;
         sqlite3_busy_timeout(m_handle, 2000);
     } else if (handle) {
@@ -160,6 +234,7 @@ DatabaseQueue::DatabaseQueue(const QString& path, OpenMode mode) : m_path(path) 
 }
 
 DatabaseQueue::~DatabaseQueue() {
+    m_cache.reset();
     if (m_handle)
         sqlite3_close_v2(m_handle);
 }
@@ -168,6 +243,14 @@ void DatabaseQueue::inDatabase(const std::function<void(Database&)>& block) {
     if (!block || !m_handle)
         return;
     std::lock_guard lock(m_mutex);
-    Database database(m_handle);
+    Database database(m_handle, m_cache.get());
     block(database);
+}
+
+void DatabaseQueue::setShouldCacheStatements(bool cache) {
+    std::lock_guard lock(m_mutex);
+    if (!cache)
+        m_cache.reset();
+    else if (!m_cache)
+        m_cache = std::make_unique<StatementCache>();
 }

@@ -86,9 +86,13 @@ void ImageLoader::setImage(QLabel* label, const QUrl& url, const QString& placeh
     const QPointer<QLabel> target(label);
     download(
         url,
-        [target, key](const QImage& image) {
-            if (target && !image.isNull() && target->property(kLabelUrlProperty).toString() == key)
+        [target, key, failure = options.failureImageName](const QImage& image) {
+            if (!target || target->property(kLabelUrlProperty).toString() != key)
+                return;
+            if (!image.isNull())
                 target->setPixmap(QPixmap::fromImage(image));
+            else if (!failure.isEmpty())
+                target->setPixmap(imageNamed(failure));
         },
         options);
 }

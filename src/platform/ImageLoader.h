@@ -18,6 +18,9 @@ struct ImageLoadOptions {
     // A URL that the image host refused, or that gave no picture, is not asked for again in this
     // run unless this is set.
     bool retryFailed = false;
+    // The picture (by name) that a label shows when its picture cannot be had; empty keeps the
+    // placeholder.
+    QString failureImageName;
 };
 
 // Pictures from the image host, kept in memory and on disk (files under Paths::caches() named by a

@@ -12,9 +12,22 @@ ImagePicker::Chooser& chooser() {
 }
 
 QString askWithDialog(QWidget* parent) {
-    return QFileDialog::getOpenFileName(parent, QString(),
-                                        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-                                        QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
+    QWidget* window = parent ? parent->window() : nullptr;
+    QFileDialog dialog(window, QString(), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                       QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    // The app's window is phone-sized: the dialog covers it rather than spill past its edges, so
+    // the list of places gives its room to the files.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (auto* places = dialog.findChild<QWidget*>(QStringLiteral("sidebar")))
+        places->hide();
+    if (window) {
+        dialog.setMinimumSize(0, 0);
+        dialog.setGeometry(window->geometry());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 } // namespace

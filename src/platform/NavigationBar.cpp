@@ -1,16 +1,43 @@
 #include "platform/NavigationBar.h"
 
 #include <QPainter>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 
 namespace {
 constexpr int kRowHeight = NavigationBar::kHeight - NavigationBar::kRowTop;
 constexpr int kSideMargin = 8;
 constexpr int kMinButtonWidth = 44;
+constexpr int kButtonFontPixels = 16;
+constexpr qreal kPressedOpacity = 0.4;
+
+// A bar button is only its title or picture on the bar's colour, as on a phone. The desktop
+// style would raise a light panel under the pointer, and on a dark bar the light title on it
+// can no longer be read; a press dims the button instead.
+class BarButton final : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        option.state &=
+            ~(QStyle::State_MouseOver | QStyle::State_Sunken | QStyle::State_On | QStyle::State_HasFocus);
+        if (isDown())
+            painter.setOpacity(kPressedOpacity);
+        painter.drawControl(QStyle::CE_ToolButtonLabel, option);
+    }
+};
 
 QToolButton* makeButton(QWidget* parent, const QString& name) {
-    auto* button = new QToolButton(parent);
+    auto* button = new BarButton(parent);
     button->setObjectName(name);
     button->setAutoRaise(true);
+    QFont font = button->font();
+    font.setPixelSize(kButtonFontPixels);
+    button->setFont(font);
     button->setFocusPolicy(Qt::NoFocus);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->hide();

@@ -299,8 +299,12 @@ bool ScrollView::viewportEvent(QEvent* event) {
         return true;
     }
     case QEvent::Wheel: {
-        if (!m_scrollEnabled)
-            return true;
+        // A view that does not scroll (a grid laid out at full height inside a page) leaves the
+        // wheel to the page around it.
+        if (!m_scrollEnabled) {
+            event->ignore();
+            return false;
+        }
         auto* wheel = static_cast<QWheelEvent*>(event);
         QPoint delta = wheel->pixelDelta().isNull() ? wheel->angleDelta() * 2 / 5 : wheel->pixelDelta();
         // A plain wheel moves a strip that only scrolls sideways.

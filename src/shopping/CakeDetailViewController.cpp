@@ -3,6 +3,7 @@
 #include "core/UserDefaultsKeys.h"
 #include "platform/ImageLoader.h"
 #include "platform/NavigationController.h"
+#include "platform/ScrollView.h"
 #include "platform/UserDefaults.h"
 #include "shopping/ShopCartBottomBar.h"
 #include "shopping/ShoppingCartViewController.h"
@@ -12,7 +13,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QUrl>
 
 namespace {
@@ -43,12 +43,11 @@ void CakeDetailViewController::viewDidLoad() {
     setTitle(QStringLiteral("商品详情"));
     fillBackground(this, colorWithHexString(QStringLiteral("#eff4f7"), 1.0));
 
-    m_scrollView = new QScrollArea(this);
+    // The phone's scroll view: dragged or wheeled, with no bar taking width from the pictures.
+    m_scrollView = new ScrollView(this);
     m_scrollView->setObjectName(QStringLiteral("scrollView"));
-    m_scrollView->setFrameShape(QFrame::NoFrame);
-    m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollView->setWidgetResizable(false);
-    m_mainView = new QWidget;
+    m_scrollView->setBackgroundColor(Qt::white);
+    m_mainView = new QWidget(m_scrollView->contentView());
     m_mainView->setObjectName(QStringLiteral("mainView"));
     fillBackground(m_mainView, Qt::white);
     m_productImageView = plainLabel(QStringLiteral("productImageView"), m_mainView, QRect(), 12);
@@ -60,7 +59,6 @@ void CakeDetailViewController::viewDidLoad() {
     m_tipView = plainLabel(QStringLiteral("TipView"), m_mainView, QRect(), 14);
     static_cast<QLabel*>(m_tipView)->setText(QStringLiteral("  商品详情"));
     fillBackground(m_tipView, colorWithHexString(QStringLiteral("#eff4f7"), 1.0));
-    m_scrollView->setWidget(m_mainView);
 
     m_bottomView = new ShopCartBottomBar(true, this);
     QPointer<CakeDetailViewController> self(this);
@@ -103,6 +101,7 @@ void CakeDetailViewController::resizeEvent(QResizeEvent* event) {
     m_tipView->setGeometry(0, w + kTextHeight, w, kTipHeight);
     if (!m_detailImageView)
         m_mainView->resize(w, qMax(contentHeight, m_tipView->geometry().bottom() + 1));
+    m_scrollView->setContentSize(m_mainView->size());
 }
 
 void CakeDetailViewController::detailPictureArrived(const QImage& image) {
@@ -121,6 +120,7 @@ void CakeDetailViewController::detailPictureArrived(const QImage& image) {
     m_detailImageView->setGeometry(0, tipBottom + 4, w, h);
     m_detailImageView->show();
     m_mainView->resize(w, m_detailImageView->geometry().bottom() + 1 + 10);
+    m_scrollView->setContentSize(m_mainView->size());
 }
 
 void CakeDetailViewController::viewWillAppear(bool animated) {

@@ -10,7 +10,7 @@
 #include <memory>
 
 class QLabel;
-class QScrollArea;
+class ScrollView;
 class ShopCartBottomBar;
 
 // "商品详情": one goods of a cake or flower shop with its picture, name, price and long detail
@@ -41,7 +41,7 @@ private:
     std::shared_ptr<HomeViewCakeFlowerModel> m_shopModel;
     CartService m_cart{CartService::Screen::DetailPage};
 
-    QScrollArea* m_scrollView = nullptr;
+    ScrollView* m_scrollView = nullptr;
     QWidget* m_mainView = nullptr;
     QLabel* m_productImageView = nullptr;
     QLabel* m_productNameLabel = nullptr;

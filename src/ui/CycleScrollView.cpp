@@ -6,6 +6,7 @@
 
 #include <QMouseEvent>
 #include <QSet>
+#include <QVariantAnimation>
 
 namespace {
 // How long one page takes to slide in.

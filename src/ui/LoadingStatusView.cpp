@@ -4,6 +4,7 @@
 #include "platform/Window.h"
 #include "ui/UIColorHex.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -59,12 +60,23 @@ LoadingStatusView::LoadingStatusView(QWidget* parent)
 }
 
 void LoadingStatusView::showLoadingToView(QWidget* view) {
+    if (parentWidget())
+        parentWidget()->removeEventFilter(this);
     setParent(view);
+    // A page usually lays its cover while it loads, before its stack gives it its size: the cover
+    // keeps to the page's size from then on, or its panes stay centred on the unsized page.
+    view->installEventFilter(this);
     setGeometry(view->rect());
     m_loadingView->show();
     m_activityView->startAnimating();
     raise();
     show();
+}
+
+bool LoadingStatusView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
 }
 
 void LoadingStatusView::showNetworkError() {

@@ -22,6 +22,9 @@ public:
     void showNetworkError();
     void showSuccess();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void againButtonClick();
 

@@ -23,6 +23,8 @@ void setLabelTextColor(QLabel* label, const QColor& color) {
 
 void fillBackground(QWidget* view, const QColor& color) {
     view->setAutoFillBackground(true);
+    // Said outright: inside a scroll view a widget would take the view's Base role and fill white.
+    view->setBackgroundRole(QPalette::Window);
     QPalette palette = view->palette();
     palette.setColor(QPalette::Window, color);
     view->setPalette(palette);

@@ -1,72 +1,22 @@
 // Store orders against the real back-end: an order placed by the customer is paid from its row,
 // moved on by the store's staff to delivered and then listed as finished; another one is
 // refunded from its detail page and the staff settle the refund.
-#include "api/NetworkManager.h"
-#include "core/UserDefaultsKeys.h"
+#include "OrdersEndToEnd.h"
 #include "orders/MyOrderViewController.h"
 #include "orders/SMDoneOrderViewController.h"
 #include "orders/SMOrderDetailViewController.h"
 #include "orders/SMUndoneOrderViewController.h"
 #include "orders/SuperOrderTableViewCell.h"
-#include "platform/Application.h"
-#include "platform/NavigationController.h"
 #include "platform/TableView.h"
-#include "platform/UserDefaults.h"
-#include "platform/Window.h"
-#include "platform/payment/ChannelPayPage.h"
-#include "platform/payment/PaymentKit.h"
-#include "support/BackendServer.h"
-#include "support/UiTest.h"
-#include "ui/VLAlertView.h"
 #include "ui/VLProgressHUD.h"
 
 #include <QJsonArray>
 #include <QPointer>
-#include <QPushButton>
-#include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
-// The payment app returns through the application, as on the phone.
-class ReturnsFromPayment : public ApplicationDelegate {
-public:
-    bool didFinishLaunching() override { return true; }
-    bool openURL(const QUrl& url) override { return PaymentKit::sharedInstance().handleOpenURL(url); }
-};
-
-class StoreOrdersEndToEnd : public testing::Test {
+class StoreOrdersEndToEnd : public OrdersEndToEnd {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(BackendServer::shared().isRunning());
-        app = std::make_unique<Application>();
-        app->setDelegate(std::make_unique<ReturnsFromPayment>());
-        root = new ViewController;
-        nav = new NavigationController(root);
-        app->window()->setRootViewController(nav);
-        app->window()->makeKeyAndVisible();
-        logIn();
-    }
-    void TearDown() override {
-        app.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    static NetworkManager& api() { return NetworkManager::sharedInstance(); }
-
-    void logIn() {
-        bool sent = false;
-        api().sendValidateCodeWithPhone(
-            "13800000000", [&](const QJsonObject&) { sent = true; }, nullptr);
-        ASSERT_TRUE(ui_test::waitFor([&] { return sent; }));
-        QString code;
-        api().loginWithPhone(
-            "13800000000", BackendServer::kSmsCode, "00010002",
-            [&](const QJsonObject& reply) { code = reply.value("code").toString(); }, nullptr);
-        ASSERT_TRUE(ui_test::waitFor([&] { return !code.isEmpty(); }));
-        ASSERT_EQ(code, "000000");
-        UserDefaults::standardUserDefaults().setString(kUDUserLoginState, kUserDefaultStateLogin);
-    }
     // One bottle of the sample store's water to the sample delivery address, as the checkout
     // sends it.
     qint64 placeOrder() {
@@ -84,12 +34,6 @@ protected:
         EXPECT_EQ(code, "000000");
         return orderId;
     }
-    void advance(qint64 orderId, std::optional<int> toState = std::nullopt) {
-        QString error;
-        ASSERT_TRUE(BackendServer::shared().server().advanceOrder(orderId, toState, &error))
-            << error.toStdString();
-    }
-
     void openHub() {
         hub = new MyOrderViewController;
         hub->setChooseOrderType(1);
@@ -127,40 +71,7 @@ protected:
         ui_test::settle();
         return static_cast<SuperOrderTableViewCell*>(list->tableView->cellForRowAtIndexPath({0, row}));
     }
-    void payOnTheSheet() {
-        QPushButton* wx = nullptr;
-        ASSERT_TRUE(ui_test::waitFor([&] {
-            for (auto* button : app->window()->overlayLayer()->findChildren<QPushButton*>("weChatPayButton"))
-                if (button->isVisible())
-                    wx = button;
-            return wx != nullptr;
-        }));
-        ui_test::click(wx);
-        QPushButton* payButton = nullptr;
-        ASSERT_TRUE(ui_test::waitFor(
-            [&] {
-                for (auto* page : app->window()->findChildren<ChannelPayPage*>())
-                    if (page->isVisible())
-                        payButton = page->findChild<QPushButton*>("payButton");
-                return payButton != nullptr;
-            },
-            10000));
-        ui_test::click(payButton);
-    }
-    void confirm() {
-        VLAlertView* shown = nullptr;
-        ASSERT_TRUE(ui_test::waitFor([&] {
-            for (auto* alert : app->window()->overlayLayer()->findChildren<VLAlertView*>())
-                if (alert->isShown())
-                    shown = alert;
-            return shown != nullptr;
-        }));
-        shown->rightButtonClick();
-    }
 
-    std::unique_ptr<Application> app;
-    ViewController* root = nullptr;
-    NavigationController* nav = nullptr;
     QPointer<MyOrderViewController> hub;
 };
 

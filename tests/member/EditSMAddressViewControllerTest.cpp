@@ -4,11 +4,14 @@
 #include "core/CacheManager.h"
 #include "member/ChooseAreaView.h"
 #include "member/ChooseCityView.h"
+#include "platform/NavigationBar.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <atomic>
 
 namespace {
@@ -256,6 +259,31 @@ TEST_F(DeliveryEditor, AChangeDrawsTheStoredCityAndCommunityAsChosen) {
         // Placeholder grey (#b5b8be) would stay far lighter than this.
         EXPECT_LT(darkestGreyDrawn(button), 120) << button->objectName().toStdString();
     }
+}
+
+// The desktop's default font is far smaller than the form's labels.
+TEST_F(DeliveryEditor, FieldsWriteAtTheSizeOfTheirLabelsAndTheBarButtonIsNoSmaller) {
+    open(3, deliveryAddress(12, "王五"));
+    ui_test::settle();
+    auto pixels = [](QWidget* widget) {
+        widget->ensurePolished();
+        return QFontInfo(widget->font()).pixelSize();
+    };
+    int labels = 0;
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (QStringList{"联系人", "联系电话", "详细地址"}.contains(label->text())) {
+            EXPECT_EQ(pixels(label), 15) << label->text().toStdString();
+            ++labels;
+        }
+    }
+    EXPECT_EQ(labels, 3);
+    for (QLineEdit* field :
+         {page->usernameTextField(), page->phoneNumberTextField(), page->addressTextField()})
+        EXPECT_EQ(pixels(field), 15) << field->objectName().toStdString();
+    auto* deleteButton = nav->navigationBar()->findChild<QToolButton*>("rightBarButton");
+    ASSERT_NE(deleteButton, nullptr);
+    EXPECT_EQ(deleteButton->text(), "删除");
+    EXPECT_GE(pixels(deleteButton), 15);
 }
 
 TEST_F(DeliveryEditor, ARefusedDeleteLeavesThePageAndAStoredOnePops) {

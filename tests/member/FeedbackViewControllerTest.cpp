@@ -112,7 +112,8 @@ class FeedbackFailure : public FeedbackPage, public testing::WithParamInterface<
 TEST_P(FeedbackFailure, ShowsItsTextAndKeepsThePageWithTheText) {
     server.setReply(kFeedbackPath, GetParam().reply);
     type("电梯坏了");
-    confirm();
+    // Read before the event loop runs again: a loopback reply can arrive within one settle.
+    page->confirmFeedbackClick();
     EXPECT_EQ(hudText(), "加载中...");
     ASSERT_TRUE(ui_test::waitFor([&] { return hudText() == QString::fromUtf8(GetParam().message); }));
     EXPECT_EQ(nav->topViewController(), page.data());

@@ -2,6 +2,7 @@
 
 #include "support/SharedApiServer.h"
 #include "api/Hosts.h"
+#include "api/NetworkManager.h"
 #include "core/Global.h"
 #include "member/AddressListViewController.h"
 #include "member/FeedbackViewController.h"
@@ -11,6 +12,7 @@
 #include "member/WebAbountViewController.h"
 #include "orders/MyOrderViewController.h"
 #include "platform/Application.h"
+#include "platform/Images.h"
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/TabBarController.h"
@@ -153,6 +155,24 @@ TEST_F(MemberCenterTest, TheCustomerRowShowsDefaultsForUnsetFields) {
         EXPECT_EQ(customerRow()->userNameLabel->text(), InfomationCell::kDefaultName);
         EXPECT_EQ(customerRow()->userPhoneLabel->text(), "");
     }
+}
+
+// A portrait that cannot be had gives way to the default one instead of loading for ever.
+TEST_F(MemberCenterTest, AnAvatarThatCannotBeFetchedShowsTheDefaultPortrait) {
+    const QString domain = NetworkManager::sharedInstance().domainName();
+    NetworkManager::sharedInstance().setDomainName(sharedApiServer().baseUrl());
+    sharedApiServer().setReply("/img/gone.png", TestServer::Reply{404, "text/plain", "gone"});
+    auto customer = std::make_shared<VLUser>();
+    customer->avatarURL = "/img/gone.png";
+    Global::sharedInstance().user = customer;
+    tabs->setSelectedIndex(0);
+    tabs->setSelectedIndex(1);
+    ASSERT_NE(customerRow(), nullptr);
+    const QImage portrait = imageNamed(InfomationCell::kDefaultAvatar).toImage();
+    EXPECT_TRUE(
+        ui_test::waitFor([&] { return customerRow()->avatarImageView->pixmap().toImage() == portrait; }));
+    EXPECT_TRUE(sharedApiServer().waitForRequests(1, "/img/gone.png"));
+    NetworkManager::sharedInstance().setDomainName(domain);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -112,7 +113,8 @@ TEST_F(CouponWalletTest, OpensOnTheUnusedPageAndMakesTheOthersOnTheirFirstTapOnl
     ASSERT_TRUE(
         ui_test::waitFor([&] { return loaded(wallet->usedCouponVC) && loaded(wallet->overdueCouponVC); }));
     ui_test::settle();
-    EXPECT_EQ(statesAsked(), (std::vector<int>{1, 2, 3}));
+    // The used and the overdue page ask at the same time, so the server may see either first.
+    EXPECT_THAT(statesAsked(), testing::UnorderedElementsAre(1, 2, 3));
     EXPECT_EQ(wallet->overdueCouponVC->tableView->numberOfRows(0), 3);
     EXPECT_EQ(wallet->overdueCouponVC->parentWidget()->geometry(),
               QRect(2 * Window::kWidth, 0, Window::kWidth, Window::kHeight - 140));

@@ -20,6 +20,7 @@
 #include "platform/Window.h"
 #include "platform/chat/ChatClient.h"
 #include "support/UiTest.h"
+#include "ui/ParagraphLabel.h"
 #include "ui/VLActionSheet.h"
 #include "ui/VLAlertView.h"
 #include "ui/VLProgressHUD.h"
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -205,6 +207,27 @@ TEST_F(ProfileTest, AvatarUploadSendsASquareJpegAndKeepsTheNewPath) {
     EXPECT_TRUE(chat->portraitUri.endsWith("/img/new.jpg"));
     ASSERT_NE(profile->avatarCell, nullptr);
     EXPECT_EQ(profile->avatarCell->avatarImageView->pixmap().size(), QSize(200, 200));
+}
+
+// The notice outlasts the sheet that it answers, so the customer can read it.
+TEST_F(ProfileTest, ThePhotoRowSaysThereIsNoCameraAndAsksForNoFile) {
+    bool asked = false;
+    ImagePicker::setChooser([&asked](QWidget*) {
+        asked = true;
+        return QString();
+    });
+    tapRow({0, 0});
+    QPointer<VLActionSheet> sheet = app.window()->findChild<VLActionSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    ui_test::click(sheet->findChild<QWidget*>("ActionSheetTableViewCell0"));
+    ASSERT_TRUE(ui_test::waitFor([&] { return !sheet || !sheet->isVisible(); }));
+
+    auto* notice = app.window()->findChild<VLAlertView*>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->findChild<ParagraphLabel*>("titleLabel")->text(), "此设备没有相机");
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(sharedApiServer().requestsTo(kAvatar).empty());
 }
 
 // Without a connected chat client there is no profile of the customer to refresh.

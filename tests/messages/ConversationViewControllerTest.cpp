@@ -13,6 +13,7 @@
 #include "platform/chat/ChatPortraitView.h"
 #include "platform/chat/ChatSessionInputBarControl.h"
 #include "platform/chat/ChatTextMessageCell.h"
+#include "support/ChatWithStaff.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -26,6 +27,17 @@ namespace {
 
 using namespace messages_test;
 
+// The pixels of a widget, as drawn, that are dark enough to be black words.
+int darkPixels(QWidget* widget) {
+    const QImage image = widget->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            dark += image.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+    }
+    return dark;
+}
+
 class ChatScreen : public MessagesTest {
 protected:
     void SetUp() override {
@@ -37,11 +49,7 @@ protected:
     }
     void TearDown() override {
         ImagePicker::setChooser(nullptr);
-        if (staff.state() != QProcess::NotRunning) {
-            staff.write("/quit\n");
-            if (!staff.waitForFinished(5000))
-                staff.kill();
-        }
+        staff.reset();
         MessagesTest::TearDown();
     }
 
@@ -70,28 +78,14 @@ protected:
     }
     bool startStaff() {
         const QString tokens = dir.filePath("chat-staff-tokens");
-        if (!chatServer().writeStaffTokens(tokens, {kShop}))
-            return false;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("VL_CHAT_HOST", QStringLiteral("127.0.0.1:%1").arg(chatServer().port()));
-        staff.setProcessEnvironment(environment);
-        staff.setProcessChannelMode(QProcess::MergedChannels);
-        staff.start(YL_CHAT_STAFF_PATH, {"--as", kShop, "--tokens", tokens});
-        return staffSaid("Connected as 11");
+        return chatServer().writeStaffTokens(tokens, {kShop}) &&
+               staff->start(quint16(chatServer().port()), kShop, tokens);
     }
-    bool staffSaid(const QString& text) {
-        return ui_test::waitFor(
-            [&] {
-                staffOutput += QString::fromUtf8(staff.readAll());
-                return staffOutput.contains(text);
-            },
-            10000);
-    }
+    bool staffSaid(const QString& text) { return staff->said(text); }
 
     QPointer<ConversationViewController> chat;
     QTemporaryDir dir;
-    QProcess staff;
-    QString staffOutput;
+    std::unique_ptr<StaffConsole> staff = std::make_unique<StaffConsole>();
 };
 
 TEST_F(ChatScreen, LaysOutBothSidesForTheNarrowWindow) {
@@ -112,6 +106,11 @@ TEST_F(ChatScreen, LaysOutBothSidesForTheNarrowWindow) {
     EXPECT_EQ(received->messageContentView()->x(), 56);
     EXPECT_EQ(received->textLabel()->palette().color(QPalette::WindowText), QColor(Qt::black));
     EXPECT_EQ(received->textLabel()->text(), "您好，有什么需要？");
+    EXPECT_GT(darkPixels(received->messageContentView()), 0) << "black words are drawn";
+    QLabel* time = received->messageTimeLabel();
+    ASSERT_TRUE(time->isVisible());
+    EXPECT_EQ(time->grab().toImage().pixelColor(3, time->height() / 2), QColor("#dddddd"))
+        << "the time sits on its grey pill";
     EXPECT_FALSE(received->nicknameLabel()->isVisible()) << "sender names are off";
 
     auto* sent = qobject_cast<ChatTextMessageCell*>(cell(1));
@@ -120,6 +119,7 @@ TEST_F(ChatScreen, LaysOutBothSidesForTheNarrowWindow) {
     EXPECT_EQ(sent->portraitImageView()->geometry().x(), 331);
     EXPECT_EQ(sent->messageContentView()->geometry().right() + 1, 331);
     EXPECT_EQ(sent->textLabel()->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_EQ(darkPixels(sent->messageContentView()), 0) << "the own words are drawn white";
     // The customer has no avatar.
     EXPECT_EQ(sent->portraitImageView()->pixmap().toImage(),
               imageNamed("chat_moren_yonghu", QSize(30, 30)).toImage());
@@ -145,28 +145,24 @@ TEST_F(ChatScreen, OffersTextAlbumAndCameraOnly) {
 
 TEST_F(ChatScreen, TextAndPicturesGoBothWaysWithTheStaffTool) {
     ASSERT_TRUE(open("10000203"));
-    ASSERT_TRUE(startStaff()) << staffOutput.toStdString();
+    ASSERT_TRUE(startStaff()) << staff->output().toStdString();
 
     type("有酱油吗？");
-    EXPECT_TRUE(staffSaid("10000203 (张三): 有酱油吗？")) << staffOutput.toStdString();
-    staff.write("@10000203 有的，欢迎来店\n");
+    EXPECT_TRUE(staffSaid("10000203 (张三): 有酱油吗？")) << staff->output().toStdString();
+    staff->type("@10000203 有的，欢迎来店");
     ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 2; }));
     auto* answer = qobject_cast<ChatTextMessageCell*>(cell(1));
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->textLabel()->text(), "有的，欢迎来店");
 
-    QImage picture(300, 150, QImage::Format_RGB32);
-    picture.fill(Qt::darkGreen);
     const QString file = dir.filePath("picture.png");
-    ASSERT_TRUE(picture.save(file));
-    ImagePicker::setChooser([file](QWidget*) { return file; });
-    ui_test::click(chat->chatSessionInputBarControl()->additionalButton());
-    ui_test::click(chat->pluginBoardView()->itemAt(0));
-    EXPECT_TRUE(staffSaid("[image 300x150]")) << staffOutput.toStdString();
+    ASSERT_TRUE(savePicture(file));
+    sendFromAlbum(chat, file);
+    EXPECT_TRUE(staffSaid("[image 300x150]")) << staff->output().toStdString();
     ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 3; }));
     EXPECT_TRUE(qobject_cast<ChatImageMessageCell*>(cell(2)));
 
-    staff.write(QStringLiteral("/image 10000203 %1\n").arg(file).toUtf8());
+    staff->type(QStringLiteral("/image 10000203 %1").arg(file));
     ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 4; }));
     auto* received = qobject_cast<ChatImageMessageCell*>(cell(3));
     ASSERT_TRUE(received);

@@ -57,6 +57,14 @@ inline QJsonObject storeOrder(qint64 id, int state, int lines = 1) {
             {"detailList", detailList}};
 }
 
+// Order ids from `from` down, as a history lists them, newest first.
+inline QList<qint64> countDown(qint64 from, int count) {
+    QList<qint64> ids;
+    for (int i = 0; i < count; ++i)
+        ids << from - i;
+    return ids;
+}
+
 inline QJsonObject orderListOf(const QList<qint64>& ids, int state = 1) {
     QJsonArray list;
     for (qint64 id : ids)

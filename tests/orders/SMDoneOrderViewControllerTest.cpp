@@ -12,13 +12,6 @@ namespace {
 
 using namespace order_test;
 
-QList<qint64> countDown(qint64 from, int count) {
-    QList<qint64> ids;
-    for (int i = 0; i < count; ++i)
-        ids << from - i;
-    return ids;
-}
-
 class DoneList : public OrderScreen {
 protected:
     void open(const QList<qint64>& firstPage) {

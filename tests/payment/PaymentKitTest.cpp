@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 namespace {

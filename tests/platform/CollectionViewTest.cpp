@@ -3,8 +3,10 @@
 #include "Gestures.h"
 #include "platform/CollectionViewDataSource.h"
 #include "platform/CollectionViewDelegate.h"
+#include "platform/ScrollView.h"
 
 #include <QLabel>
+#include <QSpontaneKeyEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -139,6 +141,39 @@ TEST_F(CollectionViewTest, AHorizontalStripLaysItemsSideBySideAndScrollsSideways
     gestures::drag(grid.viewport(), {300, 40}, {100, 40});
     EXPECT_EQ(grid.contentOffset(), QPoint(200, 0));
     EXPECT_EQ(textOf({0, 3}), "0-3");
+}
+
+// A wheel turned by the user: only such events travel on to the parents when ignored.
+void userWheel(QWidget* widget, QPoint at, int angleY) {
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, angleY), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(widget, &event);
+}
+
+// A grid laid out at its full height inside a longer page, as the home screen's hot goods are.
+TEST_F(CollectionViewTest, AGridThatDoesNotScrollLeavesTheWheelToThePageAroundIt) {
+    ScrollView page;
+    page.resize(375, 667);
+    page.setContentSize({375, 2000});
+    grid.setParent(page.contentView());
+    grid.setGeometry(0, 300, 375, 1200);
+    grid.setItemSize({180, 100});
+    grid.setScrollEnabled(false);
+    show({20});
+    page.show();
+
+    userWheel(grid.viewport(), {180, 100}, -120);
+    EXPECT_EQ(grid.contentOffset(), QPoint(0, 0));
+    EXPECT_EQ(page.contentOffset(), QPoint(0, 48));
+
+    // A grid that scrolls keeps the wheel.
+    grid.setScrollEnabled(true);
+    grid.resize(375, 300);
+    userWheel(grid.viewport(), {180, 100}, -120);
+    EXPECT_EQ(grid.contentOffset(), QPoint(0, 48));
+    EXPECT_EQ(page.contentOffset(), QPoint(0, 48));
+    grid.setParent(nullptr);
 }
 
 } // namespace

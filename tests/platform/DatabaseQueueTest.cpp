@@ -1,6 +1,7 @@
 #include "platform/DatabaseQueue.h"
 #include "platform/Paths.h"
 
+#include <QFile>
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
@@ -78,4 +79,60 @@ TEST(DatabaseQueue, BlocksFromManyThreadsRunOneAtATime) {
         count = rs.longForColumnIndex(0);
     });
     EXPECT_EQ(count, 200);
+}
+
+TEST(DatabaseQueue, ImmutableReadsAFileWhosePathLooksLikeAURIAndRefusesWrites) {
+    makeCities();
+    // Characters that a URI filename would otherwise read as its query, fragment or escapes.
+    const QString odd = Paths::documents() + "/a b?immutable=0#x%41.db";
+    ASSERT_TRUE(QFile::copy(Paths::documents() + "/t.db", odd));
+    auto queue = DatabaseQueue::databaseQueueWithPath(odd, DatabaseQueue::OpenMode::Immutable);
+    ASSERT_TRUE(queue->isOpen());
+    QString name;
+    queue->inDatabase([&](Database& db) {
+        auto rs = db.executeQuery("SELECT name FROM citys WHERE id = ?", {"00010001"});
+        ASSERT_TRUE(rs.next());
+        name = rs.stringForColumnIndex(0);
+        EXPECT_FALSE(db.executeUpdate("DELETE FROM citys"));
+    });
+    EXPECT_EQ(name, QStringLiteral("南京市"));
+
+    auto missing = DatabaseQueue::databaseQueueWithPath(Paths::documents() + "/none.db",
+                                                        DatabaseQueue::OpenMode::Immutable);
+    EXPECT_FALSE(missing->isOpen());
+    EXPECT_FALSE(QFile::exists(Paths::documents() + "/none.db"));
+}
+
+TEST(DatabaseQueue, CachedStatementsStartAfreshAtEveryUse) {
+    auto queue = makeCities();
+    queue->setShouldCacheStatements(true);
+    const QString byId = "SELECT name FROM citys WHERE id LIKE ? ORDER BY id";
+    auto names = [&](Database& db, const QString& pattern) {
+        QStringList found;
+        auto rs = db.executeQuery(byId, {pattern});
+        while (rs.next())
+            found << rs.stringForColumnIndex(0);
+        return found;
+    };
+    queue->inDatabase([&](Database& db) {
+        EXPECT_EQ(names(db, "0001%"), (QStringList{QStringLiteral("江苏省"), QStringLiteral("南京市")}));
+        {
+            // Left after its first row: the next use starts from the first row again.
+            auto rs = db.executeQuery(byId, {"0001%"});
+            ASSERT_TRUE(rs.next());
+        }
+        EXPECT_EQ(names(db, "0001%"), (QStringList{QStringLiteral("江苏省"), QStringLiteral("南京市")}));
+        // The wrong number of arguments fails without spoiling the statement for later uses.
+        EXPECT_FALSE(db.executeQuery(byId, {"0001%", "extra"}).isValid());
+        EXPECT_EQ(names(db, "00010001"), QStringList{QStringLiteral("南京市")});
+        // The same query inside its own rows.
+        auto outer = db.executeQuery(byId, {"0001%"});
+        QStringList pairs;
+        while (outer.next())
+            pairs << outer.stringForColumnIndex(0) + "/" + names(db, "00010001").join(",");
+        EXPECT_EQ(pairs, (QStringList{QStringLiteral("江苏省/南京市"), QStringLiteral("南京市/南京市")}));
+        // Updates through the cache see their own earlier changes.
+        EXPECT_TRUE(db.executeUpdate("DELETE FROM citys WHERE id = ?", {"0001"}));
+        EXPECT_EQ(names(db, "0001%"), QStringList{QStringLiteral("南京市")});
+    });
 }

@@ -2,8 +2,10 @@
 
 #include "RecordingScreen.h"
 #include "platform/Animation.h"
+#include "platform/NavigationBar.h"
 #include "support/UiTest.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -123,6 +125,35 @@ TEST_F(Navigation, TheBarShowsTheTopScreensTitleAndButtonsAndItsBackButtonPops) 
     EXPECT_EQ(nav->topViewController(), root);
     EXPECT_EQ(title->text(), "选择城市");
     EXPECT_FALSE(right->isVisible());
+}
+
+// On a desktop the pointer rests on a bar button before each click; the button must not turn into
+// a light panel on which the bar's light title can no longer be read.
+TEST_F(Navigation, ABarButtonUnderThePointerLooksAsItDoesWithout) {
+    const QColor barColour("#232730");
+    nav->navigationBar()->setBackgroundColor(barColour);
+    nav->navigationBar()->setTitleColor(Qt::white);
+    QPixmap chevron(12, 20);
+    chevron.fill(Qt::white);
+    root->navigationItem()->setLeftBarButtonItem(BarButtonItem::withImage(chevron, [] {}));
+    root->navigationItem()->setRightBarButtonItem(BarButtonItem::withTitle("删除", [] {}));
+    for (const char* name : {"leftBarButton", "rightBarButton"}) {
+        SCOPED_TRACE(name);
+        auto* button = ui_test::find<QToolButton>(nav, name);
+        ASSERT_TRUE(button->isVisible());
+        const QImage resting = nav->navigationBar()->grab(button->geometry()).toImage();
+        button->setAttribute(Qt::WA_UnderMouse, true);
+        const QImage hovered = nav->navigationBar()->grab(button->geometry()).toImage();
+        button->setAttribute(Qt::WA_UnderMouse, false);
+        EXPECT_EQ(hovered, resting);
+        EXPECT_EQ(hovered.pixelColor(1, 1), barColour);
+        int lightPixels = 0;
+        for (int y = 0; y < hovered.height(); ++y)
+            for (int x = 0; x < hovered.width(); ++x)
+                lightPixels += hovered.pixelColor(x, y).lightness() > 200 ? 1 : 0;
+        EXPECT_GT(lightPixels, 0) << "the title or picture is drawn in the title colour";
+        EXPECT_LT(lightPixels, hovered.width() * hovered.height() / 4) << "no light panel behind it";
+    }
 }
 
 TEST_F(Navigation, AHiddenBarGivesTheScreenTheWholeHeight) {

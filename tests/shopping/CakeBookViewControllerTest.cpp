@@ -6,6 +6,7 @@
 #include "platform/Application.h"
 #include "platform/CollectionView.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ScrollView.h"
 #include "platform/UserDefaults.h"
 #include "platform/Window.h"
 #include "shopping/CakeBookCollectionCell.h"
@@ -22,7 +23,6 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -242,6 +242,18 @@ TEST_F(CakePage, TheDetailPicturePlacesItselfUnderTheGoods) {
     EXPECT_EQ(placed->width(), w);
     EXPECT_EQ(placed->height(), int(double(w - 28) / 750 * 1500));
     EXPECT_EQ(ui_test::find<QWidget>(detail, "mainView")->height(), placed->geometry().bottom() + 1 + 10);
+    // The page scrolls down to the picture's end, and no scroll bar narrows it.
+    auto* page = ui_test::find<ScrollView>(detail, "scrollView");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->viewport()->width(), w);
+    EXPECT_EQ(page->maximumContentOffset().y(),
+              placed->geometry().bottom() + 1 + 10 - page->viewport()->height());
+    // The "商品详情" band keeps its own grey inside the scrolling page.
+    auto* band = ui_test::find<QLabel>(detail, "TipView");
+    ASSERT_NE(band, nullptr);
+    const QImage drawn = detail->grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(band->mapTo(detail, QPoint(band->width() - 5, band->height() / 2))),
+              QColor("#eff4f7"));
 }
 
 TEST_F(CakePage, ADetailPictureWithoutSizeIsNotPlaced) {

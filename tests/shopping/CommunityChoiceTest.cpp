@@ -189,6 +189,12 @@ TEST_P(FailedRegionLoad, ShowsTheErrorPaneAndTheRetryLoadsAgain) {
     ASSERT_NE(again, nullptr);
     ASSERT_TRUE(ui_test::waitFor([&] { return again->isVisible(); }));
     EXPECT_EQ(list(city, "ProvinceList")->numberOfRows(0), 0);
+    // Laid out on the page as it is shown, not as it was before its stack sized it.
+    EXPECT_EQ(city->findChild<LoadingStatusView*>()->geometry(), city->rect());
+    auto* pane = ui_test::find<QWidget>(city, "networkErrorView");
+    const QRect paneOnPage(pane->mapTo(city, QPoint()), pane->size());
+    EXPECT_TRUE(city->rect().contains(paneOnPage));
+    EXPECT_NEAR(paneOnPage.center().x(), city->rect().center().x(), 1);
 
     server.setEnvelope(kProvincePath, "000000", json(kProvinces), "http://img.test/");
     ui_test::click(again);

@@ -70,7 +70,7 @@ TEST(RunScriptBackendTest, PointsTheAppAtThePortsInUseAndStopsCleanlyWhenTheBack
     const auto match =
         QRegularExpression(
             QStringLiteral("^api=http://127\\.0\\.0\\.1:(\\d+) web=http://127\\.0\\.0\\.1:(\\d+) "
-                           "image=http://127\\.0\\.0\\.1:(\\d+) chat=127\\.0\\.0\\.1:(\\d+)"))
+                           "image=http://127\\.0\\.0\\.1:(\\d+)/img/ chat=127\\.0\\.0\\.1:(\\d+)"))
             .match(line);
     ASSERT_TRUE(match.hasMatch()) << line.toStdString() << bash.readAllStandardError().toStdString();
     const int apiPort = match.captured(1).toInt();

@@ -35,6 +35,22 @@ TEST_F(LoadingStatus, CoversThePageWhileLoading) {
     EXPECT_FALSE(errorShown());
 }
 
+// A page lays its cover while it loads, before its stack gives it its size.
+TEST_F(LoadingStatus, KeepsToThePageWhenThePageIsSizedAfterwards) {
+    QWidget unsized;
+    auto* cover = new LoadingStatusView;
+    cover->showLoadingToView(&unsized);
+    unsized.resize(375, 603);
+    unsized.show();
+    cover->showNetworkError();
+    EXPECT_EQ(cover->geometry(), QRect(0, 0, 375, 603));
+    QWidget* pane = ui_test::find<QWidget>(cover, "networkErrorView");
+    ASSERT_TRUE(ui_test::waitFor([&] { return pane->isVisible(); }));
+    const QRect onPage(pane->mapTo(&unsized, QPoint()), pane->size());
+    EXPECT_TRUE(unsized.rect().contains(onPage)) << "pane at " << onPage.x() << "," << onPage.y();
+    EXPECT_NEAR(onPage.center().x(), unsized.rect().center().x(), 1);
+}
+
 TEST_F(LoadingStatus, RetryShowsTheSpinnerBeforeTheRequestIsRepeated) {
     int retries = 0;
     view->tryAgainClick = [&] {

@@ -32,11 +32,9 @@ ChatMessageBaseCell::ChatMessageBaseCell(const QString& reuseIdentifier, QWidget
     m_timeLabel = new QLabel(this);
     m_timeLabel->setObjectName(QStringLiteral("messageTimeLabel"));
     m_timeLabel->setAlignment(Qt::AlignCenter);
-    m_timeLabel->setAutoFillBackground(true);
-    m_timeLabel->setStyleSheet(QStringLiteral("color: white; border-radius: 3px; font-size: 11px;"));
-    QPalette palette = m_timeLabel->palette();
-    palette.setColor(QPalette::Window, QColor(0xc8, 0xc8, 0xc8));
-    m_timeLabel->setPalette(palette);
+    // A style sheet outranks the palette once the label is polished, so the pill's colour lives there.
+    m_timeLabel->setStyleSheet(
+        QStringLiteral("background-color: #c8c8c8; color: white; border-radius: 3px; font-size: 11px;"));
     m_portrait = new ChatPortraitView(this);
     m_portrait->setObjectName(QStringLiteral("portraitImageView"));
     m_bubble = new QFrame(this);

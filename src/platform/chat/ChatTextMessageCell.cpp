@@ -59,8 +59,14 @@ void ChatTextMessageCell::fillBubble() {
     m_textLabel->setText(text());
     m_textLabel->setGeometry(kPaddingX, kPaddingY - 1, messageContentView()->width() - 2 * kPaddingX,
                              messageContentView()->height() - 2 * kPaddingY + 2);
-    const bool sent = messageDirection() == ChatMessage::Send;
+    setTextColor(messageDirection() == ChatMessage::Send ? Qt::white : Qt::black);
+}
+
+void ChatTextMessageCell::setTextColor(const QColor& color) {
+    // The bubble's style sheet re-polishes the label and drops a bare palette, so the colour goes
+    // into the label's own style sheet too.
     QPalette palette = m_textLabel->palette();
-    palette.setColor(QPalette::WindowText, sent ? Qt::white : Qt::black);
+    palette.setColor(QPalette::WindowText, color);
     m_textLabel->setPalette(palette);
+    m_textLabel->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
 }

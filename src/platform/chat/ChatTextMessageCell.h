@@ -12,6 +12,7 @@ public:
                                  QWidget* parent = nullptr);
 
     QLabel* textLabel() const { return m_textLabel; }
+    void setTextColor(const QColor& color);
 
     static QSize sizeForText(const QString& text, int maxWidth);
 

@@ -1,0 +1,118 @@
+#include "orders/OrderListViewController.h"
+
+#include "platform/TableView.h"
+#include "ui/ListTipView.h"
+#include "ui/PlainLabel.h"
+#include "ui/UIColorHex.h"
+#include "ui/VLProgressHUD.h"
+
+OrderListViewController::OrderListViewController(QWidget* parent) : ViewController(parent) {}
+
+OrderListViewController::~OrderListViewController() {
+    if (tableView) {
+        tableView->setDataSource(nullptr);
+        tableView->setDelegate(nullptr);
+    }
+}
+
+void OrderListViewController::viewDidLoad() {
+    fillBackground(this, colorWithHexString(QStringLiteral("#eff4f7"), 1.0));
+    // Made before the table, so that they lie behind it.
+    notOrderView = listTipView(this, QStringLiteral("notOrderView"), QStringLiteral("您还没有相关订单"));
+    networkErrorView =
+        listTipView(this, QStringLiteral("networkErrorView"), QStringLiteral("网络不给力，请下拉刷新"));
+
+    tableView = new TableView(this);
+    tableView->setObjectName(QStringLiteral("tableView"));
+    tableView->setSeparatorStyle(TableView::SeparatorStyle::None);
+    tableView->setBackgroundColor(colorWithHexString(QStringLiteral("#eff4f7"), 1.0));
+    tableView->setDataSource(this);
+    tableView->setDelegate(this);
+    resizeEvent(nullptr);
+}
+
+void OrderListViewController::resizeEvent(QResizeEvent* event) {
+    ViewController::resizeEvent(event);
+    for (QWidget* view : {notOrderView, networkErrorView}) {
+        if (view)
+            view->setGeometry(rect());
+    }
+    if (tableView)
+        tableView->setGeometry(tableFrame());
+}
+
+bool OrderListViewController::isSuccess(const QJsonObject& reply) {
+    return reply.value(QLatin1String("code")).toString() == QLatin1String("000000");
+}
+
+void OrderListViewController::showTipView(QWidget* view) {
+    notOrderView->setVisible(view == notOrderView);
+    networkErrorView->setVisible(view == networkErrorView);
+    tableView->setBackgroundColor(Qt::transparent);
+}
+
+void OrderListViewController::showRowsOrNoOrders() {
+    if (!hasRows())
+        showTipView(notOrderView);
+    else
+        tableView->setBackgroundColor(colorWithHexString(QStringLiteral("#eff4f7"), 1.0));
+}
+
+void OrderListViewController::showNetworkErrorIfEmpty() {
+    if (!hasRows())
+        showTipView(networkErrorView);
+}
+
+void OrderListViewController::listArrived(const QJsonObject& reply,
+                                          const std::function<void()>& replaceRows) {
+    const QString code = reply.value(QLatin1String("code")).toString();
+    if (code == QLatin1String("000000")) {
+        replaceRows();
+        showRowsOrNoOrders();
+    } else if (code == QLatin1String("999998")) {
+        VLProgressHUD::showText(QStringLiteral("您尚未登录~"));
+    } else {
+        VLProgressHUD::showFailureText(QStringLiteral("刷新失败"));
+    }
+    tableView->reloadData();
+    tableView->refreshHeader()->endRefreshing();
+}
+
+void OrderListViewController::loadFailed() {
+    showNetworkErrorIfEmpty();
+    VLProgressHUD::showFailureText(QStringLiteral("刷新失败"));
+    tableView->refreshHeader()->endRefreshing();
+}
+
+void OrderListViewController::firstPageArrived(const QJsonObject& reply,
+                                               const std::function<void()>& replaceRows) {
+    if (isSuccess(reply)) {
+        replaceRows();
+        showRowsOrNoOrders();
+    }
+    tableView->reloadData();
+    tableView->refreshHeader()->endRefreshing();
+    tableView->refreshFooter()->setVisible(rowCount() >= kFirstPageSize);
+}
+
+void OrderListViewController::nextPageArrived(const QJsonObject& reply,
+                                              const std::function<int()>& appendRows) {
+    RefreshFooter* footer = tableView->refreshFooter();
+    footer->endRefreshing();
+    if (!isSuccess(reply))
+        return;
+    const int appended = appendRows();
+    // Rows that come into an empty list cover its tip view.
+    if (appended > 0)
+        showRowsOrNoOrders();
+    tableView->reloadData();
+    if (appended == 0) {
+        VLProgressHUD::showText(QStringLiteral("没有更多数据了"));
+        footer->hide();
+    }
+}
+
+void OrderListViewController::nextPageFailed() {
+    VLProgressHUD::showFailureText(QStringLiteral("刷新失败"));
+    tableView->refreshFooter()->endRefreshing();
+}

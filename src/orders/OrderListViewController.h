@@ -1,0 +1,64 @@
+#pragma once
+
+#include "orders/OrderListPage.h"
+#include "platform/TableViewDataSource.h"
+#include "platform/TableViewDelegate.h"
+#include "platform/ViewController.h"
+
+#include <QJsonObject>
+#include <functional>
+
+class TableView;
+
+// What the order lists of both kinds share: a table of order rows over the no-orders and the
+// network-error views, which show only while the table is clear.
+class OrderListViewController : public ViewController,
+                                public OrderListPage,
+                                protected TableViewDataSource,
+                                protected TableViewDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kFirstPageSize = 20;
+    static constexpr int kNextPageSize = 10;
+
+    ~OrderListViewController() override;
+
+    TableView* tableView = nullptr;
+    QWidget* notOrderView = nullptr;
+    QWidget* networkErrorView = nullptr;
+
+    ViewController* pageViewController() override { return this; }
+
+protected:
+    explicit OrderListViewController(QWidget* parent);
+
+    // Builds the tip views and the table, with this page as its data source and delegate.
+    void viewDidLoad() override;
+    void resizeEvent(QResizeEvent* event) override;
+    // The area the table fills; a page with a bar of its own keeps that out of it.
+    virtual QRect tableFrame() const { return rect(); }
+
+    virtual int rowCount() const = 0;
+    bool hasRows() const { return rowCount() > 0; }
+
+    static bool isSuccess(const QJsonObject& reply);
+
+    // A whole list's reply: the rows are replaced on success, a refusal is told; the rows stay
+    // otherwise.
+    void listArrived(const QJsonObject& reply, const std::function<void()>& replaceRows);
+    // A load, of the whole list or its first page, that did not reach the server.
+    void loadFailed();
+
+    // Paged lists: the first page replaces the rows and a further page is appended after the last
+    // order held; `appendRows` gives how many rows came.
+    void firstPageArrived(const QJsonObject& reply, const std::function<void()>& replaceRows);
+    void nextPageArrived(const QJsonObject& reply, const std::function<int()>& appendRows);
+    void nextPageFailed();
+    // Opaque over the tip views while there are rows; otherwise the no-orders view shows.
+    void showRowsOrNoOrders();
+    // After a failed load: the network-error view, but only where no rows are left to show.
+    void showNetworkErrorIfEmpty();
+
+private:
+    void showTipView(QWidget* view);
+};

@@ -1,0 +1,125 @@
+#include "orders/ServiceUndoneViewController.h"
+
+#include "api/NetworkManager.h"
+#include "core/UserDefaultsKeys.h"
+#include "member/PaymentChooseView.h"
+#include "orders/OrderTableViewCell.h"
+#include "orders/ServiceOrderListPages.h"
+#include "orders/ServiceUndoneControllerDelegate.h"
+#include "platform/NotificationCenter.h"
+#include "platform/TableView.h"
+#include "platform/UserDefaults.h"
+
+#include <QPointer>
+#include <QPushButton>
+
+ServiceUndoneViewController::ServiceUndoneViewController(QWidget* parent) : OrderListViewController(parent) {
+    setObjectName(QStringLiteral("serviceUndonePage"));
+}
+
+void ServiceUndoneViewController::viewDidLoad() {
+    OrderListViewController::viewDidLoad();
+    tableView->setContentInset(QMargins(0, 3, 0, 3));
+    tableView->registerCell(kCellIdentifier, [this] {
+        auto* cell = new OrderTableViewCell(kCellIdentifier);
+        QPointer<OrderTableViewCell> row(cell);
+        connect(cell->payButton, &QPushButton::clicked, this, [this, row] {
+            if (row)
+                gotoPayButtonClick(row->orderId());
+        });
+        return cell;
+    });
+    QPointer<ServiceUndoneViewController> self(this);
+    tableView->setRefreshHeader(new RefreshHeader([self] {
+        if (self)
+            self->loadNewData();
+    }));
+    // A customer who is not logged in has no orders to ask for.
+    if (UserDefaults::standardUserDefaults().stringForKey(kUDUserLoginState) == kUserDefaultStateLogin)
+        tableView->refreshHeader()->beginRefreshing();
+    NotificationCenter::defaultCenter().addObserver(ServiceOrderListPages::kOrderChangedNotification, this,
+                                                    [self](const Notification&) {
+                                                        if (self)
+                                                            self->reloadData();
+                                                    });
+}
+
+void ServiceUndoneViewController::reloadData() {
+    loadNewData();
+}
+
+void ServiceUndoneViewController::loadNewData() {
+    QPointer<ServiceUndoneViewController> self(this);
+    NetworkManager::sharedInstance().undoneOrderListWithSuccess(
+        [self](const QJsonObject& reply) {
+            if (self)
+                self->listArrived(reply, [&] { self->orderList = ServiceOrderListPages::ordersOf(reply); });
+        },
+        [self](const HttpError&) {
+            if (self)
+                self->loadFailed();
+        });
+}
+
+void ServiceUndoneViewController::gotoPayButtonClick(qint64 orderId) {
+    std::shared_ptr<VLOrder> order;
+    for (const auto& row : *orderList) {
+        if (row->orderId == orderId)
+            order = row;
+    }
+    if (!order)
+        return;
+    auto* sheet = new PaymentChooseView(orderId, 0);
+    sheet->show();
+    QPointer<ServiceUndoneViewController> self(this);
+    // The paid order becomes a paid row at once; the server is not asked again.
+    std::weak_ptr<VLOrder> paid = order;
+    sheet->setPaymentSuccessHandler([self, paid] {
+        const std::shared_ptr<VLOrder> held = paid.lock();
+        if (!self || !held)
+            return;
+        held->orderState = VLOrder::kPaid;
+        self->tableView->reloadData();
+    });
+    sheet->setPaymentErrorHandler([] {});
+    sheet->setPaymentCancelHandler([] {});
+}
+
+void ServiceUndoneViewController::removeOrder(qint64 orderId) {
+    // By id: a refresh while the detail page was open holds the same order in a new record.
+    const auto removed =
+        orderList->removeIf([orderId](const auto& order) { return order->orderId == orderId; });
+    if (removed == 0)
+        return;
+    showRowsOrNoOrders();
+    tableView->reloadData();
+}
+
+int ServiceUndoneViewController::numberOfRows(TableView&, int) {
+    return int(orderList->size());
+}
+
+TableViewCell* ServiceUndoneViewController::cellForRow(TableView& table, const IndexPath& indexPath) {
+    auto* cell = static_cast<OrderTableViewCell*>(table.dequeueReusableCell(kCellIdentifier));
+    // Hidden while it changes shape, so that no half-filled card is painted.
+    cell->mainView->hide();
+    cell->fillDataWithOrder(*orderList->at(indexPath.row));
+    cell->mainView->show();
+    return cell;
+}
+
+int ServiceUndoneViewController::heightForRow(TableView&, const IndexPath& indexPath) {
+    return OrderTableViewCell::heightForOrder(*orderList->at(indexPath.row));
+}
+
+void ServiceUndoneViewController::didSelectRow(TableView&, const IndexPath& indexPath) {
+    if (!delegate || indexPath.row >= orderList->size())
+        return;
+    const std::shared_ptr<VLOrder> order = orderList->at(indexPath.row);
+    QPointer<ServiceUndoneViewController> self(this);
+    const qint64 orderId = order->orderId;
+    delegate->serviceUndoneViewController(*this, indexPath, order, [self, orderId] {
+        if (self)
+            self->removeOrder(orderId);
+    });
+}
