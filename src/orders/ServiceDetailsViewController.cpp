@@ -5,6 +5,7 @@
 #include "orders/CategoryTableViewCell.h"
 #include "orders/ReviewServiceViewController.h"
 #include "orders/SMOrderDetailViewController.h"
+#include "orders/ServiceOrderListPages.h"
 #include "platform/Images.h"
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
@@ -451,7 +452,8 @@ void ServiceDetailsViewController::payButtonClick() {
         paid->orderState = VLOrder::kPaid;
         if (self)
             self->displayInfo();
-        NotificationCenter::defaultCenter().postNotificationName(kChangedNotification);
+        NotificationCenter::defaultCenter().postNotificationName(
+            ServiceOrderListPages::kOrderChangedNotification);
     });
     // The sheet tells the customer of a failed or abandoned payment itself.
     sheet->setPaymentErrorHandler([] {});

@@ -35,8 +35,6 @@ public:
     static constexpr QSize kStepIconSize{30, 30};
     static constexpr QSize kArrowSize{7, 12};
     static inline const QString kReuseIdentifier = QStringLiteral("CategoryTableViewCell3");
-    static inline const QString kChangedNotification =
-        QStringLiteral("kConfirmOrderAndChangedOrderNotification");
 
     explicit ServiceDetailsViewController(QWidget* parent = nullptr);
     ~ServiceDetailsViewController() override;

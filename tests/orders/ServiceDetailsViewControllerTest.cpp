@@ -3,11 +3,11 @@
 // it.
 #include "orders/ServiceDetailsViewController.h"
 
-#include "OrderFixture.h"
-#include "ServiceDetailOrders.h"
+#include "ServiceOrderFixture.h"
 #include "orders/CategoryTableViewCell.h"
 #include "orders/ReviewServiceViewController.h"
 #include "orders/SMOrderDetailViewController.h"
+#include "orders/ServiceOrderListPages.h"
 #include "platform/Images.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ScrollView.h"
@@ -24,8 +24,9 @@
 namespace {
 
 using namespace order_test;
-using service_order_test::serviceOrder;
-namespace svc = service_order_test;
+
+const std::string kPhrases = "/order/queryAppraise.json";
+const std::string kReview = "/order/appraiseOrder.json";
 
 const char* const kIcons[] = {"page_xd", "page_pg", "page_sm", "page_wc", "page_pj"};
 
@@ -33,14 +34,14 @@ class ServiceDetail : public OrderScreen {
 protected:
     void SetUp() override {
         OrderScreen::SetUp();
-        server.setEnvelope(svc::kPay, "000000",
+        server.setEnvelope(kServicePay, "000000",
                            QJsonObject{{"charge", QJsonObject{{"id", "ch_2"}, {"channel", "wx"}}}});
         server.setEnvelope(
-            svc::kPhrases, "000000",
+            kPhrases, "000000",
             QJsonObject{{"list", QJsonArray{QJsonObject{{"id", 1}, {"dictionaryValue", "准时上门"}}}}});
-        server.setEnvelope(svc::kReview, "000000");
+        server.setEnvelope(kReview, "000000");
         changedObserver = NotificationCenter::defaultCenter().addObserver(
-            ServiceDetailsViewController::kChangedNotification, nullptr,
+            ServiceOrderListPages::kOrderChangedNotification, nullptr,
             [this](const Notification& note) { changedPosts << note.object; });
     }
     void TearDown() override {
@@ -49,7 +50,7 @@ protected:
     }
 
     void open(const QJsonObject& detail, bool withCompletion = true) {
-        server.setEnvelope(svc::kDetail, "000000", QJsonObject{{"orderDetail", detail}});
+        server.setEnvelope(kServiceDetail, "000000", QJsonObject{{"orderDetail", detail}});
         openWithReply(detail.value("id").toInteger(), withCompletion);
         ASSERT_TRUE(ui_test::waitFor([&] { return !page->loadingStatusView->isVisible(); }));
     }
@@ -121,7 +122,9 @@ class ServiceDetailStates : public ServiceDetail, public testing::WithParamInter
 
 TEST_P(ServiceDetailStates, ShowWhatTheOrderAllows) {
     const StateCase& c = GetParam();
-    open(serviceOrder(60, c.state, 2, c.rankFlag));
+    QJsonObject detail = serviceOrder(60, c.state, 2);
+    detail["rankFlag"] = c.rankFlag;
+    open(detail);
     EXPECT_EQ(hasRightItem(), c.cancelItem);
     if (c.cancelItem)
         EXPECT_EQ(page->navigationItem()->rightBarButtonItem()->title, "取消订单");
@@ -158,26 +161,29 @@ INSTANTIATE_TEST_SUITE_P(States, ServiceDetailStates,
                                          StateCase{7, "N", false, false, false, 0, 0, "", true}));
 
 TEST_F(ServiceDetail, ShowsTheFetchedOrderAndItsLines) {
-    open(serviceOrder(61, 4, 3));
-    EXPECT_EQ(lastBody(svc::kDetail), QJsonObject({{"orderId", 61}}));
+    QJsonObject detail = serviceOrder(61, 4, 3);
+    detail["remark"] = "带鞋套";
+    detail["amount"] = 450;
+    open(detail);
+    EXPECT_EQ(lastBody(kServiceDetail), QJsonObject({{"orderId", 61}}));
     EXPECT_EQ(page->title(), "订单详情");
     EXPECT_EQ(page->orderNumberLabel->text(), "F61");
     EXPECT_EQ(page->addressLabel->text(), "桐泾花园3幢201室");
-    EXPECT_EQ(page->dateLabel->text(), "服务时间：2026-12-14 10:30:00");
+    EXPECT_EQ(page->dateLabel->text(), "服务时间：2026-12-14 09:00");
     EXPECT_EQ(page->usernameLabel->text(), "张三");
     EXPECT_EQ(page->userPhoneLabel->text(), "13800000000");
     EXPECT_EQ(page->descrLabel->text(), "备注：带鞋套");
     EXPECT_EQ(page->personnelNameLabel->text(), "李师傅");
-    EXPECT_EQ(page->personnelPhoneButton->text(), "13900000001");
+    EXPECT_EQ(page->personnelPhoneButton->text(), "13900000000");
     EXPECT_EQ(page->amountLabel->text(), "450.00元");
     ASSERT_EQ(page->tableView->numberOfRows(0), 3);
     EXPECT_EQ(page->tableViewHeightConstraint, 210);
     EXPECT_EQ(page->tableView->height(), 210);
     auto* line = static_cast<CategoryTableViewCell*>(page->tableView->cellForRowAtIndexPath({0, 2}));
     ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->categoryNameLabel->text(), "擦玻璃3");
+    EXPECT_EQ(line->categoryNameLabel->text(), "保洁3");
     EXPECT_EQ(line->countLabel->text(), "X3");
-    EXPECT_EQ(line->priceLabel->text(), "50.00元/㎡");
+    EXPECT_EQ(line->priceLabel->text(), "50.00元/次");
     EXPECT_EQ(line->sumLabel->text(), "150.00元");
 }
 
@@ -195,7 +201,7 @@ TEST_F(ServiceDetail, AMissingOrEmptyRemarkReadsNone) {
 }
 
 TEST_F(ServiceDetail, AFailedLoadOffersARetryAndAnEmptyReplyKeepsTheOrderHandedIn) {
-    server.setReply(svc::kDetail, {500, "text/plain", "down"});
+    server.setReply(kServiceDetail, {500, "text/plain", "down"});
     openWithReply(63);
     ASSERT_TRUE(ui_test::waitFor([&] {
         auto* error = page->loadingStatusView->findChild<QWidget*>("networkErrorView");
@@ -203,10 +209,10 @@ TEST_F(ServiceDetail, AFailedLoadOffersARetryAndAnEmptyReplyKeepsTheOrderHandedI
     }));
     EXPECT_FALSE(hasRightItem());
 
-    server.setEnvelope(svc::kDetail, "000000", QJsonObject{{"orderDetail", QJsonValue::Null}});
+    server.setEnvelope(kServiceDetail, "000000", QJsonObject{{"orderDetail", QJsonValue::Null}});
     ui_test::click(page->loadingStatusView->findChild<QPushButton*>("againButton"));
     ASSERT_TRUE(ui_test::waitFor([&] { return !page->loadingStatusView->isVisible(); }));
-    EXPECT_EQ(server.requestsTo(svc::kDetail).size(), 2u);
+    EXPECT_EQ(server.requestsTo(kServiceDetail).size(), 2u);
     EXPECT_EQ(page->orderNumberLabel->text(), "F63");
     EXPECT_EQ(page->tableView->numberOfRows(0), 0);
     EXPECT_EQ(page->tableViewHeightConstraint, 0);
@@ -214,7 +220,7 @@ TEST_F(ServiceDetail, AFailedLoadOffersARetryAndAnEmptyReplyKeepsTheOrderHandedI
 
 TEST_F(ServiceDetail, ACancelShowsTheCancelledOrderInPlaceAndTellsTheOpener) {
     open(serviceOrder(64, 1));
-    server.setEnvelope(svc::kCancel, "000001");
+    server.setEnvelope(kServiceCancel, "000001");
     page->navigationItem()->rightBarButtonItem()->action();
     confirm(QStringLiteral("确定取消订单？"));
     ASSERT_TRUE(waitForHud("取消失败"));
@@ -222,11 +228,11 @@ TEST_F(ServiceDetail, ACancelShowsTheCancelledOrderInPlaceAndTellsTheOpener) {
     EXPECT_TRUE(page->payButton->isVisible());
     EXPECT_TRUE(hasRightItem());
 
-    server.setEnvelope(svc::kCancel, "000000");
+    server.setEnvelope(kServiceCancel, "000000");
     page->cancelOrderItemClick();
     confirm(QStringLiteral("确定取消订单？"));
     ASSERT_TRUE(waitForHud("取消成功"));
-    EXPECT_EQ(lastBody(svc::kCancel), QJsonObject({{"orderId", 64}}));
+    EXPECT_EQ(lastBody(kServiceCancel), QJsonObject({{"orderId", 64}}));
     // The opener hears before the page changes its record.
     EXPECT_EQ(cancels, QList<qint64>{1});
     EXPECT_EQ(page->order->orderState, 7);
@@ -236,14 +242,14 @@ TEST_F(ServiceDetail, ACancelShowsTheCancelledOrderInPlaceAndTellsTheOpener) {
     EXPECT_FALSE(hasRightItem());
     EXPECT_EQ(page->mainViewBottomSpace, 0);
     EXPECT_EQ(nav->topViewController(), page.data());
-    EXPECT_EQ(server.requestsTo(svc::kDetail).size(), 1u);
+    EXPECT_EQ(server.requestsTo(kServiceDetail).size(), 1u);
 }
 
 TEST_F(ServiceDetail, APaymentLightsTheFirstStepAndAsksBothListsToReload) {
     open(serviceOrder(65, 1), false);
     ui_test::click(page->payButton);
     pay("cancel");
-    EXPECT_EQ(lastBody(svc::kPay), QJsonObject({{"id", 65}, {"channel", "wx"}}));
+    EXPECT_EQ(lastBody(kServicePay), QJsonObject({{"id", 65}, {"channel", "wx"}}));
     EXPECT_TRUE(page->payButton->isVisible());
     EXPECT_TRUE(changedPosts.isEmpty());
 
@@ -257,7 +263,7 @@ TEST_F(ServiceDetail, APaymentLightsTheFirstStepAndAsksBothListsToReload) {
     EXPECT_FALSE(hasRightItem());
     EXPECT_EQ(litSteps(), "1----");
     EXPECT_EQ(page->mainViewBottomSpace, 0);
-    EXPECT_EQ(server.requestsTo(svc::kDetail).size(), 1u);
+    EXPECT_EQ(server.requestsTo(kServiceDetail).size(), 1u);
 }
 
 TEST_F(ServiceDetail, AReviewLightsTheLastStepAndHidesTheReviewButton) {
@@ -272,7 +278,7 @@ TEST_F(ServiceDetail, AReviewLightsTheLastStepAndHidesTheReviewButton) {
     review->reviewTextView->insertPlainText(QStringLiteral("很好"));
     review->confirmReviewClick();
     ASSERT_TRUE(ui_test::waitFor([&] { return nav->topViewController() == page.data(); }));
-    EXPECT_EQ(lastBody(svc::kReview).value("orderId").toInteger(), 66);
+    EXPECT_EQ(lastBody(kReview).value("orderId").toInteger(), 66);
 
     EXPECT_EQ(page->order->reviewFlag, "Y");
     EXPECT_EQ(litSteps(), "12345");
@@ -291,7 +297,7 @@ TEST_F(ServiceDetail, TheWorkerAndTheHotlineAreCalledThroughAPrompt) {
         QString number;
     };
     const Call calls[] = {
-        {[&] { ui_test::click(page->personnelPhoneButton); }, "联系师傅", "13900000001"},
+        {[&] { ui_test::click(page->personnelPhoneButton); }, "联系师傅", "13900000000"},
         {[&] { ui_test::click(page->opinionView); }, "联系客服",
          SMOrderDetailViewController::kServiceHotline},
     };
