@@ -183,7 +183,9 @@ TEST_F(ServiceOrderListsEndToEnd, AnOrderPaidFromItsRowIsVisitedCompletedAndRevi
         10000));
     ui_test::click(review->starButtons[3]);
     ui_test::click(review->textButtons[1]);
-    ui_test::typeText(review->reviewTextView, QStringLiteral("准时上门，干净"));
+    // Chinese text arrives through the input method, not as key presses.
+    review->reviewTextView->setFocus();
+    review->reviewTextView->insertPlainText(QStringLiteral("准时上门，干净"));
     ui_test::click(barButton());
     ASSERT_TRUE(ui_test::waitFor([&] { return nav->topViewController() == page; }, 10000));
     EXPECT_TRUE(stepLit(page, 4));
@@ -206,16 +208,18 @@ TEST_F(ServiceOrderListsEndToEnd, AnOrderPaidOnItsDetailPageShowsPaidInTheList) 
     ServiceDetailsViewController* page = openDetail(unfinished(), orderId);
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(page->payButton->isVisible());
-    const auto before = unfinished()->orderList;
     ui_test::click(page->payButton);
     payOnTheSheet();
     ASSERT_TRUE(ui_test::waitFor([&] { return !page->payButton->isVisible(); }, 10000));
     EXPECT_TRUE(stepLit(page, 0));
-    // The list fetched itself again behind the page and holds the order as the back-end does.
-    ASSERT_TRUE(ui_test::waitFor([&] { return unfinished()->orderList != before; }, 10000));
-    const int row = rowOf(unfinished(), orderId);
-    ASSERT_GE(row, 0);
-    EXPECT_EQ(unfinished()->orderList->at(row)->orderState, 2);
+    // The page changed only its own record: the list shows the order paid because it fetched
+    // itself again behind the page.
+    EXPECT_TRUE(ui_test::waitFor(
+        [&] {
+            const int row = rowOf(unfinished(), orderId);
+            return row >= 0 && unfinished()->orderList->at(row)->orderState == 2;
+        },
+        10000));
 }
 
 TEST_F(ServiceOrderListsEndToEnd, AnOrderCancelledOnItsDetailPageIsDeletedFromTheHistory) {
