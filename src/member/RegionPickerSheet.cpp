@@ -2,25 +2,16 @@
 
 #include "platform/PickerView.h"
 #include "platform/Window.h"
-#include "ui/UIColorHex.h"
+#include "ui/PickerSheet.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
 const QString kRowColour = QStringLiteral("#747474");
 const QString kChosenColour = QStringLiteral("#1A9EF2");
-
-void setLabelColour(QWidget* view, const QString& hex) {
-    if (auto* label = qobject_cast<QLabel*>(view)) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, colorWithHexString(hex, 1.0));
-        label->setPalette(palette);
-    }
-}
 
 } // namespace
 
@@ -31,46 +22,12 @@ RegionPickerSheet::RegionPickerSheet(const QString& name, const QString& topName
     setObjectName(name);
     setShowDuration(kSlideMs);
     setHideDuration(kSlideMs);
-    resize(Window::kWidth, Window::kHeight);
-
     m_topView->setObjectName(topName);
-    m_topView->setFlat(true);
-    m_topView->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-    m_topView->setGeometry(0, 0, Window::kWidth, Window::kHeight - kContentHeight);
-    connect(m_topView, &QPushButton::clicked, this, &RegionPickerSheet::chooseCityTopTapGesture);
-
-    QWidget* content = contentView();
-    content->setObjectName(contentName);
-    content->setAutoFillBackground(true);
-    QPalette white = content->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    content->setPalette(white);
-    setContentGeometry(QRect(0, Window::kHeight - kContentHeight, Window::kWidth, kContentHeight));
-
-    m_confirmButton->setObjectName(QStringLiteral("confirmButton"));
-    m_confirmButton->setFlat(true);
-    m_confirmButton->setFixedHeight(39);
-    m_confirmButton->setStyleSheet(QStringLiteral("color: #1A9EF2; font-size: 16px; border: none;"));
-    connect(m_confirmButton, &QPushButton::clicked, this, &RegionPickerSheet::confirmButtonClick);
-
-    auto* lineView = new QWidget;
-    lineView->setObjectName(QStringLiteral("lineView"));
-    lineView->setFixedHeight(1);
-    lineView->setStyleSheet(QStringLiteral("background: #dddddd;"));
-
     m_pickerView->setObjectName(pickerName);
-    m_pickerView->setRowHeight(kRowHeight);
-
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(0, 0, 10, 0);
-    bar->addStretch();
-    bar->addWidget(m_confirmButton);
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(bar);
-    layout->addWidget(lineView);
-    layout->addWidget(m_pickerView, 1);
+    PickerSheet::layOut(*this, m_topView, m_confirmButton, m_pickerView, kContentHeight, kRowHeight);
+    contentView()->setObjectName(contentName);
+    connect(m_topView, &QPushButton::clicked, this, &RegionPickerSheet::chooseCityTopTapGesture);
+    connect(m_confirmButton, &QPushButton::clicked, this, &RegionPickerSheet::confirmButtonClick);
 }
 
 void RegionPickerSheet::attachWheels() {
@@ -123,7 +80,7 @@ QWidget* RegionPickerSheet::viewForRow(PickerView&, int row, int component, QWid
     QFont font = label->font();
     font.setPixelSize(16);
     label->setFont(font);
-    setLabelColour(label, kRowColour);
+    PickerSheet::setRowColour(label, kRowColour);
     label->setText(rowTitle(row, component));
     return label;
 }
@@ -139,5 +96,5 @@ void RegionPickerSheet::selectAndColourRow(int row, int component) {
 }
 
 void RegionPickerSheet::colourRow(int row, int component) {
-    setLabelColour(m_pickerView->viewForRow(row, component), kChosenColour);
+    PickerSheet::setRowColour(m_pickerView->viewForRow(row, component), kChosenColour);
 }

@@ -28,24 +28,8 @@ ServiceCategoryCell::ServiceCategoryCell() : TableViewCell(kReuseIdentifier) {
 
     ServiceRowParts::hairline(QRect(0, kHeight - 1, 375, 1), this);
 
-    connect(m_stepper, &ServiceCountStepper::added, this,
-            [this](QPushButton* button, const QString& content) {
-                if (delegate)
-                    delegate->cellClickInCountAddButton(*this, button, content);
-            });
-    connect(m_stepper, &ServiceCountStepper::reduced, this,
-            [this](QPushButton* button, const QString& content) {
-                if (delegate)
-                    delegate->cellClickInCountReduceButton(*this, button, content);
-            });
-    connect(m_stepper, &ServiceCountStepper::beginInput, this, [this](const QString& content) {
-        if (delegate)
-            delegate->cellBeginInputWithContent(*this, content);
-    });
-    connect(m_stepper, &ServiceCountStepper::endInput, this, [this](const QString& content) {
-        if (delegate)
-            delegate->cellEndInputWithContent(*this, content);
-    });
+    forwardStepperToDelegate(m_stepper, this, &ServiceCategoryCellDelegate::cellClickInCountAddButton,
+                             &ServiceCategoryCellDelegate::cellClickInCountReduceButton);
 }
 
 ServiceCountField* ServiceCategoryCell::inputCountTF() const {

@@ -35,24 +35,8 @@ ServiceComfirmEditCell::ServiceComfirmEditCell() : TableViewCell(kReuseIdentifie
 
     ServiceRowParts::hairline(QRect(12, kHeight - 1, 363, 1), this);
 
-    connect(m_stepper, &ServiceCountStepper::added, this,
-            [this](QPushButton* button, const QString& content) {
-                if (delegate)
-                    delegate->cellClickedInAddButton(*this, button, content);
-            });
-    connect(m_stepper, &ServiceCountStepper::reduced, this,
-            [this](QPushButton* button, const QString& content) {
-                if (delegate)
-                    delegate->cellClickedInReduceButton(*this, button, content);
-            });
-    connect(m_stepper, &ServiceCountStepper::beginInput, this, [this](const QString& content) {
-        if (delegate)
-            delegate->cellBeginInputWithContent(*this, content);
-    });
-    connect(m_stepper, &ServiceCountStepper::endInput, this, [this](const QString& content) {
-        if (delegate)
-            delegate->cellEndInputWithContent(*this, content);
-    });
+    forwardStepperToDelegate(m_stepper, this, &EditCellDelegate::cellClickedInAddButton,
+                             &EditCellDelegate::cellClickedInReduceButton);
 }
 
 ServiceCountField* ServiceComfirmEditCell::inputCountTF() const {

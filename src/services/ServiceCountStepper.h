@@ -42,3 +42,28 @@ private:
     QWidget* m_countShowView;
     ServiceCountField* m_inputCountTF;
 };
+
+// The catalogue row and the confirmation row each hand their stepper's events to a delegate of
+// their own, whose plus and minus operations differ only in name; both share the input ones.
+template <typename Cell, typename Delegate>
+void forwardStepperToDelegate(ServiceCountStepper* stepper, Cell* cell,
+                              void (Delegate::*added)(Cell&, QPushButton*, const QString&),
+                              void (Delegate::*reduced)(Cell&, QPushButton*, const QString&)) {
+    auto forward = [cell](auto operation, auto... arguments) {
+        if (cell->delegate)
+            (cell->delegate->*operation)(*cell, arguments...);
+    };
+    QObject::connect(
+        stepper, &ServiceCountStepper::added, cell,
+        [forward, added](QPushButton* button, const QString& content) { forward(added, button, content); });
+    QObject::connect(stepper, &ServiceCountStepper::reduced, cell,
+                     [forward, reduced](QPushButton* button, const QString& content) {
+                         forward(reduced, button, content);
+                     });
+    QObject::connect(stepper, &ServiceCountStepper::beginInput, cell, [forward](const QString& content) {
+        forward(&Delegate::cellBeginInputWithContent, content);
+    });
+    QObject::connect(stepper, &ServiceCountStepper::endInput, cell, [forward](const QString& content) {
+        forward(&Delegate::cellEndInputWithContent, content);
+    });
+}

@@ -3,12 +3,11 @@
 #include "platform/PickerView.h"
 #include "platform/Window.h"
 #include "shopping/OpeningHours.h"
-#include "ui/UIColorHex.h"
+#include "ui/PickerSheet.h"
 #include "ui/VLProgressHUD.h"
 
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -17,14 +16,6 @@ const QString kChosenColour = QStringLiteral("#1a9ef2");
 constexpr qint64 kSlotSecs = 30 * 60;
 // Lets the last slot end exactly at closing time, and at "00:00" for a closing hour of 24.
 constexpr qint64 kMarginSecs = 5;
-
-void setLabelColour(QWidget* view, const QString& hex) {
-    if (auto* label = qobject_cast<QLabel*>(view)) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, colorWithHexString(hex, 1.0));
-        label->setPalette(palette);
-    }
-}
 
 QString slotText(const QDateTime& from, bool tomorrow) {
     const QDateTime to = from.addSecs(kSlotSecs);
@@ -47,45 +38,11 @@ SMChooseArriveTimeView::SMChooseArriveTimeView(QWidget* parent)
     setObjectName(QStringLiteral("SMChooseArriveTimeView"));
     setDimAlpha(0.5);
     setDeletesOnHide(false);
-    resize(Window::kWidth, Window::kHeight);
-
     m_topView->setObjectName(QStringLiteral("topView"));
-    m_topView->setFlat(true);
-    m_topView->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-    m_topView->setGeometry(0, 0, Window::kWidth, Window::kHeight - kContentHeight);
-    connect(m_topView, &QPushButton::clicked, this, &SMChooseArriveTimeView::hide);
-
-    QWidget* content = contentView();
-    content->setAutoFillBackground(true);
-    QPalette white = content->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    content->setPalette(white);
-    setContentGeometry(QRect(0, Window::kHeight - kContentHeight, Window::kWidth, kContentHeight));
-
-    m_confirmButton->setObjectName(QStringLiteral("confirmButton"));
-    m_confirmButton->setFlat(true);
-    m_confirmButton->setFixedHeight(39);
-    m_confirmButton->setStyleSheet(QStringLiteral("color: #1a9ef2; font-size: 16px; border: none;"));
-    connect(m_confirmButton, &QPushButton::clicked, this, &SMChooseArriveTimeView::selectedTimeClick);
-
-    auto* lineView = new QWidget;
-    lineView->setObjectName(QStringLiteral("lineView"));
-    lineView->setFixedHeight(1);
-    lineView->setStyleSheet(QStringLiteral("background: #dddddd;"));
-
     m_timePickerView->setObjectName(QStringLiteral("timePickerView"));
-    m_timePickerView->setRowHeight(kRowHeight);
-
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(0, 0, 10, 0);
-    bar->addStretch();
-    bar->addWidget(m_confirmButton);
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(bar);
-    layout->addWidget(lineView);
-    layout->addWidget(m_timePickerView, 1);
+    PickerSheet::layOut(*this, m_topView, m_confirmButton, m_timePickerView, kContentHeight, kRowHeight);
+    connect(m_topView, &QPushButton::clicked, this, &SMChooseArriveTimeView::hide);
+    connect(m_confirmButton, &QPushButton::clicked, this, &SMChooseArriveTimeView::selectedTimeClick);
 }
 
 QStringList SMChooseArriveTimeView::timeRows(int type, const QString& startTime, const QString& endTime,
@@ -179,7 +136,8 @@ QWidget* SMChooseArriveTimeView::viewForRow(PickerView&, int row, int, QWidget*)
     QFont font = label->font();
     font.setPixelSize(20);
     label->setFont(font);
-    setLabelColour(label, row == m_timePickerView->selectedRowInComponent(0) ? kChosenColour : kRowColour);
+    PickerSheet::setRowColour(label, row == m_timePickerView->selectedRowInComponent(0) ? kChosenColour
+                                                                                        : kRowColour);
     label->setText(m_timeDataArr.value(row));
     return label;
 }
@@ -188,11 +146,11 @@ void SMChooseArriveTimeView::didSelectRow(PickerView&, int row, int) {
     if (row < 0 || row >= m_timeDataArr.size())
         return;
     const int before = int(m_timeDataArr.indexOf(m_selectedTime));
-    setLabelColour(m_timePickerView->viewForRow(before, 0), kRowColour);
+    PickerSheet::setRowColour(m_timePickerView->viewForRow(before, 0), kRowColour);
     colourRow(row);
     m_selectedTime = m_timeDataArr.at(row);
 }
 
 void SMChooseArriveTimeView::colourRow(int row) {
-    setLabelColour(m_timePickerView->viewForRow(row, 0), kChosenColour);
+    PickerSheet::setRowColour(m_timePickerView->viewForRow(row, 0), kChosenColour);
 }
