@@ -1,6 +1,7 @@
 #include "orders/ServiceOrderListPages.h"
 
 #include "orders/OrderHub.h"
+#include "orders/ServiceDetailsViewController.h"
 #include "orders/ServiceDoneViewController.h"
 #include "orders/ServiceDoneViewControllerDelegate.h"
 #include "orders/ServiceUndoneControllerDelegate.h"
@@ -17,9 +18,10 @@ namespace {
 // The app's own detail page of a service order.
 ViewController* makeDetail(const std::shared_ptr<VLOrder>& order,
                            std::function<void()> cancelOrderCompletion) {
-    Q_UNUSED(order);
-    Q_UNUSED(cancelOrderCompletion);
-    return nullptr;
+    auto* detail = new ServiceDetailsViewController;
+    detail->setOrder(order);
+    detail->setCancelOrderCompletion(std::move(cancelOrderCompletion));
+    return detail;
 }
 
 DetailMaker& detailMaker() {

@@ -12,6 +12,7 @@
 
 #include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 
 ServiceUndoneViewController::ServiceUndoneViewController(QWidget* parent) : OrderListViewController(parent) {
     setObjectName(QStringLiteral("serviceUndonePage"));
@@ -62,23 +63,23 @@ void ServiceUndoneViewController::loadNewData() {
 }
 
 void ServiceUndoneViewController::gotoPayButtonClick(qint64 orderId) {
-    std::shared_ptr<VLOrder> order;
-    for (const auto& row : *orderList) {
-        if (row->orderId == orderId)
-            order = row;
-    }
-    if (!order)
+    const bool listed = std::any_of(orderList->begin(), orderList->end(),
+                                    [orderId](const auto& row) { return row->orderId == orderId; });
+    if (!listed)
         return;
     auto* sheet = new PaymentChooseView(orderId, 0);
     sheet->show();
     QPointer<ServiceUndoneViewController> self(this);
-    // The paid order becomes a paid row at once; the server is not asked again.
-    std::weak_ptr<VLOrder> paid = order;
-    sheet->setPaymentSuccessHandler([self, paid] {
-        const std::shared_ptr<VLOrder> held = paid.lock();
-        if (!self || !held)
+    // The paid order becomes a paid row at once; the server is not asked again. Found by id: a
+    // refresh that landed while the customer was paying holds the order in a new record, which
+    // the server sent before the payment and so still shows it unpaid.
+    sheet->setPaymentSuccessHandler([self, orderId] {
+        if (!self)
             return;
-        held->orderState = VLOrder::kPaid;
+        for (const auto& row : *self->orderList) {
+            if (row->orderId == orderId && row->orderState == VLOrder::kUnpaid)
+                row->orderState = VLOrder::kPaid;
+        }
         self->tableView->reloadData();
     });
     sheet->setPaymentErrorHandler([] {});

@@ -14,6 +14,8 @@ inline const std::string kServiceUndoneList = "/order/queryUnFinishOrder.json";
 inline const std::string kServiceHistory = "/order/queryOrderHistory.json";
 inline const std::string kServiceDelete = "/order/delOrderHistory.json";
 inline const std::string kServicePay = "/order/orderPay.json";
+inline const std::string kServiceDetail = "/order/queryOrderDetail.json";
+inline const std::string kServiceCancel = "/order/orderCancle.json";
 
 // A service order with `lines` lines; from state 4 on it has a worker.
 inline QJsonObject serviceOrder(qint64 id, int state, int lines = 1) {

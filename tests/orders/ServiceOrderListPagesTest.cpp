@@ -5,12 +5,14 @@
 
 #include "ServiceOrderFixture.h"
 #include "orders/MyOrderViewController.h"
+#include "orders/ServiceDetailsViewController.h"
 #include "orders/ServiceDoneViewController.h"
 #include "orders/ServiceUndoneViewController.h"
 #include "platform/NavigationBar.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ScrollView.h"
 #include "platform/TableView.h"
+#include "ui/LoadingStatusView.h"
 
 #include <QPointer>
 #include <QToolButton>
@@ -146,6 +148,80 @@ TEST_F(ServiceHub, TheFinishedListsEditModeIsOnTheHubsBar) {
     ui_test::click(barButton());
     EXPECT_FALSE(done()->isEdit);
     EXPECT_EQ(barButton()->text(), "编辑");
+}
+
+// The app's own detail page, opened from a row of the hub.
+class ServiceHubDetail : public ServiceHub {
+protected:
+    void SetUp() override {
+        ServiceHub::SetUp();
+        ServiceOrderListPages::setDetailMaker({});
+    }
+    ServiceDetailsViewController* openDetail(OrderListViewController* list, int row,
+                                             const QJsonObject& detail) {
+        server.setEnvelope(kServiceDetail, "000000", QJsonObject{{"orderDetail", detail}});
+        tapRow(list, row);
+        ServiceDetailsViewController* page = nullptr;
+        EXPECT_TRUE(ui_test::waitFor([&] {
+            page = qobject_cast<ServiceDetailsViewController*>(nav->topViewController());
+            return page && !page->loadingStatusView->isVisible();
+        }));
+        return page;
+    }
+};
+
+TEST_F(ServiceHubDetail, ACancelThereTakesTheRowOutAndShowsTheFinishedTab) {
+    open({serviceOrder(31, 1), serviceOrder(30, 2)}, {5});
+    QPointer<ServiceDetailsViewController> page = openDetail(undone(), 0, serviceOrder(31, 1));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->navigationItem()->rightBarButtonItem().has_value());
+
+    server.setEnvelope(kServiceCancel, "000000");
+    server.setEnvelope(kServiceHistory, "000000", serviceListOf({31, 5}, 7));
+    page->navigationItem()->rightBarButtonItem()->action();
+    confirm(QStringLiteral("确定取消订单？"));
+    ASSERT_TRUE(waitForHud("取消成功"));
+    EXPECT_EQ(lastBody(kServiceCancel), QJsonObject({{"orderId", 31}}));
+    // The page stays open on the cancelled order while the hub behind it has moved on.
+    EXPECT_EQ(nav->topViewController(), page.data());
+    EXPECT_TRUE(page->cancelOrderLabel->isVisible());
+    ASSERT_EQ(undone()->orderList->size(), 1);
+    EXPECT_EQ(undone()->orderList->at(0)->orderId, 30);
+    EXPECT_TRUE(finishedTabSelected());
+    ASSERT_TRUE(server.waitForRequests(2, kServiceHistory));
+    EXPECT_TRUE(ui_test::waitFor([&] { return done()->orderList->size() == 2; }));
+
+    ASSERT_TRUE(backAtHub());
+    EXPECT_EQ(undone()->tableView->numberOfRows(0), 1);
+}
+
+TEST_F(ServiceHubDetail, AFinishedOrdersPageOffersNoCancel) {
+    open({}, {5});
+    ui_test::click(hub->doneButton);
+    ServiceDetailsViewController* page = openDetail(done(), 0, serviceOrder(5, 6));
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->cancelOrderCompletion);
+    const auto item = page->navigationItem()->rightBarButtonItem();
+    EXPECT_FALSE(item.has_value() && !item->isEmpty());
+    EXPECT_TRUE(page->confirmCompletionButton->isVisible());
+}
+
+TEST_F(ServiceHubDetail, APaymentThereRefreshesBothLists) {
+    open({serviceOrder(31, 1)}, {5});
+    ServiceDetailsViewController* page = openDetail(undone(), 0, serviceOrder(31, 1));
+    ASSERT_NE(page, nullptr);
+    server.setEnvelope(kServiceUndoneList, "000000", serviceListOf({31}, 2));
+    ui_test::click(page->payButton);
+    pay("success");
+    EXPECT_EQ(lastBody(kServicePay), QJsonObject({{"id", 31}, {"channel", "wx"}}));
+    ASSERT_TRUE(server.waitForRequests(2, kServiceUndoneList));
+    ASSERT_TRUE(server.waitForRequests(2, kServiceHistory));
+    EXPECT_EQ(server.requestsTo(kServiceHistory).back().json(),
+              QJsonObject({{"pageSize", 20}, {"newId", 0}}));
+    EXPECT_TRUE(ui_test::waitFor([&] { return undone()->orderList->at(0)->orderState == 2; }));
+    EXPECT_FALSE(page->payButton->isVisible());
+    // Only the unfinished tab was shown; the hub stays where it was.
+    EXPECT_FALSE(finishedTabSelected());
 }
 
 } // namespace

@@ -128,4 +128,20 @@ TEST_F(ServiceUndoneList, PayingFromARowMakesItAPaidRowWithoutAskingAgain) {
     EXPECT_FALSE(row(0)->payButton->isHidden());
 }
 
+TEST_F(ServiceUndoneList, APaymentEndingAfterARefreshStillMakesTheRowPaid) {
+    open({serviceOrder(41, 1, 1), serviceOrder(40, 1, 1)});
+    ui_test::click(row(0)->payButton);
+    // The list is fetched again while the payment app is open; the server still holds the order
+    // as unpaid at that moment.
+    const auto before = list->orderList;
+    list->loadNewData();
+    ASSERT_TRUE(ui_test::waitFor([&] { return list->orderList != before; }));
+    pay("success");
+    EXPECT_EQ(list->orderList->at(0)->orderState, 2);
+    EXPECT_EQ(list->orderList->at(1)->orderState, 1);
+    ASSERT_NE(row(0), nullptr);
+    EXPECT_TRUE(row(0)->payButton->isHidden());
+    EXPECT_FALSE(row(0)->stepView->isHidden());
+}
+
 } // namespace
