@@ -36,7 +36,7 @@
 
 namespace {
 
-const QString kShopIdKey = QStringLiteral("FPShopId");
+const QString kStoreShopIdKey = QStringLiteral("FPShopId");
 constexpr int kAllTag = 666;
 // The chat kit's status for an account that signed in on another device.
 constexpr int kSignedInElsewhere = 6;
@@ -46,11 +46,11 @@ QJsonArray listUnderDatas(const QJsonObject& reply, const char* key) {
 }
 
 bool hasShopId() {
-    return UserDefaults::standardUserDefaults().hasKey(kShopIdKey);
+    return UserDefaults::standardUserDefaults().hasKey(kStoreShopIdKey);
 }
 
 qint64 shopId() {
-    return UserDefaults::standardUserDefaults().stringForKey(kShopIdKey).toLongLong();
+    return UserDefaults::standardUserDefaults().stringForKey(kStoreShopIdKey).toLongLong();
 }
 
 // A filter button's width: 70, or 14 points a character and 14 more for a name of more than three.

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kButtonSide = 28;
 const QSize kButtonIconSize(22, 22);
-const QString kPlaceholder = QStringLiteral("morentupian");
+const QString kProductPlaceholder = QStringLiteral("morentupian");
 
 QPushButton* countButton(const QString& objectName, QWidget* parent) {
     auto* button = new QPushButton(parent);
@@ -74,9 +74,9 @@ void ProductCell::fillCellWithModel(const std::shared_ptr<PFHotGoodsModel>& mode
     const QString prefix = UserDefaults::standardUserDefaults().stringForKey(kVLImagePrefix);
     if (!model->goodsImgPath.isEmpty())
         ImageLoader::sharedInstance().setImage(m_productImageView, QUrl(prefix + model->goodsImgPath),
-                                               kPlaceholder);
+                                               kProductPlaceholder);
     else
-        ImageLoader::sharedInstance().setImage(m_productImageView, QUrl(), kPlaceholder);
+        ImageLoader::sharedInstance().setImage(m_productImageView, QUrl(), kProductPlaceholder);
     m_productNameLable->setText(model->goodsName);
     m_productDescriptionLabel->setText(model->standard);
     m_productSinglePriceLabel->setText(

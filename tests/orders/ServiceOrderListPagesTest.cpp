@@ -210,6 +210,8 @@ TEST_F(ServiceHubDetail, APaymentThereRefreshesBothLists) {
     open({serviceOrder(31, 1)}, {5});
     ServiceDetailsViewController* page = openDetail(undone(), 0, serviceOrder(31, 1));
     ASSERT_NE(page, nullptr);
+    server.setEnvelope(kServicePay, "000000",
+                       QJsonObject{{"charge", QJsonObject{{"id", "ch_31"}, {"channel", "wx"}}}});
     server.setEnvelope(kServiceUndoneList, "000000", serviceListOf({31}, 2));
     ui_test::click(page->payButton);
     pay("success");
