@@ -5,6 +5,7 @@
 // question overlays.
 #include "api/NetworkManager.h"
 #include "core/UserDefaultsKeys.h"
+#include "orders/MyOrderViewController.h"
 #include "platform/Application.h"
 #include "platform/NavigationController.h"
 #include "platform/UserDefaults.h"
@@ -16,6 +17,7 @@
 #include "support/UiTest.h"
 #include "ui/VLAlertView.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -90,7 +92,29 @@ protected:
         shown->rightButtonClick();
     }
 
+    // Places an order through `send`, which is handed the reply handler, and gives the id the
+    // back-end made for it.
+    template <class Send> qint64 placedOrderId(Send send) {
+        qint64 orderId = 0;
+        QString code;
+        send([&](const QJsonObject& reply) {
+            code = reply.value("code").toString();
+            orderId = reply.value("datas").toObject().value("orderId").toInteger();
+        });
+        EXPECT_TRUE(ui_test::waitFor([&] { return !code.isEmpty(); }));
+        EXPECT_EQ(code, "000000");
+        return orderId;
+    }
+    // The order hub on its store (1) or service (2) side.
+    void openHub(int orderType) {
+        hub = new MyOrderViewController;
+        hub->setChooseOrderType(orderType);
+        nav->pushViewController(hub, true);
+        ASSERT_TRUE(ui_test::waitFor([&] { return nav->topViewController() == hub.data(); }));
+    }
+
     std::unique_ptr<Application> app;
     ViewController* root = nullptr;
     NavigationController* nav = nullptr;
+    QPointer<MyOrderViewController> hub;
 };

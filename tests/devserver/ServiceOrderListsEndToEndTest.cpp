@@ -30,25 +30,11 @@ protected:
     // Two hours of the sample cleaning at the sample customer's service address, as the
     // confirmation sends it.
     qint64 placeOrder() {
-        qint64 orderId = 0;
-        QString code;
-        api().netWorkerCreateOrderWithId(
-            11, "00010002", "2099-12-20 09:30:00", 401, 100.0, QString(), 2,
-            QJsonArray{QJsonObject{{"id", "111"}, {"number", 2}}},
-            [&](const QJsonObject& reply) {
-                code = reply.value("code").toString();
-                orderId = reply.value("datas").toObject().value("orderId").toInteger();
-            },
-            nullptr);
-        EXPECT_TRUE(ui_test::waitFor([&] { return !code.isEmpty(); }));
-        EXPECT_EQ(code, "000000");
-        return orderId;
-    }
-    void openHub() {
-        hub = new MyOrderViewController;
-        hub->setChooseOrderType(2);
-        nav->pushViewController(hub, true);
-        ASSERT_TRUE(ui_test::waitFor([&] { return nav->topViewController() == hub.data(); }));
+        return placedOrderId([](auto done) {
+            api().netWorkerCreateOrderWithId(11, "00010002", "2099-12-20 09:30:00", 401, 100.0, QString(), 2,
+                                             QJsonArray{QJsonObject{{"id", "111"}, {"number", 2}}}, done,
+                                             nullptr);
+        });
     }
     ServiceUndoneViewController* unfinished() const {
         return static_cast<ServiceUndoneViewController*>(hub->serviceUndoneVC->pageViewController());
@@ -121,14 +107,12 @@ protected:
     }
     QToolButton* barButton() const { return nav->navigationBar()->findChild<QToolButton*>("rightBarButton"); }
     bool finishedTabSelected() const { return hub->contentScrollView->contentOffset().x() == Window::kWidth; }
-
-    QPointer<MyOrderViewController> hub;
 };
 
 TEST_F(ServiceOrderListsEndToEnd, AnOrderPaidFromItsRowIsVisitedCompletedAndReviewed) {
     const qint64 orderId = placeOrder();
     ASSERT_GT(orderId, 0);
-    openHub();
+    openHub(2);
     ASSERT_TRUE(reloaded(unfinished()));
     OrderTableViewCell* row = cellOf<OrderTableViewCell>(unfinished(), orderId);
     ASSERT_NE(row, nullptr);
@@ -203,7 +187,7 @@ TEST_F(ServiceOrderListsEndToEnd, AnOrderPaidFromItsRowIsVisitedCompletedAndRevi
 TEST_F(ServiceOrderListsEndToEnd, AnOrderPaidOnItsDetailPageShowsPaidInTheList) {
     const qint64 orderId = placeOrder();
     ASSERT_GT(orderId, 0);
-    openHub();
+    openHub(2);
     ASSERT_TRUE(reloaded(unfinished()));
     ServiceDetailsViewController* page = openDetail(unfinished(), orderId);
     ASSERT_NE(page, nullptr);
@@ -225,7 +209,7 @@ TEST_F(ServiceOrderListsEndToEnd, AnOrderPaidOnItsDetailPageShowsPaidInTheList) 
 TEST_F(ServiceOrderListsEndToEnd, AnOrderCancelledOnItsDetailPageIsDeletedFromTheHistory) {
     const qint64 orderId = placeOrder();
     ASSERT_GT(orderId, 0);
-    openHub();
+    openHub(2);
     ASSERT_TRUE(reloaded(unfinished()));
     ServiceDetailsViewController* page = openDetail(unfinished(), orderId);
     ASSERT_NE(page, nullptr);

@@ -20,25 +20,11 @@ protected:
     // One bottle of the sample store's water to the sample delivery address, as the checkout
     // sends it.
     qint64 placeOrder() {
-        qint64 orderId = 0;
-        QString code;
-        api().networkerCreatUsrOrderWithSendDescription(
-            "立即送达", 2.0, 501, std::nullopt, -100, 2,
-            QJsonArray{QJsonObject{{"shopGoodsId", 1001}, {"number", 1}}},
-            [&](const QJsonObject& reply) {
-                code = reply.value("code").toString();
-                orderId = reply.value("datas").toObject().value("orderId").toInteger();
-            },
-            nullptr);
-        EXPECT_TRUE(ui_test::waitFor([&] { return !code.isEmpty(); }));
-        EXPECT_EQ(code, "000000");
-        return orderId;
-    }
-    void openHub() {
-        hub = new MyOrderViewController;
-        hub->setChooseOrderType(1);
-        nav->pushViewController(hub, true);
-        ASSERT_TRUE(ui_test::waitFor([&] { return nav->topViewController() == hub.data(); }));
+        return placedOrderId([](auto done) {
+            api().networkerCreatUsrOrderWithSendDescription(
+                "立即送达", 2.0, 501, std::nullopt, -100, 2,
+                QJsonArray{QJsonObject{{"shopGoodsId", 1001}, {"number", 1}}}, done, nullptr);
+        });
     }
     static int rowOf(SuperOrderListViewController* list, qint64 orderId) {
         for (int row = 0; row < list->orderList->size(); ++row)
@@ -71,14 +57,12 @@ protected:
         ui_test::settle();
         return static_cast<SuperOrderTableViewCell*>(list->tableView->cellForRowAtIndexPath({0, row}));
     }
-
-    QPointer<MyOrderViewController> hub;
 };
 
 TEST_F(StoreOrdersEndToEnd, AnOrderIsPaidDeliveredAndThenFinished) {
     const qint64 orderId = placeOrder();
     ASSERT_GT(orderId, 0);
-    openHub();
+    openHub(1);
     SMUndoneOrderViewController* unfinished = hub->smUndoneOrderVC;
     SMDoneOrderViewController* finished = hub->smDoneOrderVC;
     ASSERT_TRUE(refreshedRowShows(unfinished, orderId, "待付款"));
@@ -104,7 +88,7 @@ TEST_F(StoreOrdersEndToEnd, AnOrderIsPaidDeliveredAndThenFinished) {
 TEST_F(StoreOrdersEndToEnd, ARefundIsAppliedForOnTheDetailPageAndSettledByTheStaff) {
     const qint64 orderId = placeOrder();
     ASSERT_GT(orderId, 0);
-    openHub();
+    openHub(1);
     SMUndoneOrderViewController* unfinished = hub->smUndoneOrderVC;
     ASSERT_TRUE(refreshedRowShows(unfinished, orderId, "待付款"));
 
