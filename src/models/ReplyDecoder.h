@@ -169,7 +169,7 @@ private:
                          [](const Other& a, const Other& b) { return a.key < b.key; });
         auto fillBefore = [&](const std::string_view* limit) {
             for (int slot = 0; slot < index.size(); ++slot) {
-                if (m_present[size_t(slot)] && (!limit || index.key(slot) < *limit)) {
+                if (m_present[size_t(slot)] && (!limit || index.key(slot).compare(*limit) < 0)) {
                     table[size_t(entryOf[size_t(slot)])].read(record, m_values[size_t(slot)]);
                     m_present[size_t(slot)] = false;
                 }
