@@ -217,7 +217,9 @@ class HttpClientFailure : public HttpClientTest, public testing::WithParamInterf
 
 TEST_P(HttpClientFailure, ReachesOnlyTheFailureCallbackOnce) {
     const FailureCase& c = GetParam();
-    client.setTimeoutMs(100);
+    // Only the time-out case may run out of time: on a loaded machine (the sanitizer build, many
+    // tests at once) a prompt reply can take longer than the 100 ms that case waits.
+    client.setTimeoutMs(c.kind == HttpError::Kind::Timeout ? 100 : 10000);
     server.setReply("/x.json", c.reply);
     const auto outcome = postAndWait("/x.json");
     // Whatever was still on its way (the late reply after a time-out) must not complete again.
