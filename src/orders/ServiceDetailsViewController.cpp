@@ -27,9 +27,8 @@
 
 namespace {
 
-constexpr int W = Window::kWidth;
 constexpr int kInformationHeight = 160;
-constexpr int kGap = 6;
+constexpr int kDetailSectionGap = 6;
 constexpr int kClassifyHeaderHeight = 44;
 constexpr int kAmountRowHeight = 50;
 constexpr int kOpinionGap = 10;
@@ -129,32 +128,35 @@ void ServiceDetailsViewController::initUI() {
     mainView->setObjectName(QStringLiteral("mainView"));
 
     infomationView = whiteSection(QStringLiteral("infomationView"), mainView);
-    infomationView->setGeometry(0, 0, W, kInformationHeight);
+    infomationView->setGeometry(0, 0, Window::kWidth, kInformationHeight);
     caption(QStringLiteral("订单号："), infomationView, QRect(14, 0, 60, 40));
     orderNumberLabel =
         plainLabel(QStringLiteral("orderNumberLabel"), infomationView, QRect(74, 0, 200, 40), 14);
-    cancelOrderLabel =
-        plainLabel(QStringLiteral("cancelOrderLabel"), infomationView, QRect(W - 94, 0, 80, 40), 14);
+    cancelOrderLabel = plainLabel(QStringLiteral("cancelOrderLabel"), infomationView,
+                                  QRect(Window::kWidth - 94, 0, 80, 40), 14);
     cancelOrderLabel->setText(QStringLiteral("已取消"));
     cancelOrderLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setLabelTextColor(cancelOrderLabel, hex("#FF5A00"));
     cancelOrderLabel->hide();
-    hairline(infomationView, 14, 40, W - 14);
+    hairline(infomationView, 14, 40, Window::kWidth - 14);
     usernameLabel = plainLabel(QStringLiteral("usernameLabel"), infomationView, QRect(14, 48, 150, 20), 14);
     userPhoneLabel =
         plainLabel(QStringLiteral("userPhoneLabel"), infomationView, QRect(170, 48, 191, 20), 14);
-    addressLabel = plainLabel(QStringLiteral("addressLabel"), infomationView, QRect(14, 72, W - 28, 36), 13);
+    addressLabel = plainLabel(QStringLiteral("addressLabel"), infomationView,
+                              QRect(14, 72, Window::kWidth - 28, 36), 13);
     addressLabel->setWordWrap(true);
     addressLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    dateLabel = plainLabel(QStringLiteral("dateLabel"), infomationView, QRect(14, 110, W - 28, 20), 13);
-    descrLabel = plainLabel(QStringLiteral("descrLabel"), infomationView, QRect(14, 132, W - 28, 20), 13);
+    dateLabel =
+        plainLabel(QStringLiteral("dateLabel"), infomationView, QRect(14, 110, Window::kWidth - 28, 20), 13);
+    descrLabel =
+        plainLabel(QStringLiteral("descrLabel"), infomationView, QRect(14, 132, Window::kWidth - 28, 20), 13);
     for (QLabel* label : {addressLabel, dateLabel, descrLabel})
         setLabelTextColor(label, hex("#747474"));
 
     stepView = whiteSection(QStringLiteral("stepView"), mainView);
     // The worker's row lies below the steps and shows once the block is tall
     // enough for it.
-    const int stepWidth = (W - 28 - 4 * 16) / 5;
+    const int stepWidth = (Window::kWidth - 28 - 4 * 16) / 5;
     for (int i = 0; i < 5; ++i) {
         const int x = 14 + i * (stepWidth + 16);
         QLabel* icon =
@@ -179,13 +181,13 @@ void ServiceDetailsViewController::initUI() {
         }
         setStep(i, false);
     }
-    hairline(stepView, 14, kStepViewHeight, W - 14);
+    hairline(stepView, 14, kStepViewHeight, Window::kWidth - 14);
     caption(QStringLiteral("服务人员："), stepView, QRect(14, kStepViewHeight, 75, 50));
     personnelNameLabel =
         plainLabel(QStringLiteral("personnelNameLabel"), stepView, QRect(89, kStepViewHeight, 120, 50), 14);
     personnelPhoneButton = new QPushButton(stepView);
     personnelPhoneButton->setObjectName(QStringLiteral("personnelPhoneButton"));
-    personnelPhoneButton->setGeometry(W - 164, kStepViewHeight + 8, 150, 34);
+    personnelPhoneButton->setGeometry(Window::kWidth - 164, kStepViewHeight + 8, 150, 34);
     personnelPhoneButton->setCursor(Qt::PointingHandCursor);
     personnelPhoneButton->setStyleSheet(
         QStringLiteral("QPushButton { border: none; background: transparent; "
@@ -195,7 +197,7 @@ void ServiceDetailsViewController::initUI() {
 
     classifyView = whiteSection(QStringLiteral("classifyView"), mainView);
     caption(QStringLiteral("服务项目"), classifyView, QRect(14, 0, 200, kClassifyHeaderHeight));
-    hairline(classifyView, 0, kClassifyHeaderHeight - 1, W);
+    hairline(classifyView, 0, kClassifyHeaderHeight - 1, Window::kWidth);
 
     tableView = new TableView(mainView);
     tableView->setObjectName(QStringLiteral("tableView"));
@@ -206,10 +208,10 @@ void ServiceDetailsViewController::initUI() {
     tableView->setDataSource(this);
 
     auto* amountView = whiteSection(QStringLiteral("amountView"), mainView);
-    amountView->resize(W, kAmountRowHeight);
-    hairline(amountView, 0, 0, W);
+    amountView->resize(Window::kWidth, kAmountRowHeight);
+    hairline(amountView, 0, 0, Window::kWidth);
     amountLabel = plainLabel(QStringLiteral("amountLabel"), amountView,
-                             QRect(W - 214, 0, 200, kAmountRowHeight), 16, true);
+                             QRect(Window::kWidth - 214, 0, 200, kAmountRowHeight), 16, true);
     amountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setLabelTextColor(amountLabel, hex("#FF5A00"));
     caption(QStringLiteral("合计："), amountView, QRect(14, 0, 100, kAmountRowHeight));
@@ -223,10 +225,10 @@ void ServiceDetailsViewController::initUI() {
         mainView);
     opinionView->setObjectName(QStringLiteral("opinionView"));
     fillBackground(opinionView, Qt::white);
-    opinionView->resize(W, kOpinionHeight);
+    opinionView->resize(Window::kWidth, kOpinionHeight);
     caption(QStringLiteral("对服务有疑问？"), opinionView, QRect(14, 0, 150, kOpinionHeight));
     QLabel* hotline =
-        caption(QStringLiteral("联系客服"), opinionView, QRect(W - 114, 0, 100, kOpinionHeight));
+        caption(QStringLiteral("联系客服"), opinionView, QRect(Window::kWidth - 114, 0, 100, kOpinionHeight));
     hotline->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setLabelTextColor(hotline, hex(kLit));
     for (QLabel* label : opinionView->findChildren<QLabel*>())
@@ -240,7 +242,7 @@ void ServiceDetailsViewController::initUI() {
     connect(payButton, &QPushButton::clicked, this, &ServiceDetailsViewController::payButtonClick);
 
     resetMainViewHeight();
-    mainView->resize(W, Window::kHeight - 64);
+    mainView->resize(Window::kWidth, Window::kHeight - 64);
 
     loadingStatusView = new LoadingStatusView(this);
     loadingStatusView->setTryAgainClick([self] {
@@ -379,12 +381,12 @@ void ServiceDetailsViewController::setStep(int index, bool lit) {
 }
 
 void ServiceDetailsViewController::layoutMainView() {
-    int y = infomationView->height() + kGap;
-    stepView->setGeometry(0, y, W, stepViewHeightConstraint);
+    int y = infomationView->height() + kDetailSectionGap;
+    stepView->setGeometry(0, y, Window::kWidth, stepViewHeightConstraint);
     y += stepViewHeightConstraint + classifyViewTopSpaceConstraint;
-    classifyView->setGeometry(0, y, W, kClassifyHeaderHeight);
+    classifyView->setGeometry(0, y, Window::kWidth, kClassifyHeaderHeight);
     y += kClassifyHeaderHeight;
-    tableView->setGeometry(0, y, W, tableViewHeightConstraint);
+    tableView->setGeometry(0, y, Window::kWidth, tableViewHeightConstraint);
     y += tableViewHeightConstraint;
     mainView->findChild<QWidget*>(QStringLiteral("amountView"))->move(0, y);
     y += kAmountRowHeight + kOpinionGap;
@@ -394,7 +396,7 @@ void ServiceDetailsViewController::layoutMainView() {
 void ServiceDetailsViewController::resetMainViewHeight() {
     const int height = infomationView->height() + stepViewHeight + 80 + tableViewHeightConstraint + 50 + 30 +
                        mainViewBottomSpace;
-    mainView->setGeometry(0, 0, W, height);
+    mainView->setGeometry(0, 0, Window::kWidth, height);
     mainScrollView->setContentSize(mainView->size());
 }
 
