@@ -28,43 +28,51 @@ namespace {
 
 constexpr int kReplySizes[] = {10 * 1024, 100 * 1024, 1024 * 1024, 10 * 1024 * 1024};
 
-// A goods list of the store as the server sends it, grown to about `bytes`.
-QByteArray goodsReply(int bytes) {
-    QJsonArray goods;
-    QByteArray json;
-    for (int i = 0; json.size() < bytes;) {
+QJsonObject goodsEntry(int i) {
+    return QJsonObject{{"id", i},
+                       {"goodsId", 100000 + i},
+                       {"shopId", 7},
+                       {"firstId", 3},
+                       {"secondId", 31},
+                       {"goodsName", QStringLiteral("新鲜有机蔬菜礼盒 第%1号").arg(i)},
+                       {"goodsImgPath", QStringLiteral("/upload/goods/%1.jpg").arg(i)},
+                       {"goodsImgDetailPath", QStringLiteral("/upload/goods/%1_d.jpg").arg(i)},
+                       {"goodsInPrice", 12.5},
+                       {"goodsOutPrice", 19.9},
+                       {"goodsInventory", 120},
+                       {"goodsSalesCount", 35},
+                       {"goodsType", 1},
+                       {"standard", QStringLiteral("500g/盒")},
+                       {"goodsProperty", QJsonValue::Null},
+                       {"firstCommission", "0.00"},
+                       {"secondCommission", "0.00"}};
+}
+
+// A goods list of the store as the server sends it, grown ten goods at a time to at least
+// `bytes`. Compact JSON writes an array as its entries joined by commas, so the reply is put
+// together from the entries' own texts instead of being written anew as it grows.
+QByteArray goodsReply(qsizetype bytes) {
+    const QJsonObject frame{{"code", "000000"},
+                            {"datas", QJsonObject{{"goodsList", QJsonArray()}}},
+                            {"imgPrefix", "http://127.0.0.1:18080/img/"}};
+    const QByteArray empty = QJsonDocument(frame).toJson(QJsonDocument::Compact);
+    const qsizetype list = empty.indexOf("[]") + 1;
+    QByteArray json = empty.left(list);
+    for (int i = 0; json.size() + empty.size() - list < bytes;) {
         for (int k = 0; k < 10; ++k, ++i) {
-            goods.append(QJsonObject{{"id", i},
-                                     {"goodsId", 100000 + i},
-                                     {"shopId", 7},
-                                     {"firstId", 3},
-                                     {"secondId", 31},
-                                     {"goodsName", QStringLiteral("新鲜有机蔬菜礼盒 第%1号").arg(i)},
-                                     {"goodsImgPath", QStringLiteral("/upload/goods/%1.jpg").arg(i)},
-                                     {"goodsImgDetailPath", QStringLiteral("/upload/goods/%1_d.jpg").arg(i)},
-                                     {"goodsInPrice", 12.5},
-                                     {"goodsOutPrice", 19.9},
-                                     {"goodsInventory", 120},
-                                     {"goodsSalesCount", 35},
-                                     {"goodsType", 1},
-                                     {"standard", QStringLiteral("500g/盒")},
-                                     {"goodsProperty", QJsonValue::Null},
-                                     {"firstCommission", "0.00"},
-                                     {"secondCommission", "0.00"}});
+            if (i > 0)
+                json += ',';
+            json += QJsonDocument(goodsEntry(i)).toJson(QJsonDocument::Compact);
         }
-        const QJsonObject reply{{"code", "000000"},
-                                {"datas", QJsonObject{{"goodsList", goods}}},
-                                {"imgPrefix", "http://127.0.0.1:18080/img/"}};
-        json = QJsonDocument(reply).toJson(QJsonDocument::Compact);
     }
-    return json;
+    return json + empty.mid(list);
 }
 
 const QByteArray& reply(int bytes) {
     static std::map<int, QByteArray> replies;
     auto& json = replies[bytes];
     if (json.isEmpty())
-        json = goodsReply(bytes);
+        json = goodsReply(qsizetype(bytes));
     return json;
 }
 

@@ -113,7 +113,7 @@ template <class R> struct RecordProperty {
         };
         read = [member](R& record, const ReplyValue& value) {
             if (auto text = RecordValue::text(value))
-                static_cast<D&>(record).*member = *text;
+                static_cast<D&>(record).*member = std::move(*text);
         };
         archive = [member](const R& record) {
             const QString& text = static_cast<const D&>(record).*member;

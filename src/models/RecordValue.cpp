@@ -3,6 +3,7 @@
 #include <QCborValue>
 #include <QLocale>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -32,7 +33,40 @@ QString textOf(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+QString numberText(const ReplyValue& value) {
+    if (value.whole)
+        return QString::number(value.integer);
+    return QString::number(value.number, 'f', QLocale::FloatingPointShortest);
+}
+
+// Where the value has a memo, its text comes from there.
+QString textOf(const ReplyValue& value) {
+    return value.memo ? value.memo->text(value) : textOf(value.text);
+}
+
 } // namespace
+
+const QString& TextMemo::text(const ReplyValue& value) {
+    const bool same = value.kind == m_kind &&
+                      (value.kind == ReplyValue::Kind::Text
+                           ? std::string_view(m_bytes) == value.text
+                           : value.whole == m_whole &&
+                                 (value.whole ? value.integer == m_integer
+                                              : std::memcmp(&value.number, &m_number, sizeof m_number) == 0));
+    if (same)
+        return m_text;
+    m_kind = value.kind;
+    if (value.kind == ReplyValue::Kind::Text) {
+        m_bytes.assign(value.text);
+        m_text = textOf(value.text);
+    } else {
+        m_whole = value.whole;
+        m_integer = value.integer;
+        m_number = value.number;
+        m_text = numberText(value);
+    }
+    return m_text;
+}
 
 QJsonValue ReplyValue::toJsonValue() const {
     switch (kind) {
@@ -91,13 +125,10 @@ std::optional<qint64> integer(const QJsonValue& value) {
 std::optional<QString> text(const ReplyValue& value) {
     switch (value.kind) {
     case ReplyValue::Kind::Text:
-        return textOf(value.text);
+    case ReplyValue::Kind::Number:
+        return textOf(value);
     case ReplyValue::Kind::Bool:
         return value.boolean ? QStringLiteral("1") : QStringLiteral("0");
-    case ReplyValue::Kind::Number:
-        if (value.whole)
-            return QString::number(value.integer);
-        return QString::number(value.number, 'f', QLocale::FloatingPointShortest);
     default:
         return std::nullopt;
     }
@@ -106,7 +137,7 @@ std::optional<QString> text(const ReplyValue& value) {
 std::optional<qint64> integer(const ReplyValue& value) {
     switch (value.kind) {
     case ReplyValue::Kind::Text:
-        return integerFromText(textOf(value.text));
+        return integerFromText(textOf(value));
     case ReplyValue::Kind::Bool:
         return value.boolean ? 1 : 0;
     case ReplyValue::Kind::Number:

@@ -3,7 +3,10 @@
 #include <QJsonValue>
 #include <QString>
 #include <optional>
+#include <string>
 #include <string_view>
+
+class TextMemo;
 
 // One value of a reply read straight from its text, without building the document: a scalar as
 // the parser found it, an array or object only as QJsonValue and only where a field asked for it.
@@ -20,8 +23,28 @@ struct ReplyValue {
     std::string_view text;
     // Arrays and objects that were kept; otherwise null.
     QJsonValue json;
+    // Where the field's last text is kept, so that a value equal to the last gives the same
+    // text; none when every value is converted afresh.
+    TextMemo* memo = nullptr;
 
     QJsonValue toJsonValue() const;
+};
+
+// The text of one field's last value in a list of records. Lists repeat a field's value from
+// record to record (the shop, the category, a price); records that share the text share its
+// storage, so a large reply neither allocates nor frees a copy per record.
+class TextMemo {
+public:
+    // The value's text (a text or a number, as RecordValue::text makes it).
+    const QString& text(const ReplyValue& value);
+
+private:
+    ReplyValue::Kind m_kind = ReplyValue::Kind::Null;
+    bool m_whole = false;
+    qint64 m_integer = 0;
+    double m_number = 0;
+    std::string m_bytes;
+    QString m_text;
 };
 
 // How a reply value becomes a record's text or integer. Both record families use these, so a

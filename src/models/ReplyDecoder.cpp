@@ -35,12 +35,41 @@ constexpr double kInt64Bound = 9223372036854775808.0;
 // Returns false wherever the text is not read the way QJsonDocument reads it, or is no JSON.
 class Reader {
 public:
+    explicit Reader(const char* end) : m_end(end) {}
+
     bool list(std::string_view path[], size_t levels, ondemand::object top, RecordSink& sink,
               QJsonObject* rest) {
         return find(top, path, levels, 0, sink, rest);
     }
 
 private:
+    // A string's text straight from the reply where it holds no escape, as nearly every key and
+    // most texts do; unescaping would copy it. Parsing has already checked the whole text's UTF-8
+    // and that no string holds a control character, so an escape is all that unescaping would
+    // change or refuse. start is just after the opening quote.
+    bool plain(const char* start, std::string_view& out) const {
+        for (const char* at = start; at < m_end; ++at) {
+            if (*at == '"') {
+                out = std::string_view(start, size_t(at - start));
+                return true;
+            }
+            if (*at == '\\')
+                return false;
+        }
+        return false;
+    }
+
+    bool key(ondemand::field& field, std::string_view& out) const {
+        return plain(field.key().raw(), out) || !field.unescaped_key().get(out);
+    }
+
+    bool text(ondemand::value& value, std::string_view& out) const {
+        if (!plain(value.raw_json_token().data() + 1, out))
+            return !value.get_string().get(out);
+        ondemand::raw_json_string consumed;
+        return !value.get_raw_json_string().get(consumed);
+    }
+
     // rest, when given, receives every other key of the object as the document has it, and the
     // path key's object with its own rest; the list itself is left out.
     bool find(ondemand::object object, std::string_view path[], size_t levels, int depth, RecordSink& sink,
@@ -49,7 +78,7 @@ private:
         for (auto result : object) {
             ondemand::field field;
             std::string_view key;
-            if (std::move(result).get(field) || field.unescaped_key().get(key))
+            if (std::move(result).get(field) || !this->key(field, key))
                 return false;
             ondemand::value value = field.value();
             if (key != path[0]) {
@@ -121,7 +150,7 @@ private:
         for (auto result : object) {
             ondemand::field field;
             std::string_view key;
-            if (std::move(result).get(field) || field.unescaped_key().get(key))
+            if (std::move(result).get(field) || !this->key(field, key))
                 return false;
             ondemand::value value = field.value();
             const int slot = keys.find(key, previous);
@@ -156,7 +185,7 @@ private:
             return number(value, out);
         case ondemand::json_type::string:
             out.kind = ReplyValue::Kind::Text;
-            return !value.get_string().get(out.text);
+            return text(value, out.text);
         case ondemand::json_type::boolean:
             out.kind = ReplyValue::Kind::Bool;
             return !value.get_bool().get(out.boolean);
@@ -237,7 +266,7 @@ private:
                 ondemand::field field;
                 std::string_view key;
                 QJsonValue item;
-                if (std::move(result).get(field) || field.unescaped_key().get(key) ||
+                if (std::move(result).get(field) || !this->key(field, key) ||
                     !walk(field.value(), depth + 1, out ? &item : nullptr))
                     return false;
                 if (out)
@@ -254,6 +283,8 @@ private:
             *out = scalar.toJsonValue();
         return true;
     }
+
+    const char* m_end;
 };
 
 // The parser and a padded copy of the text are kept between replies: their buffers are as large
@@ -284,10 +315,11 @@ Outcome decodeList(QByteArrayView json, std::initializer_list<std::string_view> 
     thread_local Buffers buffers;
     ondemand::document document;
     ondemand::object top;
-    if (buffers.parser.iterate(buffers.copy(json)).get(document) || document.get_object().get(top))
+    const padded_string_view text = buffers.copy(json);
+    if (buffers.parser.iterate(text).get(document) || document.get_object().get(top))
         return Outcome::LeftToDocument;
     std::vector<std::string_view> keys(path);
-    if (!Reader().list(keys.data(), keys.size(), top, sink, rest))
+    if (!Reader(text.data() + text.size()).list(keys.data(), keys.size(), top, sink, rest))
         return Outcome::LeftToDocument;
     // The whole text is one object: anything after it is no JSON document.
     const char* after = nullptr;

@@ -75,6 +75,7 @@ public:
         m_record = std::make_shared<T>();
         m_present.assign(size_t(shape().index.size()), false);
         m_values.resize(size_t(shape().index.size()));
+        m_memos.resize(size_t(shape().index.size()));
         m_others.clear();
     }
 
@@ -84,6 +85,7 @@ public:
             return;
         }
         // A key given twice: the last value counts, as in the document.
+        value.memo = &m_memos[size_t(slot)];
         m_values[size_t(slot)] = std::move(value);
         m_present[size_t(slot)] = true;
     }
@@ -165,8 +167,10 @@ private:
         const auto& table = record.propertyTable();
         const KeyIndex& index = shape().index;
         const auto& entryOf = shape().entryOf;
-        std::stable_sort(m_others.begin(), m_others.end(),
-                         [](const Other& a, const Other& b) { return a.key < b.key; });
+        // Most records have one such key or none, and sorting takes a buffer even for one.
+        if (m_others.size() > 1)
+            std::stable_sort(m_others.begin(), m_others.end(),
+                             [](const Other& a, const Other& b) { return a.key < b.key; });
         auto fillBefore = [&](const std::string_view* limit) {
             for (int slot = 0; slot < index.size(); ++slot) {
                 if (m_present[size_t(slot)] && (!limit || index.key(slot).compare(*limit) < 0)) {
@@ -179,15 +183,32 @@ private:
             if (i + 1 < m_others.size() && m_others[i + 1].key == m_others[i].key)
                 continue;
             fillBefore(&m_others[i].key);
-            record.setValueForUndefinedKey(
-                m_others[i].value.toJsonValue(),
-                QString::fromUtf8(m_others[i].key.data(), qsizetype(m_others[i].key.size())));
+            record.setValueForUndefinedKey(m_others[i].value.toJsonValue(), otherKey(m_others[i].key));
         }
         fillBefore(nullptr);
     }
 
+    // The records of a list mostly give the same keys: each is made a QString once. A reply of
+    // ever new keys makes each anew once the few remembered are taken.
+    const QString& otherKey(std::string_view key) {
+        for (const auto& [utf8, text] : m_otherKeys) {
+            if (utf8 == key)
+                return text;
+        }
+        QString text = QString::fromUtf8(key.data(), qsizetype(key.size()));
+        if (m_otherKeys.size() == kOtherKeysKept)
+            m_otherKeys.pop_back();
+        m_otherKeys.insert(m_otherKeys.begin(), {std::string(key), std::move(text)});
+        return m_otherKeys.front().second;
+    }
+
+    static constexpr size_t kOtherKeysKept = 16;
+
     std::shared_ptr<T> m_record;
     std::vector<ReplyValue> m_values;
+    // Per slot: equal values of a key share their text across the records of the list.
+    std::vector<TextMemo> m_memos;
+    std::vector<std::pair<std::string, QString>> m_otherKeys;
     std::vector<bool> m_present;
     std::vector<Other> m_others;
 };

@@ -101,6 +101,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Simple records see their keys sorted: "cityId" comes before "id", "id" before "onlyId".
         ReplyCase{"keys that fill one field",
                   R"({"onlyId":"o","id":"i","cityId":"c"},{"id":"i","onlyId":"o"})", true},
+        // Records of a list share the text of a value repeated from one to the next; a value that
+        // changes, or comes as another kind, must still land as its own text.
+        ReplyCase{"values repeated from record to record",
+                  R"({"shopId":7,"goodsName":"a","standard":"500g","count":"3","goodsInPrice":12.5},
+                   {"shopId":7,"goodsName":"a","standard":"500g","count":"3","goodsInPrice":12.5},
+                   {"shopId":"7","goodsName":"a\u0062","standard":null,"count":3,"goodsInPrice":"12.5"},
+                   {"shopId":8,"goodsName":"ab","standard":"500g","count":"x","goodsInPrice":12.50},
+                   {"shopId":7.5,"goodsName":"a","goodsInPrice":1.25e1})",
+                  true},
         ReplyCase{"nested lists", R"({"id":1,"childList":[{"id":2,"name":"n","childList":[{"id":3}]},7],
                    "detailList":[{"id":4,"num":2},{"id":5,"num":"x"}],"amount":88.8})",
                   true},
