@@ -24,5 +24,7 @@ if [[ "$preset" == asan ]]; then
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
 # A few widget tests wait on timers and replies; on a loaded machine one may miss its moment, so a
-# failing test gets two more runs and must then pass.
-ctest --preset "$preset" -j"$(nproc)" --repeat until-pass:3
+# failing test gets two more runs and must then pass. Every run is in the log, so a test that needed
+# another shows there. Many tests spend part of their time waiting on a server or a web page, so one
+# more test than there are cores keeps the cores busy.
+ctest --preset "$preset" -j"$(($(nproc) + 1))" --repeat until-pass:3

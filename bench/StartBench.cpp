@@ -142,6 +142,14 @@ int main(int argc, char** argv) {
     const QString dir = QCoreApplication::applicationDirPath();
     const std::string bare = (dir + "/yl_bare_window").toStdString();
     const std::string yuelin = (dir + "/yl_app_start").toStdString();
+    // `--prepare DIR` only writes a returning customer's files into DIR and prints the environment a
+    // single start of the app needs, so that one start can be profiled on its own.
+    if (argc > 2 && std::string(argv[1]) == "--prepare") {
+        Paths::setRoot(QString::fromLocal8Bit(argv[2]));
+        fillCaches();
+        std::printf("export YL_BENCH_ROOT=%s YL_BENCH_BANNERS=%d YL_BENCH_GOODS=%d\n", argv[2], kBanners, kGoods);
+        return 0;
+    }
     const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
 
     QTemporaryDir root;

@@ -19,10 +19,44 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 work=$(mktemp -d)
 mkdir -p build-asan/artifacts
 trap 'rm -rf "$work"' EXIT
-for target in "${targets[@]}"; do
-  echo "== $target (${seconds}s) =="
+# The targets run side by side, as many at a time as there are cores, each for its full time; each
+# one's report is printed whole once it ends.
+fuzz() {
+  local target=$1
   mkdir -p "$work/$target"
   cp -r "fuzz/corpus/$target/." "$work/$target/"
   build-asan/fuzz/$target "$work/$target" -artifact_prefix="build-asan/artifacts/$target-" \
-    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
+    >"$work/$target.log" 2>&1
+}
+report() {
+  local target=$1 status=$2
+  echo "== $target (${seconds}s) =="
+  cat "$work/$target.log"
+  if [[ $status -ne 0 ]]; then
+    echo "== $target failed ($status) =="
+    failed=1
+  fi
+}
+failed=0
+slots=$(nproc)
+pids=()
+names=()
+for target in "${targets[@]}"; do
+  fuzz "$target" &
+  pids+=($!)
+  names+=("$target")
+  if [[ ${#pids[@]} -ge $slots ]]; then
+    status=0
+    wait "${pids[0]}" || status=$?
+    report "${names[0]}" "$status"
+    pids=("${pids[@]:1}")
+    names=("${names[@]:1}")
+  fi
 done
+for i in "${!pids[@]}"; do
+  status=0
+  wait "${pids[$i]}" || status=$?
+  report "${names[$i]}" "$status"
+done
+exit "$failed"

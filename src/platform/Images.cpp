@@ -1,9 +1,15 @@
 #include "platform/Images.h"
 
+#include "platform/Paths.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QSaveFile>
 #include <QSvgRenderer>
 
 namespace {
@@ -25,13 +31,74 @@ QPixmap canvas(const QSize& logicalSize, qreal ratio) {
     return pixmap;
 }
 
+// Parsing and drawing an SVG (with the text some of them hold) costs the start more than the rest
+// of the first frame's pictures, and a dozen of them make that frame. So the pixels of every
+// drawing are kept under the caches folder, named by everything that decides them (the picture's
+// bytes, the size asked for, the screen's ratio, the Qt that drew them), and read back exactly as
+// they were drawn at the next start. A file that is missing or does not read back whole is drawn
+// again; one that cannot be written costs only the next start its time.
+constexpr quint32 kRenderingMagic = 0x594c5231; // "YLR1"
+
+QString renderingPath(const QByteArray& svg, const QSize& size, qreal ratio) {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(svg);
+    hash.addData(
+        QStringLiteral("|%1x%2@%3|" QT_VERSION_STR).arg(size.width()).arg(size.height()).arg(ratio).toUtf8());
+    return Paths::caches() + QStringLiteral("/renderings/") + QString::fromLatin1(hash.result().toHex());
+}
+
+QImage readRendering(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QDataStream in(&file);
+    quint32 magic = 0;
+    qint32 width = 0, height = 0;
+    double ratio = 0;
+    in >> magic >> width >> height >> ratio;
+    if (in.status() != QDataStream::Ok || magic != kRenderingMagic || width <= 0 || height <= 0 || ratio <= 0)
+        return {};
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull() || file.bytesAvailable() != image.sizeInBytes() ||
+        in.readRawData(reinterpret_cast<char*>(image.bits()), int(image.sizeInBytes())) !=
+            image.sizeInBytes())
+        return {};
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+void writeRendering(const QString& path, const QPixmap& pixmap) {
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    Paths::caches(); // makes the owner-only folder the renderings sit in
+    QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    QDataStream out(&file);
+    out << kRenderingMagic << qint32(image.width()) << qint32(image.height())
+        << double(pixmap.devicePixelRatio());
+    out.writeRawData(reinterpret_cast<const char*>(image.constBits()), int(image.sizeInBytes()));
+    if (out.status() == QDataStream::Ok)
+        file.commit();
+}
+
 QPixmap renderSvg(const QString& path, const QSize& size, qreal ratio) {
-    QSvgRenderer renderer(path);
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray svg = source.readAll();
+    const QString rendering = renderingPath(svg, size, ratio);
+    if (QImage kept = readRendering(rendering); !kept.isNull())
+        return QPixmap::fromImage(std::move(kept));
+    QSvgRenderer renderer(svg);
     if (!renderer.isValid())
         return {};
     QPixmap pixmap = canvas(size.isValid() ? size : renderer.defaultSize(), ratio);
-    QPainter painter(&pixmap);
-    renderer.render(&painter, QRectF(QPointF(0, 0), pixmap.deviceIndependentSize()));
+    {
+        QPainter painter(&pixmap);
+        renderer.render(&painter, QRectF(QPointF(0, 0), pixmap.deviceIndependentSize()));
+    }
+    writeRendering(rendering, pixmap);
     return pixmap;
 }
 

@@ -2,8 +2,8 @@
 
 #include "platform/ScrollView.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 
 RefreshControl::RefreshControl(std::function<void()> refreshingBlock, const QString& objectName,
                                QWidget* parent)
@@ -13,9 +13,14 @@ RefreshControl::RefreshControl(std::function<void()> refreshingBlock, const QStr
     m_label->setTextFormat(Qt::PlainText);
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setStyleSheet(QStringLiteral("color: #747474; font-size: 14px; font-weight: bold;"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_label);
+}
+
+// The label fills the control by hand rather than by a layout: a layout measures the text when
+// the control is shown, and a header shown above the content would load its bold font for the
+// first frame of every list, though nobody sees it before pulling.
+void RefreshControl::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_label->setGeometry(QRect(QPoint(0, 0), event->size()));
 }
 
 QString RefreshControl::stateText() const {

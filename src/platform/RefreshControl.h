@@ -21,6 +21,7 @@ protected:
     void setStateText(const QString& text);
     void runRefreshingBlock();
     ScrollView* scrollView() const;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend class ScrollView;

@@ -717,18 +717,7 @@ void HomeViewController::checkMoreProduct() {
 void HomeViewController::setupNavigationItem() {
     m_communityNameInNav = new CommunityNameShowView(this);
     m_communityNameInNav->hide();
-    m_alertView = new VLAlertView(QStringLiteral("切换小区会清空当前购物车"), QStringLiteral("取消"),
-                                  QStringLiteral("继续"));
-    m_alertView->setObjectName(QStringLiteral("communitySwitchAlert"));
-    m_alertView->setDeletesOnHide(false);
     QPointer<HomeViewController> self(this);
-    m_alertView->setButtonClick([self](int button) {
-        if (!self || button != 1)
-            return;
-        CacheManager::sharedInstance().homeViewHotSaleGoodsData(makeRecordList<PFHotGoodsModel>());
-        CartService::emptyForCommunitySwitch();
-        self->pushFromTab(new CHooseCityViewController);
-    });
     m_communityNameInNav->setBlcok([self] {
         if (self)
             self->changeCommunity();
@@ -740,8 +729,22 @@ void HomeViewController::setupNavigationItem() {
 
 void HomeViewController::changeCommunity() {
     if (!Global::sharedInstance().shoppingCartDataArr->isEmpty()) {
-        if (m_alertView)
-            m_alertView->show();
+        // Made on the first switch, not with the tab: laying out its text costs the start a font.
+        if (!m_alertView) {
+            m_alertView = new VLAlertView(QStringLiteral("切换小区会清空当前购物车"), QStringLiteral("取消"),
+                                          QStringLiteral("继续"));
+            m_alertView->setObjectName(QStringLiteral("communitySwitchAlert"));
+            m_alertView->setDeletesOnHide(false);
+            QPointer<HomeViewController> self(this);
+            m_alertView->setButtonClick([self](int button) {
+                if (!self || button != 1)
+                    return;
+                CacheManager::sharedInstance().homeViewHotSaleGoodsData(makeRecordList<PFHotGoodsModel>());
+                CartService::emptyForCommunitySwitch();
+                self->pushFromTab(new CHooseCityViewController);
+            });
+        }
+        m_alertView->show();
         return;
     }
     CartService::emptyForCommunitySwitch();

@@ -54,6 +54,9 @@ public:
         };
         m_server.Get(".*", handle);
         m_server.Post(".*", handle);
+        // The client keeps its connection open; a server that kept it too would hold its stop for
+        // the whole keep-alive time, five seconds in every test.
+        m_server.set_keep_alive_max_count(1);
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running())
@@ -385,7 +388,7 @@ TEST_F(ChatDemoTest, AUserComesFromTheDatabaseFromTheServerOrAsAPlaceholder) {
     const QString hostile = QStringLiteral("1' OR '1'='1");
     EXPECT_EQ(lookUp(hostile)->name, "name" + hostile);
 
-    backend.server().stop();
+    backend.stop();
     EXPECT_EQ(lookUp("4")->name, "name4") << "a transport failure gets the placeholder too";
 }
 
@@ -423,7 +426,7 @@ TEST_F(ChatDemoTest, FriendsKeepOnlyAcceptedOnesWriteBothTablesAndFallBackToTheS
     EXPECT_EQ(idsOf(database.getAllFriends()), (QStringList{"2", "3"})) << "the old friends are gone";
     EXPECT_EQ(idsOf(database.getAllUserInfo()), (QStringList{"2", "3"}));
 
-    backend.server().stop();
+    backend.stop();
     QStringList fallback;
     for (const auto& user : friends())
         fallback << user->userId;

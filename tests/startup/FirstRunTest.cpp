@@ -20,20 +20,9 @@
 
 namespace {
 
-// The shared API and chat clients read their hosts once, so one back-end serves the whole run.
-BackendServer& backend() {
-    static BackendServer* server = [] {
-        auto* made = new BackendServer;
-        qputenv("VL_API_BASE", made->baseUrl().toUtf8());
-        qputenv("VL_CHAT_HOST", QByteArray("127.0.0.1:") + QByteArray::number(made->server().chatPort()));
-        return made;
-    }();
-    return *server;
-}
-
 class FirstRunTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(backend().isRunning()); }
+    void SetUp() override { ASSERT_TRUE(BackendServer::shared().isRunning()); }
     void TearDown() override {
         ChatClient::sharedClient().disconnect();
         m_app.reset();
@@ -79,6 +68,7 @@ TEST_F(FirstRunTest, GuideThenALoginThatOutlivesARestart) {
 
     ui_test::typeText(ui_test::find<QLineEdit>(login, "phoneTextField"), QStringLiteral("13800000000"));
     ui_test::click(ui_test::find<QPushButton>(login, "getVerifyButton"));
+    ASSERT_TRUE(BackendServer::shared().waitForSmsCode(QStringLiteral("13800000000")));
     ui_test::typeText(ui_test::find<QLineEdit>(login, "verifyTextField"),
                       QString::fromLatin1(BackendServer::kSmsCode));
     auto* loginButton = ui_test::find<QPushButton>(login, "loginButton");

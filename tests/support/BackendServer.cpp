@@ -1,6 +1,7 @@
 #include "BackendServer.h"
 
 #include "Db.h"
+#include "TestServer.h"
 
 #include <QTest>
 #include <mutex>
@@ -16,6 +17,11 @@ BackendServer::BackendServer() {
 }
 
 BackendServer::~BackendServer() {
+    stop();
+}
+
+void BackendServer::stop() {
+    dropIdleClientConnections();
     m_server->stop();
 }
 

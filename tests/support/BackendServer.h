@@ -24,6 +24,9 @@ public:
     int port() const { return m_server->port(); }
     QString baseUrl() const { return m_server->baseUrl(); }
     DevServer& server() { return *m_server; }
+    // Stops the back-end at once, as a server that goes away does: the app's idle connections are
+    // closed first, so the stop does not wait out their keep-alive time.
+    void stop();
     void setFault(const std::string& path, std::optional<Fault> fault) {
         m_server->setFault(path, std::move(fault));
     }

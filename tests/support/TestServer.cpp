@@ -1,6 +1,8 @@
 #include "TestServer.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
 #include <QTest>
 #include <chrono>
 #include <httplib.h>
@@ -58,6 +60,9 @@ TestServer::TestServer() : m_server(std::make_unique<httplib::Server>()) {
     };
     m_server->Post(".*", handle);
     m_server->Get(".*", handle);
+    // One request per connection: a stop waits for every connection a client keeps open until its
+    // keep-alive time runs out, and the web engine's connections are out of the test's reach.
+    m_server->set_keep_alive_max_count(1);
     m_port = m_server->bind_to_any_port("127.0.0.1");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     // Stopping a server that has not begun listening hangs the join: wait until it really is.
@@ -71,6 +76,7 @@ TestServer::~TestServer() {
 
 void TestServer::stop() {
     if (m_thread.joinable()) {
+        dropIdleClientConnections();
         m_server->stop();
         m_thread.join();
     }
@@ -128,4 +134,11 @@ void TestServer::clearRequests() {
 bool TestServer::waitForRequests(size_t count, const std::string& path, int timeoutMs) const {
     return QTest::qWaitFor(
         [&] { return (path.empty() ? requests().size() : requestsTo(path).size()) >= count; }, timeoutMs);
+}
+
+void dropIdleClientConnections() {
+    if (!QCoreApplication::instance())
+        return;
+    for (auto* manager : QCoreApplication::instance()->findChildren<QNetworkAccessManager*>())
+        manager->clearConnectionCache();
 }

@@ -75,3 +75,8 @@ private:
     std::map<std::string, Handler> m_handlers;
     std::vector<Request> m_log;
 };
+
+// Closes the idle connections that the app's HTTP clients keep to any server. A server that stops
+// waits for each kept connection until its keep-alive time runs out (five seconds for the sample
+// back-end); closed from the client's side first, it stops at once.
+void dropIdleClientConnections();
