@@ -218,9 +218,14 @@ void Window::placeUnderOverlays(QWidget* widget) {
 }
 
 void Window::updateOverlayLayer() {
+    // The layer spans the whole window and takes every tap in it, so it stands only while an overlay
+    // is shown: one that is made but hidden (the progress HUD is made by its first hide too) must
+    // leave the screens below tappable.
     const auto overlays = m_overlayLayer->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    m_overlayLayer->setVisible(!overlays.isEmpty());
-    if (!overlays.isEmpty())
+    const bool shown =
+        std::any_of(overlays.cbegin(), overlays.cend(), [](QWidget* w) { return !w->isHidden(); });
+    m_overlayLayer->setVisible(shown);
+    if (shown)
         m_overlayLayer->raise();
 }
 
@@ -238,12 +243,24 @@ void Window::resizeEvent(QResizeEvent* event) {
 bool Window::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_overlayLayer &&
         (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved)) {
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        // An overlay's own showing and hiding moves the layer too.
+        if (event->type() == QEvent::ChildAdded)
+            child->installEventFilter(this);
+        else
+            child->removeEventFilter(this);
         // ChildAdded comes before the child is fully a widget child; look once the event is done.
         QMetaObject::invokeMethod(this, &Window::updateOverlayLayer, Qt::QueuedConnection);
-        if (event->type() == QEvent::ChildAdded &&
-            static_cast<QChildEvent*>(event)->child()->isWidgetType()) {
+        if (event->type() == QEvent::ChildAdded && child->isWidgetType()) {
             m_overlayLayer->show();
             m_overlayLayer->raise();
+        }
+    } else if (watched != m_overlayLayer && watched->parent() == m_overlayLayer) {
+        if (event->type() == QEvent::ShowToParent) {
+            m_overlayLayer->show();
+            m_overlayLayer->raise();
+        } else if (event->type() == QEvent::HideToParent) {
+            QMetaObject::invokeMethod(this, &Window::updateOverlayLayer, Qt::QueuedConnection);
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -28,8 +28,8 @@ public:
     void makeKeyAndVisible();
     bool isKeyAndVisible() const { return m_keyAndVisible; }
 
-    // Full-window parent of overlays; shown only while it holds one, so that it never swallows
-    // clicks meant for the screens.
+    // Full-window parent of overlays; shown only while one of them is shown, so that it never
+    // swallows clicks meant for the screens.
     QWidget* overlayLayer() const { return m_overlayLayer; }
 
     // The presented screens, bottom first (the root not included).

@@ -109,3 +109,40 @@ TEST_F(WindowOverlayTest, AnOverlayThatStaysCanBeShownAgain) {
     ui_test::click(popup->button);
     EXPECT_EQ(popup->taps, 2);
 }
+
+// A pop-up that is made but not shown (the progress HUD is made on its first use, a hide included)
+// sits in the overlay layer hidden; the screen below must still take taps, through the window as a
+// real tap reaches it.
+TEST_F(WindowOverlayTest, OnlyAShownOverlayTakesTheTapsOfTheScreenBelow) {
+    auto* root = screen("root");
+    window()->setRootViewController(root);
+    auto* button = new QPushButton("下一步", root);
+    button->setGeometry(100, 600, 175, 44);
+    button->show();
+    int taps = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++taps; });
+    auto tapButton = [&] {
+        const QPoint at = button->mapTo(window(), button->rect().center());
+        QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {}, at);
+        ui_test::settle();
+    };
+
+    auto* hidden = new QWidget(window()->overlayLayer());
+    hidden->setGeometry(window()->rect());
+    ui_test::settle();
+    tapButton();
+    EXPECT_EQ(taps, 1);
+    EXPECT_FALSE(window()->overlayLayer()->isVisible());
+
+    hidden->show();
+    ui_test::settle();
+    EXPECT_TRUE(window()->overlayLayer()->isVisible());
+    tapButton();
+    EXPECT_EQ(taps, 1) << "a shown overlay covers the screen";
+
+    hidden->hide();
+    ui_test::settle();
+    tapButton();
+    EXPECT_EQ(taps, 2);
+    delete hidden;
+}
