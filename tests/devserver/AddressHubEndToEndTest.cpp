@@ -14,6 +14,7 @@
 #include "platform/TableView.h"
 #include "platform/Window.h"
 #include "support/BackendServer.h"
+#include "support/SharedApiServer.h"
 #include "support/UiTest.h"
 #include "ui/VLAlertView.h"
 
@@ -62,6 +63,11 @@ protected:
                 found = sheet;
         return found;
     }
+    // The login and the hub each load the address lists. A customer edits once they are shown; a
+    // list still on its way would come in after the edit and show the list as it was before it.
+    static bool listsLoaded() {
+        return ui_test::waitFor([] { return !shared_api::SettleAtTestEnd::inFlight(); }, 10000);
+    }
     template <class T> T* editor() {
         ui_test::settle();
         return qobject_cast<T*>(nav->topViewController());
@@ -90,6 +96,7 @@ TEST_F(AddressHubEndToEnd, AServiceAddressIsAddedChangedAndDeleted) {
     auto& addresses = *Global::sharedInstance().user->addressList;
     ASSERT_TRUE(ui_test::waitFor([] { return !Global::sharedInstance().currentCounties->isEmpty(); }, 10000));
     ui_test::click(hub->serviceButton());
+    ASSERT_TRUE(listsLoaded());
     const qsizetype before = addresses.size();
 
     ui_test::click(hub->serviceAddressVC()->addView());
@@ -130,6 +137,7 @@ TEST_F(AddressHubEndToEnd, ADeliveryAddressIsAddedInAPickedCommunityChangedAndDe
     auto& addresses = *Global::sharedInstance().user->superMarketAddress;
     ASSERT_TRUE(
         ui_test::waitFor([&] { return hub->smAddressVC()->tableView()->numberOfRows(0) > 0; }, 10000));
+    ASSERT_TRUE(listsLoaded());
     const qsizetype before = addresses.size();
 
     ui_test::click(hub->smAddressVC()->addView());
