@@ -1,5 +1,6 @@
 #include "orders/OrderListViewController.h"
 
+#include "api/NetworkManager.h"
 #include "platform/TableView.h"
 #include "ui/ListTipView.h"
 #include "ui/PlainLabel.h"
@@ -39,10 +40,6 @@ void OrderListViewController::resizeEvent(QResizeEvent* event) {
     }
     if (tableView)
         tableView->setGeometry(tableFrame());
-}
-
-bool OrderListViewController::isSuccess(const QJsonObject& reply) {
-    return reply.value(QLatin1String("code")).toString() == QLatin1String("000000");
 }
 
 void OrderListViewController::showTipView(QWidget* view) {
@@ -86,7 +83,7 @@ void OrderListViewController::loadFailed() {
 
 void OrderListViewController::firstPageArrived(const QJsonObject& reply,
                                                const std::function<void()>& replaceRows) {
-    if (isSuccess(reply)) {
+    if (NetworkManager::succeeded(reply)) {
         replaceRows();
         showRowsOrNoOrders();
     }
@@ -99,7 +96,7 @@ void OrderListViewController::nextPageArrived(const QJsonObject& reply,
                                               const std::function<int()>& appendRows) {
     RefreshFooter* footer = tableView->refreshFooter();
     footer->endRefreshing();
-    if (!isSuccess(reply))
+    if (!NetworkManager::succeeded(reply))
         return;
     const int appended = appendRows();
     // Rows that come into an empty list cover its tip view.

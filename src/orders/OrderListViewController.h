@@ -41,8 +41,6 @@ protected:
     virtual int rowCount() const = 0;
     bool hasRows() const { return rowCount() > 0; }
 
-    static bool isSuccess(const QJsonObject& reply);
-
     // A whole list's reply: the rows are replaced on success, a refusal is told; the rows stay
     // otherwise.
     void listArrived(const QJsonObject& reply, const std::function<void()>& replaceRows);

@@ -2,6 +2,7 @@
 
 #include "api/NetworkManager.h"
 #include "member/PaymentChooseView.h"
+#include "orders/CancelOrderQuestion.h"
 #include "orders/SuperCategoryTableViewCell.h"
 #include "platform/Application.h"
 #include "platform/Images.h"
@@ -339,14 +340,11 @@ TableViewCell* SMOrderDetailViewController::cellForRow(TableView& table, const I
 }
 
 void SMOrderDetailViewController::cancelOrderItemClick() {
-    auto* alert =
-        new VLAlertView(QStringLiteral("确定取消订单？"), QStringLiteral("取消"), QStringLiteral("确定"));
     QPointer<SMOrderDetailViewController> self(this);
-    alert->setButtonClick([self](int index) {
-        if (self && index == 1)
+    askToCancelOrder([self] {
+        if (self)
             self->cancelOrder();
     });
-    alert->show();
 }
 
 void SMOrderDetailViewController::cancelOrder() {

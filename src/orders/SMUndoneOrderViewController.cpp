@@ -3,11 +3,11 @@
 #include "api/NetworkManager.h"
 #include "core/UserDefaultsKeys.h"
 #include "member/PaymentChooseView.h"
+#include "orders/CancelOrderQuestion.h"
 #include "orders/SMUndoneOrderViewControllerDelegate.h"
 #include "orders/SuperOrderTableViewCell.h"
 #include "platform/TableView.h"
 #include "platform/UserDefaults.h"
-#include "ui/VLAlertView.h"
 #include "ui/VLProgressHUD.h"
 
 #include <QPointer>
@@ -58,14 +58,11 @@ void SMUndoneOrderViewController::loadNewData() {
 void SMUndoneOrderViewController::cancelOrderButtonClick(qint64 orderId) {
     if (rowOfOrder(orderId) < 0 || m_cancelling.contains(orderId))
         return;
-    auto* alert =
-        new VLAlertView(QStringLiteral("确定取消订单？"), QStringLiteral("取消"), QStringLiteral("确定"));
     QPointer<SMUndoneOrderViewController> self(this);
-    alert->setButtonClick([self, orderId](int index) {
-        if (self && index == 1)
+    askToCancelOrder([self, orderId] {
+        if (self)
             self->cancelOrder(orderId);
     });
-    alert->show();
 }
 
 void SMUndoneOrderViewController::cancelOrder(qint64 orderId) {
@@ -78,7 +75,7 @@ void SMUndoneOrderViewController::cancelOrder(qint64 orderId) {
             if (!self)
                 return;
             self->m_cancelling.remove(orderId);
-            if (!isSuccess(reply)) {
+            if (!NetworkManager::succeeded(reply)) {
                 VLProgressHUD::showFailureText(QStringLiteral("取消失败"));
                 return;
             }

@@ -2,6 +2,7 @@
 
 #include "api/NetworkManager.h"
 #include "member/PaymentChooseView.h"
+#include "orders/CancelOrderQuestion.h"
 #include "orders/CategoryTableViewCell.h"
 #include "orders/ReviewServiceViewController.h"
 #include "orders/SMOrderDetailViewController.h"
@@ -15,7 +16,6 @@
 #include "ui/LoadingStatusView.h"
 #include "ui/PlainLabel.h"
 #include "ui/UIColorHex.h"
-#include "ui/VLAlertView.h"
 #include "ui/VLPhonePromptView.h"
 #include "ui/VLProgressHUD.h"
 
@@ -74,10 +74,6 @@ QPushButton* bottomButton(const QString& name, const QString& title, QWidget* pa
                        " color: white; font-size: 16px; }"));
     button->hide();
     return button;
-}
-
-bool isSuccess(const QJsonObject& reply) {
-    return reply.value(QLatin1String("code")).toString() == QLatin1String("000000");
 }
 
 // The contact row is a plain view; a tap on it asks to call the hotline.
@@ -279,7 +275,7 @@ void ServiceDetailsViewController::loadData() {
             if (!self)
                 return;
             self->m_requesting = false;
-            if (isSuccess(reply))
+            if (NetworkManager::succeeded(reply))
                 self->detailArrived(reply);
             else
                 self->loadingError();
@@ -411,14 +407,11 @@ TableViewCell* ServiceDetailsViewController::cellForRow(TableView& table, const 
 }
 
 void ServiceDetailsViewController::cancelOrderItemClick() {
-    auto* alert =
-        new VLAlertView(QStringLiteral("确定取消订单？"), QStringLiteral("取消"), QStringLiteral("确定"));
     QPointer<ServiceDetailsViewController> self(this);
-    alert->setButtonClick([self](int index) {
-        if (self && index == 1)
+    askToCancelOrder([self] {
+        if (self)
             self->cancelOrder();
     });
-    alert->show();
 }
 
 void ServiceDetailsViewController::cancelOrder() {
@@ -431,7 +424,7 @@ void ServiceDetailsViewController::cancelOrder() {
     NetworkManager::sharedInstance().cancelOrderWithOrderId(
         cancelled->orderId,
         [self, cancelled, completion](const QJsonObject& reply) {
-            if (!isSuccess(reply)) {
+            if (!NetworkManager::succeeded(reply)) {
                 VLProgressHUD::showFailureText(QStringLiteral("取消失败"));
                 return;
             }

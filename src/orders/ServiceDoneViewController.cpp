@@ -295,7 +295,7 @@ void ServiceDoneViewController::deleteOrders(const QList<qint64>& ids) {
             if (!self)
                 return;
             self->m_deleting = false;
-            if (!isSuccess(reply)) {
+            if (!NetworkManager::succeeded(reply)) {
                 VLProgressHUD::showFailureText(QStringLiteral("删除失败"));
                 return;
             }
