@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -33,9 +34,25 @@ QString textOf(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+// The digits of an integer as QString::number writes them; reply lists are mostly ids and
+// counts, and this spares the locale machinery behind QString::number.
+QString decimal(qint64 value) {
+    char16_t digits[20]; // "-9223372036854775808"
+    char16_t* const end = digits + std::size(digits);
+    char16_t* at = end;
+    quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+    do {
+        *--at = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *--at = u'-';
+    return QString(reinterpret_cast<const QChar*>(at), end - at);
+}
+
 QString numberText(const ReplyValue& value) {
     if (value.whole)
-        return QString::number(value.integer);
+        return decimal(value.integer);
     return QString::number(value.number, 'f', QLocale::FloatingPointShortest);
 }
 

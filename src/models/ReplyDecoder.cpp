@@ -32,10 +32,21 @@ constexpr int kMaxDepth = 256;
 // 2^63: doubles in [-2^63, 2^63) without a fraction are kept as 64-bit integers.
 constexpr double kInt64Bound = 9223372036854775808.0;
 
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+std::string_view trimmed(std::string_view token) {
+    while (!token.empty() && isSpace(token.back()))
+        token.remove_suffix(1);
+    return token;
+}
+
 // Returns false wherever the text is not read the way QJsonDocument reads it, or is no JSON.
 class Reader {
 public:
-    explicit Reader(const char* end) : m_end(end) {}
+    // escapes: whether the text holds a backslash anywhere; nearly no reply does.
+    Reader(const char* end, bool escapes) : m_end(end), m_escapes(escapes) {}
 
     bool list(std::string_view path[], size_t levels, ondemand::object top, RecordSink& sink,
               QJsonObject* rest) {
@@ -59,12 +70,34 @@ private:
         return false;
     }
 
-    bool key(ondemand::field& field, std::string_view& out) const {
-        return plain(field.key().raw(), out) || !field.unescaped_key().get(out);
+    // In a text without a backslash, a string ends at its first quote, and the parser has
+    // marked where every token starts, so a key or text is found without reading it byte by
+    // byte: a key ends at the quote before the colon in front of its value, a text at the last
+    // quote of its token (the token reaches up to the next mark, past any blanks).
+    bool key(ondemand::field& field, ondemand::value& value, std::string_view& out) const {
+        const char* start = field.key().raw();
+        if (!m_escapes) {
+            const char* at = value.raw_json_token().data() - 1;
+            while (at > start && isSpace(*at))
+                --at;
+            if (at > start && *at == ':') {
+                --at;
+                while (at > start && isSpace(*at))
+                    --at;
+                if (at >= start && *at == '"') {
+                    out = std::string_view(start, size_t(at - start));
+                    return true;
+                }
+            }
+        }
+        return plain(start, out) || !field.unescaped_key().get(out);
     }
 
     bool text(ondemand::value& value, std::string_view& out) const {
-        if (!plain(value.raw_json_token().data() + 1, out))
+        const std::string_view token = trimmed(value.raw_json_token());
+        if (!m_escapes && token.size() >= 2 && token.back() == '"')
+            out = token.substr(1, token.size() - 2);
+        else if (!plain(token.data() + 1, out))
             return !value.get_string().get(out);
         ondemand::raw_json_string consumed;
         return !value.get_raw_json_string().get(consumed);
@@ -78,9 +111,11 @@ private:
         for (auto result : object) {
             ondemand::field field;
             std::string_view key;
-            if (std::move(result).get(field) || !this->key(field, key))
+            if (std::move(result).get(field))
                 return false;
-            ondemand::value value = field.value();
+            ondemand::value& value = field.value();
+            if (!this->key(field, value, key))
+                return false;
             if (key != path[0]) {
                 if (!keep(value, key, depth + 1, rest))
                     return false;
@@ -111,7 +146,7 @@ private:
         return true;
     }
 
-    bool keep(ondemand::value value, std::string_view key, int depth, QJsonObject* rest) {
+    bool keep(ondemand::value& value, std::string_view key, int depth, QJsonObject* rest) {
         if (!rest)
             return skip(value, depth);
         QJsonValue kept;
@@ -121,7 +156,7 @@ private:
         return true;
     }
 
-    bool records(ondemand::value value, int depth, RecordSink& sink) {
+    bool records(ondemand::value& value, int depth, RecordSink& sink) {
         ondemand::array array;
         if (value.get_array().get(array))
             return false;
@@ -150,9 +185,11 @@ private:
         for (auto result : object) {
             ondemand::field field;
             std::string_view key;
-            if (std::move(result).get(field) || !this->key(field, key))
+            if (std::move(result).get(field))
                 return false;
-            ondemand::value value = field.value();
+            ondemand::value& value = field.value();
+            if (!this->key(field, value, key))
+                return false;
             const int slot = keys.find(key, previous);
             if (slot < 0 && !others) {
                 if (!skip(value, depth + 1))
@@ -161,17 +198,16 @@ private:
             }
             if (slot >= 0)
                 previous = slot;
-            ReplyValue read;
-            if (!this->value(value, slot < 0 || keys.keepsJson(slot), depth + 1, read))
+            if (!this->value(value, slot < 0 || keys.keepsJson(slot), depth + 1, sink.field(slot, key)))
                 return false;
-            sink.field(slot, key, read);
         }
         sink.end();
         return true;
     }
 
-    // A scalar as it is; an array or object as JSON when kept, otherwise only checked.
-    bool value(ondemand::value value, bool keepJson, int depth, ReplyValue& out) {
+    // A scalar as it is; an array or object as JSON when kept, otherwise only checked. out may
+    // hold an earlier value: whatever its kind reads is set anew.
+    bool value(ondemand::value& value, bool keepJson, int depth, ReplyValue& out) {
         ondemand::json_type type;
         if (value.type().get(type))
             return false;
@@ -198,18 +234,31 @@ private:
         return false;
     }
 
-    bool number(ondemand::value value, ReplyValue& out) {
-        std::string_view token = value.raw_json_token();
+    bool number(ondemand::value& value, ReplyValue& out) {
+        const std::string_view token = trimmed(value.raw_json_token());
+        size_t exponent = std::string_view::npos;
+        bool fraction = false;
+        for (size_t i = 0; i < token.size(); ++i) {
+            if (token[i] == 'e' || token[i] == 'E') {
+                exponent = i;
+                break;
+            }
+            fraction = fraction || token[i] == '.';
+        }
+        out.kind = ReplyValue::Kind::Number;
+        out.whole = false;
+        // Most numbers are integers written as such, which the document keeps as integers when
+        // they fit 64 bits; the parser reads those in one pass. Larger ones are read below.
+        int64_t integer = 0;
+        if (exponent == std::string_view::npos && !fraction && !value.get_int64().get(integer)) {
+            out.whole = true;
+            out.integer = integer;
+            return true;
+        }
         double number = 0;
         if (value.get_double().get(number) || !std::isfinite(number))
             return false;
-        while (!token.empty() &&
-               (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
-            token.remove_suffix(1);
-        out.kind = ReplyValue::Kind::Number;
-        const size_t exponent = token.find_first_of("eE");
-        if (exponent == std::string_view::npos && token.find('.') == std::string_view::npos) {
-            qint64 integer = 0;
+        if (exponent == std::string_view::npos && !fraction) {
             const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), integer);
             if (error == std::errc() && end == token.data() + token.size()) {
                 out.whole = true;
@@ -229,12 +278,12 @@ private:
         return true;
     }
 
-    bool json(ondemand::value value, int depth, QJsonValue& out) { return walk(value, depth, &out); }
-    bool skip(ondemand::value value, int depth) { return walk(value, depth, nullptr); }
+    bool json(ondemand::value& value, int depth, QJsonValue& out) { return walk(value, depth, &out); }
+    bool skip(ondemand::value& value, int depth) { return walk(value, depth, nullptr); }
 
     // A value read to its end and, when out is given, kept there as JSON. Every value is read,
     // never skipped over: skipping would take text for JSON that the document refuses.
-    bool walk(ondemand::value value, int depth, QJsonValue* out) {
+    bool walk(ondemand::value& value, int depth, QJsonValue* out) {
         if (depth > kMaxDepth)
             return false;
         ondemand::json_type type;
@@ -266,8 +315,10 @@ private:
                 ondemand::field field;
                 std::string_view key;
                 QJsonValue item;
-                if (std::move(result).get(field) || !this->key(field, key) ||
-                    !walk(field.value(), depth + 1, out ? &item : nullptr))
+                if (std::move(result).get(field))
+                    return false;
+                ondemand::value& value = field.value();
+                if (!this->key(field, value, key) || !walk(value, depth + 1, out ? &item : nullptr))
                     return false;
                 if (out)
                     map.insert(QString::fromUtf8(key.data(), qsizetype(key.size())), item);
@@ -285,6 +336,7 @@ private:
     }
 
     const char* m_end;
+    bool m_escapes;
 };
 
 // The parser and a padded copy of the text are kept between replies: their buffers are as large
@@ -319,7 +371,8 @@ Outcome decodeList(QByteArrayView json, std::initializer_list<std::string_view> 
     if (buffers.parser.iterate(text).get(document) || document.get_object().get(top))
         return Outcome::LeftToDocument;
     std::vector<std::string_view> keys(path);
-    if (!Reader(text.data() + text.size()).list(keys.data(), keys.size(), top, sink, rest))
+    const bool escapes = std::memchr(text.data(), '\\', text.size()) != nullptr;
+    if (!Reader(text.data() + text.size(), escapes).list(keys.data(), keys.size(), top, sink, rest))
         return Outcome::LeftToDocument;
     // The whole text is one object: anything after it is no JSON document.
     const char* after = nullptr;

@@ -49,8 +49,9 @@ public:
     // Whether keys without a slot reach the record too (with arrays and objects kept as JSON).
     virtual bool takesOtherKeys() const = 0;
     virtual void begin() = 0;
-    // slot is -1 for a key without one.
-    virtual void field(int slot, std::string_view key, ReplyValue& value) = 0;
+    // Where the key's value is to be read: slot is -1 for a key without one. The value is read
+    // straight into the place, so that a field's value is neither made nor moved anew per record.
+    virtual ReplyValue& field(int slot, std::string_view key) = 0;
     virtual void end() = 0;
 };
 
@@ -79,15 +80,16 @@ public:
         m_others.clear();
     }
 
-    void field(int slot, std::string_view key, ReplyValue& value) override {
+    ReplyValue& field(int slot, std::string_view key) override {
         if (slot < 0) {
-            m_others.push_back({key, std::move(value)});
-            return;
+            m_others.push_back({key, ReplyValue()});
+            return m_others.back().value;
         }
         // A key given twice: the last value counts, as in the document.
+        ReplyValue& value = m_values[size_t(slot)];
         value.memo = &m_memos[size_t(slot)];
-        m_values[size_t(slot)] = std::move(value);
         m_present[size_t(slot)] = true;
+        return value;
     }
 
     void end() override {
