@@ -182,6 +182,7 @@ private:
         const bool others = sink.takesOtherKeys();
         sink.begin();
         int previous = -1;
+        size_t position = 0;
         for (auto result : object) {
             ondemand::field field;
             std::string_view key;
@@ -190,7 +191,13 @@ private:
             ondemand::value& value = field.value();
             if (!this->key(field, value, key))
                 return false;
-            const int slot = keys.find(key, previous);
+            // The records of a list mostly give their keys in one order, so the key in the same
+            // place of the record before tells the slot, also of a key without one.
+            if (position == m_order.size())
+                m_order.push_back({key, keys.find(key, previous)});
+            else if (m_order[position].first != key)
+                m_order[position] = {key, keys.find(key, previous)};
+            const int slot = m_order[position++].second;
             if (slot < 0 && !others) {
                 if (!skip(value, depth + 1))
                     return false;
@@ -337,6 +344,8 @@ private:
 
     const char* m_end;
     bool m_escapes;
+    // Per place in a record: the key found there last and its slot.
+    std::vector<std::pair<std::string_view, int>> m_order;
 };
 
 // The parser and a padded copy of the text are kept between replies: their buffers are as large

@@ -106,9 +106,11 @@ private:
     struct Shape {
         KeyIndex index;
         // Mapped records: per table entry, the slot of its key. Simple records: per slot, the
-        // first table entry of that name, the one a key of the name fills.
+        // first table entry of that name, the one a key of the name fills; and the slots in the
+        // order of their keys.
         std::vector<int> slotOf;
         std::vector<int> entryOf;
+        std::vector<int> sorted;
     };
 
     struct Other {
@@ -142,7 +144,13 @@ private:
             for (const auto& property : T::keyTable())
                 slotOf.push_back(add(property.key, property.keepsJson));
         }
-        return {KeyIndex(std::move(keys), std::move(keepsJson)), std::move(slotOf), std::move(entryOf)};
+        std::vector<int> sorted(keys.size());
+        for (size_t i = 0; i < sorted.size(); ++i)
+            sorted[i] = int(i);
+        std::sort(sorted.begin(), sorted.end(),
+                  [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+        return {KeyIndex(std::move(keys), std::move(keepsJson)), std::move(slotOf), std::move(entryOf),
+                std::move(sorted)};
     }
 
     static const Shape& shape() {
@@ -167,41 +175,54 @@ private:
     void fillSimple() {
         FatherModel& record = *m_record;
         const auto& table = record.propertyTable();
-        const KeyIndex& index = shape().index;
         const auto& entryOf = shape().entryOf;
+        const auto& sorted = shape().sorted;
         // Most records have one such key or none, and sorting takes a buffer even for one.
         if (m_others.size() > 1)
             std::stable_sort(m_others.begin(), m_others.end(),
                              [](const Other& a, const Other& b) { return a.key < b.key; });
-        auto fillBefore = [&](const std::string_view* limit) {
-            for (int slot = 0; slot < index.size(); ++slot) {
-                if (m_present[size_t(slot)] && (!limit || index.key(slot).compare(*limit) < 0)) {
-                    table[size_t(entryOf[size_t(slot)])].read(record, m_values[size_t(slot)]);
-                    m_present[size_t(slot)] = false;
-                }
+        size_t next = 0;
+        auto fillBefore = [&](size_t rank) {
+            for (; next < rank; ++next) {
+                const auto slot = size_t(sorted[next]);
+                if (m_present[slot])
+                    table[size_t(entryOf[slot])].read(record, m_values[slot]);
             }
         };
         for (size_t i = 0; i < m_others.size(); ++i) {
             if (i + 1 < m_others.size() && m_others[i + 1].key == m_others[i].key)
                 continue;
-            fillBefore(&m_others[i].key);
-            record.setValueForUndefinedKey(m_others[i].value.toJsonValue(), otherKey(m_others[i].key));
+            const OtherKey& other = otherKey(m_others[i].key);
+            fillBefore(other.rank);
+            record.setValueForUndefinedKey(m_others[i].value.toJsonValue(), other.text);
         }
-        fillBefore(nullptr);
+        fillBefore(sorted.size());
     }
+
+    // A key without a slot: its text, and how many slots have keys before it.
+    struct OtherKey {
+        std::string utf8;
+        QString text;
+        size_t rank = 0;
+    };
 
     // The records of a list mostly give the same keys: each is made a QString once. A reply of
     // ever new keys makes each anew once the few remembered are taken.
-    const QString& otherKey(std::string_view key) {
-        for (const auto& [utf8, text] : m_otherKeys) {
-            if (utf8 == key)
-                return text;
+    const OtherKey& otherKey(std::string_view key) {
+        for (const OtherKey& known : m_otherKeys) {
+            if (known.utf8 == key)
+                return known;
         }
-        QString text = QString::fromUtf8(key.data(), qsizetype(key.size()));
+        const KeyIndex& index = shape().index;
+        const auto& sorted = shape().sorted;
+        const auto before = std::partition_point(sorted.begin(), sorted.end(),
+                                                 [&](int slot) { return index.key(slot) < key; });
         if (m_otherKeys.size() == kOtherKeysKept)
             m_otherKeys.pop_back();
-        m_otherKeys.insert(m_otherKeys.begin(), {std::string(key), std::move(text)});
-        return m_otherKeys.front().second;
+        m_otherKeys.insert(m_otherKeys.begin(),
+                           {std::string(key), QString::fromUtf8(key.data(), qsizetype(key.size())),
+                            size_t(before - sorted.begin())});
+        return m_otherKeys.front();
     }
 
     static constexpr size_t kOtherKeysKept = 16;
@@ -210,7 +231,7 @@ private:
     std::vector<ReplyValue> m_values;
     // Per slot: equal values of a key share their text across the records of the list.
     std::vector<TextMemo> m_memos;
-    std::vector<std::pair<std::string, QString>> m_otherKeys;
+    std::vector<OtherKey> m_otherKeys;
     std::vector<bool> m_present;
     std::vector<Other> m_others;
 };
