@@ -109,10 +109,10 @@ private:
               QJsonObject* rest) {
         bool seen = false;
         for (auto result : object) {
-            ondemand::field field;
-            std::string_view key;
-            if (std::move(result).get(field))
+            if (result.error())
                 return false;
+            ondemand::field& field = result.value_unsafe();
+            std::string_view key;
             ondemand::value& value = field.value();
             if (!this->key(field, value, key))
                 return false;
@@ -161,10 +161,10 @@ private:
         if (value.get_array().get(array))
             return false;
         for (auto result : array) {
-            ondemand::value entry;
             ondemand::json_type type;
-            if (std::move(result).get(entry) || entry.type().get(type))
+            if (result.error() || result.value_unsafe().type().get(type))
                 return false;
+            ondemand::value& entry = result.value_unsafe();
             if (type != ondemand::json_type::object) {
                 if (!skip(entry, depth + 1))
                     return false;
@@ -184,10 +184,12 @@ private:
         int previous = -1;
         size_t position = 0;
         for (auto result : object) {
-            ondemand::field field;
-            std::string_view key;
-            if (std::move(result).get(field))
+            // The field is used where the parser made it: a copy of it, read back at once from
+            // where it was just written, stalls the processor at every key.
+            if (result.error())
                 return false;
+            ondemand::field& field = result.value_unsafe();
+            std::string_view key;
             ondemand::value& value = field.value();
             if (!this->key(field, value, key))
                 return false;
@@ -302,9 +304,8 @@ private:
                 return false;
             QJsonArray list;
             for (auto result : array) {
-                ondemand::value entry;
                 QJsonValue item;
-                if (std::move(result).get(entry) || !walk(entry, depth + 1, out ? &item : nullptr))
+                if (result.error() || !walk(result.value_unsafe(), depth + 1, out ? &item : nullptr))
                     return false;
                 if (out)
                     list.append(item);
@@ -319,11 +320,11 @@ private:
                 return false;
             QJsonObject map;
             for (auto result : object) {
-                ondemand::field field;
+                if (result.error())
+                    return false;
+                ondemand::field& field = result.value_unsafe();
                 std::string_view key;
                 QJsonValue item;
-                if (std::move(result).get(field))
-                    return false;
                 ondemand::value& value = field.value();
                 if (!this->key(field, value, key) || !walk(value, depth + 1, out ? &item : nullptr))
                     return false;
