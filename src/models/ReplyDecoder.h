@@ -216,7 +216,7 @@ private:
         const KeyIndex& index = shape().index;
         const auto& sorted = shape().sorted;
         const auto before = std::partition_point(sorted.begin(), sorted.end(),
-                                                 [&](int slot) { return index.key(slot) < key; });
+                                                 [&](int slot) { return index.key(slot).compare(key) < 0; });
         if (m_otherKeys.size() == kOtherKeysKept)
             m_otherKeys.pop_back();
         m_otherKeys.insert(m_otherKeys.begin(),

@@ -89,6 +89,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "secondId":-9223372036854775809,"goodsInPrice":1.5e-7,"goodsOutPrice":0.30000000000000004,
                    "goodsInventory":123456789012345678901234567890,"count":2.9,"amount":"12.50","state":4.9e-324})",
                   true},
+        ReplyCase{"64-bit bounds", R"({"id":-9223372036854775808,"goodsId":9223372036854775807,"shopId":-1,
+                   "count":-9223372036854775808,"amount":9223372036854775807,"firstId":0})",
+                  true},
+        // Keys and texts are found from where the parser marked them, past any blanks.
+        ReplyCase{"blanks around every mark",
+                  "{ \"id\" :\t1 ,\r\n \"goodsName\"\n:\"a b\" , \"\" : \"\" ,"
+                  "\"standard\":\"\"  ,\"count\" : \"3\"\t}",
+                  true},
         ReplyCase{"booleans and wrong kinds", R"({"id":true,"goodsId":false,"shopId":[1],"firstId":{"a":1},
                    "count":"x","amount":true,"name":null,"detailList":{"no":"list"}})",
                   true},
@@ -109,6 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {"shopId":"7","goodsName":"a\u0062","standard":null,"count":3,"goodsInPrice":"12.5"},
                    {"shopId":8,"goodsName":"ab","standard":"500g","count":"x","goodsInPrice":12.50},
                    {"shopId":7.5,"goodsName":"a","goodsInPrice":1.25e1})",
+                  true},
+        // A key's slot is taken from the same place of the record before while the key is the same.
+        ReplyCase{"keys in a new order from record to record",
+                  R"({"id":1,"goodsName":"a","x":[1]},{"x":2,"goodsName":"b","id":3},{"goodsName":"c"},
+                   {"goodsName":"d","id":4,"x":5,"goodsId":6},{"id":7,"goodsName":"e","x":[8]})",
                   true},
         ReplyCase{"nested lists", R"({"id":1,"childList":[{"id":2,"name":"n","childList":[{"id":3}]},7],
                    "detailList":[{"id":4,"num":2},{"id":5,"num":"x"}],"amount":88.8})",
