@@ -42,11 +42,12 @@ struct StatementCache {
     }
 };
 
-// Short column texts by their bytes, in a fixed number of slots: a text takes the slot its hash
-// picks, replacing whatever was there, so the memo never grows. Keyed by the bytes themselves, a
-// text found is always the text asked for.
+// Short column texts by their bytes, in a fixed number of slots: a text may take either slot of
+// the pair its hash picks, replacing the older text there, so the memo never grows and two texts
+// that pick the same pair can both stay. Keyed by the bytes themselves, a text found is always
+// the text asked for.
 struct ColumnTextMemo {
-    static constexpr int kSlots = 1024;
+    static constexpr int kPairs = 512;
     // Region names run to about a dozen Chinese characters; longer texts are seldom repeated.
     static constexpr int kLongest = 39;
     struct Slot {
@@ -54,7 +55,7 @@ struct ColumnTextMemo {
         char bytes[kLongest];
         QString text;
     };
-    std::array<Slot, kSlots> table;
+    std::array<Slot, 2 * kPairs> table;
 
     static quint64 word(const char* bytes) {
         quint64 word;
@@ -68,9 +69,9 @@ struct ColumnTextMemo {
         return word;
     }
 
-    // Reads the text as a few whole words, first and last overlapping where its length is no
-    // multiple of theirs: a look-up costs a handful of instructions rather than a loop per byte.
-    static int slotOf(const char* bytes, int length) {
+    // Both read a text as a few whole words, the first and the last overlapping where its length
+    // is no multiple of theirs: a handful of instructions rather than a loop over its bytes.
+    static int pairOf(const char* bytes, int length) {
         quint64 first, last;
         if (length >= 8) {
             first = word(bytes);
@@ -87,19 +88,40 @@ struct ColumnTextMemo {
         quint64 h = first * 0x9e3779b97f4a7c15ULL ^ last * 0xc2b2ae3d27d4eb4fULL ^ quint64(length);
         h ^= h >> 29;
         h *= 0xbf58476d1ce4e5b9ULL;
-        return int((h ^ h >> 32) & (kSlots - 1));
+        return int((h ^ h >> 32) & (kPairs - 1));
+    }
+
+    static bool holds(const Slot& slot, const char* bytes, int length) {
+        if (slot.length != length)
+            return false;
+        if (length >= 8) {
+            for (int at = 0; at < length - 8; at += 8) {
+                if (word(slot.bytes + at) != word(bytes + at))
+                    return false;
+            }
+            return word(slot.bytes + length - 8) == word(bytes + length - 8);
+        }
+        if (length >= 4)
+            return halfWord(slot.bytes) == halfWord(bytes) &&
+                   halfWord(slot.bytes + length - 4) == halfWord(bytes + length - 4);
+        return slot.bytes[0] == bytes[0] && slot.bytes[length / 2] == bytes[length / 2] &&
+               slot.bytes[length - 1] == bytes[length - 1];
     }
 
     QString text(const char* bytes, int length) {
         if (length <= 0 || length > kLongest)
             return QString::fromUtf8(bytes, length);
-        Slot& slot = table[slotOf(bytes, length)];
-        if (slot.length != length || std::memcmp(slot.bytes, bytes, size_t(length)) != 0) {
-            slot.text = QString::fromUtf8(bytes, length);
-            std::memcpy(slot.bytes, bytes, size_t(length));
-            slot.length = quint8(length);
-        }
-        return slot.text;
+        Slot* pair = &table[size_t(2 * pairOf(bytes, length))];
+        if (holds(pair[0], bytes, length))
+            return pair[0].text;
+        if (holds(pair[1], bytes, length))
+            return pair[1].text;
+        // The newest text goes first and the one it displaces second, where it outlives the next.
+        pair[1] = std::move(pair[0]);
+        pair[0].text = QString::fromUtf8(bytes, length);
+        std::memcpy(pair[0].bytes, bytes, size_t(length));
+        pair[0].length = quint8(length);
+        return pair[0].text;
     }
 };
 
