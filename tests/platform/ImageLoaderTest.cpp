@@ -135,11 +135,14 @@ INSTANTIATE_TEST_SUITE_P(Urls, ImageLoaderRefusal,
 TEST_F(ImageLoaderTest, StretchingLabelsShareOnePlaceholderScaledToTheirSize) {
     QWidget page;
     page.resize(200, 200);
-    QLabel first(&page), second(&page), picture(&page);
-    for (QLabel* label : {&first, &second, &picture}) {
+    QLabel first(&page), second(&page), picture(&page), reference(&page);
+    int left = 0;
+    for (QLabel* label : {&first, &second, &picture, &reference}) {
         label->setScaledContents(true);
-        label->setGeometry(0, 0, 50, 30);
+        label->setGeometry(left, 0, 50, 30);
+        left += 50;
     }
+    reference.setPixmap(imageNamed("morentupian"));
     loader.setImage(&first, QUrl(), "morentupian");
     loader.setImage(&second, QUrl(), "morentupian");
     server.setReply("/img/tile.png", imageReply(pngOf(Qt::green)));
@@ -148,13 +151,10 @@ TEST_F(ImageLoaderTest, StretchingLabelsShareOnePlaceholderScaledToTheirSize) {
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
 
-    QLabel reference;
-    reference.setScaledContents(true);
-    reference.setPixmap(imageNamed("morentupian"));
-    reference.resize(50, 30);
-    EXPECT_EQ(first.grab().toImage(), reference.grab().toImage());
     EXPECT_EQ(first.pixmap().deviceIndependentSize().toSize(), QSize(50, 30));
     EXPECT_EQ(first.pixmap().cacheKey(), second.pixmap().cacheKey());
+    EXPECT_TRUE(first.grab().toImage() == reference.grab().toImage())
+        << "painted as the label would paint it";
     EXPECT_EQ(picture.pixmap().size(), QSize(8, 6));
 
     second.resize(40, 40);
