@@ -71,6 +71,9 @@ void DatabaseManager::initDatabase() {
     auto queue = DatabaseQueue::databaseQueueWithPath(QDir(Paths::documents()).filePath(kFileName),
                                                       DatabaseQueue::OpenMode::Immutable);
     queue->setShouldCacheStatements(true);
+    // A look-up's parent code, flags and display index are those of many other rows, and the
+    // same regions are looked up again and again.
+    queue->setShouldShareTexts(true);
     databaseQueue = queue->isOpen() ? queue : nullptr;
 }
 

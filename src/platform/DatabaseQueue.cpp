@@ -1,23 +1,127 @@
 #include "platform/DatabaseQueue.h"
 
+#include <QStringEncoder>
 #include <QUrl>
+#include <array>
+#include <cstring>
 #include <sqlite3.h>
-#include <unordered_map>
+#include <vector>
 
 struct StatementCache {
     struct Entry {
+        QString sql;
         sqlite3_stmt* statement = nullptr;
         bool inUse = false;
-    };
-    struct Hash {
-        size_t operator()(const QString& text) const { return qHash(text); }
+        // The UTF-8 of the texts bound last, which SQLite reads in place until the statement is
+        // reset; kept from use to use, so that binding a text stops allocating once they have grown.
+        std::vector<QByteArray> texts;
     };
     // Entries live on the heap so that the marks handed to result sets stay where they are.
-    std::unordered_map<QString, std::unique_ptr<Entry>, Hash> entries;
+    std::vector<std::unique_ptr<Entry>> entries;
 
     ~StatementCache() {
-        for (auto& [sql, entry] : entries)
+        for (auto& entry : entries)
             sqlite3_finalize(entry->statement);
+    }
+
+    Entry& entryFor(const QString& sql) {
+        // Callers pass the same string object for the same query, and finding it by where its
+        // characters lie is far cheaper than hashing a long SQL text. The entry's own copy keeps
+        // those characters from being freed and reused for another text.
+        for (auto& entry : entries) {
+            if (entry->sql.constData() == sql.constData() && entry->sql.size() == sql.size())
+                return *entry;
+        }
+        for (auto& entry : entries) {
+            if (entry->sql == sql)
+                return *entry;
+        }
+        entries.push_back(std::make_unique<Entry>());
+        entries.back()->sql = sql;
+        return *entries.back();
+    }
+};
+
+// Short column texts by their bytes, in a fixed number of slots: a text may take either slot of
+// the pair its hash picks, replacing the older text there, so the memo never grows and two texts
+// that pick the same pair can both stay. Keyed by the bytes themselves, a text found is always
+// the text asked for.
+struct ColumnTextMemo {
+    static constexpr int kPairs = 512;
+    // Region names run to about a dozen Chinese characters; longer texts are seldom repeated.
+    static constexpr int kLongest = 39;
+    struct Slot {
+        quint8 length = 0;
+        char bytes[kLongest];
+        QString text;
+    };
+    std::array<Slot, 2 * kPairs> table;
+
+    static quint64 word(const char* bytes) {
+        quint64 word;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
+    }
+
+    static quint32 halfWord(const char* bytes) {
+        quint32 word;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
+    }
+
+    // Both read a text as a few whole words, the first and the last overlapping where its length
+    // is no multiple of theirs: a handful of instructions rather than a loop over its bytes.
+    static int pairOf(const char* bytes, int length) {
+        quint64 first, last;
+        if (length >= 8) {
+            first = word(bytes);
+            last = word(bytes + length - 8);
+            for (int at = 8; at < length - 8; at += 8)
+                first = (first ^ word(bytes + at)) * 0x9e3779b97f4a7c15ULL;
+        } else if (length >= 4) {
+            first = halfWord(bytes);
+            last = halfWord(bytes + length - 4);
+        } else {
+            first = quint8(bytes[0]) | quint64(quint8(bytes[length / 2])) << 8;
+            last = quint8(bytes[length - 1]);
+        }
+        quint64 h = first * 0x9e3779b97f4a7c15ULL ^ last * 0xc2b2ae3d27d4eb4fULL ^ quint64(length);
+        h ^= h >> 29;
+        h *= 0xbf58476d1ce4e5b9ULL;
+        return int((h ^ h >> 32) & (kPairs - 1));
+    }
+
+    static bool holds(const Slot& slot, const char* bytes, int length) {
+        if (slot.length != length)
+            return false;
+        if (length >= 8) {
+            for (int at = 0; at < length - 8; at += 8) {
+                if (word(slot.bytes + at) != word(bytes + at))
+                    return false;
+            }
+            return word(slot.bytes + length - 8) == word(bytes + length - 8);
+        }
+        if (length >= 4)
+            return halfWord(slot.bytes) == halfWord(bytes) &&
+                   halfWord(slot.bytes + length - 4) == halfWord(bytes + length - 4);
+        return slot.bytes[0] == bytes[0] && slot.bytes[length / 2] == bytes[length / 2] &&
+               slot.bytes[length - 1] == bytes[length - 1];
+    }
+
+    QString text(const char* bytes, int length) {
+        if (length <= 0 || length > kLongest)
+            return QString::fromUtf8(bytes, length);
+        Slot* pair = &table[size_t(2 * pairOf(bytes, length))];
+        if (holds(pair[0], bytes, length))
+            return pair[0].text;
+        if (holds(pair[1], bytes, length))
+            return pair[1].text;
+        // The newest text goes first and the one it displaces second, where it outlives the next.
+        pair[1] = std::move(pair[0]);
+        pair[0].text = QString::fromUtf8(bytes, length);
+        std::memcpy(pair[0].bytes, bytes, size_t(length));
+        pair[0].length = quint8(length);
+        return pair[0].text;
     }
 };
 
@@ -34,13 +138,46 @@ void release(sqlite3_stmt* statement, bool* inUse) {
     *inUse = false;
 }
 
+void toUtf8(QStringView text, QByteArray& bytes) {
+    // Codes, the usual arguments, are plain ASCII: copied as they are.
+    const qsizetype length = text.size();
+    const char16_t* units = text.utf16();
+    qsizetype ascii = 0;
+    while (ascii < length && units[ascii] < 0x80)
+        ++ascii;
+    if (ascii == length) {
+        bytes.resize(length);
+        char* out = bytes.data();
+        for (qsizetype i = 0; i < length; ++i)
+            out[i] = char(units[i]);
+        return;
+    }
+    // At most three bytes for each UTF-16 unit.
+    bytes.resize(length * 3);
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    bytes.resize(encoder.appendToBuffer(bytes.data(), text) - bytes.data());
+}
+
+// A cached statement reads the text from `held`, which stays as it is until the statement is
+// released (reset and unbound); any other statement takes a copy of its own.
+int bindText(sqlite3_stmt* statement, int slot, QStringView text, QByteArray* held) {
+    if (held) {
+        toUtf8(text, *held);
+        return sqlite3_bind_text(statement, slot, held->constData(), int(held->size()), SQLITE_STATIC);
+    }
+    const QByteArray bytes = text.toUtf8();
+    return sqlite3_bind_text(statement, slot, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
 
-ResultSet::ResultSet(sqlite3_stmt* statement, bool* inUse) : m_statement(statement), m_inUse(inUse) {}
+ResultSet::ResultSet(sqlite3_stmt* statement, bool* inUse, ColumnTextMemo* texts)
+    : m_statement(statement), m_inUse(inUse), m_texts(texts) {}
 
 ResultSet::~ResultSet() { close(); }
 
-ResultSet::ResultSet(ResultSet&& other) noexcept : m_statement(other.m_statement), m_inUse(other.m_inUse) {
+ResultSet::ResultSet(ResultSet&& other) noexcept
+    : m_statement(other.m_statement), m_inUse(other.m_inUse), m_texts(other.m_texts) {
     other.m_statement = nullptr;
     other.m_inUse = nullptr;
 }
@@ -50,6 +187,7 @@ ResultSet& ResultSet::operator=(ResultSet&& other) noexcept {
         close();
         m_statement = other.m_statement;
         m_inUse = other.m_inUse;
+        m_texts = other.m_texts;
         other.m_statement = nullptr;
         other.m_inUse = nullptr;
     }
@@ -88,10 +226,16 @@ int ResultSet::columnIndexForName(const QString& name) const {
 }
 
 QString ResultSet::stringForColumnIndex(int index) const {
-    if (!m_statement || index < 0 || sqlite3_column_type(m_statement, index) == SQLITE_NULL)
+    if (!m_statement || index < 0)
         return {};
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, index));
-    return QString::fromUtf8(text, sqlite3_column_bytes(m_statement, index));
+    // The value is taken once rather than asking the column for its text and then its length;
+    // reading it is safe as the block holds the connection's lock. A NULL value has no text.
+    sqlite3_value* value = sqlite3_column_value(m_statement, index);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    if (!text)
+        return {};
+    const int length = sqlite3_value_bytes(value);
+    return m_texts ? m_texts->text(text, length) : QString::fromUtf8(text, length);
 }
 
 QString ResultSet::stringForColumn(const QString& name) const { return stringForColumnIndex(columnIndexForName(name)); }
@@ -109,17 +253,25 @@ bool ResultSet::columnIsNull(const QString& name) const {
     return !m_statement || index < 0 || sqlite3_column_type(m_statement, index) == SQLITE_NULL;
 }
 
-sqlite3_stmt* Database::prepare(const QString& sql, const QVariantList& arguments, bool** inUse) {
+Database::Database(sqlite3* handle, StatementCache* cache, ColumnTextMemo* texts)
+    : m_handle(handle), m_cache(cache), m_texts(texts) {
+    // Every call into SQLite takes the connection's lock; taken here once, for the whole block,
+    // each of those calls finds it held by its own thread and only counts up and down. Nothing
+    // else waits for it, since only the queue's block uses the connection.
+    sqlite3_mutex_enter(sqlite3_db_mutex(m_handle));
+}
+
+Database::~Database() { sqlite3_mutex_leave(sqlite3_db_mutex(m_handle)); }
+
+sqlite3_stmt* Database::prepare(const QString& sql, std::span<const QVariant> arguments, bool** inUse) {
     sqlite3_stmt* statement = nullptr;
     StatementCache::Entry* cached = nullptr;
     if (m_cache && inUse) {
-        auto& slot = m_cache->entries[sql];
-        if (!slot)
-            slot = std::make_unique<StatementCache::Entry>();
+        StatementCache::Entry& entry = m_cache->entryFor(sql);
         // A statement still being read (a query inside the rows of the same query) cannot be
         // shared; that use gets a statement of its own.
-        if (!slot->inUse)
-            cached = slot.get();
+        if (!entry.inUse)
+            cached = &entry;
     }
     if (cached && cached->statement) {
         statement = cached->statement;
@@ -134,16 +286,19 @@ sqlite3_stmt* Database::prepare(const QString& sql, const QVariantList& argument
     if (cached) {
         cached->inUse = true;
         mark = &cached->inUse;
+        if (cached->texts.size() < arguments.size())
+            cached->texts.resize(arguments.size());
     }
     if (inUse)
         *inUse = mark;
-    if (sqlite3_bind_parameter_count(statement) != arguments.size()) {
+    if (size_t(sqlite3_bind_parameter_count(statement)) != arguments.size()) {
         release(statement, mark);
         return nullptr;
     }
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QVariant& value = arguments.at(i);
+    for (int i = 0; i < int(arguments.size()); ++i) {
+        const QVariant& value = arguments[size_t(i)];
         const int slot = i + 1;
+        QByteArray* held = cached ? &cached->texts[size_t(i)] : nullptr;
         int rc = SQLITE_OK;
         switch (value.typeId()) {
         case QMetaType::UnknownType:
@@ -167,15 +322,15 @@ sqlite3_stmt* Database::prepare(const QString& sql, const QVariantList& argument
             rc = sqlite3_bind_blob(statement, slot, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
             break;
         }
-        default: {
-            if (value.isNull()) {
-                rc = sqlite3_bind_null(statement, slot);
-                break;
-            }
-            const QByteArray bytes = value.toString().toUtf8();
-            rc = sqlite3_bind_text(statement, slot, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        case QMetaType::QString:
+            rc = bindText(statement, slot, *static_cast<const QString*>(value.constData()), held);
             break;
-        }
+        default:
+            if (value.isNull())
+                rc = sqlite3_bind_null(statement, slot);
+            else
+                rc = bindText(statement, slot, value.toString(), held);
+            break;
         }
         if (rc != SQLITE_OK) {
             release(statement, mark);
@@ -186,6 +341,14 @@ sqlite3_stmt* Database::prepare(const QString& sql, const QVariantList& argument
 }
 
 bool Database::executeUpdate(const QString& sql, const QVariantList& arguments) {
+    return update(sql, std::span(arguments.constData(), size_t(arguments.size())));
+}
+
+bool Database::executeUpdate(const QString& sql, std::initializer_list<QVariant> arguments) {
+    return update(sql, std::span(arguments.begin(), arguments.size()));
+}
+
+bool Database::update(const QString& sql, std::span<const QVariant> arguments) {
     bool* inUse = nullptr;
     sqlite3_stmt* statement = prepare(sql, arguments, &inUse);
     if (!statement)
@@ -198,9 +361,17 @@ bool Database::executeUpdate(const QString& sql, const QVariantList& arguments) 
 }
 
 ResultSet Database::executeQuery(const QString& sql, const QVariantList& arguments) {
+    return query(sql, std::span(arguments.constData(), size_t(arguments.size())));
+}
+
+ResultSet Database::executeQuery(const QString& sql, std::initializer_list<QVariant> arguments) {
+    return query(sql, std::span(arguments.begin(), arguments.size()));
+}
+
+ResultSet Database::query(const QString& sql, std::span<const QVariant> arguments) {
     bool* inUse = nullptr;
     sqlite3_stmt* statement = prepare(sql, arguments, &inUse);
-    return ResultSet(statement, inUse);
+    return ResultSet(statement, inUse, m_texts);
 }
 
 QString Database::lastErrorMessage() const { return QString::fromUtf8(sqlite3_errmsg(m_handle)); }
@@ -239,18 +410,18 @@ DatabaseQueue::~DatabaseQueue() {
         sqlite3_close_v2(m_handle);
 }
 
-void DatabaseQueue::inDatabase(const std::function<void(Database&)>& block) {
-    if (!block || !m_handle)
-        return;
-    std::lock_guard lock(m_mutex);
-    Database database(m_handle, m_cache.get());
-    block(database);
-}
-
 void DatabaseQueue::setShouldCacheStatements(bool cache) {
     std::lock_guard lock(m_mutex);
     if (!cache)
         m_cache.reset();
     else if (!m_cache)
         m_cache = std::make_unique<StatementCache>();
+}
+
+void DatabaseQueue::setShouldShareTexts(bool share) {
+    std::lock_guard lock(m_mutex);
+    if (!share)
+        m_texts.reset();
+    else if (!m_texts)
+        m_texts = std::make_unique<ColumnTextMemo>();
 }

@@ -131,8 +131,57 @@ TEST(DatabaseQueue, CachedStatementsStartAfreshAtEveryUse) {
         while (outer.next())
             pairs << outer.stringForColumnIndex(0) + "/" + names(db, "00010001").join(",");
         EXPECT_EQ(pairs, (QStringList{QStringLiteral("江苏省/南京市"), QStringLiteral("南京市/南京市")}));
+        // A bound text longer than the one before it, or not ASCII, replaces it whole.
+        const QString byName = "SELECT id FROM citys WHERE name = ?";
+        auto idOf = [&](const QString& name) {
+            auto rs = db.executeQuery(byName, {name});
+            return rs.next() ? rs.stringForColumnIndex(0) : QString();
+        };
+        EXPECT_TRUE(idOf("x").isNull());
+        EXPECT_EQ(idOf(QStringLiteral("南京市")), QStringLiteral("00010001"));
+        EXPECT_EQ(idOf(QStringLiteral("江苏省")), QStringLiteral("0001"));
         // Updates through the cache see their own earlier changes.
         EXPECT_TRUE(db.executeUpdate("DELETE FROM citys WHERE id = ?", {"0001"}));
         EXPECT_EQ(names(db, "0001%"), QStringList{QStringLiteral("南京市")});
     });
+}
+
+TEST(DatabaseQueue, SharedTextsReadBackAsStored) {
+    auto queue = DatabaseQueue::databaseQueueWithPath(Paths::documents() + "/texts.db");
+    queue->setShouldCacheStatements(true);
+    queue->setShouldShareTexts(true);
+    // More texts than the memo holds, among them texts that differ only in their middle, only in
+    // length, or only past the length the memo keeps; an empty text next to a NULL one.
+    QList<QVariant> stored{QString(""), QVariant(), QString(39, 'x'), QString(40, 'x'), QString(38, 'x')};
+    for (int i = 0; i < 3000; ++i) {
+        stored << QString::number(i) << QStringLiteral("0001%1").arg(i, 4, 10, QChar('0'))
+               << QStringLiteral("新疆维%1尔自治区").arg(QChar(0x4e00 + i));
+    }
+    queue->inDatabase([&](Database& db) {
+        ASSERT_TRUE(db.executeUpdate("CREATE TABLE t (n INTEGER PRIMARY KEY, v TEXT)"));
+        db.executeUpdate("BEGIN");
+        for (int n = 0; n < stored.size(); ++n)
+            ASSERT_TRUE(db.executeUpdate("INSERT INTO t VALUES (?, ?)", {n, stored[n]}));
+        db.executeUpdate("COMMIT");
+    });
+    const QString byNumber = "SELECT v FROM t WHERE n = ?";
+    auto read = [&](int n) {
+        QString text;
+        queue->inDatabase([&](Database& db) {
+            auto rs = db.executeQuery(byNumber, {n});
+            if (rs.next())
+                text = rs.stringForColumnIndex(0);
+        });
+        return text;
+    };
+    for (const bool backwards : {false, true}) {
+        for (int i = 0; i < stored.size(); ++i) {
+            const int n = backwards ? int(stored.size()) - 1 - i : i;
+            QString text = read(n);
+            ASSERT_EQ(text.isNull(), stored[n].isNull()) << n;
+            ASSERT_EQ(text, stored[n].toString()) << n;
+            // A caller changing its copy leaves the text the next reader gets as it was.
+            text += "!";
+        }
+    }
 }
