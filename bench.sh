@@ -17,10 +17,7 @@ trap 'rm -f "$log"' EXIT
 echo "== cold start =="
 "$out/yl_bench_start" "${START_RUNS:-15}" | tee -a "$log"
 echo "== replies and region database =="
-# Repetitions of the app's benchmarks and their yardsticks take turns in a random order, so that a
-# neighbour's burst of work falls on both alike instead of on whichever ran at the time.
-"$out/yl_bench_micro" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
-  --benchmark_report_aggregates_only=true | tee -a "$log"
+"$out/yl_bench_micro" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true | tee -a "$log"
 echo "== lists =="
 "$out/yl_bench_lists" | tee -a "$log"
 

@@ -23,6 +23,7 @@
 #include <map>
 #include <sqlite3.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -244,7 +245,13 @@ private:
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // Repetitions run in a shuffled order, so that a busy spell of the machine falls on the app and
+    // its yardstick alike instead of on whichever ran through it; a flag given after this wins.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     KeepingReporter t;
     benchmark::RunSpecifiedBenchmarks(&t);
     std::printf("\n");

@@ -7,12 +7,14 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QSaveFile>
 
@@ -20,6 +22,10 @@ namespace {
 
 // Which URL a label is waiting for; a completion for any other URL leaves the label alone.
 constexpr char kLabelUrlProperty[] = "yl_imageUrl";
+// The placeholder (by name) a label shows while it waits, and the picture it was given for it; a
+// label that has been given anything else since is no longer this loader's to change.
+constexpr char kLabelPlaceholderProperty[] = "yl_placeholder";
+constexpr char kLabelPlaceholderKeyProperty[] = "yl_placeholderKey";
 constexpr int kMemoryCostKb = 48 * 1024;
 constexpr int kTransferTimeoutMs = 15000;
 
@@ -46,6 +52,36 @@ bool writeAtomically(const QString& path, const QByteArray& bytes) {
         return false;
     }
     return file.commit();
+}
+
+// A label that stretches its picture scales it again for each label, at its first paint; a screen
+// of like tiles paints one placeholder scaled once per tile. Scaled here instead, as the label
+// would scale it, one scaling serves every label of that size.
+QPixmap scaledPlaceholder(const QString& name, const QSize& size, qreal ratio) {
+    const QString key = QStringLiteral("yl-placeholder:%1:%2x%3@%4")
+                            .arg(name)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(ratio);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    pixmap = QPixmap::fromImage(
+        imageNamed(name).toImage().scaled(size * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    pixmap.setDevicePixelRatio(ratio);
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
+void showPlaceholder(QLabel* label, const QString& name, const QPixmap& pixmap) {
+    label->setPixmap(pixmap);
+    label->setProperty(kLabelPlaceholderProperty, name);
+    label->setProperty(kLabelPlaceholderKeyProperty, label->pixmap().cacheKey());
+}
+
+void showPicture(QLabel* label, const QPixmap& pixmap) {
+    label->setProperty(kLabelPlaceholderProperty, QVariant());
+    label->setPixmap(pixmap);
 }
 
 } // namespace
@@ -79,10 +115,16 @@ void ImageLoader::setImage(QLabel* label, const QUrl& url, const QString& placeh
     const QString key = cacheKey(url);
     label->setProperty(kLabelUrlProperty, key);
     if (const QImage* cached = isFetchable(url) ? m_memory.object(key) : nullptr) {
-        label->setPixmap(QPixmap::fromImage(*cached));
+        showPicture(label, QPixmap::fromImage(*cached));
         return;
     }
-    label->setPixmap(placeholderName.isEmpty() ? QPixmap() : imageNamed(placeholderName));
+    showPlaceholder(label, placeholderName,
+                    placeholderName.isEmpty() ? QPixmap() : imageNamed(placeholderName));
+    if (label->hasScaledContents() && !placeholderName.isEmpty()) {
+        label->installEventFilter(this);
+        if (label->isVisible())
+            fitPlaceholder(label);
+    }
     const QPointer<QLabel> target(label);
     download(
         url,
@@ -90,11 +132,37 @@ void ImageLoader::setImage(QLabel* label, const QUrl& url, const QString& placeh
             if (!target || target->property(kLabelUrlProperty).toString() != key)
                 return;
             if (!image.isNull())
-                target->setPixmap(QPixmap::fromImage(image));
+                showPicture(target, QPixmap::fromImage(image));
             else if (!failure.isEmpty())
-                target->setPixmap(imageNamed(failure));
+                showPicture(target, imageNamed(failure));
         },
         options);
+}
+
+bool ImageLoader::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Resize) && watched->isWidgetType()) {
+        if (auto* label = qobject_cast<QLabel*>(watched); label && label->isVisible())
+            fitPlaceholder(label);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ImageLoader::fitPlaceholder(QLabel* label) {
+    const QString name = label->property(kLabelPlaceholderProperty).toString();
+    if (name.isEmpty() ||
+        label->pixmap().cacheKey() != label->property(kLabelPlaceholderKeyProperty).toLongLong())
+        return;
+    const QSize size = label->contentsRect().size();
+    // A layout sizes a label by its picture: the picture must not follow the label's size there.
+    // A label out of sight (below the fold of a page) scales its placeholder itself if it is ever
+    // painted, so it costs nothing until then.
+    const QWidget* parent = label->parentWidget();
+    if (!label->hasScaledContents() || size.isEmpty() || (parent && parent->layout()) ||
+        label->visibleRegion().isEmpty())
+        return;
+    const QPixmap fitted = scaledPlaceholder(name, size, label->devicePixelRatio());
+    if (label->pixmap().cacheKey() != fitted.cacheKey())
+        showPlaceholder(label, name, fitted);
 }
 
 void ImageLoader::download(const QUrl& url, Completion completion, Options options) {

@@ -45,7 +45,12 @@ public:
     void setImage(QLabel* label, const QUrl& url, const QString& placeholderName, Options options = {});
     void download(const QUrl& url, Completion completion, Options options = {});
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Puts the placeholder a stretching label shows at the label's size (see ImageLoader.cpp).
+    void fitPlaceholder(QLabel* label);
     static QString cacheKey(const QUrl& url);
     static QString diskPath(const QString& key);
     void lookOnDisk(const QUrl& url, const QString& key);

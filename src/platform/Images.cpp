@@ -2,15 +2,16 @@
 
 #include "platform/Paths.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QSaveFile>
-#include <QSvgRenderer>
 
 namespace {
 
@@ -86,18 +87,24 @@ QPixmap renderSvg(const QString& path, const QSize& size, qreal ratio) {
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray svg = source.readAll();
+    QByteArray svg = source.readAll();
     const QString rendering = renderingPath(svg, size, ratio);
     if (QImage kept = readRendering(rendering); !kept.isNull())
         return QPixmap::fromImage(std::move(kept));
-    QSvgRenderer renderer(svg);
-    if (!renderer.isValid())
+    // Qt's SVG image plugin draws it, so the SVG library is loaded only when a picture has to be
+    // drawn, not at every start.
+    QBuffer bytes(&svg);
+    bytes.open(QIODevice::ReadOnly);
+    QImageReader reader(&bytes, "svg");
+    const QSize logical = size.isValid() ? size : reader.size();
+    if (logical.isEmpty())
         return {};
-    QPixmap pixmap = canvas(size.isValid() ? size : renderer.defaultSize(), ratio);
-    {
-        QPainter painter(&pixmap);
-        renderer.render(&painter, QRectF(QPointF(0, 0), pixmap.deviceIndependentSize()));
-    }
+    reader.setScaledSize(logical * ratio);
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    image.setDevicePixelRatio(ratio);
+    QPixmap pixmap = QPixmap::fromImage(std::move(image));
     writeRendering(rendering, pixmap);
     return pixmap;
 }

@@ -11,6 +11,7 @@
 #include "messages/MessageViewController.h"
 #include "platform/Application.h"
 #include "platform/CollectionView.h"
+#include "platform/FirstFrame.h"
 #include "platform/ImageLoader.h"
 #include "platform/Images.h"
 #include "platform/NavigationController.h"
@@ -143,10 +144,15 @@ void HomeViewController::viewDidLoad() {
         self->loadHomeViewBannerData();
     }));
     setupNavigationItem();
-    // Refreshes the open counties and communities for the address editors.
-    Global::sharedInstance().loadAllOpenCountyListCompletion([] {});
-    Global::sharedInstance().loadAllOpenDistrictListCompletion([] {});
-    shopInformationRequest();
+    // The page is drawn from the caches; what it asks the server waits until it has been seen.
+    afterFirstFrame(this, [self] {
+        if (!self)
+            return;
+        // Refreshes the open counties and communities for the address editors.
+        Global::sharedInstance().loadAllOpenCountyListCompletion([] {});
+        Global::sharedInstance().loadAllOpenDistrictListCompletion([] {});
+        self->shopInformationRequest();
+    });
 }
 
 void HomeViewController::viewWillAppear(bool animated) {

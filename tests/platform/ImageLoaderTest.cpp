@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QThread>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -128,6 +129,52 @@ INSTANTIATE_TEST_SUITE_P(Urls, ImageLoaderRefusal,
                          testing::Values("", "file:///etc/hosts", "qrc:/assets/images/morentupian.svg",
                                          "ftp://127.0.0.1/a.png",
                                          "data:image/png;base64,iVBORw0KGgo=", "http:///no-host.png"));
+
+// Tiles that stretch their placeholder paint exactly what a stretching label would, from one scaling
+// per size; a label in a layout, or one showing its picture, is left as it is.
+TEST_F(ImageLoaderTest, StretchingLabelsShareOnePlaceholderScaledToTheirSize) {
+    QWidget page;
+    page.resize(200, 200);
+    QLabel first(&page), second(&page), picture(&page), reference(&page);
+    int left = 0;
+    for (QLabel* label : {&first, &second, &picture, &reference}) {
+        label->setScaledContents(true);
+        label->setGeometry(left, 0, 50, 30);
+        left += 50;
+    }
+    reference.setPixmap(imageNamed("morentupian"));
+    loader.setImage(&first, QUrl(), "morentupian");
+    loader.setImage(&second, QUrl(), "morentupian");
+    server.setReply("/img/tile.png", imageReply(pngOf(Qt::green)));
+    loader.setImage(&picture, url("/img/tile.png"), "morentupian");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownColour(picture) == QColor(Qt::green); }, 5000));
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+
+    EXPECT_EQ(first.pixmap().deviceIndependentSize().toSize(), QSize(50, 30));
+    EXPECT_EQ(first.pixmap().cacheKey(), second.pixmap().cacheKey());
+    EXPECT_TRUE(first.grab().toImage() == reference.grab().toImage())
+        << "painted as the label would paint it";
+    EXPECT_EQ(picture.pixmap().size(), QSize(8, 6));
+
+    second.resize(40, 40);
+    EXPECT_EQ(second.pixmap().deviceIndependentSize().toSize(), QSize(40, 40));
+    QPixmap own(10, 10);
+    own.fill(Qt::blue);
+    first.setPixmap(own);
+    first.resize(45, 25);
+    EXPECT_EQ(shownColour(first), QColor(Qt::blue)) << "a picture given by other code is its own";
+
+    QWidget column;
+    auto* layout = new QVBoxLayout(&column);
+    auto* laidOut = new QLabel;
+    laidOut->setScaledContents(true);
+    layout->addWidget(laidOut);
+    loader.setImage(laidOut, QUrl(), "morentupian");
+    column.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&column));
+    EXPECT_EQ(laidOut->pixmap().toImage(), imageNamed("morentupian").toImage());
+}
 
 TEST_F(ImageLoaderTest, LabelShowsOnlyThePictureOfItsLatestUrl) {
     server.setReply("/img/slow.png", imageReply(pngOf(Qt::red), 300));

@@ -59,10 +59,14 @@ ChatClient::ChatClient(const QString& host, quint16 port) : m_host(host), m_port
     m_worker = new QObject;
     m_worker->moveToThread(m_thread);
     QObject::connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    m_thread->start();
 }
 
 ChatClient::~ChatClient() {
+    // A client that never had work for its thread has nothing there to close.
+    if (!m_thread->isRunning()) {
+        delete m_worker;
+        return;
+    }
     QMetaObject::invokeMethod(
         m_worker,
         [this] {
@@ -78,6 +82,10 @@ ChatClient::~ChatClient() {
 }
 
 void ChatClient::runOnWorker(std::function<void()> block) {
+    // The thread starts with the first work for it: the app makes the client at start, and a second
+    // thread running through the first frame makes every change to the process's memory map cost
+    // more. Work posted before it runs waits in its queue.
+    std::call_once(m_threadStarted, [this] { m_thread->start(); });
     QMetaObject::invokeMethod(m_worker, std::move(block), Qt::QueuedConnection);
 }
 

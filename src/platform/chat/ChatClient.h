@@ -150,6 +150,7 @@ private:
     quint16 m_port = 0;
     QThread* m_thread = nullptr;
     QObject* m_worker = nullptr;
+    std::once_flag m_threadStarted;
 
     // Worker-thread state.
     QTcpSocket* m_socket = nullptr;
