@@ -6,12 +6,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
-#include <QHostAddress>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
 #include <algorithm>
 
@@ -21,15 +16,30 @@ namespace {
 
 constexpr int kTimeoutMs = 30000;
 
-QNetworkAccessManager& manager() {
-    static auto* instance = [] {
-        auto* made = new QNetworkAccessManager(QCoreApplication::instance());
-        made->setProxy(QNetworkProxy::NoProxy);
-        // A redirect would take the password or the session cookie to whatever host it names.
-        made->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        return made;
-    }();
-    return *instance;
+// Made with the first request (a redirect would take the password or the session cookie to
+// whatever host it names, so none is followed); null while the network library cannot be opened.
+HttpSession* session(HttpError* error) {
+    static HttpSession* instance = nullptr;
+    if (!instance)
+        instance = openHttpSession(HttpSessionSettings{}, QCoreApplication::instance(), error);
+    return instance;
+}
+
+// The literal loopback addresses as a URL writes them once parsed: 127.0.0.0/8, ::1 and IPv4 in
+// IPv6 form.
+bool isLoopbackHost(const QString& host) {
+    if (host == QLatin1String("::1"))
+        return true;
+    QString ipv4 = host;
+    if (ipv4.startsWith(QLatin1String("::ffff:"), Qt::CaseInsensitive))
+        ipv4 = ipv4.mid(7);
+    const QStringList parts = ipv4.split(u'.');
+    if (parts.size() != 4 || parts.constFirst() != QLatin1String("127"))
+        return false;
+    return std::all_of(parts.cbegin(), parts.cend(), [](const QString& part) {
+        bool ok = false;
+        return !part.isEmpty() && part.toUInt(&ok, 10) <= 255 && ok;
+    });
 }
 
 bool isSafeBase(const QUrl& base) {
@@ -37,9 +47,8 @@ bool isSafeBase(const QUrl& base) {
         return false;
     if (base.scheme() == QLatin1String("https"))
         return true;
-    const QHostAddress address(base.host());
     return base.scheme() == QLatin1String("http") &&
-           (base.host() == QLatin1String("localhost") || (!address.isNull() && address.isLoopback()));
+           (base.host() == QLatin1String("localhost") || isLoopbackHost(base.host()));
 }
 
 bool hasControlCharacter(const QByteArray& text) {
@@ -61,21 +70,20 @@ QByteArray cookiePair(const QByteArray& setCookie) {
     return pair.contains('=') && !hasControlCharacter(pair) ? pair : QByteArray();
 }
 
-void complete(QNetworkReply* reply, bool isPost, const IMRequestTool::Success& success,
+void complete(const HttpResponse& response, bool isPost, const IMRequestTool::Success& success,
               const IMRequestTool::Failure& failure) {
-    reply->deleteLater();
     const auto fail = [&](HttpError::Kind kind, int status, const QString& message) {
         if (failure)
             failure({kind, status, message});
     };
-    if (const std::optional<HttpError> failed = replyFailure(reply, HttpError::Kind::Timeout))
+    if (const std::optional<HttpError> failed = replyFailure(response, HttpError::Kind::Timeout))
         return fail(failed->kind, failed->status, failed->message);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = response.status.value_or(0);
 
-    const QByteArray body = reply->readAll();
+    const QByteArray& body = response.body;
     QJsonValue value(QJsonValue::Undefined);
     if (!body.isEmpty()) {
-        const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+        const QString& type = response.contentType;
         if (type.section(u';', 0, 0).trimmed().compare(QLatin1String("text/html"), Qt::CaseInsensitive) != 0)
             return fail(HttpError::Kind::ContentType, status,
                         QStringLiteral("unacceptable content type: %1").arg(type));
@@ -86,7 +94,7 @@ void complete(QNetworkReply* reply, bool isPost, const IMRequestTool::Success& s
         value = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
     }
     if (isPost && success) {
-        const QByteArray pair = cookiePair(reply->rawHeader("Set-Cookie"));
+        const QByteArray pair = cookiePair(response.setCookie);
         // A reply that sets no cookie leaves the session that is kept as it was.
         if (!pair.isEmpty()) {
             UserDefaults::standardUserDefaults().setString(IMRequestTool::kCookiesKey,
@@ -130,25 +138,29 @@ void IMRequestTool::requestWihtMethod(int method, const QString& path, const Par
     if (method == kGet && !params.isEmpty())
         url.setQuery(QString::fromLatin1(encoded));
 
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setTransferTimeout(kTimeoutMs);
+    HttpError error;
+    HttpSession* requests = session(&error);
+    if (!requests) {
+        dispatchMain([failure, error] {
+            if (failure)
+                failure(error);
+        });
+        return;
+    }
+    HttpRequest request;
+    request.url = url;
+    request.transferTimeoutMs = kTimeoutMs;
     const QByteArray cookie = UserDefaults::standardUserDefaults().stringForKey(kCookiesKey).toUtf8();
     if (!cookie.isEmpty() && !hasControlCharacter(cookie))
-        request.setRawHeader("Cookie", cookie);
-
-    QNetworkReply* reply = nullptr;
+        request.headers.emplaceBack("Cookie", cookie);
     if (method == kPost) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QStringLiteral("application/x-www-form-urlencoded"));
-        reply = manager().post(request, encoded);
-    } else {
-        reply = manager().get(request);
+        request.verb = HttpRequest::Verb::Post;
+        request.headers.emplaceBack("Content-Type", "application/x-www-form-urlencoded");
+        request.body = encoded;
     }
-    QObject::connect(
-        reply, &QNetworkReply::finished, reply,
-        [reply, isPost = method == kPost, success, failure] { complete(reply, isPost, success, failure); });
+    requests->send(request, [isPost = method == kPost, success, failure](const HttpResponse& response) {
+        complete(response, isPost, success, failure);
+    });
 }
 
 namespace {

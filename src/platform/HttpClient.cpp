@@ -2,21 +2,20 @@
 
 #include "platform/Dispatch.h"
 #include "platform/HttpReplyFailure.h"
+#include "platform/NetworkLibrary.h"
 
 #include <QCoreApplication>
-#include <QHttpMultiPart>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QRandomGenerator>
 #include <QTimer>
 
 struct HttpClient::Pending {
     Success success;
     Failure failure;
     Reader reader;
+    quint64 id = 0;
+    QTimer* timer = nullptr;
     bool timedOut = false;
 };
 
@@ -49,16 +48,25 @@ QByteArray quotedParameter(const QString& value) {
 
 } // namespace
 
-std::optional<HttpError> replyFailure(QNetworkReply* reply, HttpError::Kind abortKind) {
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
-    if (statusAttribute.isValid() && (status < 200 || status > 299))
+std::optional<HttpError> replyFailure(const HttpResponse& response, HttpError::Kind abortKind) {
+    const int status = response.status.value_or(0);
+    if (response.status && (status < 200 || status > 299))
         return HttpError{HttpError::Kind::Status, status, QStringLiteral("HTTP status %1").arg(status)};
-    if (reply->error() == QNetworkReply::OperationCanceledError)
-        return HttpError{abortKind, status, reply->errorString()};
-    if (reply->error() != QNetworkReply::NoError)
-        return HttpError{HttpError::Kind::Network, status, reply->errorString()};
+    if (response.failure == HttpResponse::Failure::Aborted)
+        return HttpError{abortKind, status, response.errorText};
+    if (response.failure == HttpResponse::Failure::Transport)
+        return HttpError{HttpError::Kind::Network, status, response.errorText};
     return std::nullopt;
+}
+
+HttpSession* openHttpSession(const HttpSessionSettings& settings, QObject* owner, HttpError* error) {
+    QString reason;
+    NetworkEngine* engine = networkEngine(&reason);
+    if (!engine) {
+        *error = HttpError{HttpError::Kind::Network, 0, reason};
+        return nullptr;
+    }
+    return engine->makeHttpSession(settings, owner);
 }
 
 HttpClient& HttpClient::sharedInstance() {
@@ -67,20 +75,14 @@ HttpClient& HttpClient::sharedInstance() {
     return *instance;
 }
 
-HttpClient::HttpClient(QObject* parent) : QObject(parent), m_manager(new QNetworkAccessManager(this)) {
-    m_manager->setProxy(QNetworkProxy::NoProxy);
-    // A redirect would carry the session cookie, and a body with a payment secret, to wherever the
-    // reply points, and hand that host's answer to the caller as ours: a 3xx is a failed request.
-    m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-}
+HttpClient::HttpClient(QObject* parent) : QObject(parent) {}
 
 HttpClient::~HttpClient() {
     // Whoever waits on a request still in flight hears of it once, after this object is gone.
     const auto pending = std::exchange(m_pending, {});
-    for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
-        it.key()->disconnect(this);
-        it.key()->abort();
-        Failure failure = it.value()->failure;
+    delete m_session;
+    for (const std::shared_ptr<Pending>& request : pending) {
+        Failure failure = request->failure;
         dispatchMain([failure] {
             if (failure)
                 failure({HttpError::Kind::Cancelled, 0, QStringLiteral("cancelled")});
@@ -92,14 +94,14 @@ void HttpClient::setCookie(const QString& cookie) {
     m_cookie = hasControlCharacter(cookie) ? QString() : cookie;
 }
 
-QNetworkRequest HttpClient::request(const QUrl& url) const {
-    QNetworkRequest request(url);
+HttpRequest HttpClient::request(const QUrl& url) const {
+    HttpRequest request;
+    request.verb = HttpRequest::Verb::Post;
+    request.url = url;
     // Only the session cookie that we set ourselves is sent: the server's own Set-Cookie headers
-    // are neither stored nor replayed.
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // are neither stored nor replayed (the session's cookies are under manual control).
     if (!m_cookie.isEmpty())
-        request.setRawHeader("Cookie", m_cookie.toUtf8());
+        request.headers.emplaceBack("Cookie", m_cookie.toUtf8());
     return request;
 }
 
@@ -110,14 +112,13 @@ void HttpClient::post(const QUrl& url, Body body, const QJsonObject& object, Suc
                       reader = std::move(reader)] { post(url, body, object, success, failure, reader); });
         return;
     }
-    QNetworkRequest req = request(url);
-    QByteArray data;
+    HttpRequest req = request(url);
     if (body != Body::None) {
-        req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        data = body == Body::EmptyObject ? QByteArrayLiteral("{}")
-                                         : QJsonDocument(object).toJson(QJsonDocument::Compact);
+        req.headers.emplaceBack("Content-Type", "application/json");
+        req.body = body == Body::EmptyObject ? QByteArrayLiteral("{}")
+                                             : QJsonDocument(object).toJson(QJsonDocument::Compact);
     }
-    track(m_manager->post(req, data), std::move(success), std::move(failure), std::move(reader));
+    send(req, std::move(success), std::move(failure), std::move(reader));
 }
 
 void HttpClient::postMultipart(const QUrl& url, const QList<QPair<QString, QString>>& fields,
@@ -128,58 +129,77 @@ void HttpClient::postMultipart(const QUrl& url, const QList<QPair<QString, QStri
         });
         return;
     }
-    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    for (const auto& [name, value] : fields) {
-        QHttpPart part;
-        part.setRawHeader("Content-Disposition", "form-data; name=" + quotedParameter(name));
-        part.setBody(value.toUtf8());
-        multipart->append(part);
-    }
-    QHttpPart filePart;
-    filePart.setRawHeader("Content-Disposition", "form-data; name=" + quotedParameter(file.name) +
-                                                     "; filename=" + quotedParameter(file.fileName));
+    // A boundary that no part's bytes can hold by chance.
+    const QByteArray boundary = "yl-boundary-" +
+                                QByteArray::number(QRandomGenerator::global()->generate64(), 16) +
+                                QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    HttpRequest req = request(url);
+    req.headers.emplaceBack("Content-Type", "multipart/form-data; boundary=" + boundary);
+    const auto appendPart = [&](const QByteArray& headers, const QByteArray& data) {
+        req.body += "--" + boundary + "\r\n" + headers + "\r\n" + data + "\r\n";
+    };
+    for (const auto& [name, value] : fields)
+        appendPart("Content-Disposition: form-data; name=" + quotedParameter(name) + "\r\n", value.toUtf8());
+    QByteArray fileHeaders = "Content-Disposition: form-data; name=" + quotedParameter(file.name) +
+                             "; filename=" + quotedParameter(file.fileName) + "\r\n";
     if (!file.contentType.isEmpty() && !hasControlCharacter(file.contentType))
-        filePart.setRawHeader("Content-Type", file.contentType.toUtf8());
-    filePart.setBody(file.data);
-    multipart->append(filePart);
-
-    QNetworkReply* reply = m_manager->post(request(url), multipart);
-    multipart->setParent(reply);
-    track(reply, std::move(success), std::move(failure));
+        fileHeaders += "Content-Type: " + file.contentType.toUtf8() + "\r\n";
+    appendPart(fileHeaders, file.data);
+    req.body += "--" + boundary + "--\r\n";
+    send(req, std::move(success), std::move(failure));
 }
 
-void HttpClient::track(QNetworkReply* reply, Success success, Failure failure, Reader reader) {
+void HttpClient::send(const HttpRequest& request, Success success, Failure failure, Reader reader) {
+    if (!m_session) {
+        // A redirect would carry the session cookie, and a body with a payment secret, to wherever
+        // the reply points, and hand that host's answer to the caller as ours: a 3xx is a failed
+        // request, and no redirect is followed.
+        HttpError error;
+        m_session = openHttpSession(HttpSessionSettings{}, this, &error);
+        if (!m_session) {
+            dispatchMain([failure = std::move(failure), error] {
+                if (failure)
+                    failure(error);
+            });
+            return;
+        }
+    }
+    const quint64 key = ++m_lastKey;
     auto pending = std::make_shared<Pending>();
     pending->success = std::move(success);
     pending->failure = std::move(failure);
     pending->reader = std::move(reader);
-    m_pending.insert(reply, pending);
+    m_pending.insert(key, pending);
+    pending->id =
+        m_session->send(request, [this, key](const HttpResponse& response) { complete(key, response); });
 
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { complete(reply); });
     if (m_timeoutMs > 0) {
         // A deadline for the whole request, not only for a pause in the transfer: a server that
         // trickles bytes must not hold a screen's spinner for ever.
-        auto* timer = new QTimer(reply);
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, this, [this, reply] {
-            const auto it = m_pending.constFind(reply);
+        pending->timer = new QTimer(this);
+        pending->timer->setSingleShot(true);
+        connect(pending->timer, &QTimer::timeout, this, [this, key] {
+            const auto it = m_pending.constFind(key);
             if (it == m_pending.cend())
                 return;
             it.value()->timedOut = true;
-            reply->abort();
+            m_session->abort(it.value()->id);
         });
-        timer->start(m_timeoutMs);
+        pending->timer->start(m_timeoutMs);
     }
 }
 
-void HttpClient::complete(QNetworkReply* reply) {
+void HttpClient::complete(quint64 key, const HttpResponse& response) {
     // Taking the entry is what makes the completion once-only: whichever of finish and time-out
     // comes second finds nothing left to complete.
-    const std::shared_ptr<Pending> pending = m_pending.take(reply);
+    const std::shared_ptr<Pending> pending = m_pending.take(key);
     if (!pending)
         return;
-    reply->disconnect(this);
-    reply->deleteLater();
+    // The time-out may be what finished the request, from inside the timer's own signal.
+    if (pending->timer) {
+        pending->timer->stop();
+        pending->timer->deleteLater();
+    }
 
     const auto fail = [&](HttpError::Kind kind, int status, const QString& message) {
         if (pending->failure)
@@ -189,17 +209,17 @@ void HttpClient::complete(QNetworkReply* reply) {
     if (pending->timedOut)
         return fail(HttpError::Kind::Timeout, 0, QStringLiteral("timed out"));
 
-    if (const std::optional<HttpError> failed = replyFailure(reply, HttpError::Kind::Cancelled))
+    if (const std::optional<HttpError> failed = replyFailure(response, HttpError::Kind::Cancelled))
         return fail(failed->kind, failed->status, failed->message);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = response.status.value_or(0);
 
-    const QByteArray body = reply->readAll();
+    const QByteArray& body = response.body;
     if (body.isEmpty()) {
         if (pending->success)
             pending->success(QJsonValue(QJsonValue::Undefined));
         return;
     }
-    const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    const QString& contentType = response.contentType;
     if (!isJsonContentType(contentType))
         return fail(HttpError::Kind::ContentType, status,
                     QStringLiteral("unacceptable content type: %1").arg(contentType));

@@ -12,9 +12,9 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-class QNetworkRequest;
+class HttpSession;
+struct HttpRequest;
+struct HttpResponse;
 
 // Why a request failed: a transport error, a time-out, a status outside 200–299, a reply that is
 // not application/json, or a body that does not decode as JSON.
@@ -73,12 +73,14 @@ public:
 private:
     struct Pending;
 
-    QNetworkRequest request(const QUrl& url) const;
-    void track(QNetworkReply* reply, Success success, Failure failure, Reader reader = {});
-    void complete(QNetworkReply* reply);
+    HttpRequest request(const QUrl& url) const;
+    void send(const HttpRequest& request, Success success, Failure failure, Reader reader = {});
+    void complete(quint64 key, const HttpResponse& response);
 
-    QNetworkAccessManager* m_manager;
-    QHash<QNetworkReply*, std::shared_ptr<Pending>> m_pending;
+    // Made with the first request, so that a start that sends none never opens the network library.
+    HttpSession* m_session = nullptr;
+    QHash<quint64, std::shared_ptr<Pending>> m_pending;
+    quint64 m_lastKey = 0;
     QString m_cookie;
     int m_timeoutMs = 50000;
 };

@@ -1,6 +1,7 @@
 #include "platform/ImageLoader.h"
 
 #include "platform/Dispatch.h"
+#include "platform/HttpReplyFailure.h"
 #include "platform/Images.h"
 #include "platform/Paths.h"
 
@@ -10,9 +11,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QPointer>
@@ -91,10 +89,7 @@ ImageLoader& ImageLoader::sharedInstance() {
     return *instance;
 }
 
-ImageLoader::ImageLoader(QObject* parent) : QObject(parent), m_manager(new QNetworkAccessManager(this)) {
-    m_manager->setProxy(QNetworkProxy::NoProxy);
-    // Pictures carry no cookie, so they may follow a redirect, but never from https down to http.
-    m_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+ImageLoader::ImageLoader(QObject* parent) : QObject(parent) {
     m_memory.setMaxCost(kMemoryCostKb);
 }
 
@@ -205,23 +200,33 @@ void ImageLoader::lookOnDisk(const QUrl& url, const QString& key) {
 }
 
 void ImageLoader::fetch(const QUrl& url, const QString& key) {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(kTransferTimeoutMs);
-    QNetworkReply* reply = m_manager->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, key] { fetched(reply, key); });
+    if (!m_session) {
+        // Pictures carry no cookie, so they may follow a redirect, but never from https down to
+        // http; the image host's own cookies are kept as a browser would.
+        HttpSessionSettings settings;
+        settings.followSafeRedirects = true;
+        settings.manualCookies = false;
+        HttpError error;
+        m_session = openHttpSession(settings, this, &error);
+        // Without the network library no picture comes; another run may have it.
+        if (!m_session)
+            return finish(key, {}, false);
+    }
+    HttpRequest request;
+    request.url = url;
+    request.transferTimeoutMs = kTransferTimeoutMs;
+    m_session->send(request, [this, key](const HttpResponse& response) { fetched(response, key); });
 }
 
-void ImageLoader::fetched(QNetworkReply* reply, const QString& key) {
-    reply->deleteLater();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const bool hostAnswered = status.isValid();
-    const int code = status.toInt();
-    if (reply->error() != QNetworkReply::NoError || code < 200 || code > 299) {
+void ImageLoader::fetched(const HttpResponse& response, const QString& key) {
+    const bool hostAnswered = response.status.has_value();
+    const int code = response.status.value_or(0);
+    if (response.failure != HttpResponse::Failure::None || code < 200 || code > 299) {
         // A refusal by the image host is remembered; a lost connection or a time-out may well
         // go better next time.
         return finish(key, {}, hostAnswered);
     }
-    const QByteArray bytes = reply->readAll();
+    const QByteArray bytes = response.body;
     const QString path = diskPath(key);
     const QPointer<ImageLoader> self(this);
     dispatchGlobal([self, bytes, path, key] {

@@ -10,9 +10,9 @@
 #include <QUrl>
 #include <functional>
 
+class HttpSession;
 class QLabel;
-class QNetworkAccessManager;
-class QNetworkReply;
+struct HttpResponse;
 
 struct ImageLoadOptions {
     // A URL that the image host refused, or that gave no picture, is not asked for again in this
@@ -55,10 +55,12 @@ private:
     static QString diskPath(const QString& key);
     void lookOnDisk(const QUrl& url, const QString& key);
     void fetch(const QUrl& url, const QString& key);
-    void fetched(QNetworkReply* reply, const QString& key);
+    void fetched(const HttpResponse& response, const QString& key);
     void finish(const QString& key, const QImage& image, bool rememberFailure);
 
-    QNetworkAccessManager* m_manager;
+    // Made with the first picture fetched, so that a start that fetches none never opens the
+    // network library.
+    HttpSession* m_session = nullptr;
     QCache<QString, QImage> m_memory;
     QHash<QString, QList<Completion>> m_waiting;
     QSet<QString> m_failed;

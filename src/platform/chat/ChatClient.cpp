@@ -1,6 +1,7 @@
 #include "platform/chat/ChatClient.h"
 
 #include "platform/Dispatch.h"
+#include "platform/NetworkLibrary.h"
 #include "platform/NotificationCenter.h"
 #include "platform/chat/ChatImageMessage.h"
 #include "platform/chat/ChatNoticeMessage.h"
@@ -10,7 +11,6 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -118,21 +118,28 @@ void ChatClient::openSocket(const QString& token) {
     m_buffer.clear();
     m_signedIn = false;
     m_token = token;
-    m_socket = new QTcpSocket;
-    QObject::connect(m_socket, &QTcpSocket::connected, m_worker, [this] {
+    NetworkEngine* engine = networkEngine();
+    if (!engine) {
+        // Without the network library no server can be reached; the reason is in the log.
+        onSocketClosed();
+        return;
+    }
+    TcpEvents events;
+    events.connected = [this] {
         QString appKey;
         {
             std::lock_guard lock(m_mutex);
             appKey = m_appKey;
         }
         writeFrame({{"op", "hello"}, {"appKey", appKey}, {"token", m_token}});
-    });
-    QObject::connect(m_socket, &QTcpSocket::readyRead, m_worker, [this] { onSocketData(); });
-    QObject::connect(m_socket, &QTcpSocket::disconnected, m_worker, [this] { onSocketClosed(); });
-    QObject::connect(m_socket, &QTcpSocket::errorOccurred, m_worker, [this] {
-        if (m_socket && m_socket->state() != QAbstractSocket::ConnectedState)
+    };
+    events.readyRead = [this] { onSocketData(); };
+    events.disconnected = [this] { onSocketClosed(); };
+    events.errorOccurred = [this] {
+        if (m_socket && !m_socket->isConnected())
             onSocketClosed();
-    });
+    };
+    m_socket = engine->makeTcpConnection(std::move(events));
     if (!m_connectTimer) {
         m_connectTimer = new QTimer;
         m_connectTimer->setSingleShot(true);
@@ -157,15 +164,10 @@ void ChatClient::closeSocket() {
         m_connectTimer->stop();
     if (!m_socket)
         return;
-    QTcpSocket* socket = m_socket;
-    m_socket = nullptr;
     m_signedIn = false;
-    socket->disconnect(m_worker);
-    // What the caller asked for just before (a read mark, a removal) still goes out.
-    if (socket->state() == QAbstractSocket::ConnectedState)
-        socket->flush();
-    socket->abort();
-    socket->deleteLater();
+    // What the caller asked for just before (a read mark, a removal) still goes out: the connection
+    // sends what it holds before it goes.
+    m_socket.reset();
 }
 
 void ChatClient::writeRequest(const QJsonObject& frame) {
@@ -178,7 +180,7 @@ void ChatClient::writeRequest(const QJsonObject& frame) {
 }
 
 void ChatClient::writeFrame(const QJsonObject& frame) {
-    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
+    if (m_socket && m_socket->isConnected())
         m_socket->write(QJsonDocument(frame).toJson(QJsonDocument::Compact) + '\n');
 }
 

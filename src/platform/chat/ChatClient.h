@@ -17,8 +17,8 @@
 #include <mutex>
 #include <vector>
 
-class QTcpSocket;
 class QThread;
+class TcpConnection;
 class QTimer;
 
 // Posted once per received message on the client's own thread, after the received-message delegate.
@@ -153,7 +153,7 @@ private:
     std::once_flag m_threadStarted;
 
     // Worker-thread state.
-    QTcpSocket* m_socket = nullptr;
+    std::unique_ptr<TcpConnection> m_socket;
     QTimer* m_connectTimer = nullptr;
     QTimer* m_reconnectTimer = nullptr;
     // Set once the token has signed in; a lost connection is then retried with it.
