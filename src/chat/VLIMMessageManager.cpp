@@ -11,6 +11,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/chat/ChatClient.h"
 #include "ui/BadgeLabel.h"
+#include "ui/PlainButton.h"
 #include "ui/UIButtonBadge.h"
 
 #include <QPushButton>
@@ -55,14 +56,11 @@ QPushButton* VLIMMessageManager::messageButton() {
 }
 
 void VLIMMessageManager::makeMessageButton() {
-    auto* button = new QPushButton;
+    auto* button = new PlainButton;
     button->setObjectName(QStringLiteral("messageButton"));
-    button->setFlat(true);
     button->setFixedSize(24, 24);
     button->setIcon(iconNamed(QStringLiteral("nav_xiaoxi"), QSize(24, 24)));
     button->setIconSize(QSize(24, 24));
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; padding: 0; background: transparent; }"));
     setBadgeValue(button, QString(""));
     setBadgeMinSize(button, 3);
     setBadgeOriginY(button, 0);

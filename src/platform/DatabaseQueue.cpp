@@ -420,8 +420,12 @@ void DatabaseQueue::setShouldCacheStatements(bool cache) {
 
 void DatabaseQueue::setShouldShareTexts(bool share) {
     std::lock_guard lock(m_mutex);
+    m_shareTexts = share;
     if (!share)
         m_texts.reset();
-    else if (!m_texts)
-        m_texts = std::make_unique<ColumnTextMemo>();
+}
+
+ColumnTextMemo* DatabaseQueue::makeTextMemo() {
+    m_texts = std::make_unique<ColumnTextMemo>();
+    return m_texts.get();
 }

@@ -95,7 +95,7 @@ public:
         if (!m_handle)
             return;
         std::lock_guard lock(m_mutex);
-        Database database(m_handle, m_cache.get(), m_texts.get());
+        Database database(m_handle, m_cache.get(), m_shareTexts && !m_texts ? makeTextMemo() : m_texts.get());
         std::forward<Block>(block)(database);
     }
     // Queries then keep their prepared statements for the queue's life, keyed by their SQL text.
@@ -106,10 +106,14 @@ public:
 
 private:
     DatabaseQueue(const QString& path, OpenMode mode);
+    ColumnTextMemo* makeTextMemo();
 
     QString m_path;
     sqlite3* m_handle = nullptr;
     std::unique_ptr<StatementCache> m_cache;
+    // Made with the first block that reads: its table is 64 KB, which a database opened at start
+    // and first read later would otherwise touch before the first frame.
     std::unique_ptr<ColumnTextMemo> m_texts;
+    bool m_shareTexts = false;
     std::recursive_mutex m_mutex;
 };

@@ -9,6 +9,11 @@ namespace {
 
 const char* const kPainted = "yl_firstFramePainted";
 
+QEvent::Type runEventType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
 // Watches every widget's paint until one of its window's has been painted, then runs what waited
 // once the event loop turns: the widgets of one frame are all painted in one go before that.
 class FirstFrameWatch : public QObject {
@@ -27,10 +32,18 @@ protected:
             static_cast<QWidget*>(watched)->window() == m_window) {
             qApp->removeEventFilter(this);
             m_window->setProperty(kPainted, true);
-            QMetaObject::invokeMethod(
-                this, [this] { runAndGo(); }, Qt::QueuedConnection);
+            // Behind everything else already waiting, not only behind the rest of the frame: what
+            // was posted while the frame was made (a tap, the frame's own follow-ups) goes first.
+            QCoreApplication::postEvent(this, new QEvent(runEventType()), Qt::LowEventPriority);
         }
         return false;
+    }
+
+    bool event(QEvent* event) override {
+        if (event->type() != runEventType())
+            return QObject::event(event);
+        runAndGo();
+        return true;
     }
 
 private:

@@ -12,7 +12,13 @@ RefreshControl::RefreshControl(std::function<void()> refreshingBlock, const QStr
     m_label->setObjectName(QStringLiteral("refreshStateLabel"));
     m_label->setTextFormat(Qt::PlainText);
     m_label->setAlignment(Qt::AlignCenter);
-    m_label->setStyleSheet(QStringLiteral("color: #747474; font-size: 14px; font-weight: bold;"));
+    QFont font = m_label->font();
+    font.setPixelSize(14);
+    font.setBold(true);
+    m_label->setFont(font);
+    QPalette palette = m_label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0x74, 0x74, 0x74));
+    m_label->setPalette(palette);
 }
 
 // The label fills the control by hand rather than by a layout: a layout measures the text when

@@ -1,16 +1,15 @@
 #include "shopping/CommunityNameShowView.h"
 
-#include <QPushButton>
-
 CommunityNameShowView::CommunityNameShowView(QWidget* parent)
-    : QWidget(parent), m_communityShowButton(new QPushButton(this)) {
+    : QWidget(parent), m_communityShowButton(new PlainButton(this)) {
     setObjectName(QStringLiteral("CommunityNameShowView"));
     m_communityShowButton->setObjectName(QStringLiteral("communityShowButton"));
-    m_communityShowButton->setFlat(true);
     m_communityShowButton->setCursor(Qt::PointingHandCursor);
-    m_communityShowButton->setStyleSheet(
-        QStringLiteral("QPushButton { color: #ffffff; font-size: 16px; font-weight: bold; border: none; "
-                       "background: transparent; }"));
+    m_communityShowButton->setTextColor(QColor(0xff, 0xff, 0xff));
+    QFont font = m_communityShowButton->font();
+    font.setPixelSize(16);
+    font.setBold(true);
+    m_communityShowButton->setFont(font);
     connect(m_communityShowButton, &QPushButton::clicked, this, &CommunityNameShowView::changeCommunity);
     resize(kDefaultWidth, kHeight);
 }

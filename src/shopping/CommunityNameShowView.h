@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ui/PlainButton.h"
+
 #include <QWidget>
 #include <functional>
-
-class QPushButton;
 
 // The navigation-bar title of the home and store tabs: the chosen community's name (or
 // "选择小区") on a button that runs the block its screen set, which switches the community.
@@ -30,5 +30,5 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QPushButton* m_communityShowButton;
+    PlainButton* m_communityShowButton;
 };

@@ -36,6 +36,7 @@
 #include "ui/CycleScrollView.h"
 #include "ui/EmptyGoodsTipView.h"
 #include "ui/NotInSaleTimeTipView.h"
+#include "ui/PlainButton.h"
 #include "ui/PlainLabel.h"
 #include "ui/SMCommunityDescriptionView.h"
 #include "ui/UIColorHex.h"
@@ -396,12 +397,14 @@ void HomeViewController::setupMainDisplayView() {
         empty->setObjectName(QStringLiteral("emptyGoodsTipView"));
     }
 
-    m_moreButton = new QPushButton(QStringLiteral("查看更多商品"), m_mainDisplayView);
-    m_moreButton->setObjectName(QStringLiteral("moreButton"));
-    m_moreButton->setGeometry(10, gridTop + gridHeight + 6, Window::kWidth - 20, 30);
-    m_moreButton->setFlat(true);
-    m_moreButton->setStyleSheet(QStringLiteral(
-        "QPushButton { color: #1a9ef2; font-size: 14px; border: none; background: transparent; }"));
+    auto* moreButton = new PlainButton(QStringLiteral("查看更多商品"), m_mainDisplayView);
+    moreButton->setObjectName(QStringLiteral("moreButton"));
+    moreButton->setGeometry(10, gridTop + gridHeight + 6, Window::kWidth - 20, 30);
+    moreButton->setTextColor(colorWithHexString(QStringLiteral("#1a9ef2"), 1.0));
+    QFont moreFont = moreButton->font();
+    moreFont.setPixelSize(14);
+    moreButton->setFont(moreFont);
+    m_moreButton = moreButton;
     connect(m_moreButton, &QPushButton::clicked, this, &HomeViewController::checkMoreProduct);
 
     const int height = gridTop + gridHeight + 40;

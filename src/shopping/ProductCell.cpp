@@ -7,6 +7,7 @@
 #include "platform/UserDefaults.h"
 #include "shopping/CartService.h"
 #include "shopping/ProductCellDelegate.h"
+#include "ui/PlainButton.h"
 #include "ui/PlainLabel.h"
 #include "ui/UIColorHex.h"
 #include "ui/VLProgressHUD.h"
@@ -21,11 +22,9 @@ const QSize kButtonIconSize(22, 22);
 const QString kProductPlaceholder = QStringLiteral("morentupian");
 
 QPushButton* countButton(const QString& objectName, QWidget* parent) {
-    auto* button = new QPushButton(parent);
+    auto* button = new PlainButton(parent);
     button->setObjectName(objectName);
-    button->setFlat(true);
     button->setIconSize(kButtonIconSize);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     return button;
 }
 

@@ -176,3 +176,44 @@ TEST(Application, WorkForAfterTheFirstFrameWaitsUntilTheWindowHasPaintedOnce) {
     hidden.show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }));
 }
+
+namespace {
+
+// Posts a call of its own when the first frame is painted, as a tap or the frame's own follow-up
+// would be.
+class PostsAtFirstPaint : public QObject {
+public:
+    explicit PostsAtFirstPaint(std::vector<std::string>& done) : m_done(done) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && !m_posted) {
+            m_posted = true;
+            QMetaObject::invokeMethod(
+                this, [this] { m_done.push_back("posted"); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::vector<std::string>& m_done;
+    bool m_posted = false;
+};
+
+} // namespace
+
+// The deferred work yields to whatever else is waiting once the frame is out, even what was posted
+// after it was queued.
+TEST(Application, WorkForAfterTheFirstFrameYieldsToWhatIsAlreadyWaiting) {
+    Application app;
+    std::vector<std::string> done;
+    PostsAtFirstPaint poster(done);
+    // Installed first, so its filter sees the paint after the one that queues the deferred work.
+    qApp->installEventFilter(&poster);
+    app.window()->setRootViewController(new PaintedScreen);
+    afterFirstFrame(app.window(), [&] { done.push_back("deferred"); });
+    app.window()->makeKeyAndVisible();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() == 2; }));
+    qApp->removeEventFilter(&poster);
+    EXPECT_EQ(done, (std::vector<std::string>{"posted", "deferred"}));
+}
