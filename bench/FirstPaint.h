@@ -2,7 +2,6 @@
 
 // Ends the process once the frame a run waits for has been painted, so that a parent that timed the
 // whole process measures start-up up to that frame and nothing after it.
-#include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
@@ -33,23 +32,19 @@ protected:
         if (status < 0)
             return false;
         m_ending = true;
-        m_status = status;
         // After the whole frame has been painted, not before it: the widgets of one frame are
-        // painted in one go, and a posted event comes once that is done. Posted ahead of the work
-        // that a program leaves until after its first frame, which is no part of its start.
-        QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
+        // painted in one go, and this runs once the event loop turns again.
+        QMetaObject::invokeMethod(
+            this,
+            [status] {
+                std::fflush(stdout);
+                std::_Exit(status);
+            },
+            Qt::QueuedConnection);
         return false;
-    }
-
-    bool event(QEvent* event) override {
-        if (event->type() != QEvent::User || !m_ending)
-            return QObject::event(event);
-        std::fflush(stdout);
-        std::_Exit(m_status);
     }
 
 private:
     Verdict m_verdict;
     bool m_ending = false;
-    int m_status = 0;
 };
