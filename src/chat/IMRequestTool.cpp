@@ -18,7 +18,7 @@ constexpr int kTimeoutMs = 30000;
 
 // Made with the first request (a redirect would take the password or the session cookie to
 // whatever host it names, so none is followed); null while the network library cannot be opened.
-HttpSession* session(HttpError* error) {
+HttpSession* chatDemoSession(HttpError* error) {
     static HttpSession* instance = nullptr;
     if (!instance)
         instance = openHttpSession(HttpSessionSettings{}, QCoreApplication::instance(), error);
@@ -139,7 +139,7 @@ void IMRequestTool::requestWihtMethod(int method, const QString& path, const Par
         url.setQuery(QString::fromLatin1(encoded));
 
     HttpError error;
-    HttpSession* requests = session(&error);
+    HttpSession* requests = chatDemoSession(&error);
     if (!requests) {
         dispatchMain([failure, error] {
             if (failure)
