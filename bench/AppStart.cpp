@@ -22,6 +22,7 @@ HomeViewController* homeTabOf(QWidget* widget) {
 } // namespace
 
 int main(int argc, char** argv) {
+    reserveStartHeap();
     prepareProcess();
     QApplication qtApp(argc, argv);
     // The caches the bench filled beforehand, as a returning customer has them.

@@ -5,6 +5,7 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    reserveStartHeap();
     prepareProcess();
     QApplication qtApp(argc, argv);
     Application app;

@@ -3,3 +3,8 @@
 // What the process must settle before its QApplication exists. The app's main() calls it first,
 // and so does the tests' main, so web pages start in tests exactly as they do in the app.
 void prepareProcess();
+
+// Grows the heap by what the start allocates before its first frame, and makes it present in one
+// go rather than one page fault at a time. Only the app's main() calls it: it leaves the heap's
+// slack at that size for the process's life.
+void reserveStartHeap();
