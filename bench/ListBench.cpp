@@ -2,6 +2,7 @@
 // paint (built, filled, shown and painted once) and a full scroll from top to bottom, one frame
 // per step as a quick fling moves. Times are CPU time of this thread, so that other programs on a
 // busy machine do not count; the ratio is printed last.
+#include "OneCore.h"
 #include "models/PFHotGoodsModel.h"
 #include "platform/TableView.h"
 #include "platform/TableViewCell.h"
@@ -137,68 +138,54 @@ Figures scrollFigures(QWidget& top, int maximum, const std::function<void(int)>&
             int(frames.size())};
 }
 
-Figures tableFigures(const RecordList<PFHotGoodsModel>& list) {
-    std::vector<double> firstPaints;
-    for (int i = 0; i < kRepeats; ++i) {
-        GoodsSource source(list);
-        firstPaints.push_back(timed([&] {
-            TableView table;
-            table.setRowHeight(kRowHeight);
-            table.registerCell(QStringLiteral("goods"),
-                               [] { return new GoodsCell(QStringLiteral("goods")); });
-            table.setDataSource(&source);
-            table.resize(375, 667);
-            table.show();
-            paintFrame(table);
-        }));
-    }
-    GoodsSource source(list);
+// Each view built, filled, shown and painted once: what a first paint is.
+struct GoodsTable {
+    GoodsSource source;
     TableView table;
-    table.setRowHeight(kRowHeight);
-    table.registerCell(QStringLiteral("goods"), [] { return new GoodsCell(QStringLiteral("goods")); });
-    table.setDataSource(&source);
-    table.resize(375, 667);
-    table.show();
-    paintFrame(table);
-    Figures figures = scrollFigures(table, table.maximumContentOffset().y(),
-                                    [&](int y) { table.setContentOffset(QPoint(0, y)); });
-    figures.firstPaintMs = median(firstPaints);
-    return figures;
-}
 
-Figures listViewFigures(const RecordList<PFHotGoodsModel>& list) {
+    explicit GoodsTable(const RecordList<PFHotGoodsModel>& list) : source(list) {
+        table.setRowHeight(kRowHeight);
+        table.registerCell(QStringLiteral("goods"), [] { return new GoodsCell(QStringLiteral("goods")); });
+        table.setDataSource(&source);
+        table.resize(375, 667);
+        table.show();
+        paintFrame(table);
+    }
+};
+
+struct TextList {
+    QStringListModel model;
+    RowDelegate delegate;
+    QListView view;
+
+    explicit TextList(const QStringList& texts) : model(texts) {
+        view.setItemDelegate(&delegate);
+        view.setUniformItemSizes(true);
+        view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        view.setModel(&model);
+        view.resize(375, 667);
+        view.show();
+        paintFrame(view);
+    }
+};
+
+QStringList listTexts(const RecordList<PFHotGoodsModel>& list) {
     QStringList texts;
     for (const auto& g : *list)
         texts << g->goodsName + "\n" + g->standard + "\n¥" + g->goodsOutPrice;
-    std::vector<double> firstPaints;
-    for (int i = 0; i < kRepeats; ++i) {
-        firstPaints.push_back(timed([&] {
-            QStringListModel model(texts);
-            RowDelegate delegate;
-            QListView view;
-            view.setItemDelegate(&delegate);
-            view.setUniformItemSizes(true);
-            view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-            view.setModel(&model);
-            view.resize(375, 667);
-            view.show();
-            paintFrame(view);
-        }));
-    }
-    QStringListModel model(texts);
-    RowDelegate delegate;
-    QListView view;
-    view.setItemDelegate(&delegate);
-    view.setUniformItemSizes(true);
-    view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    view.setModel(&model);
-    view.resize(375, 667);
-    view.show();
-    paintFrame(view);
-    QScrollBar* bar = view.verticalScrollBar();
-    Figures figures = scrollFigures(view, bar->maximum(), [&](int y) { bar->setValue(y); });
-    figures.firstPaintMs = median(firstPaints);
-    return figures;
+    return texts;
+}
+
+Figures tableScroll(const RecordList<PFHotGoodsModel>& list) {
+    GoodsTable goods(list);
+    return scrollFigures(goods.table, goods.table.maximumContentOffset().y(),
+                         [&](int y) { goods.table.setContentOffset(QPoint(0, y)); });
+}
+
+Figures listViewScroll(const QStringList& texts) {
+    TextList list(texts);
+    QScrollBar* bar = list.view.verticalScrollBar();
+    return scrollFigures(list.view, bar->maximum(), [&](int y) { bar->setValue(y); });
 }
 
 void print(const char* name, const Figures& f) {
@@ -213,9 +200,19 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    stayOnOneCore();
     const auto list = goods();
-    const Figures listView = listViewFigures(list);
-    const Figures table = tableFigures(list);
+    const QStringList texts = listTexts(list);
+    // The first paints alternate, so that a spell in which the machine runs slower falls on both.
+    std::vector<double> listPaints, tablePaints;
+    for (int i = 0; i < kRepeats; ++i) {
+        listPaints.push_back(timed([&] { TextList view(texts); }));
+        tablePaints.push_back(timed([&] { GoodsTable view(list); }));
+    }
+    Figures listView = listViewScroll(texts);
+    listView.firstPaintMs = median(listPaints);
+    Figures table = tableScroll(list);
+    table.firstPaintMs = median(tablePaints);
     std::printf("%d goods rows, 375 x 667, CPU time of the painting thread (median of %d first paints)\n",
                 kRows, kRepeats);
     print("QListView", listView);

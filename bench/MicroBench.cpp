@@ -6,6 +6,7 @@
 //   DatabaseManager, against the same statements through SQLite's C interface with the same
 //   options (the file opened immutable, each statement prepared once).
 // The ratios are printed last.
+#include "OneCore.h"
 #include "core/DatabaseManager.h"
 #include "models/PFHotGoodsModel.h"
 #include "models/ReplyDecoder.h"
@@ -245,6 +246,7 @@ private:
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    stayOnOneCore();
     // Repetitions run in a shuffled order, so that a busy spell of the machine falls on the app and
     // its yardstick alike instead of on whichever ran through it; a flag given after this wins.
     std::vector<char*> arguments(argv, argv + argc);

@@ -2,6 +2,7 @@
 // alternately, and timed from the spawn to its exit at its first painted frame: the bare window's
 // label, the app's home tab drawn from its caches. Medians of wall
 // and CPU time and the peak resident set of both; the ratios last.
+#include "OneCore.h"
 #include "core/CacheManager.h"
 #include "core/DatabaseManager.h"
 #include "core/UserDefaultsKeys.h"
@@ -151,6 +152,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
+
+    stayOnOneCore();
 
     QTemporaryDir root;
     Paths::setRoot(root.path());
