@@ -13,10 +13,13 @@
 #include "ui/LoadingStatusView.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace {
 
@@ -117,13 +120,36 @@ TEST_F(CouponPickerTest, ListFromTheCheckoutIsShownWithoutARequest) {
 }
 
 TEST_F(CouponPickerTest, WithoutAListItAsksForTheOrdersCouponsAndShowsThem) {
-    sharedApiServer().setEnvelope(kPath, "000000",
-                            QJsonObject{{"couponList", QJsonArray{coupon(301, "1", "3", "20"),
-                                                                  coupon(303, "2", "8", "50", "3")}}});
+    // Each reply waits until the loading view has been seen: a loopback reply can otherwise come
+    // while the push settles, and the loading view is gone before anyone looks.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        int released = 0;
+        int served = 0;
+    };
+    auto gate = std::make_shared<Gate>();
+    const QJsonObject body{{"code", "000000"},
+                           {"datas", QJsonObject{{"couponList", QJsonArray{coupon(301, "1", "3", "20"),
+                                                                          coupon(303, "2", "8", "50", "3")}}}}};
+    sharedApiServer().setHandler(kPath, [gate, body](const TestServer::Request&) {
+        std::unique_lock lock(gate->mutex);
+        gate->opened.wait(lock, [&] { return gate->released > gate->served; });
+        ++gate->served;
+        TestServer::Reply reply;
+        reply.body = QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();
+        return reply;
+    });
+    const auto release = [gate] {
+        std::lock_guard lock(gate->mutex);
+        ++gate->released;
+        gate->opened.notify_all();
+    };
     for (auto loaded : {RecordList<OrderComfirmCouPonModel>(), makeRecordList<OrderComfirmCouPonModel>()}) {
         sharedApiServer().clearRequests();
         OrderComfirmCouponViewController* picker = push(loaded);
         EXPECT_TRUE(visible(picker, "loadingStatusView"));
+        release();
         ASSERT_TRUE(ui_test::waitFor([&] { return picker->couponListTableView->numberOfRows(0) == 2; }));
         const auto sent = sharedApiServer().requestsTo(kPath);
         ASSERT_EQ(sent.size(), 1u);
