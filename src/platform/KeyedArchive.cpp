@@ -43,7 +43,12 @@ std::optional<QCborValue> unarchiveObjectWithFile(const QString& path) {
     const QCborValue envelope = QCborValue::fromCbor(reader);
     if (reader.lastError() != QCborError::NoError || reader.currentOffset() != bytes.size())
         return std::nullopt;
-    if (!envelope.isMap() || envelope.toMap().value(kMagicKey).toInteger() != kVersion)
+    if (!envelope.isMap())
+        return std::nullopt;
+    // Written as an integer; a float there (NaN included, which has no integer value) is no archive
+    // of ours.
+    const QCborValue version = envelope.toMap().value(kMagicKey);
+    if (!version.isInteger() || version.toInteger() != kVersion)
         return std::nullopt;
     const QCborMap map = envelope.toMap();
     if (!map.contains(kRootKey))

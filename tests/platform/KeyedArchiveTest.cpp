@@ -5,6 +5,7 @@
 #include <QCborMap>
 #include <QFile>
 #include <QSaveFile>
+#include <QtNumeric>
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,7 +53,15 @@ INSTANTIATE_TEST_SUITE_P(Files, KeyedArchiveBadFile,
                                          BadFileCase{"truncated", QCborValue(QCborMap{{QStringLiteral("yl-archive"), 1}})
                                                                       .toCbor()
                                                                       .chopped(2)},
-                                         BadFileCase{"foreignCbor", QCborValue(42).toCbor()}),
+                                         BadFileCase{"foreignCbor", QCborValue(42).toCbor()},
+                                         BadFileCase{"versionNotANumber",
+                                                     QCborValue(QCborMap{{QStringLiteral("yl-archive"), qQNaN()},
+                                                                         {QStringLiteral("root"), 1}})
+                                                         .toCbor()},
+                                         BadFileCase{"versionAsAFloat",
+                                                     QCborValue(QCborMap{{QStringLiteral("yl-archive"), 1.0},
+                                                                         {QStringLiteral("root"), 1}})
+                                                         .toCbor()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyedArchive, MissingFileReadsAsNothing) {
