@@ -207,10 +207,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HostileCustomerTest, ADeleteNamesAtMostAPageOfOrdersAndARepeatCountsOnce) {
-    QStringList ids{QString::number(m_attackerOrder)};
-    for (qint64 other = 1; other <= 100; ++other)
-        ids << QString::number(m_attackerOrder + other * 1000);
-    EXPECT_EQ(post("/order/delOrderHistory.json", {{"orderIds", ids.join(u',')}}, m_attacker).code, "000001");
+    // The length is taken before any entry is read: a page and one more of the same order.
+    EXPECT_EQ(post("/order/delOrderHistory.json",
+                   {{"orderIds", repeated(QString::number(m_attackerOrder), 101)}}, m_attacker)
+                  .code,
+              "000001");
     EXPECT_EQ(history(m_attacker).size(), 1);
 
     const QString twice = QStringLiteral("%1,%1").arg(m_attackerOrder);
