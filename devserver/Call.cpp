@@ -67,9 +67,9 @@ double Call::number(const char* key) const {
     return value.toDouble();
 }
 
-QJsonArray Call::array(const char* key) const {
+QJsonArray Call::array(const char* key, qsizetype maxLength) const {
     const QJsonValue value = m_body.value(QLatin1String(key));
-    if (!value.isArray())
+    if (!value.isArray() || value.toArray().size() > maxLength)
         throw BadRequest{QString::fromLatin1(key)};
     return value.toArray();
 }

@@ -22,9 +22,14 @@ struct BadRequest {
 struct Reply {
     QString code = QStringLiteral("000000");
     QJsonObject datas;
+    // A refusal the customer can act on says why, in words the app can show as they are.
+    QString message;
 
-    static Reply ok(QJsonObject datas = {}) { return Reply{QStringLiteral("000000"), std::move(datas)}; }
-    static Reply fail(const QString& code, QJsonObject datas = {}) { return Reply{code, std::move(datas)}; }
+    static Reply ok(QJsonObject datas = {}) { return Reply{QStringLiteral("000000"), std::move(datas), {}}; }
+    static Reply fail(const QString& code, QJsonObject datas = {}) {
+        return Reply{code, std::move(datas), {}};
+    }
+    static Reply refuse(const QString& code, QString message) { return Reply{code, {}, std::move(message)}; }
 };
 
 namespace codes {
@@ -54,7 +59,8 @@ public:
     QString string(const char* key) const;
     std::optional<QString> optionalString(const char* key) const;
     double number(const char* key) const;
-    QJsonArray array(const char* key) const;
+    // An array of at most `maxLength` values: a longer one is refused before any of it is read.
+    QJsonArray array(const char* key, qsizetype maxLength) const;
 
     // Type checks for values inside arrays, with the same failure.
     static qint64 integerOf(const QJsonObject& object, const char* key);

@@ -85,6 +85,7 @@ sqlite3_stmt* Db::prepare(const char* sql, const QVariantList& args) {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) != SQLITE_OK)
         fail(m_db, sql);
+    ++m_statementsRun;
     for (int i = 0; i < args.size(); ++i) {
         const QVariant& value = args.at(i);
         int rc = SQLITE_OK;

@@ -4,6 +4,7 @@
 // parameter; statements are text written here, never assembled from a request.
 #include <QString>
 #include <QVariant>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -57,9 +58,13 @@ public:
     qint64 scalar(const char* sql, const QVariantList& args = {}, qint64 fallback = 0);
     // Runs `work` in one transaction; an exception rolls it back and goes on.
     void transaction(const std::function<void()>& work);
+    // How many statements with values have run: a test reads from it that a refusal did no work per
+    // entry of a list it was sent.
+    qint64 statementsRun() const { return m_statementsRun; }
 
 private:
     sqlite3_stmt* prepare(const char* sql, const QVariantList& args);
 
     sqlite3* m_db = nullptr;
+    std::atomic<qint64> m_statementsRun{0};
 };

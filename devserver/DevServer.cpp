@@ -302,6 +302,8 @@ void DevServer::dispatch(const std::string& path, Access access, const Handler& 
     QJsonObject envelope{{QStringLiteral("code"), reply.code},
                          {QStringLiteral("datas"), reply.datas},
                          {QStringLiteral("imgPrefix"), imgPrefix()}};
+    if (!reply.message.isEmpty())
+        envelope.insert(QStringLiteral("message"), reply.message);
     response.status = 200;
     response.set_content(QJsonDocument(envelope).toJson(QJsonDocument::Compact).toStdString(),
                          "application/json");

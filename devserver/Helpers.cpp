@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace helpers {
 
@@ -19,6 +20,19 @@ QString yuanText(qint64 fen) {
 
 qsizetype characters(const QString& text) {
     return text.toUcs4().size();
+}
+
+std::optional<std::vector<qint64>> idList(const QString& text) {
+    static const QRegularExpression digits(QStringLiteral("\\A\\d{1,18}\\z"));
+    std::vector<qint64> ids;
+    if (text.isEmpty())
+        return ids;
+    for (const QString& part : text.split(u',')) {
+        if (!digits.match(part).hasMatch())
+            return std::nullopt;
+        ids.push_back(part.toLongLong());
+    }
+    return ids;
 }
 
 QString formatTime(qint64 secs) {

@@ -4,6 +4,8 @@
 // names and random secrets.
 #include <QString>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 class Db;
 
@@ -30,6 +32,18 @@ constexpr qsizetype kMaxFreeText = 200;
 inline bool isShortText(const QString& text) {
     return characters(text) <= kMaxFreeText;
 }
+
+// No list a customer sends is longer than the largest page the lists give: a bulk action acts on
+// what the app shows.
+constexpr qsizetype kMaxListLength = 100;
+// The number of entries of a comma-separated list, counted without reading them, so that a list of
+// a million ids is turned away after one pass over its text.
+inline qsizetype listLength(const QString& text) {
+    return text.isEmpty() ? 0 : text.count(u',') + 1;
+}
+// The ids of a comma-separated list as the app writes it ("12,15"), in their order and repeats
+// kept; nothing when one entry is not a whole number.
+std::optional<std::vector<qint64>> idList(const QString& text);
 
 // Hex text of `bytes` random bytes from the system's generator.
 QString randomHex(int bytes);

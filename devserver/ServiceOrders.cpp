@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <map>
+#include <set>
 
 // Named, as the store orders' handlers of the same names share a translation unit in unity builds.
 namespace service_order_routes {
@@ -19,6 +20,8 @@ using namespace orders::service;
 using codes::kFailed;
 const QString kUnpaidExists = QStringLiteral("000002");
 const QString kNoAddress = QStringLiteral("000003");
+// The review's own text, in characters.
+constexpr qsizetype kMaxReview = 500;
 
 QJsonObject orderJson(DevServer& server, const Statement& row) {
     Db& db = server.db();
@@ -84,6 +87,27 @@ std::optional<QJsonObject> orderableItem(Db& db, qint64 categoryId, qint64 itemI
                        {QStringLiteral("price"), row.integer("price_fen")}};
 }
 
+// Why a visit time is one that the visit picker cannot produce, if it is: the picker offers today
+// and the six days after it, 08:00 to 20:30 on the hour and the half hour. A day more at the far end
+// keeps the choices of a picker opened before midnight. The visit time is the customer's local
+// time, as is ours.
+std::optional<QString> visitTimeProblem(const QString& comeTime, qint64 now) {
+    constexpr int kFirstHour = 8;
+    constexpr int kLastHour = 20;
+    constexpr qint64 kLastDay = 7;
+    const QDateTime visit = QDateTime::fromString(comeTime, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!visit.isValid())
+        return QStringLiteral("请选择上门时间");
+    if (visit.toSecsSinceEpoch() < now)
+        return QStringLiteral("上门时间已过，请重新选择上门时间");
+    const QTime time = visit.time();
+    const qint64 day = QDateTime::fromSecsSinceEpoch(now).date().daysTo(visit.date());
+    if (day > kLastDay || time.hour() < kFirstHour || time.hour() > kLastHour ||
+        (time.minute() != 0 && time.minute() != 30) || time.second() != 0)
+        return QStringLiteral("请选择7天内08:00至20:30的整点或半点上门时间");
+    return std::nullopt;
+}
+
 Reply create(Call& call) {
     Db& db = call.db();
     const qint64 categoryId = call.integer("id");
@@ -95,7 +119,7 @@ Reply create(Call& call) {
     call.integer("source");
     static const QRegularExpression digits(QStringLiteral("\\A\\d{1,18}\\z"));
     std::map<qint64, qint64> wanted;
-    for (const QJsonValue& value : call.array("detailList")) {
+    for (const QJsonValue& value : call.array("detailList", helpers::kMaxListLength)) {
         if (!value.isObject())
             throw BadRequest{QStringLiteral("detailList")};
         const QString itemId = Call::stringOf(value.toObject(), "id");
@@ -114,12 +138,11 @@ Reply create(Call& call) {
         db.query("SELECT c.name FROM service_categories c JOIN service_categories p ON p.id = c.parent_id "
                  "WHERE c.id = ? AND p.parent_id = 0 AND c.state = '1' AND p.state = '1'",
                  {categoryId});
-    const QDateTime visit = QDateTime::fromString(comeTime, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    // A visit in the past can never be kept; the visit time is the customer's local time, as is ours.
-    if (!category.next() || !visit.isValid() || visit.toSecsSinceEpoch() < call.now() || wanted.empty() ||
-        !helpers::isShortText(remark.value_or(QString())) ||
+    if (!category.next() || wanted.empty() || !helpers::isShortText(remark.value_or(QString())) ||
         db.scalar("SELECT count(*) FROM regions WHERE code = ? AND open = 1", {cityId}) == 0)
         return Reply::fail(kFailed);
+    if (const auto problem = visitTimeProblem(comeTime, call.now()))
+        return Reply::refuse(kFailed, *problem);
     const auto address = addresses::find(db, call.customerId(), addressId, addresses::kService);
     if (!address)
         return Reply::fail(kNoAddress);
@@ -201,18 +224,16 @@ Reply cancel(Call& call) {
     return Reply::ok();
 }
 
-// All or nothing: one id that is not a finished order of the caller's refuses the whole list.
+// All or nothing: one id that is not a finished order of the caller's refuses the whole list. The
+// app deletes rows it shows, so a list longer than a page is refused before any id is looked up.
 Reply deleteHistory(Call& call) {
     const QString text = call.string("orderIds");
-    if (text.isEmpty())
-        return Reply::ok();
-    static const QRegularExpression digits(QStringLiteral("\\A\\d{1,18}\\z"));
-    std::vector<qint64> ids;
-    for (const QString& part : text.split(u',')) {
-        if (!digits.match(part).hasMatch())
-            return Reply::fail(codes::kMalformed);
-        ids.push_back(part.toLongLong());
-    }
+    if (helpers::listLength(text) > helpers::kMaxListLength)
+        return Reply::fail(kFailed);
+    const auto listed = helpers::idList(text);
+    if (!listed)
+        return Reply::fail(codes::kMalformed);
+    const std::set<qint64> ids(listed->begin(), listed->end());
     for (qint64 id : ids) {
         if (call.db().scalar(
                 "SELECT count(*) FROM service_orders WHERE id = ? AND customer_id = ? AND state IN (6, 7) "
@@ -226,26 +247,32 @@ Reply deleteHistory(Call& call) {
     return Reply::ok();
 }
 
+// The order is checked first, so that no phrase of a list is looked up for an order that cannot
+// be reviewed; a list is the phrases offered, each at most once.
 Reply review(Call& call) {
     Db& db = call.db();
     const qint64 orderId = call.integer("orderId");
     const qint64 rank = call.integer("rank");
     const QString selfComment = call.string("selfComment").trimmed();
     const QString sysComment = call.string("sysComment");
-    if (rank < 1 || rank > 5 || selfComment.isEmpty() || selfComment.size() > 500)
+    if (db.scalar("SELECT count(*) FROM service_orders WHERE id = ? AND customer_id = ? AND state = ? AND "
+                  "rank_flag = 'N'",
+                  {orderId, call.customerId(), int(kCompleted)}) == 0)
         return Reply::fail(kFailed);
-    if (!sysComment.isEmpty()) {
-        for (const QString& part : sysComment.split(u',')) {
-            bool ok = false;
-            const qint64 phrase = part.toLongLong(&ok);
-            if (!ok || db.scalar("SELECT count(*) FROM review_phrases WHERE id = ?", {phrase}) == 0)
-                return Reply::fail(kFailed);
-        }
+    if (rank < 1 || rank > 5 || selfComment.isEmpty() || helpers::characters(selfComment) > kMaxReview)
+        return Reply::fail(kFailed);
+    if (helpers::listLength(sysComment) > db.scalar("SELECT count(*) FROM review_phrases"))
+        return Reply::fail(kFailed);
+    const auto phrases = helpers::idList(sysComment);
+    if (!phrases || std::set<qint64>(phrases->begin(), phrases->end()).size() != phrases->size())
+        return Reply::fail(kFailed);
+    for (qint64 phrase : *phrases) {
+        if (db.scalar("SELECT count(*) FROM review_phrases WHERE id = ?", {phrase}) == 0)
+            return Reply::fail(kFailed);
     }
-    if (db.update("UPDATE service_orders SET rank_flag = 'Y', rank = ?, self_comment = ?, sys_comment = ? "
-                  "WHERE id = ? AND customer_id = ? AND state = ? AND rank_flag = 'N'",
-                  {rank, selfComment, sysComment, orderId, call.customerId(), int(kCompleted)}) == 0)
-        return Reply::fail(kFailed);
+    db.update("UPDATE service_orders SET rank_flag = 'Y', rank = ?, self_comment = ?, sys_comment = ? "
+              "WHERE id = ?",
+              {rank, selfComment, sysComment, orderId});
     return Reply::ok();
 }
 

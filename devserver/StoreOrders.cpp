@@ -7,6 +7,7 @@
 #include "Orders.h"
 #include "Routes.h"
 
+#include <algorithm>
 #include <map>
 
 // Named, as the service orders' handlers of the same names share a translation unit in unity builds.
@@ -23,6 +24,9 @@ const QString kStockShort = QStringLiteral("000007");
 const QString kRefused = QStringLiteral("000008");
 const QString kNoGoods = QStringLiteral("000009");
 const QString kWrongState = QStringLiteral("000001");
+// What one customer's unpaid order may hold of one goods item: the stock it keeps from everyone
+// else until it is paid, cancelled or expires.
+constexpr qint64 kMaxUnpaidPerGoods = 20;
 // Free text past its limit: it would be stored and echoed in every list of orders.
 const QString kTooLong = QStringLiteral("000001");
 
@@ -32,7 +36,15 @@ struct Destination {
     QString address; // the community
     QString detail;  // the street
     qint64 addressId = 0;
+    qint64 communityId = 0;
 };
+
+// A community store serves its communities, a cake or flower shop its county.
+bool serves(Db& db, qint64 shopId, qint64 communityId) {
+    return db.scalar("SELECT count(*) FROM communities c JOIN shops s ON s.id = ? WHERE c.id = ? AND "
+                     "(c.shop_id = s.id OR s.area_id = c.area_id)",
+                     {shopId, communityId}) > 0;
+}
 
 QJsonObject orderJson(DevServer& server, const Statement& row) {
     Db& db = server.db();
@@ -95,7 +107,7 @@ Reply create(Call& call, const Destination& destination, const QString& sendDesc
     const std::optional<qint64> couponId = call.optionalInteger("couponId");
     call.integer("source");
     std::map<qint64, qint64> wanted; // goods id -> number, in one line per goods item
-    for (const QJsonValue& value : call.array("detailList")) {
+    for (const QJsonValue& value : call.array("detailList", helpers::kMaxListLength)) {
         if (!value.isObject())
             throw BadRequest{QStringLiteral("detailList")};
         const QJsonObject line = value.toObject();
@@ -142,10 +154,16 @@ Reply create(Call& call, const Destination& destination, const QString& sendDesc
         totalFen += goods.integer("price_fen") * number;
         count += number;
     }
-    if (short_)
+    if (!serves(db, shopId, destination.communityId))
+        return Reply::fail(kNoGoods);
+    if (short_ || std::any_of(wanted.cbegin(), wanted.cend(),
+                              [](const auto& line) { return line.second > kMaxUnpaidPerGoods; }))
         return Reply::fail(kStockShort);
 
     const QString shopType = QString::number(db.scalar("SELECT shop_type FROM shops WHERE id = ?", {shopId}));
+    // The shop's minimum order is of the goods, before any coupon.
+    if (totalFen < db.scalar("SELECT send_price_fen FROM shops WHERE id = ?", {shopId}))
+        return Reply::fail(kRefused);
     qint64 couponFen = 0;
     // No coupon is -100 (never sent), 0 or another negative id.
     const bool withCoupon = couponId && *couponId > 0;
@@ -198,7 +216,9 @@ Reply createFromAddressBook(Call& call) {
         destination = {address->value(QStringLiteral("receiveMan")).toString(),
                        address->value(QStringLiteral("receivePhone")).toString(),
                        address->value(QStringLiteral("districtName")).toString(),
-                       address->value(QStringLiteral("address")).toString(), addressId};
+                       address->value(QStringLiteral("address")).toString(),
+                       addressId,
+                       address->value(QStringLiteral("districtId")).toInteger()};
     }
     return create(call, destination, sendDescription);
 }
@@ -206,9 +226,13 @@ Reply createFromAddressBook(Call& call) {
 // The older form of the checkout, with the address written out in the body.
 Reply createWithAddress(Call& call) {
     const QString sendDescription = call.string("sendDescription");
-    Destination destination{call.string("contacts").trimmed(), call.string("contactPhone").trimmed(),
-                            call.string("address").trimmed(), call.string("detailAddress").trimmed(), 0};
     const qint64 districtId = call.integer("districtId");
+    Destination destination{call.string("contacts").trimmed(),
+                            call.string("contactPhone").trimmed(),
+                            call.string("address").trimmed(),
+                            call.string("detailAddress").trimmed(),
+                            0,
+                            districtId};
     if (destination.contacts.isEmpty() || destination.phone.isEmpty() ||
         call.db().scalar("SELECT count(*) FROM communities WHERE id = ?", {districtId}) == 0)
         destination.detail.clear();

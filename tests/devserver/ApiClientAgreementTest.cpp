@@ -129,20 +129,32 @@ TEST_F(ApiClientAgreementTest, ACustomersDayGoesThroughWithTheClientsOwnBodies) 
     expectOk(call([&](S s, F f) { n.networkerQueryLastOrderAddressWithDistrictId(101, s, f); }),
              "last address");
 
-    // A store order with a coupon, paid through a charge.
-    expectOk(call([&](S s, F f) { n.networkerQueryCouponListWithAmount(20.0, 1, s, f); }), "coupon offer");
+    // A store order with the first coupon the offer marks usable, paid through a charge. The
+    // back-end is the test program's own, so other tests may have spent some coupons for good.
+    const Outcome offer = expectOk(
+        call([&](S s, F f) { n.networkerQueryCouponListWithAmount(20.0, 1, s, f); }), "coupon offer");
+    qint64 couponId = -100;
+    qint64 payableFen = 2000;
+    for (const QJsonValue& coupon : offer.datas().value("couponList").toArray()) {
+        if (coupon.toObject().value("type").toString() == "1") {
+            couponId = coupon.toObject().value("id").toInteger();
+            payableFen -= qRound64(coupon.toObject().value("amount").toString().toDouble() * 100);
+            break;
+        }
+    }
     const QJsonArray goods{QJsonObject{{"shopGoodsId", 1001}, {"number", 10}}};
-    const Outcome store = expectOk(call([&](S s, F f) {
-                                       n.networkerCreatUsrOrderWithSendDescription(
-                                           "立即送达", 17.0, 501, QString(), 301, 2, goods, s, f);
-                                   }),
-                                   "store order");
+    const Outcome store =
+        expectOk(call([&](S s, F f) {
+                     n.networkerCreatUsrOrderWithSendDescription("立即送达", payableFen / 100.0, 501,
+                                                                 QString(), couponId, 2, goods, s, f);
+                 }),
+                 "store order");
     const qint64 storeOrder = store.datas().value("orderId").toInteger();
     expectOk(call([&](S s, F f) { n.undoneSuperOrderListWithSuccess(s, f); }), "store undone");
     expectOk(call([&](S s, F f) { n.superOrderDetailWithOrderId(storeOrder, s, f); }), "store detail");
     const Outcome charge = expectOk(
         call([&](S s, F f) { n.orderPaymentWithOrderId(storeOrder, 1, "alipay", s, f); }), "store charge");
-    EXPECT_EQ(charge.datas().value("charge").toObject().value("amount").toInteger(), 1700);
+    EXPECT_EQ(charge.datas().value("charge").toObject().value("amount").toInteger(), payableFen);
     expectOk(call([&](S s, F f) { n.cancelSuperOrderWithOrderId(storeOrder, s, f); }), "store cancel");
     expectOk(call([&](S s, F f) { n.superOrderHistoryListWithPageSize(20, 0, s, f); }), "store history");
     expectOk(call([&](S s, F f) { n.couponListWithState(1, s, f); }), "wallet");
@@ -158,7 +170,7 @@ TEST_F(ApiClientAgreementTest, ACustomersDayGoesThroughWithTheClientsOwnBodies) 
     const QJsonArray items{QJsonObject{{"id", "111"}, {"number", 2}}};
     const Outcome serviceOrder =
         expectOk(call([&](S s, F f) {
-                     n.netWorkerCreateOrderWithId(11, "00010002", "2099-12-20 09:30:00", 401, 100.0,
+                     n.netWorkerCreateOrderWithId(11, "00010002", BackendServer::visitTime(), 401, 100.0,
                                                   "请输入备注信息", 2, items, s, f);
                  }),
                  "service order");
@@ -174,9 +186,13 @@ TEST_F(ApiClientAgreementTest, ACustomersDayGoesThroughWithTheClientsOwnBodies) 
     expectOk(call([&](S s, F f) { n.fixedReviewWithSuccess(s, f); }), "phrases");
 
     // Messages, then the end of the session.
-    expectOk(call([&](S s, F f) { n.messageListWithMessageId(0, 20, s, f); }), "messages");
+    const Outcome messages =
+        expectOk(call([&](S s, F f) { n.messageListWithMessageId(0, 20, s, f); }), "messages");
     expectOk(call([&](S s, F f) { n.newMessageWithMessageId(20, s, f); }), "new messages");
-    expectOk(call([&](S s, F f) { n.deleteOneMessageWithMesasgeId(25, s, f); }), "delete message");
+    // The newest left: an earlier run in this program may have deleted one already.
+    const qint64 newest =
+        messages.datas().value("messageList").toArray().first().toObject().value("id").toInteger();
+    expectOk(call([&](S s, F f) { n.deleteOneMessageWithMesasgeId(newest, s, f); }), "delete message");
     expectOk(call([&](S s, F f) { n.logoutWithSuccess(s, f); }), "logout");
     EXPECT_EQ(call([&](S s, F f) { n.undoneSuperOrderListWithSuccess(s, f); }).code(), "999998");
 }

@@ -52,12 +52,27 @@ public:
                 {"detailList", QJsonArray{QJsonObject{{"shopGoodsId", goodsId}, {"number", number}}}}};
     }
 
+    // The older checkout's body, with the address written out: for the communities where the sample
+    // customer keeps no delivery address.
+    static QJsonObject addressedStoreOrderBody(qint64 districtId, qint64 goodsId, int number, double amount) {
+        return {{"contacts", QStringLiteral("李四")},
+                {"contactPhone", "13900000000"},
+                {"districtId", districtId},
+                {"address", QStringLiteral("小区")},
+                {"detailAddress", QStringLiteral("1幢101室")},
+                {"sendDescription", QStringLiteral("立即送达")},
+                {"amount", amount},
+                {"remark", ""},
+                {"source", 2},
+                {"detailList", QJsonArray{QJsonObject{{"shopGoodsId", goodsId}, {"number", number}}}}};
+    }
+
     // 2 × 日常保洁（2小时） at 50 = 100.00, at the sample customer's address 401.
     static QJsonObject serviceOrderBody(const QString& amount = QStringLiteral("100.00"),
                                         qint64 addressId = 401) {
         return {{"id", 11},
                 {"cityId", "00010002"},
-                {"comeTime", "2099-12-20 09:30:00"},
+                {"comeTime", BackendServer::visitTime()},
                 {"addressId", addressId},
                 {"amount", amount},
                 {"source", 2},
@@ -98,8 +113,9 @@ protected:
         return reply.datas.value(QStringLiteral("sessionId")).toString();
     }
 
-    qint64 placeStoreOrder(const QString& session, qint64 goodsId = 1001, int number = 1,
-                           double amount = 2.0) {
+    // 10 × 农夫山泉 at 2.00: the minimum order of the store of community 101.
+    qint64 placeStoreOrder(const QString& session, qint64 goodsId = 1001, int number = 10,
+                           double amount = 20.0) {
         const Envelope reply =
             post("/v2/store/generateStoreOrder.json", storeOrderBody(goodsId, number, amount), session);
         EXPECT_EQ(reply.code, "000000");
@@ -121,6 +137,28 @@ protected:
         return post("/order/queryOrderDetail.json", {{"orderId", orderId}}, session)
             .datas.value(QStringLiteral("orderDetail"))
             .toObject();
+    }
+
+    // The stock of a goods item as the shop's goods list shows it; -1 when it is not listed.
+    qint64 stockOf(qint64 shopId, qint64 goodsId) {
+        for (const QJsonValue& goods : post("/v2/homePage/getFlowerAndCaseGoods.json", {{"shopId", shopId}})
+                                           .datas.value("goodsList")
+                                           .toArray()) {
+            if (goods.toObject().value("id").toInteger() == goodsId)
+                return goods.toObject().value("goodsInventory").toInteger();
+        }
+        return -1;
+    }
+
+    // The coupon is in the customer's wallet as unused.
+    bool holdsUnusedCoupon(const QString& session, qint64 couponId) {
+        for (const QJsonValue& coupon : post("/v2/coupon/queryCustomerCoupon.json", {{"type", 1}}, session)
+                                            .datas.value("couponList")
+                                            .toArray()) {
+            if (coupon.toObject().value("id").toInteger() == couponId)
+                return true;
+        }
+        return false;
     }
 
     // Asks for a charge and confirms it as the payment stand-in does.

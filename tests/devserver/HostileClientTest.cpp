@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextLimit{"ServiceAddressStreet", "/customer/addCustomerAddress.json",
                   with(kDeliveryAddress, "address", QString(201, u'幢')), "000001"},
         TextLimit{"RemarkOfTwoHundredEmoji", "/v2/store/generateStoreOrder.json",
-                  with(BackendFixture::storeOrderBody(1001, 1, 2.0), "remark", emoji(200)), "000000"},
+                  with(BackendFixture::storeOrderBody(1001, 10, 20.0), "remark", emoji(200)), "000000"},
         TextLimit{"Remark", "/v2/store/generateStoreOrder.json",
                   with(BackendFixture::storeOrderBody(1001, 1, 2.0), "remark", QString(201, u'备')),
                   "000001"},

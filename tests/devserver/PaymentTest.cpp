@@ -48,7 +48,7 @@ TEST_F(PaymentTest, ThePayPageConfirmsLikeThePaymentStandIn) {
     const auto page = client().Get((url.path() + "?" + url.query(QUrl::FullyEncoded)).toStdString());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
-    EXPECT_NE(page->body.find("¥2.00"), std::string::npos);
+    EXPECT_NE(page->body.find("¥20.00"), std::string::npos);
 
     httplib::Params form{{"chargeId", m_charge.value("id").toString().toStdString()},
                          {"channel", "wx"},

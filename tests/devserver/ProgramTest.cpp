@@ -18,7 +18,8 @@ TEST(ProgramTest, PrintsItsPortFirstServesAndAdvancesOrdersFromTheCommandLine) {
     QTemporaryDir data;
     QProcess program;
     program.start(QStringLiteral(YL_DEVSERVER_BINARY),
-                  {"--port", "0", "--chat-port", "0", "--data", data.path(), "--sms-code", "2468", "--unpaid-minutes", "5"});
+                  {"--port", "0", "--chat-port", "0", "--data", data.path(), "--sms-code", "2468",
+                   "--unpaid-minutes", "5"});
     ASSERT_TRUE(program.waitForStarted());
     ASSERT_TRUE(QTest::qWaitFor([&] { return program.canReadLine(); }, 10000));
     const auto match = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)"))
@@ -42,7 +43,7 @@ TEST(ProgramTest, PrintsItsPortFirstServesAndAdvancesOrdersFromTheCommandLine) {
     ASSERT_FALSE(session.empty());
     const QJsonObject order = post(
         "/v2/store/generateStoreOrder.json",
-        R"({"sendDescription":"立即送达","amount":2.0,"customerAddId":501,"source":2,"detailList":[{"shopGoodsId":1001,"number":1}]})",
+        R"({"sendDescription":"立即送达","amount":20.0,"customerAddId":501,"source":2,"detailList":[{"shopGoodsId":1001,"number":10}]})",
         session);
     const qint64 orderId = order["datas"].toObject()["orderId"].toInteger();
     ASSERT_GT(orderId, 0);

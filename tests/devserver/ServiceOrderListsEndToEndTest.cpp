@@ -31,9 +31,9 @@ protected:
     // confirmation sends it.
     qint64 placeOrder() {
         return placedOrderId([](auto done) {
-            api().netWorkerCreateOrderWithId(11, "00010002", "2099-12-20 09:30:00", 401, 100.0, QString(), 2,
-                                             QJsonArray{QJsonObject{{"id", "111"}, {"number", 2}}}, done,
-                                             nullptr);
+            api().netWorkerCreateOrderWithId(
+                11, "00010002", BackendServer::visitTime(), 401, 100.0, QString(), 2,
+                QJsonArray{QJsonObject{{"id", "111"}, {"number", 2}}}, done, nullptr);
         });
     }
     ServiceUndoneViewController* unfinished() const {

@@ -22,7 +22,7 @@ TEST_F(ServiceOrdersTest, GoesFromCreationThroughPaymentToCompletionAndReview) {
     EXPECT_EQ(order.value("state").toInt(), 1);
     EXPECT_EQ(order.value("name").toString(), "日常保洁");
     EXPECT_EQ(order.value("amount").toDouble(), 100.0);
-    EXPECT_EQ(order.value("comeTime").toString(), "2099-12-20 09:30:00");
+    EXPECT_EQ(order.value("comeTime").toString(), serviceOrderBody().value("comeTime").toString());
     EXPECT_EQ(order.value("address").toString(), "江苏省无锡市锡山区桐泾花园3幢201室");
     EXPECT_EQ(order.value("rankFlag").toString(), "N");
     EXPECT_EQ(order.value("expiredTime").toInt(), 30);

@@ -17,13 +17,13 @@ namespace {
 
 class StoreOrdersEndToEnd : public OrdersEndToEnd {
 protected:
-    // One bottle of the sample store's water to the sample delivery address, as the checkout
-    // sends it.
+    // Ten bottles of the sample store's water, its minimum order, to the sample delivery address,
+    // as the checkout sends it.
     qint64 placeOrder() {
         return placedOrderId([](auto done) {
             api().networkerCreatUsrOrderWithSendDescription(
-                "立即送达", 2.0, 501, std::nullopt, -100, 2,
-                QJsonArray{QJsonObject{{"shopGoodsId", 1001}, {"number", 1}}}, done, nullptr);
+                "立即送达", 20.0, 501, std::nullopt, -100, 2,
+                QJsonArray{QJsonObject{{"shopGoodsId", 1001}, {"number", 10}}}, done, nullptr);
         });
     }
     static int rowOf(SuperOrderListViewController* list, qint64 orderId) {

@@ -8,30 +8,23 @@ protected:
         BackendFixture::SetUp();
         m_session = login();
     }
-    qint64 stockOf(qint64 goodsId) {
-        for (const QJsonValue& goods : post("/v2/homePage/getFlowerAndCaseGoods.json", {{"shopId", 11}})
-                                           .datas.value("goodsList")
-                                           .toArray()) {
-            if (goods.toObject().value("id").toInteger() == goodsId)
-                return goods.toObject().value("goodsInventory").toInteger();
-        }
-        return -1;
-    }
+    using BackendFixture::stockOf;
+    qint64 stockOf(qint64 goodsId) { return stockOf(11, goodsId); }
     QString m_session;
 };
 
 TEST_F(StoreOrdersTest, GoesFromCreationThroughPaymentToPaidThenRefund) {
-    const qint64 id = placeStoreOrder(m_session, 1001, 2, 4.0);
+    const qint64 id = placeStoreOrder(m_session, 1001, 12, 24.0);
     QJsonObject order = storeOrder(m_session, id);
     EXPECT_EQ(order.value("state").toInt(), 1);
-    EXPECT_EQ(order.value("amount").toDouble(), 4.0);
-    EXPECT_EQ(order.value("goodsTotal").toInteger(), 2);
+    EXPECT_EQ(order.value("amount").toDouble(), 24.0);
+    EXPECT_EQ(order.value("goodsTotal").toInteger(), 12);
     EXPECT_EQ(order.value("contacts").toString(), "张三");
     EXPECT_EQ(order.value("address").toString(), "桐泾花园");
     EXPECT_EQ(order.value("addressDetail").toString(), "3幢201室");
     EXPECT_EQ(order.value("expiredTime").toInt(), 30);
-    EXPECT_EQ(order.value("detailList").toArray().first().toObject().value("costTotal").toDouble(), 4.0);
-    EXPECT_EQ(stockOf(1001), 48);
+    EXPECT_EQ(order.value("detailList").toArray().first().toObject().value("costTotal").toDouble(), 24.0);
+    EXPECT_EQ(stockOf(1001), 38);
 
     // Asking for a charge pays nothing.
     const Envelope charge = post("/store/orderPay.json", {{"id", id}, {"channel", "alipay"}}, m_session);
@@ -41,7 +34,7 @@ TEST_F(StoreOrdersTest, GoesFromCreationThroughPaymentToPaidThenRefund) {
     EXPECT_EQ(c.value("orderNo").toString(), order.value("orderNo").toString());
     EXPECT_EQ(c.value("channel").toString(), "alipay");
     EXPECT_TRUE(c.value("amount").isDouble());
-    EXPECT_EQ(c.value("amount").toInteger(), 400);
+    EXPECT_EQ(c.value("amount").toInteger(), 2400);
     EXPECT_TRUE(c.value("payUrl").toString().startsWith(server().baseUrl() + "/pay/"));
     EXPECT_EQ(storeOrder(m_session, id).value("state").toInt(), 1);
 
@@ -105,30 +98,25 @@ TEST_F(StoreOrdersTest, CancelGivesBackStockAndCouponAndMovesTheOrderToTheHistor
     EXPECT_EQ(post("/v2/store/orderCancle.json", {{"orderId", id}}, m_session).code, "000000");
     EXPECT_EQ(storeOrder(m_session, id).value("state").toInt(), 5);
     EXPECT_EQ(stockOf(1001), 50);
-    bool couponBack = false;
-    for (const QJsonValue& coupon : post("/v2/coupon/queryCustomerCoupon.json", {{"type", 1}}, m_session)
-                                        .datas.value("couponList")
-                                        .toArray())
-        couponBack = couponBack || coupon.toObject().value("id").toInteger() == 301;
-    EXPECT_TRUE(couponBack);
+    EXPECT_TRUE(holdsUnusedCoupon(m_session, 301));
     EXPECT_NE(post("/v2/store/orderCancle.json", {{"orderId", id}}, m_session).code, "000000");
     EXPECT_EQ(pay("/store/orderPay.json", m_session, id), "000001");
 }
 
 TEST_F(StoreOrdersTest, AnUnpaidOrderExpiresAfterItsWindow) {
-    const qint64 id = placeStoreOrder(m_session, 1003, 3, 9.0);
+    const qint64 id = placeStoreOrder(m_session, 1008, 2, 79.8);
     server().shiftClock(29 * 60 + 30);
     EXPECT_EQ(storeOrder(m_session, id).value("expiredTime").toInt(), 1);
     // An unexpired unpaid order blocks the next one.
-    EXPECT_EQ(post("/v2/store/generateStoreOrder.json", storeOrderBody(1001, 1, 2.0), m_session).code,
+    EXPECT_EQ(post("/v2/store/generateStoreOrder.json", storeOrderBody(1001, 10, 20.0), m_session).code,
               "000006");
 
     server().shiftClock(31);
     const QJsonObject order = storeOrder(m_session, id);
     EXPECT_EQ(order.value("state").toInt(), 5);
     EXPECT_EQ(order.value("expiredTime").toInt(), 0);
-    EXPECT_EQ(stockOf(1003), 3);
-    EXPECT_EQ(post("/v2/store/generateStoreOrder.json", storeOrderBody(1001, 1, 2.0), m_session).code,
+    EXPECT_EQ(stockOf(1008), 2);
+    EXPECT_EQ(post("/v2/store/generateStoreOrder.json", storeOrderBody(1001, 10, 20.0), m_session).code,
               "000000");
 }
 
@@ -176,23 +164,23 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoreOrdersTest, ACouponAboveTheTotalLeavesNothingToPayAndNoCouponMeansNoneIsTaken) {
-    // 立减5 on goods worth 2: the app sends what is left, -3.
-    QJsonObject body = storeOrderBody(1001, 1, -3.0);
+    // 立减5 on goods worth 4.50 at the store without a minimum: the app sends what is left, -0.50.
+    QJsonObject body = addressedStoreOrderBody(103, 1302, 1, -0.5);
     body.insert("couponId", 304);
-    const Envelope created = post("/v2/store/generateStoreOrder.json", body, m_session);
+    const Envelope created = post("/store/generateStoreOrder.json", body, m_session);
     ASSERT_EQ(created.code, "000000");
     const qint64 id = created.datas.value("orderId").toInteger();
     EXPECT_EQ(storeOrder(m_session, id).value("amount").toDouble(), 0.0);
-    EXPECT_EQ(storeOrder(m_session, id).value("couponMoney").toDouble(), 2.0);
+    EXPECT_EQ(storeOrder(m_session, id).value("couponMoney").toDouble(), 4.5);
     EXPECT_EQ(post("/v2/store/orderCancle.json", {{"orderId", id}}, m_session).code, "000000");
 
-    // 1.1 + 8.9 is exactly 10.00; couponId 0 takes no coupon.
-    QJsonObject twoLines = storeOrderBody(1201, 1, 10.0);
+    // 1.1 + 8.9 is exactly 10.00, the minimum of community 102's store; couponId 0 takes no coupon.
+    QJsonObject twoLines = addressedStoreOrderBody(102, 1201, 1, 10.0);
     twoLines.insert("detailList", QJsonArray{QJsonObject{{"shopGoodsId", 1201}, {"number", 1}},
                                              QJsonObject{{"shopGoodsId", 1202}, {"number", 1}}});
     twoLines.insert("couponId", 0);
     twoLines.insert("remark", "");
-    const Envelope exact = post("/v2/store/generateStoreOrder.json", twoLines, m_session);
+    const Envelope exact = post("/store/generateStoreOrder.json", twoLines, m_session);
     ASSERT_EQ(exact.code, "000000");
     EXPECT_EQ(storeOrder(m_session, exact.datas.value("orderId").toInteger()).value("couponMoney").toDouble(),
               0.0);

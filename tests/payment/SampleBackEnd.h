@@ -46,13 +46,14 @@ public:
             .value("sessionId")
             .toString();
     }
-    // One item of the sample store's goods 1001, to the sample delivery address.
+    // Ten of the sample store's goods 1001, its minimum order, to the sample delivery address.
     qint64 placeStoreOrder(const QString& session) {
-        const QJsonObject body{{"sendDescription", "立即送达"},
-                               {"amount", 2.0},
-                               {"customerAddId", 501},
-                               {"source", 2},
-                               {"detailList", QJsonArray{QJsonObject{{"shopGoodsId", 1001}, {"number", 1}}}}};
+        const QJsonObject body{
+            {"sendDescription", "立即送达"},
+            {"amount", 20.0},
+            {"customerAddId", 501},
+            {"source", 2},
+            {"detailList", QJsonArray{QJsonObject{{"shopGoodsId", 1001}, {"number", 10}}}}};
         return datas(post("/v2/store/generateStoreOrder.json", body, session)).value("orderId").toInteger();
     }
     QJsonObject charge(const QString& session, qint64 orderId, const QString& channel) {

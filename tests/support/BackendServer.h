@@ -5,6 +5,7 @@
 // an HTTP status or a delay on one path.
 #include "DevServer.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -19,6 +20,12 @@ public:
     // The one back-end of a test program that the app's shared API and chat clients talk to: they
     // read their hosts once, so it is made before them and kept to the end.
     static BackendServer& shared();
+    // A visit time that the app's visit picker offers: `days` after today, at 09:30. A few days
+    // ahead, so that it holds whatever time of day the test runs.
+    static QString visitTime(int days = 3) {
+        return QDateTime::currentDateTime().addDays(days).toString(QStringLiteral("yyyy-MM-dd")) +
+               QStringLiteral(" 09:30:00");
+    }
 
     bool isRunning() const { return m_running; }
     int port() const { return m_server->port(); }
