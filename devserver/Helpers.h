@@ -33,9 +33,12 @@ inline bool isShortText(const QString& text) {
     return characters(text) <= kMaxFreeText;
 }
 
-// No list a customer sends is longer than the largest page the lists give: a bulk action acts on
-// what the app shows.
+// No list a customer sends is longer than the largest page the lists give: an order's lines are
+// what one screen holds.
 constexpr qsizetype kMaxListLength = 100;
+// A bulk delete acts on the rows the app has loaded, and its 全选 takes every page scrolled so far,
+// which can be more than one page; the cap keeps a hostile list cheap all the same.
+constexpr qsizetype kMaxDeleteLength = 1000;
 // The number of entries of a comma-separated list, counted without reading them, so that a list of
 // a million ids is turned away after one pass over its text.
 inline qsizetype listLength(const QString& text) {

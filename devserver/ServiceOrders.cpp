@@ -225,10 +225,11 @@ Reply cancel(Call& call) {
 }
 
 // All or nothing: one id that is not a finished order of the caller's refuses the whole list. The
-// app deletes rows it shows, so a list longer than a page is refused before any id is looked up.
+// app deletes rows it has loaded, so a list longer than that could be is refused before any id is
+// looked up.
 Reply deleteHistory(Call& call) {
     const QString text = call.string("orderIds");
-    if (helpers::listLength(text) > helpers::kMaxListLength)
+    if (helpers::listLength(text) > helpers::kMaxDeleteLength)
         return Reply::fail(kFailed);
     const auto listed = helpers::idList(text);
     if (!listed)

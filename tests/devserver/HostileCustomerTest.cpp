@@ -206,10 +206,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Review{"FiveHundredAndOneCharacters", QString(501, u'好'), "1", "000001"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(HostileCustomerTest, ADeleteNamesAtMostAPageOfOrdersAndARepeatCountsOnce) {
-    // The length is taken before any entry is read: a page and one more of the same order.
+TEST_F(HostileCustomerTest, ADeleteNamesAtMostAThousandOrdersAndARepeatCountsOnce) {
+    // The length is taken before any entry is read: the cap and one more of the same order.
     EXPECT_EQ(post("/order/delOrderHistory.json",
-                   {{"orderIds", repeated(QString::number(m_attackerOrder), 101)}}, m_attacker)
+                   {{"orderIds", repeated(QString::number(m_attackerOrder), 1001)}}, m_attacker)
                   .code,
               "000001");
     EXPECT_EQ(history(m_attacker).size(), 1);
