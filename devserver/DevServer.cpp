@@ -3,6 +3,7 @@
 #include "ChatServer.h"
 #include "Db.h"
 #include "Helpers.h"
+#include "HttpServer.h"
 #include "Orders.h"
 #include "Routes.h"
 #include "Seed.h"
@@ -20,10 +21,6 @@ namespace {
 // Avatars are the largest bodies the app sends.
 constexpr size_t kMaxBody = 4 * 1024 * 1024;
 constexpr qint64 kSessionIdleLimit = 30 * 24 * 3600;
-// Every open connection holds a worker while it idles or trickles in its request, so there are
-// workers to spare beyond a crowd of idle ones, and neither waits long before it is dropped.
-constexpr size_t kWorkers = 128;
-
 constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions kOwnerOnlyFolder =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
@@ -118,11 +115,10 @@ bool DevServer::start(QString* error, bool listen) {
         !QFile::setPermissions(dataPath(QStringLiteral("staff-token")), kOwnerOnlyFile))
         return failWith(QStringLiteral("cannot write the staff token"));
 
-    m_http = std::make_unique<httplib::Server>();
+    m_http = std::make_unique<HttpServer>(
+        ConnectionLimits{size_t(m_options.workers), std::chrono::seconds(m_options.idleTimeoutSeconds),
+                         std::chrono::milliseconds(m_options.crowdedIdleMilliseconds)});
     m_http->set_payload_max_length(kMaxBody);
-    m_http->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
-    m_http->set_keep_alive_timeout(m_options.idleTimeoutSeconds);
-    m_http->set_read_timeout(m_options.idleTimeoutSeconds, 0);
     registerRoutes();
     m_port = m_options.port == 0 ? m_http->bind_to_any_port("127.0.0.1")
                                  : (m_http->bind_to_port("127.0.0.1", m_options.port) ? m_options.port : -1);

@@ -42,6 +42,11 @@ struct DevServerOptions {
     QString chatDemoPassword = QStringLiteral("yuelin-demo");
     // How long a connection may idle between requests or take to send one before it is dropped.
     int idleTimeoutSeconds = 5;
+    // Every open connection holds one of the workers while it waits for its request. While others
+    // wait for a worker, a connection that has sent nothing for this long is dropped instead, so a
+    // crowd of silent connections cannot keep a real request waiting.
+    int workers = 128;
+    int crowdedIdleMilliseconds = 1000;
     // Tests keep the console quiet.
     bool quiet = false;
 };

@@ -18,6 +18,8 @@ namespace {
 constexpr qint64 kCodeLifetime = 5 * 60;
 // Four digits are few: a code dies after this many wrong tries, and a phone takes no more than
 // kFailureLimit wrong codes in kFailureWindow however many codes are sent to it in that time.
+// Past that limit the phone is not shut: anyone may make it fail, and its owner must still get
+// in. Each code sent to it then takes one try, so guesses stay bounded by the sends.
 constexpr int kCodeAttempts = 5;
 constexpr int kFailureLimit = 10;
 constexpr qint64 kFailureWindow = 6 * 3600;
@@ -89,15 +91,15 @@ Reply login(Call& call) {
     Db& db = call.db();
 
     db.update("DELETE FROM login_failures WHERE failed <= ?", {call.now() - kFailureWindow});
-    if (db.scalar("SELECT count(*) FROM login_failures WHERE phone = ? AND failed > ?",
-                  {phone, call.now() - kFailureWindow}) >= kFailureLimit)
-        return Reply::fail(kFailed);
+    const bool pastLimit = db.scalar("SELECT count(*) FROM login_failures WHERE phone = ? AND failed > ?",
+                                     {phone, call.now() - kFailureWindow}) >= kFailureLimit;
     auto issued = db.query("SELECT code, expires, attempts FROM sms_codes WHERE phone = ?", {phone});
-    if (!issued.next() || issued.integer("expires") < call.now())
+    if (!issued.next() || issued.integer("expires") < call.now() ||
+        (pastLimit && issued.integer("attempts") > 0))
         return Reply::fail(kFailed);
     if (issued.text("code") != codeHash(phone, code)) {
         db.update("INSERT INTO login_failures(phone, failed) VALUES(?, ?)", {phone, call.now()});
-        if (issued.integer("attempts") + 1 >= kCodeAttempts)
+        if (pastLimit || issued.integer("attempts") + 1 >= kCodeAttempts)
             db.update("DELETE FROM sms_codes WHERE phone = ?", {phone});
         else
             db.update("UPDATE sms_codes SET attempts = attempts + 1 WHERE phone = ?", {phone});

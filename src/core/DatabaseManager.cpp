@@ -41,8 +41,11 @@ DatabaseManager::DatabaseManager() {
 }
 
 void DatabaseManager::copyDBFileToDocuments() {
-    if (copyMissingFile(kSourcePath, Paths::documents()))
-        initDatabase();
+    if (!copyMissingFile(kSourcePath, Paths::documents()))
+        return;
+    // The copy is made, or was made by an older version, with the default mode; it is ours only.
+    QFile::setPermissions(QDir(Paths::documents()).filePath(kFileName), Paths::kOwnerOnlyFile);
+    initDatabase();
 }
 
 bool DatabaseManager::copyMissingFile(const QString& sourcePath, const QString& targetDirectory) {

@@ -1,5 +1,8 @@
 #include "platform/DatabaseQueue.h"
 
+#include "platform/Paths.h"
+
+#include <QFile>
 #include <QStringEncoder>
 #include <QUrl>
 #include <array>
@@ -174,7 +177,9 @@ int bindText(sqlite3_stmt* statement, int slot, QStringView text, QByteArray* he
 ResultSet::ResultSet(sqlite3_stmt* statement, bool* inUse, ColumnTextMemo* texts)
     : m_statement(statement), m_inUse(inUse), m_texts(texts) {}
 
-ResultSet::~ResultSet() { close(); }
+ResultSet::~ResultSet() {
+    close();
+}
 
 ResultSet::ResultSet(ResultSet&& other) noexcept
     : m_statement(other.m_statement), m_inUse(other.m_inUse), m_texts(other.m_texts) {
@@ -238,7 +243,9 @@ QString ResultSet::stringForColumnIndex(int index) const {
     return m_texts ? m_texts->text(text, length) : QString::fromUtf8(text, length);
 }
 
-QString ResultSet::stringForColumn(const QString& name) const { return stringForColumnIndex(columnIndexForName(name)); }
+QString ResultSet::stringForColumn(const QString& name) const {
+    return stringForColumnIndex(columnIndexForName(name));
+}
 
 qint64 ResultSet::longForColumnIndex(int index) const {
     if (!m_statement || index < 0)
@@ -246,7 +253,9 @@ qint64 ResultSet::longForColumnIndex(int index) const {
     return sqlite3_column_int64(m_statement, index);
 }
 
-qint64 ResultSet::longForColumn(const QString& name) const { return longForColumnIndex(columnIndexForName(name)); }
+qint64 ResultSet::longForColumn(const QString& name) const {
+    return longForColumnIndex(columnIndexForName(name));
+}
 
 bool ResultSet::columnIsNull(const QString& name) const {
     const int index = columnIndexForName(name);
@@ -261,7 +270,9 @@ Database::Database(sqlite3* handle, StatementCache* cache, ColumnTextMemo* texts
     sqlite3_mutex_enter(sqlite3_db_mutex(m_handle));
 }
 
-Database::~Database() { sqlite3_mutex_leave(sqlite3_db_mutex(m_handle)); }
+Database::~Database() {
+    sqlite3_mutex_leave(sqlite3_db_mutex(m_handle));
+}
 
 sqlite3_stmt* Database::prepare(const QString& sql, std::span<const QVariant> arguments, bool** inUse) {
     sqlite3_stmt* statement = nullptr;
@@ -277,7 +288,8 @@ sqlite3_stmt* Database::prepare(const QString& sql, std::span<const QVariant> ar
         statement = cached->statement;
     } else {
         const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &statement, nullptr) !=
+            SQLITE_OK)
             return nullptr;
         if (cached)
             cached->statement = statement;
@@ -374,11 +386,32 @@ ResultSet Database::query(const QString& sql, std::span<const QVariant> argument
     return ResultSet(statement, inUse, m_texts);
 }
 
-QString Database::lastErrorMessage() const { return QString::fromUtf8(sqlite3_errmsg(m_handle)); }
+QString Database::lastErrorMessage() const {
+    return QString::fromUtf8(sqlite3_errmsg(m_handle));
+}
 
-qint64 Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_handle); }
+qint64 Database::lastInsertRowId() const {
+    return sqlite3_last_insert_rowid(m_handle);
+}
 
-int Database::changes() const { return sqlite3_changes(m_handle); }
+int Database::changes() const {
+    return sqlite3_changes(m_handle);
+}
+
+namespace {
+
+// The app's databases hold its customer's data: owner-only, as its other files are. SQLite gives
+// the journal it creates the database file's mode; side files that an older build left keep theirs.
+void makeOwnerOnlyDatabase(const QString& path) {
+    Paths::makeOwnerOnlyFile(path);
+    for (const QString suffix :
+         {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (QFile::exists(path + suffix))
+            QFile::setPermissions(path + suffix, Paths::kOwnerOnlyFile);
+    }
+}
+
+} // namespace
 
 std::shared_ptr<DatabaseQueue> DatabaseQueue::databaseQueueWithPath(const QString& path, OpenMode mode) {
     return std::shared_ptr<DatabaseQueue>(new DatabaseQueue(path, mode));
@@ -395,6 +428,8 @@ DatabaseQueue::DatabaseQueue(const QString& path, OpenMode mode) : m_path(path) 
         flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
         name = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
     }
+    if (mode == OpenMode::ReadWriteCreate)
+        makeOwnerOnlyDatabase(path);
     sqlite3* handle = nullptr;
     if (sqlite3_open_v2(name.constData(), &handle, flags | SQLITE_OPEN_FULLMUTEX, nullptr) == SQLITE_OK) {
         m_handle = handle;

@@ -52,4 +52,13 @@ QString preferences() {
     return ensureOwnerOnly(root() + QStringLiteral("/Library/Preferences"));
 }
 
+bool makeOwnerOnlyFile(const QString& path) {
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+    }
+    return QFile::setPermissions(path, kOwnerOnlyFile);
+}
+
 } // namespace Paths

@@ -9,16 +9,6 @@
 namespace {
 
 QRecursiveMutex g_mutex;
-constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
-void makeOwnerOnly(const QString& path) {
-    if (!QFile::exists(path)) {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.close();
-    }
-    QFile::setPermissions(path, kOwnerOnly);
-}
 
 } // namespace
 
@@ -27,7 +17,9 @@ UserDefaults& UserDefaults::standardUserDefaults() {
     return instance;
 }
 
-QString UserDefaults::filePath() { return Paths::preferences() + QStringLiteral("/yuelin.ini"); }
+QString UserDefaults::filePath() {
+    return Paths::preferences() + QStringLiteral("/yuelin.ini");
+}
 
 QSettings& UserDefaults::settings() {
     // The root can change between tests; the file follows it.
@@ -35,7 +27,7 @@ QSettings& UserDefaults::settings() {
     if (!m_settings || path != m_path) {
         if (m_settings)
             m_settings->sync();
-        makeOwnerOnly(path);
+        Paths::makeOwnerOnlyFile(path);
         m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
         m_path = path;
     }
@@ -78,15 +70,25 @@ bool UserDefaults::boolForKey(const QString& key) {
     return value.toBool();
 }
 
-void UserDefaults::setBool(const QString& key, bool value) { setValue(key, value); }
+void UserDefaults::setBool(const QString& key, bool value) {
+    setValue(key, value);
+}
 
-qint64 UserDefaults::integerForKey(const QString& key) { return objectForKey(key).toLongLong(); }
+qint64 UserDefaults::integerForKey(const QString& key) {
+    return objectForKey(key).toLongLong();
+}
 
-void UserDefaults::setInteger(const QString& key, qint64 value) { setValue(key, value); }
+void UserDefaults::setInteger(const QString& key, qint64 value) {
+    setValue(key, value);
+}
 
-QByteArray UserDefaults::dataForKey(const QString& key) { return objectForKey(key).toByteArray(); }
+QByteArray UserDefaults::dataForKey(const QString& key) {
+    return objectForKey(key).toByteArray();
+}
 
-void UserDefaults::setData(const QString& key, const QByteArray& value) { setValue(key, value); }
+void UserDefaults::setData(const QString& key, const QByteArray& value) {
+    setValue(key, value);
+}
 
 void UserDefaults::removeObjectForKey(const QString& key) {
     QMutexLocker lock(&g_mutex);
@@ -96,6 +98,6 @@ void UserDefaults::removeObjectForKey(const QString& key) {
 bool UserDefaults::synchronize() {
     QMutexLocker lock(&g_mutex);
     settings().sync();
-    QFile::setPermissions(m_path, kOwnerOnly);
+    QFile::setPermissions(m_path, Paths::kOwnerOnlyFile);
     return settings().status() == QSettings::NoError;
 }

@@ -2,6 +2,7 @@
 
 #include "chat/IMDBHelper.h"
 #include "platform/Paths.h"
+#include "support/FileMode.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -120,6 +121,42 @@ TEST(IMDataBaseManager, ADamagedFileGivesEmptyAnswers) {
     manager.insertUserToDB(profile("12"));
     EXPECT_EQ(manager.getUserByUserId("12"), nullptr);
     EXPECT_TRUE(manager.getAllUserInfo().empty());
+}
+
+// The chat contacts are the customer's own: the file and the journal SQLite writes beside it are
+// owner-only, and files that an older build left readable by others are made so.
+TEST(IMDataBaseManager, TheFileAndItsJournalAreTheOwnersOnly) {
+    const QString path = Paths::documents() + "/VLIMDB.db";
+    auto& manager = IMDataBaseManager::shareInstance();
+    manager.insertUserToDB(profile("11"));
+    EXPECT_EQ(fileMode(path), 0600u);
+    IMDBHelper::getDatabaseQueue()->inDatabase([&](Database& db) {
+        ASSERT_TRUE(db.executeUpdate("BEGIN"));
+        ASSERT_TRUE(db.executeUpdate("DELETE FROM USERTABLE"));
+        EXPECT_EQ(fileMode(path + "-journal"), 0600u);
+        ASSERT_TRUE(db.executeUpdate("ROLLBACK"));
+    });
+    EXPECT_EQ(manager.getAllUserInfo().size(), 1u);
+}
+
+TEST(IMDataBaseManager, FilesAnOlderBuildLeftReadableAreMadeTheOwnersOnly) {
+    const QString path = Paths::documents() + "/VLIMDB.db";
+    DatabaseQueue::databaseQueueWithPath(path)->inDatabase(
+        [](Database& db) { ASSERT_TRUE(db.executeUpdate("CREATE TABLE kept (x)")); });
+    QFile journal(path + "-journal");
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.close();
+    const auto readableByAll =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    for (const QString& file : {path, path + "-journal"})
+        ASSERT_TRUE(QFile::setPermissions(file, readableByAll));
+
+    // Checked on opening, before the first write deletes the empty journal.
+    ASSERT_TRUE(IMDBHelper::getDatabaseQueue()->isOpen());
+    EXPECT_EQ(fileMode(path), 0600u);
+    EXPECT_EQ(fileMode(path + "-journal"), 0600u);
+    IMDataBaseManager::shareInstance().insertUserToDB(profile("11"));
+    EXPECT_EQ(IMDataBaseManager::shareInstance().getAllUserInfo().size(), 1u);
 }
 
 TEST(IMDataBaseManager, CallsFromManyThreadsAllLand) {

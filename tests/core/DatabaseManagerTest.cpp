@@ -1,6 +1,7 @@
 #include "core/DatabaseManager.h"
 
 #include "platform/Paths.h"
+#include "support/FileMode.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,6 +57,21 @@ TEST(DatabaseManager, FirstLaunchCopiesTheShippedTableAndLaterLaunchesKeepIt) {
     ASSERT_TRUE(later.databaseQueue);
     EXPECT_EQ(names(later.allProvinces()), (QStringList{QStringLiteral("江苏省"), QStringLiteral("浙江省")}));
     EXPECT_EQ(QDir(Paths::documents()).entryList(QDir::Files), QStringList{"citys.db"});
+}
+
+// The region table sits among the customer's files and is kept as they are: owner-only, a copy
+// that an older version left readable by others included.
+TEST(DatabaseManager, TheInstalledTableIsTheOwnersOnly) {
+    {
+        DatabaseManager first;
+        ASSERT_TRUE(first.databaseQueue);
+    }
+    EXPECT_EQ(fileMode(installedPath()), 0600u);
+    ASSERT_TRUE(QFile::setPermissions(installedPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                           QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    DatabaseManager later;
+    EXPECT_EQ(fileMode(installedPath()), 0600u);
+    EXPECT_EQ(later.allProvinces()->size(), 31);
 }
 
 TEST(DatabaseManager, AFailedCopyLeavesNothingAtTheTarget) {

@@ -2,11 +2,11 @@
 // connections, web pages posting to loopback, oversized text and lookalike inputs.
 #include "BackendFixture.h"
 #include "Db.h"
+#include "support/FileMode.h"
 
 #include <QDir>
 #include <QTcpSocket>
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace {
 
@@ -23,6 +23,10 @@ class SignInCodesTest : public BackendFixture {
 protected:
     QString send(const QString& phone = kSampleCustomer) { return post(kSendPath, {{"phone", phone}}).code; }
     QString tryCode(const QString& code) { return post(kLoginPath, loginBody(kSampleCustomer, code)).code; }
+    void guess(int times) {
+        for (int guess = 0; guess < times; ++guess)
+            EXPECT_EQ(tryCode(QStringLiteral("%1").arg(guess, 4, 10, QLatin1Char('0'))), "000001") << guess;
+    }
 };
 
 TEST_F(SignInCodesTest, GuessingIsBoundedPerPhoneAcrossResends) {
@@ -30,16 +34,43 @@ TEST_F(SignInCodesTest, GuessingIsBoundedPerPhoneAcrossResends) {
     for (int round = 0; round < 2; ++round) {
         server().shiftClock(15 * kMinute);
         ASSERT_EQ(send(), "000000") << round;
-        for (int guess = 0; guess < 5; ++guess)
-            EXPECT_EQ(tryCode(QStringLiteral("%1").arg(guess, 4, 10, QLatin1Char('0'))), "000001");
+        guess(5);
     }
     server().shiftClock(15 * kMinute);
     ASSERT_EQ(send(), "000000");
-    EXPECT_EQ(tryCode(kSmsCode), "000001") << "a fresh code does not give a guesser fresh tries";
+    EXPECT_EQ(tryCode("9999"), "000001");
+    EXPECT_EQ(tryCode(kSmsCode), "000001") << "past the phone's limit a code takes one try only";
 
-    server().shiftClock(6 * kHour);
+    server().shiftClock(kMinute);
     ASSERT_EQ(send(), "000000");
-    EXPECT_EQ(tryCode(kSmsCode), "000000") << "the phone's owner gets in once the window has passed";
+    EXPECT_EQ(tryCode(kSmsCode), "000000") << "a fresh code's first try is the owner's";
+}
+
+// Anyone can send codes to a phone and type wrong ones: that must not keep its owner out.
+TEST_F(SignInCodesTest, AStrangersWrongCodesDoNotLockTheOwnerOut) {
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(send(), "000000") << round;
+        guess(5);
+        server().shiftClock(kMinute);
+    }
+    ASSERT_EQ(send(), "000000");
+    EXPECT_EQ(tryCode(kSmsCode), "000000");
+
+    ASSERT_EQ(send("13911112222"), "000000");
+    EXPECT_EQ(post(kLoginPath, loginBody("13911112222", kSmsCode)).code, "000000")
+        << "other phones are untouched";
+}
+
+TEST_F(SignInCodesTest, ACodeThatReachedThePhonesLimitTakesNoMoreTries) {
+    ASSERT_EQ(send(), "000000");
+    guess(5);
+    server().shiftClock(kMinute);
+    ASSERT_EQ(send(), "000000");
+    guess(3);
+    server().shiftClock(kMinute);
+    ASSERT_EQ(send(), "000000");
+    guess(2);
+    EXPECT_EQ(tryCode(kSmsCode), "000001") << "its two wrong tries were the phone's ninth and tenth";
 }
 
 TEST_F(SignInCodesTest, SendsAreLimitedPerPhone) {
@@ -257,11 +288,6 @@ DevServerOptions quietOptions(const QString& dataDir) {
     return options;
 }
 
-mode_t modeOf(const QString& path) {
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 07777;
-}
-
 TEST(DataFolderModesTest, TheFolderIsTheOwnersOnlyAndSoIsEveryFileInIt) {
     QTemporaryDir parent;
     const QString dataDir = parent.filePath("data");
@@ -281,8 +307,8 @@ TEST(DataFolderModesTest, TheFolderIsTheOwnersOnlyAndSoIsEveryFileInIt) {
                   .code,
               "000000");
 
-    EXPECT_EQ(modeOf(dataDir), 0700u);
-    EXPECT_EQ(modeOf(dataDir + "/avatars"), 0700u);
+    EXPECT_EQ(fileMode(dataDir), 0700u);
+    EXPECT_EQ(fileMode(dataDir + "/avatars"), 0700u);
     QStringList files;
     for (const QString& name : QDir(dataDir).entryList(QDir::Files))
         files << dataDir + "/" + name;
@@ -293,7 +319,7 @@ TEST(DataFolderModesTest, TheFolderIsTheOwnersOnlyAndSoIsEveryFileInIt) {
             return f.contains(QLatin1String(expected));
         })) << expected;
     for (const QString& file : files)
-        EXPECT_EQ(modeOf(file), 0600u) << file.toStdString();
+        EXPECT_EQ(fileMode(file), 0600u) << file.toStdString();
 }
 
 // Idle and half-sent connections each hold a worker until they are dropped; a crowd of them must
@@ -324,6 +350,66 @@ TEST(IdleConnectionsTest, ARequestIsAnsweredWhileSixtyFourConnectionsIdle) {
     const auto result = client.Post("/v2/homePage/queryAllOpenArea.json", "{}", "application/json");
     ASSERT_TRUE(result) << "error " << int(result.error());
     EXPECT_EQ(BackendFixture::decode(result).code, "000000");
+}
+
+// More silent connections than workers: while connections wait for a worker, one that has sent
+// nothing soon gives its worker up. The idle time-out is far longer than any wait here, so an
+// answer shows that the request did not wait for it.
+class CrowdedPoolTest : public testing::Test {
+protected:
+    static constexpr int kWorkers = 2;
+
+    void SetUp() override {
+        DevServerOptions options = quietOptions(m_dir.path());
+        options.workers = kWorkers;
+        options.idleTimeoutSeconds = 120;
+        options.crowdedIdleMilliseconds = 0;
+        m_server = std::make_unique<DevServer>(options);
+        ASSERT_TRUE(m_server->start());
+    }
+
+    std::unique_ptr<QTcpSocket> connectSilently() {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QStringLiteral("127.0.0.1"), quint16(m_server->port()));
+        EXPECT_TRUE(socket->waitForConnected(5000));
+        return socket;
+    }
+
+    httplib::Result askForAreas(httplib::Client& client) {
+        client.set_connection_timeout(10);
+        client.set_read_timeout(10);
+        return client.Post("/v2/homePage/queryAllOpenArea.json", "{}", "application/json");
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<DevServer> m_server;
+};
+
+TEST_F(CrowdedPoolTest, SilentConnectionsGiveTheirWorkersUpToARealRequest) {
+    std::vector<std::unique_ptr<QTcpSocket>> crowd;
+    for (int i = 0; i < 3 * kWorkers; ++i)
+        crowd.push_back(connectSilently());
+
+    httplib::Client client("127.0.0.1", m_server->port());
+    const auto result = askForAreas(client);
+    ASSERT_TRUE(result) << "error " << int(result.error());
+    EXPECT_EQ(BackendFixture::decode(result).code, "000000");
+    EXPECT_TRUE(crowd.front()->waitForDisconnected(5000)) << "the first silent connection was dropped";
+}
+
+// With a worker free nobody waits, and a connection may take its time to send its request.
+TEST_F(CrowdedPoolTest, ASilentConnectionKeepsItsWorkerWhileNoneWaits) {
+    const auto slow = connectSilently();
+    httplib::Client other("127.0.0.1", m_server->port());
+    ASSERT_EQ(BackendFixture::decode(askForAreas(other)).code, "000000");
+
+    slow->write("POST /v2/homePage/queryAllOpenArea.json HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                "Content-Type: application/json\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
+    QByteArray reply;
+    while (slow->waitForReadyRead(5000))
+        reply += slow->readAll();
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 200")) << reply.left(200).toStdString();
+    EXPECT_TRUE(reply.contains(R"("code":"000000")")) << reply.right(200).toStdString();
 }
 
 } // namespace
