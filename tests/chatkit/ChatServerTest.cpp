@@ -163,9 +163,7 @@ TEST_F(ChatServerLimits, ASenderSendsAtMostItsRateInAnyMinute) {
 TEST_F(ChatServerLimits, AConversationStoresAtMostItsBytesInAnyDay) {
     // Noise does not compress: each picture is close to the largest a client sends.
     QImage noise(1024, 1024, QImage::Format_RGB32);
-    for (int y = 0; y < noise.height(); ++y)
-        for (int x = 0; x < noise.width(); ++x)
-            noise.setPixel(x, y, QRandomGenerator::global()->generate());
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(noise.bits()), noise.sizeInBytes() / 4);
     const auto picture = ChatImageMessage::messageWithImage(noise);
     ASSERT_TRUE(picture);
     const qint64 bytes =
