@@ -1,8 +1,10 @@
 #include "ChatServer.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QHostAddress>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -13,9 +15,40 @@
 
 namespace {
 
+// The text of a whole number as the app writes it: "00011" would be stored under an id that nobody
+// signs in as, while the directory reads it as shop 11.
 bool isChatId(const QString& id) {
-    static const QRegularExpression digits(QStringLiteral("\\A[0-9]{1,18}\\z"));
+    static const QRegularExpression digits(QStringLiteral("\\A[1-9][0-9]{0,17}\\z"));
     return digits.match(id).hasMatch();
+}
+
+qsizetype characters(const QString& text) {
+    return text.toUcs4().size();
+}
+
+// At most `count` characters, never half of a surrogate pair.
+QString leftCharacters(const QString& text, qsizetype count) {
+    const QList<uint> codePoints = text.toUcs4();
+    return codePoints.size() <= count
+               ? text
+               : QString::fromUcs4(reinterpret_cast<const char32_t*>(codePoints.constData()), count);
+}
+
+// A picture as the app sends it: a JPEG that decodes, no side above the limit.
+bool isChatPicture(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setDecideFormatFromContent(false);
+    reader.setAllocationLimit(16);
+    if (!reader.canRead())
+        return false;
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > ChatServer::kMaxImageSide ||
+        size.height() > ChatServer::kMaxImageSide)
+        return false;
+    return !reader.read().isNull();
 }
 
 // A profile that a client attaches to its messages; only its text fields, cut to a sane length.
@@ -28,7 +61,8 @@ QJsonObject cleanProfile(const QJsonObject& profile, const QString& userId) {
 } // namespace
 
 ChatServer::ChatServer(const QString& databasePath, QObject* parent)
-    : QObject(parent), m_store(databasePath), m_appKey(defaultAppKey()) {}
+    : QObject(parent), m_store(databasePath), m_appKey(defaultAppKey()),
+      m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }) {}
 
 ChatServer::~ChatServer() = default;
 
@@ -71,9 +105,9 @@ bool ChatServer::publish(const QString& fromId, const QString& toUserId, const Q
     message.from = fromId;
     message.to = toUserId;
     message.kind = QStringLiteral("text");
-    message.body = QJsonObject{{"text", text.left(kMaxTextLength)}};
+    message.body = QJsonObject{{"text", leftCharacters(text, kMaxTextLength)}};
     message.sender = cleanProfile(senderProfile, fromId);
-    message.sentMs = QDateTime::currentMSecsSinceEpoch();
+    message.sentMs = m_clock();
     if (m_store.addMessage(message) == 0)
         return false;
     if (QThread::currentThread() == thread())
@@ -254,7 +288,7 @@ void ChatServer::handleSend(Session& session, const QJsonObject& frame) {
     }
     if (message.kind == QLatin1String("text")) {
         const QString text = frame.value("text").toString();
-        if (text.isEmpty() || text.size() > kMaxTextLength) {
+        if (text.isEmpty() || characters(text) > kMaxTextLength) {
             reject(session, ErrorInvalid, cid);
             return;
         }
@@ -262,7 +296,8 @@ void ChatServer::handleSend(Session& session, const QJsonObject& frame) {
     } else if (message.kind == QLatin1String("image")) {
         const QByteArray encoded = frame.value("imageB64").toString().toLatin1();
         const auto decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded || decoded.decoded.isEmpty() || decoded.decoded.size() > kMaxImageBytes) {
+        if (!decoded || decoded.decoded.isEmpty() || decoded.decoded.size() > kMaxImageBytes ||
+            !isChatPicture(decoded.decoded)) {
             reject(session, ErrorInvalid, cid);
             return;
         }
@@ -284,13 +319,35 @@ void ChatServer::handleSend(Session& session, const QJsonObject& frame) {
     } else {
         message.sender = cleanProfile(frame.value("user").toObject(), session.userId);
     }
-    message.sentMs = QDateTime::currentMSecsSinceEpoch();
+    message.sentMs = m_clock();
+    if (const int code = refusal(message)) {
+        reject(session, code, cid);
+        return;
+    }
     if (m_store.addMessage(message) == 0) {
         reject(session, ErrorInvalid, cid);
         return;
     }
+    m_recentSends[message.from].push_back(message.sentMs);
     write(session.socket, {{"op", "sent"}, {"cid", cid}, {"id", message.id}, {"time", message.sentMs}});
     deliver(message.to);
+}
+
+int ChatServer::refusal(const ChatStore::StoredMessage& message) {
+    constexpr qint64 kMinuteMs = 60 * 1000;
+    constexpr qint64 kDayMs = 24 * 60 * kMinuteMs;
+    // Only what the sender sent counts: greetings that the back-end publishes in a shop's name must
+    // not hold the shop's staff back.
+    std::deque<qint64>& sends = m_recentSends[message.from];
+    while (!sends.empty() && sends.front() <= message.sentMs - kMinuteMs)
+        sends.pop_front();
+    if (qsizetype(sends.size()) >= kMaxSendsPerMinute)
+        return ErrorTooMany;
+    const qint64 stored =
+        m_store.conversationBytesSince(message.conv, message.from, message.to, message.sentMs - kDayMs);
+    if (stored + ChatStore::storedBytes(message) > kMaxConversationBytesPerDay)
+        return ErrorTooMany;
+    return 0;
 }
 
 void ChatServer::handleHistory(Session& session, const QJsonObject& frame) {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,7 +24,14 @@ class ChatServer : public QObject {
 public:
     static constexpr qint64 kMaxFrameBytes = 1024 * 1024;
     static constexpr qint64 kMaxImageBytes = 512 * 1024;
+    // The largest picture side the app sends; pictures are JPEG.
+    static constexpr int kMaxImageSide = 1024;
+    // In characters as a person counts them: an emoji is one.
     static constexpr int kMaxTextLength = 5000;
+    // What one sender may send in any minute, and what one conversation may store in any day, both
+    // directions together (in bytes as stored). A refused send stores nothing.
+    static constexpr int kMaxSendsPerMinute = 20;
+    static constexpr qint64 kMaxConversationBytesPerDay = 4 * 1024 * 1024;
 
     // Who a chat id is, as the service that issues the tokens knows it: a customer or a shop, with
     // the name and portrait that go with its messages.
@@ -45,7 +53,11 @@ public:
         ErrorNotParticipant = 5,
         ErrorTooLarge = 6,
         ErrorUnknownOp = 7,
+        ErrorTooMany = 8,
     };
+
+    // Milliseconds since the epoch; tests move it to cross the rate windows.
+    using Clock = std::function<qint64()>;
 
     // An empty path keeps the state in memory.
     explicit ChatServer(const QString& databasePath = {}, QObject* parent = nullptr);
@@ -62,6 +74,8 @@ public:
     // profile from the directory, never the one its frame names. Without one (a bare server for
     // trying the protocol) the frame's profile passes, trimmed.
     void setDirectory(Directory directory) { m_directory = std::move(directory); }
+
+    void setClock(Clock clock) { m_clock = std::move(clock); }
 
     void setAppKey(const QString& appKey) { m_appKey = appKey; }
     const QString& appKey() const { return m_appKey; }
@@ -95,6 +109,8 @@ private:
     void handleSend(Session& session, const QJsonObject& frame);
     void handleHistory(Session& session, const QJsonObject& frame);
     void handleConversationOp(Session& session, const QString& op, const QJsonObject& frame);
+    // The error code that refuses the message, or 0 when it may be stored.
+    int refusal(const ChatStore::StoredMessage& message);
     void reject(Session& session, int code, const QJsonValue& cid = {});
     void closeSession(Session& session);
     void deliver(const QString& userId);
@@ -106,7 +122,10 @@ private:
     ChatStore m_store;
     QString m_appKey;
     Directory m_directory;
+    Clock m_clock;
     QTcpServer* m_server = nullptr;
     QHash<QTcpSocket*, Session> m_sessions;
     QHash<QString, QTcpSocket*> m_online;
+    // The send times of each sender within the last minute.
+    QHash<QString, std::deque<qint64>> m_recentSends;
 };

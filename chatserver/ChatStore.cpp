@@ -67,6 +67,7 @@ CREATE TABLE IF NOT EXISTS messages(id INTEGER PRIMARY KEY, conv INTEGER, from_i
     body_json TEXT, sender_profile_json TEXT, sent_ms INTEGER);
 CREATE INDEX IF NOT EXISTS messages_to ON messages(to_id, id);
 CREATE INDEX IF NOT EXISTS messages_from ON messages(from_id, id);
+CREATE INDEX IF NOT EXISTS messages_from_time ON messages(from_id, sent_ms);
 CREATE TABLE IF NOT EXISTS peer_state(user_id TEXT, conv INTEGER, peer_id TEXT, last_read_id INTEGER DEFAULT 0,
     cleared_to_id INTEGER DEFAULT 0, PRIMARY KEY(user_id, conv, peer_id));
 CREATE TABLE IF NOT EXISTS delivery(user_id TEXT PRIMARY KEY, delivered_to_id INTEGER);
@@ -126,6 +127,20 @@ qint64 ChatStore::addMessage(StoredMessage& message) {
             .run();
     message.id = stored ? sqlite3_last_insert_rowid(m_db) : 0;
     return message.id;
+}
+
+qint64 ChatStore::conversationBytesSince(int conv, const QString& a, const QString& b, qint64 sinceMs) {
+    std::lock_guard lock(m_mutex);
+    Statement query(
+        m_db,
+        "SELECT COALESCE(SUM(LENGTH(CAST(body_json AS BLOB))), 0) FROM messages WHERE conv = ? AND "
+        "((from_id = ? AND to_id = ?) OR (from_id = ? AND to_id = ?)) AND sent_ms > ?",
+        {conv, a, b, b, a, sinceMs});
+    return query.step() ? query.integer(0) : 0;
+}
+
+qint64 ChatStore::storedBytes(const StoredMessage& message) {
+    return jsonText(message.body).toUtf8().size();
 }
 
 std::vector<ChatStore::StoredMessage> ChatStore::selectMessages(const char* sql, const QVariantList& args) {

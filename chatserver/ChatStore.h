@@ -41,6 +41,10 @@ public:
     QString userForToken(const QString& token);
 
     qint64 addMessage(StoredMessage& message);
+    // The stored bytes of the messages between the two after the time, both directions.
+    qint64 conversationBytesSince(int conv, const QString& a, const QString& b, qint64 sinceMs);
+    // The bytes the message takes in the store, counted as conversationBytesSince counts them.
+    static qint64 storedBytes(const StoredMessage& message);
     // Messages to the user above its delivery mark, oldest first.
     std::vector<StoredMessage> undelivered(const QString& userId);
     void markDelivered(const QString& userId, qint64 messageId);

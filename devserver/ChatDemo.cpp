@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <deque>
 #include <httplib.h>
 #include <map>
 #include <mutex>
@@ -19,7 +21,24 @@ namespace {
 const std::string kPrefix = "/imdemo/";
 const std::string kCookieName = "IMDEMOSESSION";
 
-enum Code { kOk = 200, kBadRequest = 400, kNotSignedIn = 401, kRefused = 403, kNotFound = 404 };
+enum Code {
+    kOk = 200,
+    kBadRequest = 400,
+    kNotSignedIn = 401,
+    kRefused = 403,
+    kNotFound = 404,
+    kTooMany = 429
+};
+
+// A guesser gets a handful of passwords per account, and a few more across accounts from one
+// address, in any quarter of an hour; a correct password is refused as well while the limit holds.
+constexpr qint64 kLoginWindowSeconds = 15 * 60;
+constexpr int kFailuresPerAccount = 5;
+constexpr int kFailuresPerClient = 20;
+constexpr qint64 kRegisterWindowSeconds = 60 * 60;
+constexpr int kRegistrationsPerClient = 10;
+// A session ends after a day without use.
+constexpr qint64 kSessionIdleSeconds = 24 * 60 * 60;
 
 // Friend states as the demo's client reads them: 1 is an accepted friend.
 enum FriendState { kRequested = 0, kAccepted = 1, kAwaitingMe = 2 };
@@ -34,6 +53,32 @@ struct User {
     QString salt;
     QString passwordHash;
 };
+
+struct Session {
+    qint64 user = 0;
+    qint64 lastUsed = 0;
+};
+
+// The times of recent events of one key, kept within a window.
+class Window {
+public:
+    int count(qint64 now, qint64 window) {
+        while (!m_times.empty() && m_times.front() <= now - window)
+            m_times.pop_front();
+        return int(m_times.size());
+    }
+    void add(qint64 now) { m_times.push_back(now); }
+
+private:
+    std::deque<qint64> m_times;
+};
+
+// Something before the @, a dotted domain after it, no spaces or control characters.
+bool isEmailAddress(const QString& text) {
+    static const QRegularExpression pattern(
+        QStringLiteral("\\A[^@\\s\\p{Cc}]+@[^@\\s\\p{Cc}.]+(\\.[^@\\s\\p{Cc}.]+)+\\z"));
+    return pattern.match(text).hasMatch();
+}
 
 struct Group {
     qint64 id = 0;
@@ -81,18 +126,26 @@ public:
             return it == params.end() ? QString() : QString::fromStdString(it->second);
         };
         std::lock_guard lock(m_mutex);
-        const qint64 me = signedIn(request);
+        const qint64 now = m_server.now();
+        const QString sessionHash = sessionOf(request, now);
+        const qint64 me = sessionHash.isEmpty() ? 0 : m_sessions.at(sessionHash).user;
+        const QString client = QString::fromStdString(request.remote_addr);
         QJsonObject reply;
-        if (name == "email_login_token")
-            reply = login(param("email"), param("password"), response);
-        else if (name == "reg")
-            reply = registerUser(param("email"), param("mobile"), param("username"), param("password"));
-        else if (name == "profile")
-            reply = profile(param("id"));
-        else if (me == 0)
+        if (name == "email_login_token") {
+            reply = login(param("email"), param("password"), client, now, response);
+        } else if (name == "reg") {
+            reply = registerUser(param("email"), param("mobile"), param("username"), param("password"),
+                                 client, now);
+        } else if (me == 0) {
             reply = fail(kNotSignedIn);
-        else
+        } else if (name == "logout") {
+            m_sessions.erase(sessionHash);
+            response.set_header("Set-Cookie", kCookieName + "=; Path=" + kPrefix +
+                                                  "; Max-Age=0; HttpOnly; SameSite=Strict");
+            reply = ok(QJsonValue::Null);
+        } else {
             reply = signedInCall(name, me, param);
+        }
         send(response, reply);
         m_server.log(QStringLiteral("%1 %2%3 -> %4")
                          .arg(QString::fromStdString(request.method), QString::fromStdString(kPrefix),
@@ -109,6 +162,8 @@ private:
             return ok(usersKnownTo(me, false));
         if (name == "get_friend")
             return ok(usersKnownTo(me, true));
+        if (name == "profile")
+            return profile(param("id"));
         if (name == "seach_email")
             return search(param("email"), true);
         if (name == "seach_name")
@@ -168,18 +223,27 @@ private:
         response.set_content(body.toStdString(), "text/html");
     }
 
-    qint64 signedIn(const httplib::Request& request) const {
+    // The hash of the live session the request's cookie names, empty when none; using it keeps it
+    // alive.
+    QString sessionOf(const httplib::Request& request, qint64 now) {
         const QString header = QString::fromStdString(request.get_header_value("Cookie"));
         const QString prefix = QString::fromStdString(kCookieName) + u'=';
         for (const QString& part : header.split(u';')) {
             const QString item = part.trimmed();
-            if (item.startsWith(prefix)) {
-                const auto it = m_sessions.find(helpers::sha256Hex(item.mid(prefix.size())));
-                if (it != m_sessions.end())
-                    return it->second;
+            if (!item.startsWith(prefix))
+                continue;
+            const QString hash = helpers::sha256Hex(item.mid(prefix.size()));
+            const auto it = m_sessions.find(hash);
+            if (it == m_sessions.end())
+                continue;
+            if (now - it->second.lastUsed > kSessionIdleSeconds) {
+                m_sessions.erase(it);
+                continue;
             }
+            it->second.lastUsed = now;
+            return hash;
         }
-        return 0;
+        return {};
     }
 
     qint64 addUser(const QString& email, const QString& mobile, const QString& username,
@@ -196,11 +260,14 @@ private:
         m_friends[Pair(b, a)] = kAccepted;
     }
 
-    QJsonObject userJson(const User& user, std::optional<int> status = std::nullopt) const {
+    // The e-mail is shown to its owner and to accepted friends only.
+    QJsonObject userJson(const User& user, qint64 viewer, std::optional<int> status = std::nullopt) const {
         QJsonObject object{{QStringLiteral("id"), user.id},
                            {QStringLiteral("username"), user.username},
-                           {QStringLiteral("portrait"), m_server.imgPrefix() + user.portrait},
-                           {QStringLiteral("email"), user.email}};
+                           {QStringLiteral("portrait"), m_server.imgPrefix() + user.portrait}};
+        const auto state = m_friends.find(Pair(viewer, user.id));
+        if (viewer == user.id || (state != m_friends.end() && state->second == kAccepted))
+            object.insert(QStringLiteral("email"), user.email);
         if (status)
             object.insert(QStringLiteral("status"), *status);
         return object;
@@ -213,36 +280,73 @@ private:
         return it == m_users.end() ? nullptr : &it->second;
     }
 
-    QJsonObject login(const QString& email, const QString& password, httplib::Response& response) {
+    const User* userWithEmail(const QString& email) const {
         for (const auto& [id, user] : m_users) {
-            if (user.email.compare(email, Qt::CaseInsensitive) != 0)
-                continue;
-            if (user.passwordHash != passwordHash(user.salt, password))
-                break;
-            const QString session = helpers::randomHex(16);
-            m_sessions[helpers::sha256Hex(session)] = id;
-            response.set_header("Set-Cookie", kCookieName + "=" + session.toStdString() +
-                                                  "; Path=" + kPrefix + "; HttpOnly; SameSite=Strict");
-            return ok(userJson(user));
+            if (user.email.compare(email, Qt::CaseInsensitive) == 0)
+                return &user;
         }
-        return fail(kRefused);
+        return nullptr;
+    }
+
+    bool isNameTaken(const QString& name, qint64 except) const {
+        for (const auto& [id, user] : m_users) {
+            if (id != except && user.username.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    // Failures count per address and, for an existing account, per account; unknown e-mails keep
+    // no state of their own.
+    QJsonObject login(const QString& email, const QString& password, const QString& client, qint64 now,
+                      httplib::Response& response) {
+        const User* user = userWithEmail(email);
+        Window& byClient = m_clientFailures[client];
+        if (byClient.count(now, kLoginWindowSeconds) >= kFailuresPerClient ||
+            (user && m_accountFailures[user->id].count(now, kLoginWindowSeconds) >= kFailuresPerAccount))
+            return fail(kTooMany);
+        if (!user || user->passwordHash != passwordHash(user->salt, password)) {
+            byClient.add(now);
+            if (user)
+                m_accountFailures[user->id].add(now);
+            return fail(kRefused);
+        }
+        m_accountFailures.erase(user->id);
+        std::erase_if(m_sessions,
+                      [now](const auto& entry) { return now - entry.second.lastUsed > kSessionIdleSeconds; });
+        const QString session = helpers::randomHex(16);
+        m_sessions[helpers::sha256Hex(session)] = Session{user->id, now};
+        response.set_header("Set-Cookie", kCookieName + "=" + session.toStdString() + "; Path=" + kPrefix +
+                                              "; HttpOnly; SameSite=Strict");
+        return ok(userJson(*user, user->id));
     }
 
     QJsonObject registerUser(const QString& email, const QString& mobile, const QString& username,
-                             const QString& password) {
-        if (!email.contains(u'@') || username.trimmed().isEmpty() || password.size() < 6 ||
-            !helpers::isShortText(email) || !helpers::isShortText(mobile) || !helpers::isShortText(username))
+                             const QString& password, const QString& client, qint64 now) {
+        Window& registrations = m_clientRegistrations[client];
+        if (registrations.count(now, kRegisterWindowSeconds) >= kRegistrationsPerClient)
+            return fail(kTooMany);
+        const QString name = username.trimmed();
+        if (!isEmailAddress(email) || name.isEmpty() || password.size() < 6 || !helpers::isShortText(email) ||
+            !helpers::isShortText(mobile) || !helpers::isShortText(username))
             return fail(kBadRequest);
-        for (const auto& [id, user] : m_users) {
-            if (user.email.compare(email, Qt::CaseInsensitive) == 0)
-                return fail(kRefused);
-        }
-        return ok(userJson(m_users.at(addUser(email, mobile, username.trimmed(), password))));
+        if (userWithEmail(email) || isNameTaken(name, 0))
+            return fail(kRefused);
+        registrations.add(now);
+        const qint64 id = addUser(email, mobile, name, password);
+        return ok(userJson(m_users.at(id), id));
+    }
+
+    // Looks up and searches name people, never their e-mails: the friend list carries those.
+    QJsonObject publicJson(const User& user) const {
+        QJsonObject object = userJson(user, 0);
+        object.remove(QStringLiteral("email"));
+        return object;
     }
 
     QJsonObject profile(const QString& idText) const {
         const User* user = userOf(idText);
-        return user ? ok(userJson(*user)) : fail(kNotFound);
+        return user ? ok(publicJson(*user)) : fail(kNotFound);
     }
 
     // Everyone the user has a friend state with; `withStatus` adds the state to each.
@@ -250,18 +354,19 @@ private:
         QJsonArray list;
         for (const auto& [pair, state] : m_friends) {
             if (pair.first == me)
-                list.append(
-                    userJson(m_users.at(pair.second), withStatus ? std::optional<int>(state) : std::nullopt));
+                list.append(userJson(m_users.at(pair.second), me,
+                                     withStatus ? std::optional<int>(state) : std::nullopt));
         }
         return list;
     }
 
+    // An address is matched whole, as the searcher already knows it.
     QJsonObject search(const QString& text, bool byEmail) const {
         QJsonArray list;
         for (const auto& [id, user] : m_users) {
             if (!text.isEmpty() && (byEmail ? user.email.compare(text, Qt::CaseInsensitive) == 0
                                             : user.username.contains(text, Qt::CaseInsensitive)))
-                list.append(userJson(user));
+                list.append(publicJson(user));
         }
         return ok(list);
     }
@@ -272,10 +377,10 @@ private:
             return fail(kBadRequest);
         const auto it = m_friends.find(Pair(me, other->id));
         if (it != m_friends.end() && it->second == kAccepted)
-            return ok(userJson(*other, kAccepted));
+            return ok(userJson(*other, me, kAccepted));
         m_friends[Pair(me, other->id)] = kRequested;
         m_friends[Pair(other->id, me)] = kAwaitingMe;
-        return ok(userJson(*other, kRequested));
+        return ok(userJson(*other, me, kRequested));
     }
 
     QJsonObject processRequest(qint64 me, const QString& idText, bool accept) {
@@ -285,11 +390,11 @@ private:
             return fail(kBadRequest);
         if (accept) {
             befriend(me, other->id);
-            return ok(userJson(*other, kAccepted));
+            return ok(userJson(*other, me, kAccepted));
         }
         m_friends.erase(Pair(me, other->id));
         m_friends.erase(Pair(other->id, me));
-        return ok(userJson(*other));
+        return ok(userJson(*other, me));
     }
 
     QJsonObject deleteFriend(qint64 me, const QString& idText) {
@@ -297,15 +402,17 @@ private:
         if (!other || m_friends.erase(Pair(me, other->id)) == 0)
             return fail(kNotFound);
         m_friends.erase(Pair(other->id, me));
-        return ok(userJson(*other));
+        return ok(userJson(*other, me));
     }
 
     QJsonObject updateName(qint64 me, const QString& username) {
         const QString name = username.trimmed();
         if (name.isEmpty() || helpers::characters(name) > 20)
             return fail(kBadRequest);
+        if (isNameTaken(name, me))
+            return fail(kRefused);
         m_users[me].username = name;
-        return ok(userJson(m_users[me]));
+        return ok(userJson(m_users[me], me));
     }
 
     QJsonObject groupJson(const Group& group) const {
@@ -377,7 +484,10 @@ private:
     // (user, other) -> the state as the user sees it.
     std::map<Pair, int> m_friends;
     std::map<qint64, Group> m_groups;
-    std::map<QString, qint64> m_sessions; // session hash -> user
+    std::map<QString, Session> m_sessions; // by the hash of the session id
+    std::map<QString, Window> m_clientFailures;
+    std::map<qint64, Window> m_accountFailures;
+    std::map<QString, Window> m_clientRegistrations;
     qint64 m_nextUser = 1;
     qint64 m_nextGroup = 1;
 };

@@ -359,6 +359,7 @@ TEST_F(ChatDemoTest, TheSessionCookieOfALoginIsKeptAndSentWithTheNextRequest) {
 }
 
 TEST_F(ChatDemoTest, AUserComesFromTheDatabaseFromTheServerOrAsAPlaceholder) {
+    signIn();
     auto lookUp = [](const QString& id) {
         ChatUserInfoPtr found;
         bool onMain = false;
@@ -393,6 +394,7 @@ TEST_F(ChatDemoTest, AUserComesFromTheDatabaseFromTheServerOrAsAPlaceholder) {
 }
 
 TEST_F(ChatDemoTest, TheKitsQuestionGetsAnEmptyProfileForAnEmptyId) {
+    signIn();
     ChatUserInfoPtr answer;
     VLIMDataSource::shareInstance().getUserInfo(QString(), [&](ChatUserInfoPtr user) { answer = user; });
     ASSERT_TRUE(answer) << "at once";
@@ -431,6 +433,20 @@ TEST_F(ChatDemoTest, FriendsKeepOnlyAcceptedOnesWriteBothTablesAndFallBackToTheS
     for (const auto& user : friends())
         fallback << user->userId;
     EXPECT_EQ(fallback, (QStringList{"2", "3"})) << "the stored friends when the server is out of reach";
+}
+
+// The server names people to signed-in users only: without a session the kit gets the placeholder.
+TEST_F(ChatDemoTest, AProfileNeedsTheSessionCookie) {
+    ChatUserInfoPtr answer;
+    VLIMHttpTool::shareInstance().getUserInfoByUserID("3", [&](ChatUserInfoPtr user) { answer = user; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer != nullptr; }, 10000));
+    EXPECT_EQ(answer->name, "name3");
+
+    signIn();
+    answer.reset();
+    VLIMHttpTool::shareInstance().getUserInfoByUserID("3", [&](ChatUserInfoPtr user) { answer = user; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer != nullptr; }, 10000));
+    EXPECT_EQ(answer->name, "老王");
 }
 
 TEST_F(ChatDemoTest, FriendsAreNoneForAnotherReplyCode) {

@@ -1,8 +1,13 @@
 #include "ChatTestSupport.h"
+#include "platform/chat/ChatImageMessage.h"
 #include "platform/chat/ChatTextMessage.h"
 #include "support/ReceivedMessages.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <functional>
 #include <thread>
@@ -50,9 +55,14 @@ TEST_F(ChatServerRules, SendsThatBreakTheRulesAreRefused) {
         QJsonValue value;
     };
     const Case cases[] = {
-        {"to oneself", "to", kCustomer},   {"to a non-number", "to", "11 OR 1=1"},
-        {"group conversation", "conv", 3}, {"empty text", "text", ""},
-        {"unknown kind", "kind", "video"}, {"image that is not base64", "kind", "image"},
+        {"to oneself", "to", kCustomer},
+        {"to a non-number", "to", "11 OR 1=1"},
+        {"group conversation", "conv", 3},
+        {"empty text", "text", ""},
+        {"unknown kind", "kind", "video"},
+        {"image that is not base64", "kind", "image"},
+        {"to an id with leading zeros", "to", "00011"},
+        {"5001 characters", "text", QString(5001, u'测')},
     };
     int cid = 0;
     for (const Case& c : cases) {
@@ -65,6 +75,163 @@ TEST_F(ChatServerRules, SendsThatBreakTheRulesAreRefused) {
         EXPECT_EQ(reply->value("op").toString(), "error") << c.name;
         EXPECT_EQ(reply->value("cid").toInt(), cid) << c.name;
     }
+}
+
+QJsonObject textTo(int cid, const QString& to, const QString& text) {
+    return {{"op", "send"}, {"cid", cid}, {"conv", 1}, {"to", to}, {"kind", "text"}, {"text", text}};
+}
+
+// Length is counted in characters as a person counts them, an emoji being one.
+TEST_F(ChatServerRules, TextLengthIsCountedInCharacters) {
+    RawChatSocket shop(server.port());
+    ASSERT_TRUE(shop.hello(server.issueToken(kShop)));
+    RawChatSocket customer(server.port());
+    ASSERT_TRUE(customer.hello(server.issueToken(kCustomer)));
+    const QString emoji = QStringLiteral("😀");
+    customer.send(textTo(1, kShop, emoji.repeated(ChatServer::kMaxTextLength)));
+    const auto sent = customer.next();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->value("op").toString(), "sent");
+
+    // A greeting too long for the limit is cut there, never inside a character.
+    ASSERT_TRUE(
+        server.publish(kShop, kCustomer, QStringLiteral("好") + emoji.repeated(ChatServer::kMaxTextLength)));
+    const auto greeting = customer.nextOf("msg");
+    ASSERT_TRUE(greeting);
+    EXPECT_EQ(greeting->value("text").toString(),
+              QStringLiteral("好") + emoji.repeated(ChatServer::kMaxTextLength - 1));
+}
+
+class ChatServerLimits : public ChatServerFixture {
+protected:
+    void SetUp() override {
+        ChatServerFixture::SetUp();
+        server.setClock([this] { return now; });
+        shopSocket = std::make_unique<RawChatSocket>(server.port());
+        customerSocket = std::make_unique<RawChatSocket>(server.port());
+        ASSERT_TRUE(shopSocket->hello(server.issueToken(kShop)));
+        ASSERT_TRUE(customerSocket->hello(server.issueToken(kCustomer)));
+    }
+
+    // The op of the reply to a send, and its error code.
+    std::pair<QString, int> send(const QJsonObject& frame) {
+        customerSocket->send(frame);
+        const auto reply = customerSocket->next();
+        if (!reply)
+            return {QStringLiteral("nothing"), 0};
+        EXPECT_EQ(reply->value("cid"), frame.value("cid"));
+        return {reply->value("op").toString(), reply->value("code").toInt()};
+    }
+
+    static QJsonObject pictureTo(int cid, const QString& to, const QByteArray& bytes) {
+        return {{"op", "send"}, {"cid", cid},      {"conv", 1},
+                {"to", to},     {"kind", "image"}, {"imageB64", QString::fromLatin1(bytes.toBase64())}};
+    }
+
+    // What the shop, on whom a flood would land, has unread from the customer: every message stored.
+    qint64 storedAtShop() {
+        shopSocket->send({{"op", "conversations"}, {"cid", 900}});
+        const auto reply = shopSocket->nextOf("conversations");
+        for (const QJsonValue& entry : reply ? reply->value("list").toArray() : QJsonArray()) {
+            if (entry.toObject().value("target").toString() == kCustomer)
+                return entry.toObject().value("unread").toInteger();
+        }
+        return 0;
+    }
+
+    qint64 now = 1'800'000'000'000;
+    std::unique_ptr<RawChatSocket> shopSocket;
+    std::unique_ptr<RawChatSocket> customerSocket;
+};
+
+TEST_F(ChatServerLimits, ASenderSendsAtMostItsRateInAnyMinute) {
+    for (int i = 1; i <= ChatServer::kMaxSendsPerMinute; ++i) {
+        ASSERT_EQ(send(textTo(i, kShop, QStringLiteral("在吗"))).first, "sent") << i;
+        now += 1000;
+    }
+    const std::pair<QString, int> refused{QStringLiteral("error"), ChatServer::ErrorTooMany};
+    EXPECT_EQ(send(textTo(100, kShop, QStringLiteral("在吗"))), refused);
+    EXPECT_EQ(send(textTo(101, QStringLiteral("12"), QStringLiteral("在吗"))), refused)
+        << "the rate is the sender's, across conversations";
+    EXPECT_EQ(storedAtShop(), ChatServer::kMaxSendsPerMinute) << "nothing more was stored";
+
+    now += 41 * 1000; // a minute after the first
+    EXPECT_EQ(send(textTo(102, kShop, QStringLiteral("在吗"))).first, "sent");
+    EXPECT_EQ(storedAtShop(), ChatServer::kMaxSendsPerMinute + 1);
+}
+
+TEST_F(ChatServerLimits, AConversationStoresAtMostItsBytesInAnyDay) {
+    // Noise does not compress: each picture is close to the largest a client sends.
+    QImage noise(1024, 1024, QImage::Format_RGB32);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(noise.bits()), noise.sizeInBytes() / 4);
+    const auto picture = ChatImageMessage::messageWithImage(noise);
+    ASSERT_TRUE(picture);
+    const qint64 bytes =
+        QJsonDocument(QJsonObject{{"imageB64", QString::fromLatin1(picture->imageData.toBase64())}})
+            .toJson(QJsonDocument::Compact)
+            .size();
+
+    int stored = 0;
+    std::pair<QString, int> reply;
+    for (int cid = 1; cid < 100; ++cid) {
+        now += 10 * 1000;
+        reply = send(pictureTo(cid, kShop, picture->imageData));
+        if (reply.first != "sent")
+            break;
+        ++stored;
+    }
+    EXPECT_EQ(reply, std::pair(QStringLiteral("error"), int(ChatServer::ErrorTooMany)));
+    EXPECT_EQ(stored, ChatServer::kMaxConversationBytesPerDay / bytes);
+    EXPECT_EQ(storedAtShop(), stored) << "the refused picture was not stored";
+    EXPECT_EQ(send(pictureTo(200, QStringLiteral("12"), picture->imageData)).first, "sent")
+        << "another conversation has its own day";
+
+    now += 24 * 3600 * 1000;
+    EXPECT_EQ(send(pictureTo(201, kShop, picture->imageData)).first, "sent");
+}
+
+// Only a picture as the app sends it passes as one.
+TEST_F(ChatServerLimits, APictureMustBeAJpegOfTheAppsSize) {
+    const auto jpeg = [](QSize size) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG");
+        return bytes;
+    };
+    QByteArray random(100 * 1024, '\0');
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(random.data()), random.size() / 4);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(40, 20, QImage::Format_RGB32).save(&buffer, "PNG");
+    }
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case refused[] = {
+        {"random bytes", random},
+        {"random bytes behind a JPEG header", QByteArray("\xFF\xD8\xFF\xE0", 4) + random},
+        {"a PNG", png},
+        {"a JPEG wider than the app sends", jpeg(QSize(ChatServer::kMaxImageSide + 1, 10))},
+    };
+    int cid = 0;
+    for (const Case& c : refused)
+        EXPECT_EQ(send(pictureTo(++cid, kShop, c.bytes)),
+                  std::pair(QStringLiteral("error"), int(ChatServer::ErrorInvalid)))
+            << c.name;
+    EXPECT_EQ(storedAtShop(), 0);
+
+    QImage wide(1600, 900, QImage::Format_RGB32);
+    wide.fill(Qt::darkBlue);
+    const auto picture = ChatImageMessage::messageWithImage(wide);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(send(pictureTo(++cid, kShop, picture->imageData)).first, "sent");
+    EXPECT_EQ(storedAtShop(), 1);
 }
 
 TEST_F(ChatServerRules, OnlyParticipantsMayReadRemoveOrClearAConversation) {

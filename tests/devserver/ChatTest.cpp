@@ -95,7 +95,9 @@ TEST_F(ChatTest, ACustomerWritesOnlyToAShopUnderTheirOwnProfile) {
                        {"user", forged}});
         return customer.next();
     };
-    for (const auto& [cid, to] : {std::pair{1, otherChatId}, std::pair{2, QStringLiteral("99")}}) {
+    // "00011" reads as shop 11's number but is an id that nobody signs in as.
+    for (const auto& [cid, to] : {std::pair{1, otherChatId}, std::pair{2, QStringLiteral("99")},
+                                  std::pair{5, QStringLiteral("00011")}}) {
         const auto refused = sendTo(cid, to);
         ASSERT_TRUE(refused) << to.toStdString();
         EXPECT_EQ(refused->value("op").toString(), "error") << to.toStdString();
@@ -126,6 +128,11 @@ TEST_F(ChatTest, ACustomerWritesOnlyToAShopUnderTheirOwnProfile) {
     EXPECT_EQ(answer->value("user").toObject().value("portraitUri").toString(),
               server().imgPrefix() + "shop/11.png");
     EXPECT_FALSE(otherCustomer.next(100)) << "nothing reached the other customer";
+    shop.send({{"op", "history"}, {"cid", 6}, {"conv", 1}, {"target", DevServer::chatIdOfCustomer(1)}});
+    const auto history = shop.nextOf("history");
+    ASSERT_TRUE(history);
+    EXPECT_EQ(history->value("messages").toArray().size(), 2)
+        << "the shop has the one message and its answer";
 }
 
 } // namespace
