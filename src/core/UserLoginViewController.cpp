@@ -11,6 +11,7 @@
 #include "models/VLUser.h"
 #include "platform/NavigationController.h"
 #include "platform/UserDefaults.h"
+#include "ui/TextCut.h"
 #include "ui/UIColorHex.h"
 #include "ui/VLProgressHUD.h"
 
@@ -193,10 +194,10 @@ void UserLoginViewController::textFieldTextDidChange(QLineEdit* field) {
     const int tag = field->property("tag").toInt();
     if (tag == 1) {
         if (field->text().length() > kPhoneLength)
-            field->setText(field->text().left(kPhoneLength));
+            field->setText(TextCut::cutToLength(field->text(), kPhoneLength));
     } else if (tag == 2) {
         if (field->text().length() > kCodeLength)
-            field->setText(field->text().left(kCodeLength));
+            field->setText(TextCut::cutToLength(field->text(), kCodeLength));
         setLoginButtonEnabled(field->text().length() == kCodeLength);
     }
 }

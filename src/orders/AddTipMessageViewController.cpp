@@ -1,6 +1,7 @@
 #include "orders/AddTipMessageViewController.h"
 
 #include "platform/NavigationController.h"
+#include "ui/TextCut.h"
 #include "ui/UIColorHex.h"
 #include "ui/VLProgressHUD.h"
 
@@ -133,7 +134,7 @@ void AddTipMessageViewController::inputChanged() {
     // Removing only the tail keeps the customer's undo history; the change comes back here and
     // sets the counter.
     QTextCursor tail(m_textView->document());
-    tail.setPosition(int(cutToLength(text, kMaxLength).size()));
+    tail.setPosition(int(TextCut::cutToLength(text, kMaxLength).size()));
     tail.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     tail.removeSelectedText();
     m_textView->moveCursor(QTextCursor::End);
@@ -141,16 +142,6 @@ void AddTipMessageViewController::inputChanged() {
 
 void AddTipMessageViewController::showCount(qsizetype length) {
     m_wordCountLabel->setText(QString::number(qMax<qsizetype>(0, kMaxLength - length)));
-}
-
-QString AddTipMessageViewController::cutToLength(const QString& text, int maxLength) {
-    if (text.size() <= maxLength)
-        return text;
-    // Half an emoji would reach the server as a broken character.
-    int length = maxLength;
-    if (length > 0 && text.at(length - 1).isHighSurrogate())
-        --length;
-    return text.left(length);
 }
 
 void AddTipMessageViewController::comfirm() {

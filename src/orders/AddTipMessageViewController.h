@@ -31,9 +31,6 @@ public:
     void comfirm();
     void backTo();
 
-    // The first `maxLength` UTF-16 units of `text`, one fewer when the cut would split a pair.
-    static QString cutToLength(const QString& text, int maxLength);
-
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

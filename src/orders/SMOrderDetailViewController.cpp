@@ -254,8 +254,8 @@ void SMOrderDetailViewController::displayInfo() {
     orderNumberLabel->setText(QStringLiteral("订单编号：%1").arg(shown.orderNumber));
     orderDateLabel->setText(QStringLiteral("下单时间：%1").arg(shown.comeTime));
     deliveryTimeLabel->setText(QStringLiteral("配送时间：%1").arg(shown.deliveryTime));
-    remarkLabel->setText(shown.remark.isEmpty() ? QStringLiteral("备注：无")
-                                                : QStringLiteral("备注：%1").arg(shown.remark));
+    setElidedText(remarkLabel, shown.remark.isEmpty() ? QStringLiteral("备注：无")
+                                                      : QStringLiteral("备注：%1").arg(shown.remark));
     const QString payable = QStringLiteral("￥%1").arg(shown.amount, 0, 'f', 2);
     amountLabel->setText(payable);
     payAmountLabel->setText(payable);

@@ -321,8 +321,8 @@ void ServiceDetailsViewController::displayInfo() {
     dateLabel->setText(QStringLiteral("服务时间：%1").arg(shown.comeTime));
     usernameLabel->setText(shown.userName);
     userPhoneLabel->setText(shown.userPhone);
-    descrLabel->setText(shown.remark.isEmpty() ? QStringLiteral("备注：无")
-                                               : QStringLiteral("备注：%1").arg(shown.remark));
+    setElidedText(descrLabel, shown.remark.isEmpty() ? QStringLiteral("备注：无")
+                                                     : QStringLiteral("备注：%1").arg(shown.remark));
     personnelNameLabel->setText(shown.personnelName);
     personnelPhoneButton->setText(shown.personnelPhone);
     amountLabel->setText(QStringLiteral("%1元").arg(shown.amount, 0, 'f', 2));

@@ -217,10 +217,26 @@ void Window::placeUnderOverlays(QWidget* widget) {
     widget->stackUnder(m_overlayLayer);
 }
 
+void Window::hideOverlaysNeverShown() {
+    // A widget made in the hidden layer would come up with the layer, as the children of a hidden
+    // widget do; an overlay stands only once it is shown, as over any shown window.
+    for (QWidget* overlay : m_overlayLayer->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!overlay->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            overlay->hide();
+    }
+}
+
+void Window::showOverlayLayer() {
+    hideOverlaysNeverShown();
+    m_overlayLayer->show();
+    m_overlayLayer->raise();
+}
+
 void Window::updateOverlayLayer() {
     // The layer spans the whole window and takes every tap in it, so it stands only while an overlay
     // is shown: one that is made but hidden (the progress HUD is made by its first hide too) must
     // leave the screens below tappable.
+    hideOverlaysNeverShown();
     const auto overlays = m_overlayLayer->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     const bool shown =
         std::any_of(overlays.cbegin(), overlays.cend(), [](QWidget* w) { return !w->isHidden(); });
@@ -249,16 +265,14 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
             child->installEventFilter(this);
         else
             child->removeEventFilter(this);
-        // ChildAdded comes before the child is fully a widget child; look once the event is done.
+        // ChildAdded comes before the child is fully a widget child, often from inside its
+        // constructor: showing the layer now would show the half-made overlay, and what its
+        // constructor makes after that (a scroll area's viewport) would stay hidden. Look once the
+        // event is done; an overlay shown meanwhile raises the layer itself.
         QMetaObject::invokeMethod(this, &Window::updateOverlayLayer, Qt::QueuedConnection);
-        if (event->type() == QEvent::ChildAdded && child->isWidgetType()) {
-            m_overlayLayer->show();
-            m_overlayLayer->raise();
-        }
     } else if (watched != m_overlayLayer && watched->parent() == m_overlayLayer) {
         if (event->type() == QEvent::ShowToParent) {
-            m_overlayLayer->show();
-            m_overlayLayer->raise();
+            showOverlayLayer();
         } else if (event->type() == QEvent::HideToParent) {
             QMetaObject::invokeMethod(this, &Window::updateOverlayLayer, Qt::QueuedConnection);
         }

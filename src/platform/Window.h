@@ -51,6 +51,8 @@ protected:
 private:
     void finishRunningTransition();
     void updateOverlayLayer();
+    void hideOverlaysNeverShown();
+    void showOverlayLayer();
     void placeUnderOverlays(QWidget* widget);
 
     QPointer<ViewController> m_root;

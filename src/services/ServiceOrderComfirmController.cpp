@@ -37,18 +37,35 @@ constexpr int kServiceOrderType = 0;
 constexpr int kServiceOrderListState = 2;
 constexpr int kMemberTabIndex = 3;
 
+const QString kChosenValueStyle = QStringLiteral("font-size: 14px; color: #747474;");
+// A choice that cannot stand any more asks for a new one in the colour of the prices.
+const QString kChoiceNeededStyle = QStringLiteral("font-size: 14px; color: #f25b4b;");
+
 QLabel* valueLabel(const QString& name, const QString& text) {
     auto* label = new QLabel(text);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setStyleSheet(QStringLiteral("font-size: 14px; color: #747474;"));
+    label->setStyleSheet(kChosenValueStyle);
     return label;
+}
+
+ServiceOrderComfirmController::Clock& confirmationClock() {
+    static ServiceOrderComfirmController::Clock clock;
+    return clock;
 }
 
 } // namespace
 
 ServiceOrderComfirmController::ServiceOrderComfirmController(QWidget* parent) : BackViewController(parent) {}
+
+QDateTime ServiceOrderComfirmController::now() {
+    return confirmationClock() ? confirmationClock()() : QDateTime::currentDateTime();
+}
+
+void ServiceOrderComfirmController::setClock(Clock clock) {
+    confirmationClock() = std::move(clock);
+}
 
 ServiceOrderComfirmController::~ServiceOrderComfirmController() {
     if (m_categoryListTableView)
@@ -157,8 +174,8 @@ void ServiceOrderComfirmController::basicViewSetup() {
     totalLayout->addWidget(totalTitle);
     totalLayout->addWidget(m_serviceTotalPriceLabel);
 
-    m_chooseDateLabel = valueLabel(QStringLiteral("chooseDateLabel"), QStringLiteral("请选择服务日期"));
-    m_chooseTimeLabel = valueLabel(QStringLiteral("chooseTimeLabel"), QStringLiteral("请选择服务时间"));
+    m_chooseDateLabel = valueLabel(QStringLiteral("chooseDateLabel"), kDatePrompt);
+    m_chooseTimeLabel = valueLabel(QStringLiteral("chooseTimeLabel"), kTimePrompt);
     m_chooseAddressLabel = valueLabel(QStringLiteral("chooseAddressLabel"), QStringLiteral("请选择服务地址"));
     m_chooseAddressLabel->setWordWrap(true);
     m_inputTipMessageLabel = valueLabel(QStringLiteral("inputTipMessageLabel"), kRemarkPlaceholder);
@@ -202,12 +219,14 @@ void ServiceOrderComfirmController::basicViewSetup() {
     updateTotals();
 
     m_deleteTipView = new DeleteServiceTipMessageView(QRect(0, 0, width(), height() + 64));
-    m_chooseDateAndTimeTipView = new ChooseDateAndTimeTipMessageView(QRect(0, 0, width(), height() + 64));
+    m_chooseDateAndTimeTipView =
+        new ChooseDateAndTimeTipMessageView(QRect(0, 0, width(), height() + 64), now());
     QPointer<ServiceOrderComfirmController> self(this);
     m_chooseDateAndTimeTipView->setDBlock([self](const QString& date) {
         if (!self)
             return;
         self->isData = true;
+        self->m_chooseDateLabel->setStyleSheet(kChosenValueStyle);
         self->m_chooseDateLabel->setText(date);
         self->setOrderCreatButtonState();
     });
@@ -215,6 +234,7 @@ void ServiceOrderComfirmController::basicViewSetup() {
         if (!self)
             return;
         self->isTime = true;
+        self->m_chooseTimeLabel->setStyleSheet(kChosenValueStyle);
         self->m_chooseTimeLabel->setText(time);
         self->setOrderCreatButtonState();
     });
@@ -446,6 +466,8 @@ void ServiceOrderComfirmController::creatOrder() {
     endEditing();
     if (m_ordering || !(isAddress && isData && isTime))
         return;
+    if (visitHasPassed())
+        return;
     QJsonArray detailList;
     ServiceSelection::Entries sent;
     for (const auto& entry : *dataSourceArr) {
@@ -510,7 +532,36 @@ void ServiceOrderComfirmController::orderReplied(const QJsonObject& reply) {
         question->show();
         return;
     }
-    VLProgressHUD::showFailureText(QStringLiteral("未知错误，下单失败！"));
+    // A refusal the server explains is told in its words; only an unexplained one is unknown.
+    const QString message = reply.value(QStringLiteral("message")).toString().trimmed();
+    VLProgressHUD::showFailureText(message.isEmpty() ? QStringLiteral("未知错误，下单失败！") : message);
+}
+
+bool ServiceOrderComfirmController::visitHasPassed() {
+    // The picker offers every hour of today, and the page may stay open past the visit chosen:
+    // the server would refuse such a visit without saying why.
+    const QDateTime visit =
+        QDateTime::fromString(comeTime(m_chooseDateLabel->text(), m_chooseTimeLabel->text()),
+                              QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime current = now();
+    if (!visit.isValid() || visit > current)
+        return false;
+    // A day that is over needs another day; a passed hour of today needs another time.
+    if (visit.date() < current.date()) {
+        isData = false;
+        askForNewChoice(m_chooseDateLabel, kDatePrompt);
+    } else {
+        isTime = false;
+        askForNewChoice(m_chooseTimeLabel, kTimePrompt);
+    }
+    setOrderCreatButtonState();
+    VLProgressHUD::showFailureText(QStringLiteral("服务时间已过，请重新选择"));
+    return true;
+}
+
+void ServiceOrderComfirmController::askForNewChoice(QLabel* label, const QString& prompt) {
+    label->setText(prompt);
+    label->setStyleSheet(kChoiceNeededStyle);
 }
 
 void ServiceOrderComfirmController::confirmOrderPaymentResult(QPointer<ServiceOrderComfirmController> page) {

@@ -6,7 +6,9 @@
 #include "platform/TableViewDelegate.h"
 #include "services/ServiceComfirmEditCell.h"
 
+#include <QDateTime>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class ChooseDateAndTimeTipMessageView;
@@ -32,6 +34,14 @@ public:
     static constexpr int kAddressTag = 668;
     static constexpr int kRemarkTag = 669;
     static inline const QString kRemarkPlaceholder = QStringLiteral("请输入备注信息");
+    static inline const QString kTimePrompt = QStringLiteral("请选择服务时间");
+    static inline const QString kDatePrompt = QStringLiteral("请选择服务日期");
+
+    // The local time the visit picker counts its days from and a visit is checked against.
+    using Clock = std::function<QDateTime()>;
+    static QDateTime now();
+    // Replaces the clock; an empty clock brings back the system's.
+    static void setClock(Clock clock);
 
     explicit ServiceOrderComfirmController(QWidget* parent = nullptr);
     ~ServiceOrderComfirmController() override;
@@ -96,6 +106,8 @@ private:
     void endEditing();
     std::shared_ptr<ServiceCategoryModel> entryAt(int row) const;
     void orderReplied(const QJsonObject& reply);
+    bool visitHasPassed();
+    static void askForNewChoice(QLabel* label, const QString& prompt);
     static void confirmOrderPaymentResult(QPointer<ServiceOrderComfirmController> page);
 
     TableView* m_categoryListTableView = nullptr;

@@ -1,5 +1,7 @@
 #include "ui/PlainLabel.h"
 
+#include "ui/TextCut.h"
+
 #include <QLabel>
 
 QLabel* plainLabel(const QString& objectName, QWidget* parent, const QRect& frame, int pixelSize, bool bold) {
@@ -12,6 +14,10 @@ QLabel* plainLabel(const QString& objectName, QWidget* parent, const QRect& fram
     font.setBold(bold);
     label->setFont(font);
     return label;
+}
+
+void setElidedText(QLabel* label, const QString& text) {
+    label->setText(TextCut::elidedToWidth(text, label->fontMetrics(), label->contentsRect().width()));
 }
 
 void setLabelTextColor(QLabel* label, const QColor& color) {

@@ -11,6 +11,9 @@ class QWidget;
 // server's texts.
 QLabel* plainLabel(const QString& objectName, QWidget* parent, const QRect& frame, int pixelSize,
                    bool bold = false);
+// One line of a fixed-width label: a text too long for it ends in "…" after its last whole
+// character that fits.
+void setElidedText(QLabel* label, const QString& text);
 // Both roles a label may draw its text in carry the colour.
 void setLabelTextColor(QLabel* label, const QColor& color);
 // An opaque background of one colour, for plain container views and hairlines.

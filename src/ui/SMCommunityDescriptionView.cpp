@@ -49,8 +49,6 @@ SMCommunityDescriptionView::SMCommunityDescriptionView(const QRect& frame, const
     m_closeButton->setIconSize(QSize(kCloseHeight, kCloseHeight));
     m_closeButton->setCursor(Qt::PointingHandCursor);
     connect(m_closeButton, &QPushButton::clicked, this, &SMCommunityDescriptionView::closeTheView);
-    m_descriptionLabel->show();
-    m_closeButton->show();
     layOut();
 }
 

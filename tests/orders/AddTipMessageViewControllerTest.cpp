@@ -119,7 +119,13 @@ INSTANTIATE_TEST_SUITE_P(
         Overflow{"OneHundredAndFifty", QString(150, QChar(u'备')), 100, "0"},
         // A pair across the cut goes whole, so no half character is sent.
         Overflow{"EmojiAcrossTheCut", QString(99, QChar('a')) + QString::fromUtf8("😀尾巴"), 99, "1"},
-        Overflow{"EmojiBeforeTheCut", QString(98, QChar('a')) + QString::fromUtf8("😀尾巴"), 100, "0"}),
+        Overflow{"EmojiBeforeTheCut", QString(98, QChar('a')) + QString::fromUtf8("😀尾巴"), 100, "0"},
+        // Whatever a reader sees as one character goes whole too.
+        Overflow{"AccentAcrossTheCut", QString(99, QChar('a')) + QString::fromUtf8("e\u0301尾"), 99, "1"},
+        Overflow{"FlagAcrossTheCut", QString(98, QChar('a')) + QString::fromUtf8("🇨🇳尾"), 98, "2"},
+        Overflow{"FamilyAcrossTheCut", QString(97, QChar('a')) + QString::fromUtf8("👨‍👩‍👧"), 97,
+                 "3"},
+        Overflow{"KeycapAcrossTheCut", QString(99, QChar('a')) + QString::fromUtf8("1️⃣尾"), 99, "1"}),
     [](const testing::TestParamInfo<Overflow>& info) { return std::string(info.param.name); });
 
 TEST_F(RemarkPage, NothingIsCutWhileAnInputMethodComposesAndTheCutFollowsTheCommit) {

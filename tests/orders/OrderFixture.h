@@ -16,7 +16,9 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -58,6 +60,24 @@ inline QJsonObject storeOrder(qint64 id, int state, int lines = 1) {
 }
 
 // Order ids from `from` down, as a history lists them, newest first.
+// A remark of every kind of character that a cut by count would break, too long for one line.
+inline QString longRemark() {
+    return QString::fromUtf8("请放门口🇨🇳1️⃣e\u0301👨‍👩‍👧").repeated(12);
+}
+
+// `label` shows the start of `full` that fits its one line, ended by "…" after a whole character.
+inline void expectElidedWhole(const QLabel* label, const QString& full) {
+    const QString shown = label->text();
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    const QString start = shown.chopped(1);
+    EXPECT_TRUE(full.startsWith(start));
+    EXPECT_GT(start.size(), 3);
+    QTextBoundaryFinder boundary(QTextBoundaryFinder::Grapheme, full);
+    boundary.setPosition(start.size());
+    EXPECT_TRUE(boundary.isAtBoundary()) << "cut after " << start.right(4).toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
+}
+
 inline QList<qint64> countDown(qint64 from, int count) {
     QList<qint64> ids;
     for (int i = 0; i < count; ++i)

@@ -126,6 +126,13 @@ TEST_F(OrderDetail, ShowsTheOrdersTextsAmountsAndLines) {
     EXPECT_EQ(line->amountLabel->text(), "￥2.50");
 }
 
+TEST_F(OrderDetail, ALongRemarkEndsInAnEllipsisAfterAWholeCharacter) {
+    QJsonObject detail = storeOrder(73, 4);
+    detail["remark"] = longRemark();
+    open(detail);
+    expectElidedWhole(page->remarkLabel, "备注：" + longRemark());
+}
+
 TEST_F(OrderDetail, NoRemarkAndNoCouponShowNothingToDeduct) {
     for (const QJsonValue& remark : {QJsonValue(), QJsonValue(""), QJsonValue(QJsonValue::Null)}) {
         QJsonObject detail = storeOrder(72, 4);

@@ -187,6 +187,13 @@ TEST_F(ServiceDetail, ShowsTheFetchedOrderAndItsLines) {
     EXPECT_EQ(line->sumLabel->text(), "150.00元");
 }
 
+TEST_F(ServiceDetail, ALongRemarkEndsInAnEllipsisAfterAWholeCharacter) {
+    QJsonObject detail = serviceOrder(63, 2);
+    detail["remark"] = longRemark();
+    open(detail);
+    expectElidedWhole(page->descrLabel, "备注：" + longRemark());
+}
+
 TEST_F(ServiceDetail, AMissingOrEmptyRemarkReadsNone) {
     for (const QJsonValue& remark : {QJsonValue(), QJsonValue(""), QJsonValue(QJsonValue::Null)}) {
         QJsonObject detail = serviceOrder(62, 2);

@@ -4,8 +4,10 @@
 #include "platform/Animation.h"
 #include "support/UiTest.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <gtest/gtest.h>
 
 namespace {
@@ -145,4 +147,30 @@ TEST_F(WindowOverlayTest, OnlyAShownOverlayTakesTheTapsOfTheScreenBelow) {
     tapButton();
     EXPECT_EQ(taps, 2);
     delete hidden;
+}
+
+// A scroll area makes its viewport in its own constructor, after the layer has heard of the new
+// child: the layer must not come up before the overlay is whole, or the viewport stays hidden and
+// the overlay shows an empty page.
+TEST_F(WindowOverlayTest, AnOverlayShowsWhatItsConstructorMade) {
+    window()->setRootViewController(screen("root"));
+    auto* overlay = new QScrollArea(window()->overlayLayer());
+    overlay->setGeometry(window()->rect());
+    auto* page = new QWidget;
+    auto* text = new QLabel("公告", page);
+    overlay->setWidget(page);
+    overlay->show();
+    ui_test::settle();
+    EXPECT_TRUE(window()->overlayLayer()->isVisible());
+    EXPECT_TRUE(overlay->viewport()->isVisible());
+    EXPECT_TRUE(text->isVisible());
+
+    // One made and never shown stays out of the way when another comes up.
+    auto* unshown = new QWidget(window()->overlayLayer());
+    auto* other = new QWidget(window()->overlayLayer());
+    other->show();
+    ui_test::settle();
+    EXPECT_FALSE(unshown->isVisible());
+    EXPECT_TRUE(other->isVisible());
+    delete overlay;
 }

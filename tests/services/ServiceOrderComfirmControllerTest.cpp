@@ -27,10 +27,14 @@ using namespace service_test;
 
 const std::string kAddressList = "/customer/queryCustomerAddressList.json";
 
+// Early on a working day: every visit the picker offers still lies ahead.
+const QDateTime kMorning(QDate(2026, 3, 2), QTime(7, 0));
+
 class ConfirmationTest : public ServiceScreen {
 public:
     void SetUp() override {
         ServiceScreen::SetUp();
+        setClock(kMorning);
         auto user = std::make_shared<VLUser>();
         user->addressList = makeRecordList<VLAddress>();
         Global::sharedInstance().user = user;
@@ -41,6 +45,14 @@ public:
                                                                               {"cityId", "00010002"},
                                                                               {"address", "B"},
                                                                               {"detailAddress", "C"}}}}});
+    }
+
+    void TearDown() override {
+        ServiceOrderComfirmController::setClock({});
+        ServiceScreen::TearDown();
+    }
+    void setClock(const QDateTime& at) {
+        ServiceOrderComfirmController::setClock([at] { return at; });
     }
 
     // Opens on these lines, which are also the service selection, as the catalogue leaves them.
@@ -230,6 +242,80 @@ TEST_F(ConfirmationTest, AnUnpaidOrderAsksAndGoToPayHandsOff) {
     EXPECT_TRUE(handedOff());
 }
 
+struct PassedVisitCase {
+    const char* name;
+    QDateTime sentAt;
+    const char* dateShown;
+    const char* timeShown;
+};
+
+class ConfirmationPassedVisit : public ConfirmationTest,
+                                public testing::WithParamInterface<PassedVisitCase> {};
+
+// The picker offers every hour of today; a visit gone by when the order is sent is the customer's
+// to choose again, before the server is asked.
+TEST_P(ConfirmationPassedVisit, IsNotSentAndItsRowAsksForANewChoice) {
+    const PassedVisitCase& c = GetParam();
+    server.setEnvelope(kCreateOrder, "000001");
+    open({entry(111, "50", 1)});
+    pickDate(0);
+    pickTime(1, 1);
+    pickAddress();
+    const QString today = picker()->dateArr.at(0);
+    setClock(c.sentAt);
+    ui_test::click(page->comfirmButton());
+    EXPECT_TRUE(waitForHud("服务时间已过，请重新选择"));
+    ui_test::settle();
+    EXPECT_TRUE(server.requestsTo(kCreateOrder).empty());
+    EXPECT_EQ(page->chooseDateLabel()->text(), QString::fromUtf8(c.dateShown).replace("TODAY", today));
+    EXPECT_EQ(page->chooseTimeLabel()->text(), QString::fromUtf8(c.timeShown));
+    EXPECT_FALSE(page->comfirmButton()->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Visits, ConfirmationPassedVisit,
+    testing::Values(
+        PassedVisitCase{"AnHourOfTodayGoneBy", kMorning.addSecs(3 * 3600), "TODAY", "请选择服务时间"},
+        PassedVisitCase{"TheVeryMinute", QDateTime(kMorning.date(), QTime(9, 30)), "TODAY", "请选择服务时间"},
+        PassedVisitCase{"TheDayGoneBy", kMorning.addDays(1), "请选择服务日期", "09时30分"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConfirmationTest, ANewTimeAfterAPassedOneIsSent) {
+    server.setEnvelope(kCreateOrder, "000001");
+    open({entry(111, "50", 1)});
+    pickDate(0);
+    pickTime(0, 0);
+    pickAddress();
+    setClock(QDateTime(kMorning.date(), QTime(9, 10)));
+    ui_test::click(page->comfirmButton());
+    ASSERT_TRUE(waitForHud("服务时间已过，请重新选择"));
+    pickTime(2, 0);
+    EXPECT_EQ(page->chooseTimeLabel()->text(), "10时00分");
+    ASSERT_TRUE(page->comfirmButton()->isEnabled());
+    ui_test::click(page->comfirmButton());
+    EXPECT_EQ(lastBody(kCreateOrder).value("comeTime"), picker()->dateArr.at(0) + " 10:00:00");
+}
+
+TEST_F(ConfirmationTest, ARemarkCutOnTheRemarkPageIsSentWhole) {
+    server.setEnvelope(kCreateOrder, "000001");
+    open({entry(111, "50", 1)});
+    tapRow(ServiceOrderComfirmController::kRemarkTag);
+    AddTipMessageViewController* tip = nullptr;
+    ASSERT_TRUE(ui_test::waitFor([&] {
+        tip = qobject_cast<AddTipMessageViewController*>(nav->topViewController());
+        return tip && tip->isVisible();
+    }));
+    const QString kept = QString(97, QChar(u'请'));
+    // The limit falls just after the family's first joiner: a cut by count would send a man and a
+    // dangling joiner.
+    tip->textView()->insertPlainText(kept + QString::fromUtf8("👨‍👩‍👧"));
+    tip->comfirm();
+    ASSERT_TRUE(ui_test::waitFor([&] { return nav->topViewController() == page.data(); }));
+    fillEverything();
+    ui_test::click(page->comfirmButton());
+    EXPECT_EQ(lastBody(kCreateOrder).value("remark"), kept);
+}
+
 struct FailureCase {
     const char* name;
     TestServer::Reply reply;
@@ -252,6 +338,12 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, ConfirmationFailure,
     testing::Values(
         FailureCase{"Refused", {200, "application/json", R"({"code":"000009"})"}, "未知错误，下单失败！"},
+        FailureCase{"RefusedWithAReason",
+                    {200, "application/json", R"({"code":"000001","message":"服务时间须在今后七天内"})"},
+                    "服务时间须在今后七天内"},
+        FailureCase{"RefusedWithAnEmptyReason",
+                    {200, "application/json", R"({"code":"000001","message":" "})"},
+                    "未知错误，下单失败！"},
         FailureCase{"Transport", {500, "text/plain", "down"}, "网络错误，下单失败！"}),
     [](const auto& info) { return std::string(info.param.name); });
 

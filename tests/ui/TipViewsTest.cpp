@@ -4,6 +4,7 @@
 #include "ui/SMCommunityDescriptionView.h"
 #include "ui/ServiceEmptyTipView.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -87,6 +88,33 @@ TEST_F(CommunityDescription, ALongNoticeScrollsFromItsFirstLine) {
 }
 
 using CommunityNoticeOnWindow = PopupTest;
+
+// Pixels dark enough to be the notice's text, within `area` (in the image's device-independent
+// coordinates).
+int textPixels(const QImage& image, const QRect& area) {
+    const qreal ratio = image.devicePixelRatio();
+    const QRect pixels(area.topLeft() * ratio, area.size() * ratio);
+    int count = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            if (image.rect().contains(x, y) && qGray(image.pixel(x, y)) < 0x90)
+                ++count;
+    return count;
+}
+
+TEST_F(CommunityNoticeOnWindow, TheNoticeTextIsDrawnOnThePage) {
+    auto* view =
+        new SMCommunityDescriptionView(window()->rect(), "   本周六停水，请提前储水", overlayLayer());
+    view->show();
+    ui_test::settle();
+    const QLabel* label = view->descriptionLabel();
+    const QRect area(label->mapTo(window(), QPoint(0, 0)), label->size());
+    ASSERT_TRUE(window()->rect().contains(area)) << "the text lies on the page";
+    const QImage shown = window()->grab().toImage();
+    EXPECT_GT(textPixels(shown, area), 40);
+    // The page itself stays white around the text.
+    EXPECT_EQ(textPixels(shown, QRect(0, 0, window()->width(), area.top() - 1)), 0);
+}
 
 TEST_F(CommunityNoticeOnWindow, CoversTheWindowUntilClosed) {
     QPointer<SMCommunityDescriptionView> view =
