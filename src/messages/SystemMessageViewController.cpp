@@ -78,20 +78,29 @@ void SystemMessageViewController::resizeEvent(QResizeEvent* event) {
 
 void SystemMessageViewController::loadNewData() {
     QPointer<SystemMessageViewController> self(this);
+    const ListReplies::Ticket ticket = m_replies.firstPageAsked();
     NetworkManager::sharedInstance().messageListWithMessageId(
         0, kFirstPageSize,
-        [self](const QJsonObject& reply) {
+        [self, ticket](const QJsonObject& reply) {
             if (self)
-                self->newDataArrived(reply);
+                self->newDataArrived(ticket, reply);
         },
-        [self](const HttpError&) {
+        [self, ticket](const HttpError&) {
             if (self)
-                self->newDataFailed();
+                self->newDataFailed(ticket);
         });
 }
 
-void SystemMessageViewController::newDataArrived(const QJsonObject& reply) {
+void SystemMessageViewController::newDataArrived(const ListReplies::Ticket& ticket,
+                                                 const QJsonObject& reply) {
+    if (!m_replies.isLatestRefresh(ticket))
+        return;
     if (NetworkManager::succeeded(reply)) {
+        if (m_replies.firstPageArrived(ticket) == ListReplies::FirstPage::AskAgain) {
+            // Asked before a swipe deleted a row: the header stays open for the rows asked after.
+            loadNewData();
+            return;
+        }
         messageList = messagesOf(reply);
         if (!messageList->isEmpty())
             tableView->setBackgroundColor(colorWithHexString(QStringLiteral("#eff4f7"), 1.0));
@@ -106,7 +115,9 @@ void SystemMessageViewController::newDataArrived(const QJsonObject& reply) {
     tableView->refreshFooter()->setHidden(messageList->size() < kFirstPageSize);
 }
 
-void SystemMessageViewController::newDataFailed() {
+void SystemMessageViewController::newDataFailed(const ListReplies::Ticket& ticket) {
+    if (!m_replies.isLatestRefresh(ticket))
+        return;
     if (messageList->isEmpty())
         showEmptyState(networkErrorView);
     tableView->refreshHeader()->endRefreshing();
@@ -122,11 +133,12 @@ void SystemMessageViewController::showEmptyState(QWidget* shown) {
 void SystemMessageViewController::loadMoreData() {
     const qint64 lastId = messageList->isEmpty() ? 0 : messageList->last()->messageId;
     QPointer<SystemMessageViewController> self(this);
+    const ListReplies::Ticket ticket = m_replies.nextPageAsked();
     NetworkManager::sharedInstance().messageListWithMessageId(
         lastId, kNextPageSize,
-        [self](const QJsonObject& reply) {
+        [self, ticket](const QJsonObject& reply) {
             if (self)
-                self->moreDataArrived(reply);
+                self->moreDataArrived(ticket, reply);
         },
         [self](const HttpError&) {
             if (!self)
@@ -136,12 +148,15 @@ void SystemMessageViewController::loadMoreData() {
         });
 }
 
-void SystemMessageViewController::moreDataArrived(const QJsonObject& reply) {
+void SystemMessageViewController::moreDataArrived(const ListReplies::Ticket& ticket,
+                                                  const QJsonObject& reply) {
     tableView->refreshFooter()->endRefreshing();
     if (!NetworkManager::succeeded(reply)) {
         VLProgressHUD::showFailureText(QStringLiteral("加载失败"));
         return;
     }
+    if (!m_replies.nextPageBelongs(ticket))
+        return;
     const RecordList<VLMessage> page = messagesOf(reply);
     messageList->append(*page);
     tableView->reloadData();
@@ -193,6 +208,7 @@ void SystemMessageViewController::commitDelete(TableView& table, const IndexPath
     if (indexPath.row >= int(messageList->size()))
         return;
     const std::shared_ptr<VLMessage> message = messageList->takeAt(indexPath.row);
+    m_replies.rowsChangedByCustomer();
     table.deleteRows({indexPath});
     if (messageList->isEmpty())
         showEmptyState(notMessageView);
@@ -200,7 +216,11 @@ void SystemMessageViewController::commitDelete(TableView& table, const IndexPath
     NetworkManager::sharedInstance().deleteOneMessageWithMesasgeId(
         message->messageId,
         [self, message](const QJsonObject& reply) {
-            if (self && !NetworkManager::succeeded(reply))
+            if (!self)
+                return;
+            if (NetworkManager::succeeded(reply))
+                self->deleted(message->messageId);
+            else
                 self->deleteFailed(message);
         },
         [self, message](const HttpError&) {
@@ -209,7 +229,32 @@ void SystemMessageViewController::commitDelete(TableView& table, const IndexPath
         });
 }
 
+qsizetype SystemMessageViewController::rowOfMessage(qint64 messageId) const {
+    for (qsizetype row = 0; row < messageList->size(); ++row) {
+        if (messageList->at(row)->messageId == messageId)
+            return row;
+    }
+    return -1;
+}
+
+void SystemMessageViewController::deleted(qint64 messageId) {
+    // A refresh answered between the swipe and the server's delete still held the message; one
+    // asked before this answer is asked again.
+    m_replies.rowsChangedByCustomer();
+    const qsizetype row = rowOfMessage(messageId);
+    if (row < 0)
+        return;
+    messageList->removeAt(row);
+    if (messageList->isEmpty())
+        showEmptyState(notMessageView);
+    tableView->reloadData();
+}
+
 void SystemMessageViewController::deleteFailed(const std::shared_ptr<VLMessage>& message) {
+    VLProgressHUD::showFailureText(QStringLiteral("删除失败"));
+    // A refresh that completed meanwhile may hold the message already.
+    if (rowOfMessage(message->messageId) >= 0)
+        return;
     // Back among the rows by its id, which orders the list newest first, so later deletes and
     // pages that came meanwhile do not move it.
     qsizetype at = 0;
@@ -219,5 +264,4 @@ void SystemMessageViewController::deleteFailed(const std::shared_ptr<VLMessage>&
     notMessageView->hide();
     tableView->setBackgroundColor(colorWithHexString(QStringLiteral("#eff4f7"), 1.0));
     tableView->reloadData();
-    VLProgressHUD::showFailureText(QStringLiteral("删除失败"));
 }

@@ -4,6 +4,7 @@
 #include "models/RecordProperty.h"
 #include "platform/TableViewDataSource.h"
 #include "platform/TableViewDelegate.h"
+#include "ui/ListReplies.h"
 
 class TableView;
 class VLMessage;
@@ -48,11 +49,14 @@ private:
 
     void initUI();
     void configureCell(TableViewCell* cell, const IndexPath& indexPath);
-    void newDataArrived(const QJsonObject& reply);
-    void newDataFailed();
-    void moreDataArrived(const QJsonObject& reply);
+    void newDataArrived(const ListReplies::Ticket& ticket, const QJsonObject& reply);
+    void newDataFailed(const ListReplies::Ticket& ticket);
+    void moreDataArrived(const ListReplies::Ticket& ticket, const QJsonObject& reply);
     void showEmptyState(QWidget* shown);
+    void deleted(qint64 messageId);
     void deleteFailed(const std::shared_ptr<VLMessage>& message);
+    qsizetype rowOfMessage(qint64 messageId) const;
 
     qint64 m_lastMessageId = 0;
+    ListReplies m_replies;
 };

@@ -60,8 +60,26 @@ void OrderListViewController::showNetworkErrorIfEmpty() {
         showTipView(networkErrorView);
 }
 
-void OrderListViewController::listArrived(const QJsonObject& reply,
+bool OrderListViewController::firstPageLands(const ListReplies::Ticket& ticket, const QJsonObject& reply) {
+    if (!NetworkManager::succeeded(reply))
+        return m_replies.isLatestRefresh(ticket);
+    switch (m_replies.firstPageArrived(ticket)) {
+    case ListReplies::FirstPage::Apply:
+        return true;
+    case ListReplies::FirstPage::AskAgain:
+        // The header stays open until the rows asked for after the change come.
+        loadNewData();
+        return false;
+    case ListReplies::FirstPage::Superseded:
+        break;
+    }
+    return false;
+}
+
+void OrderListViewController::listArrived(const ListReplies::Ticket& ticket, const QJsonObject& reply,
                                           const std::function<void()>& replaceRows) {
+    if (!firstPageLands(ticket, reply))
+        return;
     const QString code = reply.value(QLatin1String("code")).toString();
     if (code == QLatin1String("000000")) {
         replaceRows();
@@ -75,14 +93,18 @@ void OrderListViewController::listArrived(const QJsonObject& reply,
     tableView->refreshHeader()->endRefreshing();
 }
 
-void OrderListViewController::loadFailed() {
+void OrderListViewController::loadFailed(const ListReplies::Ticket& ticket) {
+    if (!m_replies.isLatestRefresh(ticket))
+        return;
     showNetworkErrorIfEmpty();
     VLProgressHUD::showFailureText(QStringLiteral("刷新失败"));
     tableView->refreshHeader()->endRefreshing();
 }
 
-void OrderListViewController::firstPageArrived(const QJsonObject& reply,
+void OrderListViewController::firstPageArrived(const ListReplies::Ticket& ticket, const QJsonObject& reply,
                                                const std::function<void()>& replaceRows) {
+    if (!firstPageLands(ticket, reply))
+        return;
     if (NetworkManager::succeeded(reply)) {
         replaceRows();
         showRowsOrNoOrders();
@@ -92,11 +114,11 @@ void OrderListViewController::firstPageArrived(const QJsonObject& reply,
     tableView->refreshFooter()->setVisible(rowCount() >= kFirstPageSize);
 }
 
-void OrderListViewController::nextPageArrived(const QJsonObject& reply,
+void OrderListViewController::nextPageArrived(const ListReplies::Ticket& ticket, const QJsonObject& reply,
                                               const std::function<int()>& appendRows) {
     RefreshFooter* footer = tableView->refreshFooter();
     footer->endRefreshing();
-    if (!NetworkManager::succeeded(reply))
+    if (!NetworkManager::succeeded(reply) || !m_replies.nextPageBelongs(ticket))
         return;
     const int appended = appendRows();
     // Rows that come into an empty list cover its tip view.

@@ -4,6 +4,7 @@
 #include "platform/TableViewDataSource.h"
 #include "platform/TableViewDelegate.h"
 #include "platform/ViewController.h"
+#include "ui/ListReplies.h"
 
 #include <QJsonObject>
 #include <functional>
@@ -41,16 +42,27 @@ protected:
     virtual int rowCount() const = 0;
     bool hasRows() const { return rowCount() > 0; }
 
+    // Every load takes its ticket as it is asked and hands it back with its reply; a reply that
+    // would undo the customer's changes or land on rows it was not asked for does not touch them.
+    ListReplies::Ticket firstPageAsked() { return m_replies.firstPageAsked(); }
+    ListReplies::Ticket nextPageAsked() const { return m_replies.nextPageAsked(); }
+    // Called as the customer's deed changes rows (a delete, a cancel, a payment), so that a
+    // reply asked before it cannot bring the old rows back.
+    void rowsChangedByCustomer() { m_replies.rowsChangedByCustomer(); }
+
     // A whole list's reply: the rows are replaced on success, a refusal is told; the rows stay
     // otherwise.
-    void listArrived(const QJsonObject& reply, const std::function<void()>& replaceRows);
+    void listArrived(const ListReplies::Ticket& ticket, const QJsonObject& reply,
+                     const std::function<void()>& replaceRows);
     // A load, of the whole list or its first page, that did not reach the server.
-    void loadFailed();
+    void loadFailed(const ListReplies::Ticket& ticket);
 
     // Paged lists: the first page replaces the rows and a further page is appended after the last
     // order held; `appendRows` gives how many rows came.
-    void firstPageArrived(const QJsonObject& reply, const std::function<void()>& replaceRows);
-    void nextPageArrived(const QJsonObject& reply, const std::function<int()>& appendRows);
+    void firstPageArrived(const ListReplies::Ticket& ticket, const QJsonObject& reply,
+                          const std::function<void()>& replaceRows);
+    void nextPageArrived(const ListReplies::Ticket& ticket, const QJsonObject& reply,
+                         const std::function<int()>& appendRows);
     void nextPageFailed();
     // Opaque over the tip views while there are rows; otherwise the no-orders view shows.
     void showRowsOrNoOrders();
@@ -59,4 +71,9 @@ protected:
 
 private:
     void showTipView(QWidget* view);
+    // Whether a first page's reply may go on to the rows: false when a later refresh is on its
+    // way or the list has asked again.
+    bool firstPageLands(const ListReplies::Ticket& ticket, const QJsonObject& reply);
+
+    ListReplies m_replies;
 };

@@ -28,15 +28,16 @@ void SMDoneOrderViewController::viewDidLoad() {
 
 void SMDoneOrderViewController::loadNewData() {
     QPointer<SMDoneOrderViewController> self(this);
+    const ListReplies::Ticket ticket = firstPageAsked();
     NetworkManager::sharedInstance().superOrderHistoryListWithPageSize(
         kFirstPageSize, 0,
-        [self](const QJsonObject& reply) {
+        [self, ticket](const QJsonObject& reply) {
             if (self)
-                self->firstPageArrived(reply, [&] { self->orderList = ordersOf(reply); });
+                self->firstPageArrived(ticket, reply, [&] { self->orderList = ordersOf(reply); });
         },
-        [self](const HttpError&) {
+        [self, ticket](const HttpError&) {
             if (self)
-                self->loadFailed();
+                self->loadFailed(ticket);
         });
 }
 
@@ -44,12 +45,13 @@ void SMDoneOrderViewController::loadMoreData() {
     // With no order held there is nothing to page after: the first page is asked for again.
     const qint64 cursor = orderList->isEmpty() ? 0 : orderList->last()->orderId;
     QPointer<SMDoneOrderViewController> self(this);
+    const ListReplies::Ticket ticket = nextPageAsked();
     NetworkManager::sharedInstance().superOrderHistoryListWithPageSize(
         kNextPageSize, cursor,
-        [self](const QJsonObject& reply) {
+        [self, ticket](const QJsonObject& reply) {
             if (!self)
                 return;
-            self->nextPageArrived(reply, [&] {
+            self->nextPageArrived(ticket, reply, [&] {
                 const RecordList<VLSuperOrder> page = ordersOf(reply);
                 self->orderList->append(*page);
                 return int(page->size());

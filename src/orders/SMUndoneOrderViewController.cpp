@@ -44,14 +44,15 @@ void SMUndoneOrderViewController::cellMade(SuperOrderTableViewCell* cell) {
 
 void SMUndoneOrderViewController::loadNewData() {
     QPointer<SMUndoneOrderViewController> self(this);
+    const ListReplies::Ticket ticket = firstPageAsked();
     NetworkManager::sharedInstance().undoneSuperOrderListWithSuccess(
-        [self](const QJsonObject& reply) {
+        [self, ticket](const QJsonObject& reply) {
             if (self)
-                self->listArrived(reply, [&] { self->orderList = ordersOf(reply); });
+                self->listArrived(ticket, reply, [&] { self->orderList = ordersOf(reply); });
         },
-        [self](const HttpError&) {
+        [self, ticket](const HttpError&) {
             if (self)
-                self->loadFailed();
+                self->loadFailed(ticket);
         });
 }
 
@@ -98,10 +99,13 @@ void SMUndoneOrderViewController::gotoPayButtonClick(qint64 orderId) {
     auto* sheet = new PaymentChooseView(orderId, 1);
     sheet->show();
     QPointer<SMUndoneOrderViewController> self(this);
-    // A paid order moves on at the server; the whole list is asked for again.
+    // A paid order moves on at the server; the whole list is asked for again, also where a
+    // refresh asked before the payment is still on its way.
     sheet->setPaymentSuccessHandler([self] {
-        if (self)
-            self->tableView->refreshHeader()->beginRefreshing();
+        if (!self)
+            return;
+        self->rowsChangedByCustomer();
+        self->tableView->refreshHeader()->beginRefreshing();
     });
     sheet->setPaymentErrorHandler([] {});
     sheet->setPaymentCancelHandler([] {});
@@ -112,6 +116,7 @@ void SMUndoneOrderViewController::removeOrder(qint64 orderId) {
     if (row < 0)
         return;
     orderList->removeAt(row);
+    rowsChangedByCustomer();
     if (orderList->isEmpty())
         showRowsOrNoOrders();
     tableView->reloadData();
@@ -122,6 +127,7 @@ void SMUndoneOrderViewController::setOrderState(qint64 orderId, qint64 state) {
     if (row < 0)
         return;
     orderList->at(row)->orderState = state;
+    rowsChangedByCustomer();
     tableView->reloadData();
 }
 

@@ -155,20 +155,22 @@ void ServiceDoneViewController::reloadData() {
 
 void ServiceDoneViewController::loadNewData() {
     QPointer<ServiceDoneViewController> self(this);
+    const ListReplies::Ticket ticket = firstPageAsked();
     NetworkManager::sharedInstance().orderHistoryListWithPageSize(
         kFirstPageSize, 0,
-        [self](const QJsonObject& reply) {
+        [self, ticket](const QJsonObject& reply) {
             if (self)
-                self->firstPageArrived(reply);
+                self->firstPageArrived(ticket, reply);
         },
-        [self](const HttpError&) {
+        [self, ticket](const HttpError&) {
             if (self)
-                self->loadFailed();
+                self->loadFailed(ticket);
         });
 }
 
-void ServiceDoneViewController::firstPageArrived(const QJsonObject& reply) {
-    OrderListViewController::firstPageArrived(reply, [&] {
+void ServiceDoneViewController::firstPageArrived(const ListReplies::Ticket& ticket,
+                                                 const QJsonObject& reply) {
+    OrderListViewController::firstPageArrived(ticket, reply, [&] {
         orderList = ServiceOrderListPages::ordersOf(reply);
         // New rows start unchosen, in or out of edit mode.
         selectCells = QList<bool>(orderList->size(), false);
@@ -183,11 +185,12 @@ void ServiceDoneViewController::loadMoreData() {
     // With no order held there is nothing to page after: the first page is asked for again.
     const qint64 cursor = orderList->isEmpty() ? 0 : orderList->last()->orderId;
     QPointer<ServiceDoneViewController> self(this);
+    const ListReplies::Ticket ticket = nextPageAsked();
     NetworkManager::sharedInstance().orderHistoryListWithPageSize(
         kNextPageSize, cursor,
-        [self](const QJsonObject& reply) {
+        [self, ticket](const QJsonObject& reply) {
             if (self)
-                self->nextPageArrived(reply);
+                self->nextPageArrived(ticket, reply);
         },
         [self](const HttpError&) {
             if (self)
@@ -195,8 +198,8 @@ void ServiceDoneViewController::loadMoreData() {
         });
 }
 
-void ServiceDoneViewController::nextPageArrived(const QJsonObject& reply) {
-    OrderListViewController::nextPageArrived(reply, [&] {
+void ServiceDoneViewController::nextPageArrived(const ListReplies::Ticket& ticket, const QJsonObject& reply) {
+    OrderListViewController::nextPageArrived(ticket, reply, [&] {
         const RecordList<VLOrder> page = ServiceOrderListPages::ordersOf(reply);
         orderList->append(*page);
         selectCells.append(QList<bool>(page->size(), false));
@@ -320,6 +323,7 @@ void ServiceDoneViewController::ordersDeleted(const QList<qint64>& ids) {
             selectCells.removeAt(row);
         }
     }
+    rowsChangedByCustomer();
     // Before the edit bar moves: the table lays its rows out again as it shrinks or grows.
     tableView->reloadData();
     showRowsOrNoOrders();

@@ -51,14 +51,16 @@ void ServiceUndoneViewController::reloadData() {
 
 void ServiceUndoneViewController::loadNewData() {
     QPointer<ServiceUndoneViewController> self(this);
+    const ListReplies::Ticket ticket = firstPageAsked();
     NetworkManager::sharedInstance().undoneOrderListWithSuccess(
-        [self](const QJsonObject& reply) {
+        [self, ticket](const QJsonObject& reply) {
             if (self)
-                self->listArrived(reply, [&] { self->orderList = ServiceOrderListPages::ordersOf(reply); });
+                self->listArrived(ticket, reply,
+                                  [&] { self->orderList = ServiceOrderListPages::ordersOf(reply); });
         },
-        [self](const HttpError&) {
+        [self, ticket](const HttpError&) {
             if (self)
-                self->loadFailed();
+                self->loadFailed(ticket);
         });
 }
 
@@ -80,6 +82,7 @@ void ServiceUndoneViewController::gotoPayButtonClick(qint64 orderId) {
             if (row->orderId == orderId && row->orderState == VLOrder::kUnpaid)
                 row->orderState = VLOrder::kPaid;
         }
+        self->rowsChangedByCustomer();
         self->tableView->reloadData();
     });
     sheet->setPaymentErrorHandler([] {});
@@ -92,6 +95,7 @@ void ServiceUndoneViewController::removeOrder(qint64 orderId) {
         orderList->removeIf([orderId](const auto& order) { return order->orderId == orderId; });
     if (removed == 0)
         return;
+    rowsChangedByCustomer();
     showRowsOrNoOrders();
     tableView->reloadData();
 }

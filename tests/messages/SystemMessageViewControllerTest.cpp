@@ -10,6 +10,7 @@
 #include "platform/TableView.h"
 #include "platform/UserDefaults.h"
 #include "platform/Window.h"
+#include "support/HeldReplies.h"
 #include "support/SharedApiServer.h"
 #include "support/UiTest.h"
 #include "ui/VLProgressHUD.h"
@@ -23,17 +24,23 @@ namespace {
 
 const std::string kDeletePath = "/message/delMessage.json";
 
-// Messages newest first, with ids from `newest` down.
-QJsonObject page(int count, int newest) {
+// The messages of the ids, in the order given.
+QJsonObject pageOf(const QList<int>& ids) {
     QJsonArray list;
-    for (int i = 0; i < count; ++i) {
-        const int id = newest - i;
+    for (int id : ids)
         list.append(QJsonObject{{"id", id},
                                 {"content", QStringLiteral("消息 %1").arg(id)},
                                 {"type", 1 + id % 3},
                                 {"sendTimeStr", "2026-12-01 10:00"}});
-    }
     return {{"messageList", list}};
+}
+
+// Messages newest first, with ids from `newest` down.
+QJsonObject page(int count, int newest) {
+    QList<int> ids;
+    for (int i = 0; i < count; ++i)
+        ids << newest - i;
+    return pageOf(ids);
 }
 
 class SystemMessages : public testing::Test {
@@ -68,6 +75,20 @@ protected:
         return qobject_cast<SystemMessageCell*>(screen->tableView->cellForRowAtIndexPath({0, row}));
     }
     static QString hudText() { return VLProgressHUD::sharedHUD()->labelText(); }
+    QList<qint64> ids() const {
+        QList<qint64> shown;
+        for (const auto& message : *screen->messageList)
+            shown << message->messageId;
+        return shown;
+    }
+    static QList<qint64> countDown(qint64 from, int count) {
+        QList<qint64> down;
+        for (int i = 0; i < count; ++i)
+            down << from - i;
+        return down;
+    }
+    RefreshHeader* header() const { return screen->tableView->refreshHeader(); }
+    RefreshFooter* footer() const { return screen->tableView->refreshFooter(); }
     void swipeDelete(int row) {
         screen->tableView->showDeleteButton({0, row}, false);
         ASSERT_TRUE(screen->tableView->deleteButton());
@@ -176,21 +197,29 @@ TEST_F(SystemMessages, DeletingTheLastRowShowsTheEmptyViewBeforeTheServerAnswers
     EXPECT_EQ(server().requestsTo(kDeletePath).front().json(), (QJsonObject{{"id", 42}}));
 }
 
-struct DeleteFailure {
+// A reply the page does not take as done: a refusal, or a server error.
+struct Failure {
     const char* name;
     int status;
     const char* code;
+
+    TestServer::Reply reply() const {
+        TestServer::Reply failed;
+        failed.status = status;
+        failed.body = std::string(R"({"code":")") + code + R"(","datas":{}})";
+        return failed;
+    }
 };
 
-class FailedDelete : public SystemMessages, public testing::WithParamInterface<DeleteFailure> {};
+const auto kFailures =
+    testing::Values(Failure{"refused", 200, "000001"}, Failure{"serverError", 500, "000000"});
+
+class FailedDelete : public SystemMessages, public testing::WithParamInterface<Failure> {};
 
 // The row is gone at once, and comes back where it was when the server did not delete it.
 TEST_P(FailedDelete, PutsTheMessageBackWhereItWasAndSaysSo) {
     server().setEnvelope(messages_test::kListPath, "000000", page(3, 30));
-    TestServer::Reply refused;
-    refused.status = GetParam().status;
-    refused.body = std::string(R"({"code":")") + GetParam().code + R"(","datas":{}})";
-    server().setReply(kDeletePath, refused);
+    server().setReply(kDeletePath, GetParam().reply());
     open();
     ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 3; }));
 
@@ -202,9 +231,7 @@ TEST_P(FailedDelete, PutsTheMessageBackWhereItWasAndSaysSo) {
     EXPECT_EQ(hudText(), "删除失败");
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, FailedDelete,
-                         testing::Values(DeleteFailure{"refused", 200, "000001"},
-                                         DeleteFailure{"serverError", 500, "000000"}),
+INSTANTIATE_TEST_SUITE_P(Failures, FailedDelete, kFailures,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SystemMessages, AFailedFirstLoadShowsTheNetworkErrorAndAFailedRefreshKeepsTheRows) {
@@ -234,6 +261,110 @@ TEST_F(SystemMessages, AnEmptyListShowsTheNoMessagesView) {
     ASSERT_TRUE(ui_test::waitFor([&] { return screen->notMessageView->isVisible(); }));
     EXPECT_FALSE(screen->networkErrorView->isVisible());
     EXPECT_FALSE(footerShown());
+}
+
+class FailedLoadMore : public SystemMessages, public testing::WithParamInterface<Failure> {};
+
+TEST_P(FailedLoadMore, SaysSoAndKeepsTheRowsAndTheFooter) {
+    server().setEnvelope(messages_test::kListPath, "000000", page(20, 500));
+    open();
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 20; }));
+    VLProgressHUD::hide();
+    server().setReply(messages_test::kListPath, GetParam().reply());
+
+    footer()->beginRefreshing();
+    ASSERT_TRUE(loaded(2));
+    ASSERT_TRUE(ui_test::waitFor([&] { return !footer()->isRefreshing(); }));
+    EXPECT_EQ(hudText(), "加载失败");
+    EXPECT_EQ(rows(), 20);
+    EXPECT_TRUE(footerShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, FailedLoadMore, kFailures,
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Asked after message 481, answered after a refresh put messages 520 to 501 in place: appended,
+// it would hide messages 500 to 481 for good, since paging goes on after its last message.
+TEST_F(SystemMessages, AFurtherPageAnsweredAfterARefreshIsDropped) {
+    server().setEnvelope(messages_test::kListPath, "000000", page(20, 500));
+    open();
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 20; }));
+    HeldReplies list(server(), messages_test::kListPath);
+    footer()->beginRefreshing();
+    ASSERT_TRUE(list.waitForHeld(1));
+    header()->beginRefreshing();
+    ASSERT_TRUE(list.waitForHeld(2));
+    list.answer(1, "000000", page(20, 520));
+    ASSERT_TRUE(ui_test::waitFor([&] { return !header()->isRefreshing(); }));
+
+    list.answer(0, "000000", page(10, 480));
+    ASSERT_TRUE(ui_test::waitFor([&] { return !footer()->isRefreshing(); }));
+    ui_test::settle();
+    EXPECT_EQ(ids(), countDown(520, 20));
+    EXPECT_TRUE(footerShown());
+
+    footer()->beginRefreshing();
+    ASSERT_TRUE(list.waitForHeld(3));
+    EXPECT_EQ(server().requestsTo(messages_test::kListPath).back().json(),
+              (QJsonObject{{"id", 501}, {"pageSize", 10}}));
+}
+
+// A pull asked before the swipe and answered after it: the deleted message stays off the screen.
+TEST_F(SystemMessages, ARefreshAskedBeforeASwipeDoesNotBringTheMessageBack) {
+    server().setEnvelope(messages_test::kListPath, "000000", page(3, 30));
+    server().setEnvelope(kDeletePath, "000000");
+    open();
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 3; }));
+    HeldReplies list(server(), messages_test::kListPath);
+    header()->beginRefreshing();
+    ASSERT_TRUE(list.waitForHeld(1));
+    swipeDelete(1);
+    ASSERT_TRUE(server().waitForRequests(1, kDeletePath));
+    ui_test::settle();
+
+    list.answer(0, "000000", page(3, 30));
+    ASSERT_TRUE(list.waitForHeld(2));
+    ui_test::settle();
+    EXPECT_EQ(ids(), (QList<qint64>{30, 28}));
+    // Asked again once more where the delete's own answer came after the second ask.
+    list.answer(1, "000000", pageOf({30, 28}));
+    list.answer(2, "000000", pageOf({30, 28}));
+    ASSERT_TRUE(ui_test::waitFor([&] { return !header()->isRefreshing(); }));
+    EXPECT_EQ(ids(), (QList<qint64>{30, 28}));
+}
+
+// The delete's answer decides whether the message is gone, whatever a refresh answered between
+// the swipe and that answer showed.
+TEST_F(SystemMessages, TheDeletesAnswerDecidesOverARefreshThatCameMeanwhile) {
+    struct Case {
+        const char* name;
+        const char* code;
+        QList<qint64> after;
+        const char* hud;
+    };
+    const Case cases[] = {{"deleted", "000000", {30, 28}, ""},
+                          {"refused", "000001", {30, 29, 28}, "删除失败"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().setEnvelope(messages_test::kListPath, "000000", page(3, 30));
+        open();
+        ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 3; }));
+        VLProgressHUD::hide();
+        HeldReplies deletes(server(), kDeletePath);
+        swipeDelete(1);
+        ASSERT_TRUE(deletes.waitForHeld(1));
+        // The server answers the list before it has deleted.
+        screen->loadNewData();
+        ASSERT_TRUE(server().waitForRequests(2, messages_test::kListPath));
+        ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 3; }));
+
+        deletes.answer(0, c.code);
+        ASSERT_TRUE(ui_test::waitFor([&] { return !shared_api::SettleAtTestEnd::inFlight(); }));
+        ui_test::settle();
+        EXPECT_EQ(ids(), c.after);
+        EXPECT_EQ(ui_test::hudText(), c.hud);
+        server().clearRequests();
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "OrderFixture.h"
 #include "orders/SuperOrderTableViewCell.h"
 #include "platform/TableView.h"
+#include "support/HeldReplies.h"
 
 #include <QPointer>
 
@@ -29,6 +30,15 @@ protected:
         ASSERT_TRUE(ui_test::waitFor([&] { return !footer()->isRefreshing(); }));
     }
     QJsonObject request(size_t index) const { return server.requestsTo(kHistory).at(index).json(); }
+    QList<qint64> ids() const {
+        QList<qint64> shown;
+        for (const auto& order : *list->orderList)
+            shown << order->orderId;
+        return shown;
+    }
+    bool refreshed() {
+        return ui_test::waitFor([&] { return !list->tableView->refreshHeader()->isRefreshing(); });
+    }
 
     QPointer<SMDoneOrderViewController> list;
 };
@@ -93,6 +103,49 @@ TEST_F(DoneList, FailuresKeepTheRowsAndOnlyTransportFailuresSaySo) {
     loadMore(4);
     EXPECT_EQ(hudText(), "刷新失败");
     EXPECT_EQ(list->tableView->numberOfRows(0), 20);
+}
+
+// Asked after order 81, answered after a refresh put orders 120 to 101 in place: appended, it
+// would hide orders 100 to 81 for good, since paging goes on after its last order.
+TEST_F(DoneList, AFurtherPageAnsweredAfterARefreshIsDropped) {
+    open(countDown(100, 20));
+    HeldReplies history(server, kHistory);
+    footer()->beginRefreshing();
+    ASSERT_TRUE(history.waitForHeld(1));
+    list->tableView->refreshHeader()->beginRefreshing();
+    ASSERT_TRUE(history.waitForHeld(2));
+    history.answer(1, "000000", orderListOf(countDown(120, 20), 4));
+    ASSERT_TRUE(refreshed());
+
+    history.answer(0, "000000", orderListOf(countDown(80, 10), 4));
+    ASSERT_TRUE(ui_test::waitFor([&] { return !footer()->isRefreshing(); }));
+    ui_test::settle();
+    EXPECT_EQ(ids(), countDown(120, 20));
+    EXPECT_FALSE(footer()->isHidden());
+
+    footer()->beginRefreshing();
+    ASSERT_TRUE(history.waitForHeld(3));
+    EXPECT_EQ(request(3), QJsonObject({{"pageSize", 10}, {"newId", 101}}));
+    history.answer(2, "000000", orderListOf(countDown(100, 10), 4));
+    ASSERT_TRUE(ui_test::waitFor([&] { return list->orderList->size() == 30; }));
+    EXPECT_EQ(ids().mid(20), countDown(100, 10));
+}
+
+// Two refreshes on their way, the older answered last: the rows are the newer one's.
+TEST_F(DoneList, AnOlderRefreshAnsweredLastIsDropped) {
+    open(countDown(100, 20));
+    HeldReplies history(server, kHistory);
+    list->loadNewData();
+    ASSERT_TRUE(history.waitForHeld(1));
+    list->loadNewData();
+    ASSERT_TRUE(history.waitForHeld(2));
+    history.answer(1, "000000", orderListOf(countDown(110, 20), 4));
+    ASSERT_TRUE(ui_test::waitFor([&] { return list->orderList->first()->orderId == 110; }));
+
+    history.answer(0, "000000", orderListOf(countDown(105, 20), 4));
+    ASSERT_TRUE(ui_test::waitFor([&] { return !shared_api::SettleAtTestEnd::inFlight(); }));
+    ui_test::settle();
+    EXPECT_EQ(ids(), countDown(110, 20));
 }
 
 TEST_F(DoneList, AnUnpaidRowShowsItsButtonsButTheyDoNothingHere) {

@@ -5,6 +5,7 @@
 #include "OrderFixture.h"
 #include "orders/SuperOrderTableViewCell.h"
 #include "platform/TableView.h"
+#include "support/HeldReplies.h"
 
 #include <QPointer>
 
@@ -161,6 +162,62 @@ TEST_F(UndoneList, APaidOrderRefreshesTheListAndAnUnfinishedPaymentDoesNot) {
     ASSERT_TRUE(server.waitForRequests(2, kUndoneList));
     ASSERT_TRUE(ui_test::waitFor([&] { return row(1) && row(1)->orderStateLabel->text() == "已支付"; }));
     EXPECT_FALSE(row(1)->reminderButton->isHidden());
+}
+
+// A pull asked before the customer cancelled or paid an order, answered after: it would show
+// the order as the server had it before. The list asks again, and shows what came after.
+TEST_F(UndoneList, ARefreshAskedBeforeACancelOrAPaymentDoesNotUndoIt) {
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        QJsonArray after;
+        QList<qint64> idsMeanwhile;
+        const char* stateOf60;
+    };
+    const Case cases[] = {
+        {"cancel",
+         [this] {
+             server.setEnvelope(kCancel, "000000");
+             ui_test::click(row(1)->cancelOrderButton);
+             confirm(QStringLiteral("确定取消订单？"));
+             ASSERT_TRUE(waitForHud("取消成功"));
+         },
+         QJsonArray{storeOrder(61, 1)},
+         {61},
+         nullptr},
+        {"payment",
+         [this] {
+             ui_test::click(row(1)->gotoPayButton);
+             pay("success");
+         },
+         QJsonArray{storeOrder(61, 1), storeOrder(60, 2)},
+         {61, 60},
+         "已支付"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open({61, 60});
+        HeldReplies undone(server, kUndoneList);
+        list->tableView->refreshHeader()->beginRefreshing();
+        ASSERT_TRUE(undone.waitForHeld(1));
+        c.act();
+
+        undone.answer(0, "000000", orderListOf({61, 60}));
+        ASSERT_TRUE(undone.waitForHeld(2));
+        ui_test::settle();
+        EXPECT_EQ(ids(), c.idsMeanwhile);
+        EXPECT_TRUE(list->tableView->refreshHeader()->isRefreshing());
+
+        undone.answer(1, "000000", QJsonObject{{"orderList", c.after}});
+        ASSERT_TRUE(refreshed());
+        EXPECT_EQ(ids(), c.idsMeanwhile);
+        if (c.stateOf60) {
+            ASSERT_NE(row(1), nullptr);
+            EXPECT_EQ(row(1)->orderStateLabel->text(), c.stateOf60);
+        }
+        nav->popToRootViewControllerAnimated(false);
+        server.clearRequests();
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "orders/ServiceDoneViewControllerDelegate.h"
 #include "platform/Images.h"
 #include "platform/TableView.h"
+#include "support/HeldReplies.h"
 
 #include <QPointer>
 #include <chrono>
@@ -196,6 +197,61 @@ TEST_F(ServiceDoneList, ADeleteDuringARefreshRemovesExactlyTheIdsSent) {
     EXPECT_EQ(server.requestsTo(kServiceDelete).front().json(), QJsonObject({{"orderIds", "5,13"}}));
     EXPECT_EQ(ids(), (QList<qint64>{21, 8}));
     EXPECT_EQ(list->tableView->numberOfRows(0), 2);
+}
+
+// A pull asked before the delete and answered after it: the orders the server no longer has
+// stay off the screen, and the rows come from a first page asked after the delete.
+TEST_F(ServiceDoneList, ARefreshAskedBeforeADeleteDoesNotBringTheDeletedOrdersBack) {
+    open({5, 8, 13});
+    HeldReplies history(server, kServiceHistory);
+    list->tableView->refreshHeader()->beginRefreshing();
+    ASSERT_TRUE(history.waitForHeld(1));
+
+    list->editOrderButtonClick();
+    choose(0);
+    choose(2);
+    ui_test::click(list->clearButton);
+    confirm(QStringLiteral("确定删除订单？"));
+    ASSERT_TRUE(waitForHud("删除成功"));
+    EXPECT_EQ(ids(), (QList<qint64>{8}));
+
+    history.answer(0, "000000", serviceListOf({5, 8, 13}, 6));
+    ASSERT_TRUE(history.waitForHeld(2));
+    ui_test::settle();
+    EXPECT_EQ(ids(), (QList<qint64>{8}));
+    EXPECT_TRUE(list->tableView->refreshHeader()->isRefreshing());
+
+    history.answer(1, "000000", serviceListOf({21, 8}, 6));
+    ASSERT_TRUE(refreshed());
+    EXPECT_EQ(ids(), (QList<qint64>{21, 8}));
+    EXPECT_EQ(list->tableView->numberOfRows(0), 2);
+}
+
+// The next page was asked after order 81; a refresh put a newer first page in place meanwhile,
+// and orders 100 to 81 now follow it on the server. The late page would leave them out for good.
+TEST_F(ServiceDoneList, AFurtherPageAnsweredAfterARefreshIsDropped) {
+    open(countDown(100, 20));
+    HeldReplies history(server, kServiceHistory);
+    footer()->beginRefreshing();
+    ASSERT_TRUE(history.waitForHeld(1));
+    list->tableView->refreshHeader()->beginRefreshing();
+    ASSERT_TRUE(history.waitForHeld(2));
+    history.answer(1, "000000", serviceListOf(countDown(120, 20), 6));
+    ASSERT_TRUE(refreshed());
+
+    history.answer(0, "000000", serviceListOf(countDown(80, 10), 6));
+    ASSERT_TRUE(ui_test::waitFor([&] { return !footer()->isRefreshing(); }));
+    ui_test::settle();
+    EXPECT_EQ(ids(), countDown(120, 20));
+    EXPECT_EQ(list->selectCells.size(), 20);
+    EXPECT_FALSE(footer()->isHidden());
+
+    footer()->beginRefreshing();
+    ASSERT_TRUE(history.waitForHeld(3));
+    EXPECT_EQ(historyRequest(3), QJsonObject({{"pageSize", 10}, {"newId", 101}}));
+    history.answer(2, "000000", serviceListOf(countDown(100, 10), 6));
+    ASSERT_TRUE(ui_test::waitFor([&] { return list->orderList->size() == 30; }));
+    EXPECT_EQ(ids().mid(20), countDown(100, 10));
 }
 
 TEST_F(ServiceDoneList, AFailedDeleteKeepsRowsChoicesAndEditMode) {
