@@ -85,7 +85,9 @@ TEST_F(ScreensTest, APageWithoutItsOwnBackButtonShowsTheSameChevron) {
     ui_test::settle();
     auto* own = navigation->navigationBar()->findChild<QToolButton*>(QStringLiteral("leftBarButton"));
     ASSERT_TRUE(own->isVisible());
-    const QImage chevron = own->grab().toImage();
+    const QSize size = own->iconSize();
+    const QImage chevron = own->icon().pixmap(size).toImage();
+    ASSERT_FALSE(chevron.isNull());
 
     navigation->pushViewController(new ViewController, false);
     ui_test::settle();
@@ -93,7 +95,9 @@ TEST_F(ScreensTest, APageWithoutItsOwnBackButtonShowsTheSameChevron) {
     ASSERT_TRUE(back->isVisible());
     EXPECT_FALSE(own->isVisible());
     EXPECT_EQ(back->geometry(), own->geometry());
-    EXPECT_EQ(back->grab().toImage(), chevron);
+    EXPECT_EQ(back->toolButtonStyle(), Qt::ToolButtonIconOnly) << "no small ‹ title";
+    EXPECT_EQ(back->iconSize(), size);
+    EXPECT_EQ(back->icon().pixmap(size).toImage(), chevron);
 }
 
 TEST_F(ScreensTest, OnlyTheLastGuidePageLeadsToTheCityChooser) {
