@@ -3,6 +3,7 @@
 // The back-end writes the token file at start into its data folder, one "shopId token" line per shop,
 // readable by its owner only; each start of the back-end issues new tokens. Without --tokens the file
 // is looked for in VL_CHAT_STAFF_TOKENS, then in the data folders that run.sh and the back-end use.
+// The chat server is the one VL_CHAT_HOST names, as for the app.
 #include "ChatStaffConsole.h"
 
 #include <QCommandLineParser>
@@ -55,7 +56,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("chat-staff"));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Answer customers' chat messages as a shop."));
+    parser.setApplicationDescription(
+        QStringLiteral("Answer customers' chat messages as a shop.\n"
+                       "The chat server is found at VL_CHAT_HOST (host:port), else at %1. When the "
+                       "back-end runs on other ports, set VL_CHAT_HOST to the chat address that run.sh "
+                       "prints, e.g. VL_CHAT_HOST=127.0.0.1:18091 chat-staff --as 11.")
+            .arg(QStringLiteral(YL_CHAT_HOST)));
     parser.addHelpOption();
     parser.addOption(
         {QStringLiteral("as"), QStringLiteral("The shop id to chat as."), QStringLiteral("shopId")});

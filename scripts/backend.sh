@@ -5,8 +5,24 @@
 
 backend_pid=
 
+# Whether something already answers on 127.0.0.1:PORT (bash's own /dev/tcp, no other tool needed).
+port_taken() {
+  (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
 start_backend() {
   local program=$1 data=$2 port=$3 chat_port=$4
+  # A back-end that already runs on these ports may be one on this very data folder: the ports are
+  # checked before its log is emptied or a second program opens its data.
+  local p
+  for p in "$port" "$chat_port"; do
+    if [[ $p != 0 ]] && port_taken "$p"; then
+      echo "run.sh: the sample back-end could not start: port $p is taken." >&2
+      echo "run.sh: ports $port and $chat_port must be free for it. Stop what holds them, or choose others:" \
+        "YL_PORT=0 YL_CHAT_PORT=0 ./run.sh picks free ones." >&2
+      return 1
+    fi
+  done
   mkdir -p "$data"
   local log="$data/devserver.log"
   : >"$log"

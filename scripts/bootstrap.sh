@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-svg-dev qt6-webengine-dev libqt6opengl6-dev
   libsqlite3-dev libsimdjson-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-wqy-microhei xvfb xauth lld
+  fonts-wqy-microhei fonts-noto-color-emoji xvfb xauth lld
 )
 # The sanitizer build, which is also the fuzz build, needs clang, its runtimes and the symbolizer.
 if [[ "${1:-}" == "--clang" ]]; then

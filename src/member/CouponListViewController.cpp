@@ -23,15 +23,16 @@ CouponListViewController::~CouponListViewController() {
     }
 }
 
-QWidget* CouponListViewController::makeStateView(const QString& name, const QString& text) {
-    return listTipView(this, name, text);
+QWidget* CouponListViewController::makeStateView(const QString& name, const QString& text, ListTip kind) {
+    return listTipView(this, name, text, kind);
 }
 
 void CouponListViewController::viewDidLoad() {
     // Made before the table, so that they lie behind it.
-    notCouponView = makeStateView(QStringLiteral("notCouponView"), QStringLiteral("暂无优惠券"));
-    networkErrorView =
-        makeStateView(QStringLiteral("networkErrorView"), QStringLiteral("网络不给力，请下拉刷新"));
+    notCouponView =
+        makeStateView(QStringLiteral("notCouponView"), QStringLiteral("暂无优惠券"), ListTip::Empty);
+    networkErrorView = makeStateView(QStringLiteral("networkErrorView"),
+                                     QStringLiteral("网络不给力，请下拉刷新"), ListTip::NetworkError);
 
     tableView = new TableView(this);
     tableView->setObjectName(QStringLiteral("tableView"));

@@ -4,6 +4,7 @@
 #include "platform/TableViewDataSource.h"
 #include "platform/TableViewDelegate.h"
 #include "platform/ViewController.h"
+#include "ui/ListTipView.h"
 
 class QLabel;
 class TableView;
@@ -40,5 +41,5 @@ private:
 
     void couponsArrived(const QJsonObject& reply);
     void loadFailed();
-    QWidget* makeStateView(const QString& name, const QString& text);
+    QWidget* makeStateView(const QString& name, const QString& text, ListTip kind);
 };

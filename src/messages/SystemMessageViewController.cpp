@@ -38,9 +38,10 @@ void SystemMessageViewController::viewDidLoad() {
     BackViewController::viewDidLoad();
     messageList = makeRecordList<VLMessage>();
     // Made before the table, so that they lie under it and show only through a clear table.
-    notMessageView = listTipView(this, QStringLiteral("notMessageView"), QStringLiteral("暂无消息"));
-    networkErrorView =
-        listTipView(this, QStringLiteral("networkErrorView"), QStringLiteral("网络不给力，请下拉刷新"));
+    notMessageView =
+        listTipView(this, QStringLiteral("notMessageView"), QStringLiteral("暂无消息"), ListTip::Empty);
+    networkErrorView = listTipView(this, QStringLiteral("networkErrorView"),
+                                   QStringLiteral("网络不给力，请下拉刷新"), ListTip::NetworkError);
     tableView = new TableView(this);
     tableView->setObjectName(QStringLiteral("tableView"));
     tableView->setSeparatorStyle(TableView::SeparatorStyle::None);

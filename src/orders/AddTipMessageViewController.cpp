@@ -17,6 +17,9 @@ namespace {
 constexpr int kTextViewHeight = 120;
 constexpr int kCounterY = 96;
 constexpr int kCounterHeight = 12;
+// Where the hint stands in the field, and so where the text starts.
+constexpr int kHintLeft = 14;
+constexpr int kHintTop = 12;
 
 QLabel* counterLabel(const QString& text, QWidget* parent, Qt::Alignment alignment, const char* colour) {
     auto* label = new QLabel(text, parent);
@@ -45,9 +48,13 @@ void AddTipMessageViewController::viewDidLoad() {
     m_textView = new QPlainTextEdit(this);
     m_textView->setObjectName(QStringLiteral("textView"));
     m_textView->setFrameShape(QFrame::NoFrame);
-    // The counter sits inside the field's lower edge; text stops above it.
+    // The counter sits inside the field's lower edge; text stops above it. The text starts where
+    // the hint stands: the padding and the document's own margin together make the hint's offset.
+    const int margin = int(m_textView->document()->documentMargin());
     m_textView->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; font-size: 14px;"
-                                             " padding-bottom: %1px; }")
+                                             " padding: %1px %2px %3px %2px; }")
+                                  .arg(kHintTop - margin)
+                                  .arg(kHintLeft - margin)
                                   .arg(kTextViewHeight - kCounterY));
     // The field waits for the customer's tap: taking the focus whenever the window does would
     // hide the hint before anyone could read it.
@@ -59,7 +66,7 @@ void AddTipMessageViewController::viewDidLoad() {
     m_tipLabel->setObjectName(QStringLiteral("tipLabel"));
     m_tipLabel->setTextFormat(Qt::PlainText);
     m_tipLabel->setStyleSheet(QStringLiteral("color: #c7c7cd; font-size: 14px; background: transparent;"));
-    m_tipLabel->setGeometry(14, 12, 130, 14);
+    m_tipLabel->setGeometry(kHintLeft, kHintTop, 130, 14);
     m_tipLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_tipLabel->hide();
 

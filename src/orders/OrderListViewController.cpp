@@ -19,9 +19,10 @@ OrderListViewController::~OrderListViewController() {
 void OrderListViewController::viewDidLoad() {
     fillBackground(this, colorWithHexString(QStringLiteral("#eff4f7"), 1.0));
     // Made before the table, so that they lie behind it.
-    notOrderView = listTipView(this, QStringLiteral("notOrderView"), QStringLiteral("您还没有相关订单"));
-    networkErrorView =
-        listTipView(this, QStringLiteral("networkErrorView"), QStringLiteral("网络不给力，请下拉刷新"));
+    notOrderView =
+        listTipView(this, QStringLiteral("notOrderView"), QStringLiteral("您还没有相关订单"), ListTip::Empty);
+    networkErrorView = listTipView(this, QStringLiteral("networkErrorView"),
+                                   QStringLiteral("网络不给力，请下拉刷新"), ListTip::NetworkError);
 
     tableView = new TableView(this);
     tableView->setObjectName(QStringLiteral("tableView"));

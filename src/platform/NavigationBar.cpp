@@ -91,6 +91,14 @@ void NavigationBar::setTitleColor(const QColor& color) {
     }
 }
 
+void NavigationBar::setBackImage(const QPixmap& image) {
+    m_backButton->setIcon(image.isNull() ? QIcon() : QIcon(image));
+    if (!image.isNull())
+        m_backButton->setIconSize(image.deviceIndependentSize().toSize());
+    m_backButton->setToolButtonStyle(image.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    layoutRow();
+}
+
 void NavigationBar::setItem(NavigationItem* item, std::function<void()> backAction) {
     if (m_itemConnection)
         disconnect(m_itemConnection);

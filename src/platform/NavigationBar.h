@@ -26,6 +26,10 @@ public:
     QColor titleColor() const { return m_titleColor; }
     void setTitleColor(const QColor& color);
 
+    // The picture of the back button, drawn instead of its "‹" title; a null pixmap brings the
+    // title back.
+    void setBackImage(const QPixmap& image);
+
     // Shows `item`; `backAction` is offered as the back button when the item has no left button.
     void setItem(NavigationItem* item, std::function<void()> backAction);
     NavigationItem* item() const { return m_item; }

@@ -265,7 +265,31 @@ void NavigationController::resizeEvent(QResizeEvent* event) {
     layoutChildren();
 }
 
+bool NavigationController::swallowsTapDuringTransition(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+        type != QEvent::MouseButtonRelease)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !isAncestorOf(widget))
+        return false;
+    if (type == QEvent::MouseButtonRelease) {
+        // The release belongs to its press: it goes where the press went.
+        const bool swallowed = m_swallowingTap;
+        m_swallowingTap = false;
+        return swallowed;
+    }
+    // The second tap of a double tap comes while the new screen is still sliding in over the
+    // button of the first: it would push the same screen a second time.
+    if (!m_transition || m_transition->state() != QAbstractAnimation::Running)
+        return false;
+    m_swallowingTap = true;
+    return true;
+}
+
 bool NavigationController::eventFilter(QObject* watched, QEvent* event) {
+    if (swallowsTapDuringTransition(watched, event))
+        return true;
     const auto type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
         return ViewController::eventFilter(watched, event);

@@ -9,7 +9,8 @@
 
 // A stack of screens under a navigation bar. Pushes slide in from the right and pops slide back;
 // a drag from the left edge to the right pops when gestureShouldBegin() allows it. Screens taken
-// off the stack are deleted once the event loop turns, unless someone took them up again.
+// off the stack are deleted once the event loop turns, unless someone took them up again. While a
+// push or pop slides, taps on the stack wait: the screen going away still lies under the finger.
 class NavigationController : public ViewController {
     Q_OBJECT
 public:
@@ -58,6 +59,7 @@ private:
     void transitionTo(QList<ViewController*> stack, bool animated, Direction direction);
     void adopt(ViewController* controller);
     void finishRunningTransition();
+    bool swallowsTapDuringTransition(QObject* watched, QEvent* event);
     void layoutChildren();
     void updateBar();
     void updateTabBar();
@@ -70,5 +72,6 @@ private:
     bool m_firstShowReported = false;
     QPointer<QVariantAnimation> m_transition;
     bool m_swipeTracking = false;
+    bool m_swallowingTap = false;
     QPoint m_swipeStart;
 };

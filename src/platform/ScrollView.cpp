@@ -253,12 +253,20 @@ bool ScrollView::viewportEvent(QEvent* event) {
         return true;
     }
     case QEvent::MouseMove: {
+        if (m_dragTaker) {
+            forwardHandedDrag(static_cast<QMouseEvent*>(event));
+            return true;
+        }
         if (!m_pressed)
             break;
         const QPoint delta = static_cast<QMouseEvent*>(event)->position().toPoint() - m_pressPos;
         if (!m_dragging) {
-            if (!m_scrollEnabled || delta.manhattanLength() <= kTapSlop)
+            if (delta.manhattanLength() <= kTapSlop)
                 return true;
+            if (!m_scrollEnabled) {
+                handDragToEnclosingView(static_cast<QMouseEvent*>(event));
+                return true;
+            }
             m_dragging = true;
             pressChanged(m_pressPos, false);
             emit willBeginDragging();
@@ -272,6 +280,11 @@ bool ScrollView::viewportEvent(QEvent* event) {
         return true;
     }
     case QEvent::MouseButtonRelease: {
+        if (m_dragTaker && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            forwardHandedDrag(static_cast<QMouseEvent*>(event));
+            m_dragTaker = nullptr;
+            return true;
+        }
         if (!m_pressed || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
             break;
         m_pressed = false;
@@ -315,6 +328,30 @@ bool ScrollView::viewportEvent(QEvent* event) {
         break;
     }
     return QAbstractScrollArea::viewportEvent(event);
+}
+
+// A view that does not scroll (a grid laid out at full height inside a page) leaves a drag that
+// starts on it to the page around it, as it leaves the wheel: the press it held ends without a
+// tap, and the page takes the drag from where the finger first went down.
+void ScrollView::handDragToEnclosingView(QMouseEvent* move) {
+    ScrollView* taker = nullptr;
+    for (QWidget* w = parentWidget(); w && !taker; w = w->parentWidget())
+        taker = qobject_cast<ScrollView*>(w);
+    if (!taker)
+        return;
+    cancelPress();
+    m_dragTaker = taker;
+    const QPointF pressGlobal = viewport()->mapToGlobal(QPointF(m_pressPos));
+    QMouseEvent press(QEvent::MouseButtonPress, taker->viewport()->mapFromGlobal(pressGlobal), pressGlobal,
+                      Qt::LeftButton, Qt::LeftButton, move->modifiers());
+    taker->viewportEvent(&press);
+    forwardHandedDrag(move);
+}
+
+void ScrollView::forwardHandedDrag(QMouseEvent* event) {
+    QMouseEvent forwarded(event->type(), m_dragTaker->viewport()->mapFromGlobal(event->globalPosition()),
+                          event->globalPosition(), event->button(), event->buttons(), event->modifiers());
+    m_dragTaker->viewportEvent(&forwarded);
 }
 
 void ScrollView::wheelScroll(QPoint delta) {

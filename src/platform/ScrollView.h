@@ -104,6 +104,8 @@ private:
     QPoint rubberBand(QPoint offset) const;
     QPoint pageTarget(QPoint releaseOffset) const;
     void wheelScroll(QPoint delta);
+    void handDragToEnclosingView(QMouseEvent* move);
+    void forwardHandedDrag(QMouseEvent* event);
 
     QPointer<QWidget> m_contentView;
     QSize m_contentSize;
@@ -119,6 +121,8 @@ private:
     bool m_dragging = false;
     QPoint m_pressPos;
     QPoint m_pressOffset;
+    // The scroll view around this one that took over a drag this one cannot scroll.
+    QPointer<ScrollView> m_dragTaker;
 
     QPointer<QVariantAnimation> m_animation;
     bool m_animationFromUser = false;

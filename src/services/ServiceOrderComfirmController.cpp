@@ -239,7 +239,7 @@ void ServiceOrderComfirmController::basicViewSetup() {
         self->setOrderCreatButtonState();
     });
 
-    m_emptyView = new ServiceEmptyTipView(rect());
+    m_emptyView = new ServiceEmptyTipView(rect(), this);
     m_emptyView->setObjectName(QStringLiteral("emptyView"));
     m_emptyView->hide();
     m_emptyView->setBlock([self] {
@@ -387,7 +387,6 @@ void ServiceOrderComfirmController::removeEntry(const std::shared_ptr<ServiceCat
 void ServiceOrderComfirmController::showEmptyViewIfNeeded() {
     if (!dataSourceArr->isEmpty() || !m_emptyView)
         return;
-    m_emptyView->setParent(this);
     m_emptyView->setGeometry(rect());
     m_emptyView->show();
     m_emptyView->raise();

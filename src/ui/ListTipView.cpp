@@ -7,13 +7,16 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-QWidget* listTipView(QWidget* parent, const QString& objectName, const QString& text) {
+QWidget* listTipView(QWidget* parent, const QString& objectName, const QString& text, ListTip kind) {
     auto* view = new QWidget(parent);
     view->setObjectName(objectName);
     auto* layout = new QVBoxLayout(view);
     layout->addStretch(2);
     auto* icon = new QLabel(view);
-    icon->setPixmap(imageNamed(QStringLiteral("morentupian"), QSize(90, 90)));
+    icon->setObjectName(objectName + QStringLiteral("Picture"));
+    icon->setPixmap(imageNamed(kind == ListTip::NetworkError ? QStringLiteral("tip_wangluo")
+                                                             : QStringLiteral("tip_zanwu"),
+                               QSize(90, 90)));
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
     auto* label = new QLabel(text, view);

@@ -10,6 +10,7 @@
 #include "shopping/CHooseCityViewController.h"
 #include "support/UiTest.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -73,6 +74,30 @@ TEST_F(ScreensTest, BackButtonPops) {
     ASSERT_TRUE(back->isVisible());
     ui_test::click(back);
     EXPECT_TRUE(ui_test::waitFor([&] { return navigation->viewControllers().size() == 1; }));
+}
+
+// A page that names no left button of its own (the coupon picker, the web pages) shows the same
+// chevron as the pages that do.
+TEST_F(ScreensTest, APageWithoutItsOwnBackButtonShowsTheSameChevron) {
+    auto* navigation = new VLNavigationController(new ViewController);
+    show(navigation);
+    navigation->pushViewController(new BackViewController, false);
+    ui_test::settle();
+    auto* own = navigation->navigationBar()->findChild<QToolButton*>(QStringLiteral("leftBarButton"));
+    ASSERT_TRUE(own->isVisible());
+    const QSize size = own->iconSize();
+    const QImage chevron = own->icon().pixmap(size).toImage();
+    ASSERT_FALSE(chevron.isNull());
+
+    navigation->pushViewController(new ViewController, false);
+    ui_test::settle();
+    auto* back = navigation->navigationBar()->findChild<QToolButton*>(QStringLiteral("backBarButton"));
+    ASSERT_TRUE(back->isVisible());
+    EXPECT_FALSE(own->isVisible());
+    EXPECT_EQ(back->geometry(), own->geometry());
+    EXPECT_EQ(back->toolButtonStyle(), Qt::ToolButtonIconOnly) << "no small ‹ title";
+    EXPECT_EQ(back->iconSize(), size);
+    EXPECT_EQ(back->icon().pixmap(size).toImage(), chevron);
 }
 
 TEST_F(ScreensTest, OnlyTheLastGuidePageLeadsToTheCityChooser) {

@@ -74,4 +74,14 @@ TEST_F(ChatStaffTool, RefusesATokenFileOthersCanRead) {
     EXPECT_TRUE(QString::fromUtf8(staff.readAll()).contains("may be read by others"));
 }
 
+// The back-end's ports may be chosen: the help says how the tool then finds the chat server.
+TEST_F(ChatStaffTool, HelpSaysWhereItFindsTheChatServer) {
+    staff.start(YL_CHAT_STAFF_PATH, {"--help"});
+    ASSERT_TRUE(staff.waitForFinished(10000));
+    EXPECT_EQ(staff.exitCode(), 0);
+    const QString help = QString::fromUtf8(staff.readAll());
+    EXPECT_TRUE(help.contains("VL_CHAT_HOST")) << help.toStdString();
+    EXPECT_TRUE(help.contains("--as")) << help.toStdString();
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "messages/ConversationViewController.h"
 #include "messages/MessageViewController.h"
 #include "messages/SystemMessageViewController.h"
+#include "platform/Application.h"
 #include "platform/NavigationController.h"
 #include "platform/ScrollView.h"
 #include "platform/TableView.h"
@@ -10,6 +11,7 @@
 #include "ui/BadgeLabel.h"
 #include "ui/UIButtonBadge.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -126,21 +128,42 @@ TEST_F(MessageCentre, OpeningAConversationClearsItsUnreadCountAndTheDot) {
     EXPECT_TRUE(ui_test::waitFor([&] { return row(page, 0) && row(page, 0)->labelBadge->isHidden(); }));
 }
 
-TEST_F(MessageCentre, TheIconBadgeNeverDropsBelowZeroAndAnUnknownPartnerOpensWithoutATitle) {
+// Writes down every number the app icon shows; the window title carries it.
+class IconBadgeRecorder : public QObject {
+public:
+    explicit IconBadgeRecorder(Application& app) : m_app(app) { app.window()->installEventFilter(this); }
+    QList<int> shown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowTitleChange)
+            shown << m_app.iconBadgeNumber();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    Application& m_app;
+};
+
+// Icon 5, a row with 3 unread: the icon shows 2 until the chat screen reports the kit's own total.
+TEST_F(MessageCentre, OpeningAConversationTakesItsUnreadOffTheIconAndAnUnknownPartnerHasNoTitle) {
     ChatListViewController* page = connectCustomer("10000103");
     ASSERT_TRUE(page);
-    ASSERT_TRUE(chatServer().publish("13", "10000103", "你好"));
-    ASSERT_TRUE(chatServer().publish("13", "10000103", "在吗"));
-    // The icon shows what the list reported for the two messages, before it is set lower.
-    ASSERT_TRUE(ui_test::waitFor([&] { return app->iconBadgeNumber() == 2; }));
+    for (const char* text : {"你好", "在吗", "有货吗"})
+        ASSERT_TRUE(chatServer().publish("13", "10000103", text));
+    ASSERT_TRUE(ui_test::waitFor([&] { return app->iconBadgeNumber() == 3; }));
     openCentre();
     ASSERT_TRUE(ui_test::waitFor([&] { return row(page, 0) != nullptr; }));
-    app->setIconBadgeNumber(1);
+    // Two more came from elsewhere (new system messages count on the icon too).
+    app->setIconBadgeNumber(5);
+    IconBadgeRecorder icon(*app);
     tapRow(page, 0);
     auto* chat = qobject_cast<ConversationViewController*>(navigation->topViewController());
     ASSERT_TRUE(chat);
     EXPECT_TRUE(chat->title().isEmpty());
-    EXPECT_EQ(app->iconBadgeNumber(), 0);
+    ASSERT_FALSE(icon.shown.isEmpty());
+    EXPECT_EQ(icon.shown.first(), 2);
+    EXPECT_EQ(app->iconBadgeNumber(), 0) << "the kit has nothing unread left";
 }
 
 TEST_F(MessageCentre, SwipingAConversationAwayRemovesItsFriendRowAndReportsWhatIsStillUnread) {

@@ -95,6 +95,16 @@ TEST_F(RemarkPage, AnExistingRemarkIsShownWithWhatIsLeftAndTypingCountsDown) {
     EXPECT_NE(hudText(), "超出字数范围");
 }
 
+// The text stands off the field's left edge, where the hint stood before the customer started.
+TEST_F(RemarkPage, TheTextStartsWhereTheHintStood) {
+    open("不要辣");
+    QPlainTextEdit* field = page->textView();
+    QTextCursor start(field->document());
+    const QPoint origin = field->viewport()->mapTo(field, field->cursorRect(start).topLeft());
+    EXPECT_EQ(origin.x(), page->tipLabel()->x());
+    EXPECT_NEAR(origin.y(), page->tipLabel()->y(), 2);
+}
+
 struct Overflow {
     const char* name;
     QString pasted;

@@ -5,6 +5,7 @@
 #include "platform/Window.h"
 #include "support/UiTest.h"
 
+#include <QImage>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -57,6 +58,30 @@ TEST(Application, IconBadgeNumberShowsInTheWindowTitle) {
         app.setIconBadgeNumber(c.number);
         EXPECT_EQ(app.iconBadgeNumber(), c.kept) << c.number;
         EXPECT_EQ(app.window()->windowTitle(), c.title) << c.number;
+    }
+}
+
+// Emoji in chat messages and remarks draw from the colour emoji font the bootstrap installs, not as
+// empty boxes: the glyph's own colours reach the screen.
+TEST(Application, AnEmojiDrawsInColour) {
+    Application app;
+    for (const char* emoji : {"\U0001F382", "\U0001F44D", "\U0001F339"}) {
+        QLabel label(QString::fromUtf8(emoji));
+        QFont font = label.font();
+        font.setPixelSize(32);
+        label.setFont(font);
+        label.resize(64, 64);
+        QImage drawn(label.size(), QImage::Format_ARGB32);
+        drawn.fill(Qt::white);
+        label.render(&drawn);
+        int coloured = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor pixel = drawn.pixelColor(x, y);
+                coloured += pixel.hsvSaturation() > 100 && pixel.value() > 100;
+            }
+        }
+        EXPECT_GT(coloured, 100) << emoji;
     }
 }
 

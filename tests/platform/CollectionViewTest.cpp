@@ -152,16 +152,23 @@ void userWheel(QWidget* widget, QPoint at, int angleY) {
 }
 
 // A grid laid out at its full height inside a longer page, as the home screen's hot goods are.
-TEST_F(CollectionViewTest, AGridThatDoesNotScrollLeavesTheWheelToThePageAroundIt) {
+class GridInAPage : public CollectionViewTest {
+protected:
+    void layInPage(ScrollView& page) {
+        page.resize(375, 667);
+        page.setContentSize({375, 2000});
+        grid.setParent(page.contentView());
+        grid.setGeometry(0, 300, 375, 1200);
+        grid.setItemSize({180, 100});
+        grid.setScrollEnabled(false);
+        show({20});
+        page.show();
+    }
+};
+
+TEST_F(GridInAPage, AGridThatDoesNotScrollLeavesTheWheelToThePageAroundIt) {
     ScrollView page;
-    page.resize(375, 667);
-    page.setContentSize({375, 2000});
-    grid.setParent(page.contentView());
-    grid.setGeometry(0, 300, 375, 1200);
-    grid.setItemSize({180, 100});
-    grid.setScrollEnabled(false);
-    show({20});
-    page.show();
+    layInPage(page);
 
     userWheel(grid.viewport(), {180, 100}, -120);
     EXPECT_EQ(grid.contentOffset(), QPoint(0, 0));
@@ -173,6 +180,31 @@ TEST_F(CollectionViewTest, AGridThatDoesNotScrollLeavesTheWheelToThePageAroundIt
     userWheel(grid.viewport(), {180, 100}, -120);
     EXPECT_EQ(grid.contentOffset(), QPoint(0, 48));
     EXPECT_EQ(page.contentOffset(), QPoint(0, 48));
+    grid.setParent(nullptr);
+}
+
+// As with the wheel, a drag that starts on such a grid moves the page, and does not end in a tap.
+TEST_F(GridInAPage, AGridThatDoesNotScrollLeavesADragToThePageAroundIt) {
+    ScrollView page;
+    layInPage(page);
+
+    // The finger moves 200 up the screen; the grid under it moves with the page.
+    const auto onGrid = [&](QPoint onScreen) { return grid.viewport()->mapFrom(page.viewport(), onScreen); };
+    const QPoint from(90, 400);
+    const QPoint to(90, 200);
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, Qt::NoModifier, onGrid(from));
+    for (int step = 1; step <= 6; ++step)
+        QTest::mouseMove(grid.viewport(), onGrid(from + (to - from) * step / 6));
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, Qt::NoModifier, onGrid(to));
+    EXPECT_EQ(page.contentOffset(), QPoint(0, 200));
+    EXPECT_EQ(grid.contentOffset(), QPoint(0, 0));
+    EXPECT_TRUE(goods.selected.empty()) << "a drag is no tap";
+    EXPECT_FALSE(page.isDragging());
+
+    // A tap still picks the goods under it.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, {90, 50});
+    ASSERT_EQ(goods.selected.size(), 1u);
+    EXPECT_EQ(goods.selected.front(), (IndexPath{0, 0}));
     grid.setParent(nullptr);
 }
 

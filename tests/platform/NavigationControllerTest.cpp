@@ -7,6 +7,7 @@
 
 #include <QPixmap>
 #include <QPointer>
+#include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <optional>
@@ -211,6 +212,37 @@ TEST_F(Navigation, APopDuringAPushFinishesThePushFirst) {
                              "detail.didDisappear", "root.didAppear", "didShow root"}));
     EXPECT_EQ(root->pos(), QPoint(0, 0));
     EXPECT_TRUE(root->isVisible());
+}
+
+// A double tap as the system delivers it: press, release, then a double-click press and its release.
+void doubleTap(QWidget* on) {
+    QTest::mouseClick(on, Qt::LeftButton);
+    QTest::mouseDClick(on, Qt::LeftButton);
+    QTest::mouseRelease(on, Qt::LeftButton);
+}
+
+// The second tap lands while the pushed screen is still sliding in over the button of the first.
+TEST_F(Navigation, ADoubleTapOnAButtonThatPushesPushesOneScreen) {
+    Animation::setDurationScale(1);
+    auto* button = new QPushButton("open", root);
+    button->setGeometry(100, 300, 100, 40);
+    button->show();
+    int pushes = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] {
+        ++pushes;
+        nav->pushViewController(screen("detail"), true);
+    });
+    doubleTap(button);
+    EXPECT_EQ(pushes, 1);
+    EXPECT_EQ(nav->viewControllers().size(), 2);
+    ASSERT_TRUE(ui_test::waitFor([&] { return log.contains("didShow detail"); }));
+
+    // Once a slide has ended, taps reach the stack again.
+    QTest::mouseClick(ui_test::find<QToolButton>(nav, "backBarButton"), Qt::LeftButton);
+    EXPECT_EQ(nav->viewControllers().size(), 1);
+    ASSERT_TRUE(ui_test::waitFor([&] { return log.contains("didShow root"); }));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(pushes, 2);
 }
 
 TEST_F(Navigation, ABarButtonWidgetOfTheScreensOwnShowsOnlyWhileItsScreenIsOnTop) {

@@ -7,15 +7,18 @@
 #include "orders/AddTipMessageViewController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/TableView.h"
+#include "platform/payment/PaymentKit.h"
 #include "services/ChooseDateAndTimeTipMessageView.h"
 #include "services/DeleteServiceTipMessageView.h"
 #include "services/ServiceComfirmEditCell.h"
 #include "services/ServiceCountField.h"
 #include "services/ServiceCountStepper.h"
+#include "support/ScriptedPaymentKit.h"
 #include "ui/ParagraphLabel.h"
 #include "ui/ServiceEmptyTipView.h"
 #include "ui/VLAlertView.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -26,6 +29,7 @@ namespace {
 using namespace service_test;
 
 const std::string kAddressList = "/customer/queryCustomerAddressList.json";
+const std::string kServicePay = "/order/orderPay.json";
 
 // Early on a working day: every visit the picker offers still lies ahead.
 const QDateTime kMorning(QDate(2026, 3, 2), QTime(7, 0));
@@ -204,12 +208,37 @@ INSTANTIATE_TEST_SUITE_P(Bodies, ConfirmationBody,
                                                   QJsonArray{QJsonObject{{"id", "112"}, {"number", 2}}}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ConfirmationTest, AnAcceptedOrderOpensThePaymentSheetAndItsEndHandsOffToTheOrderList) {
+// However the payment sheet ends (closed by the customer, paid, or failed), the confirmation hands
+// off to the service order list once.
+struct HandOffCase {
+    const char* name;
+    const char* button;
+    const char* payCode;   // the server's reply to the payment request
+    const char* kitResult; // null: the payment kit is never asked
+    int kitCode;
+};
+
+class ConfirmationPayment : public ConfirmationTest, public testing::WithParamInterface<HandOffCase> {
+public:
+    void SetUp() override {
+        ConfirmationTest::SetUp();
+        PaymentKit::setSharedInstance(&kit);
+    }
+    void TearDown() override {
+        PaymentKit::setSharedInstance(nullptr);
+        ConfirmationTest::TearDown();
+    }
+    ScriptedPaymentKit kit;
+};
+
+TEST_P(ConfirmationPayment, AnAcceptedOrderOpensThePaymentSheetAndItsEndHandsOffToTheOrderList) {
+    const HandOffCase& c = GetParam();
     int posted = 0;
     QObject observer;
     NotificationCenter::defaultCenter().addObserver("kConfirmOrderGotoOrderListNotification", &observer,
                                                     [&](const Notification&) { ++posted; });
     server.setEnvelope(kCreateOrder, "000000", QJsonObject{{"orderId", 9001}});
+    server.setEnvelope(kServicePay, c.payCode, QJsonObject{{"charge", QJsonObject{{"id", "ch_1"}}}});
     open({entry(111, "50", 1)});
     fillEverything();
     ui_test::click(page->comfirmButton());
@@ -218,9 +247,38 @@ TEST_F(ConfirmationTest, AnAcceptedOrderOpensThePaymentSheetAndItsEndHandsOffToT
         sheet = app->window()->findChild<PaymentChooseView*>();
         return sheet && sheet->isVisible();
     }));
-    ui_test::click(sheet->findChild<QPushButton*>("cancelButton"));
+    ui_test::click(sheet->findChild<QPushButton*>(c.button));
+    if (c.kitResult) {
+        ASSERT_TRUE(ui_test::waitFor([&] { return kit.waiting(); }));
+        EXPECT_EQ(posted, 0) << "nothing is handed off while the payment runs";
+        kit.answer(c.kitResult, c.kitCode);
+    }
     ASSERT_TRUE(handedOff());
+    ui_test::settle();
     EXPECT_EQ(posted, 1);
+    if (std::string(c.button) != "cancelButton")
+        EXPECT_EQ(lastBody(kServicePay).value("id").toVariant().toLongLong(), 9001);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, ConfirmationPayment,
+    testing::Values(HandOffCase{"ClosedByTheCustomer", "cancelButton", "000000", nullptr, 0},
+                    HandOffCase{"Paid", "weChatPayButton", "000000", "success", 0},
+                    HandOffCase{"PaymentFailed", "payTreasurePayButton", "000000", "fail", 1},
+                    HandOffCase{"PaymentRefused", "weChatPayButton", "000007", nullptr, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The empty view belongs to the page: it goes with the page instead of staying behind as a hidden
+// window of its own.
+TEST_F(ConfirmationTest, TheEmptyViewGoesWithItsPage) {
+    open({entry(111, "50", 1)});
+    QPointer<ServiceEmptyTipView> empty = page->emptyView();
+    ASSERT_FALSE(empty.isNull());
+    EXPECT_FALSE(empty->isWindow());
+    const auto windows = QApplication::topLevelWidgets();
+    EXPECT_FALSE(windows.contains(empty.data()));
+    delete page.data();
+    EXPECT_TRUE(empty.isNull());
 }
 
 TEST_F(ConfirmationTest, AnUnpaidOrderAsksAndGoToPayHandsOff) {

@@ -6,6 +6,7 @@
 #include "platform/Application.h"
 #include "platform/CollectionView.h"
 #include "platform/NotificationCenter.h"
+#include "platform/RefreshHeader.h"
 #include "platform/ScrollView.h"
 #include "platform/UserDefaults.h"
 #include "platform/Window.h"
@@ -166,6 +167,36 @@ TEST_F(CakePage, AnEmptyReplyShowsTheEmptyTipUntilGoodsCome) {
     auto* tip = ui_test::find<EmptyGoodsTipView>(page, "emptyGoodsTipView");
     EXPECT_TRUE(!tip || !tip->isVisible());
 }
+
+// A refresh that fails or is refused ends the pull and leaves the goods on show as they were.
+struct CakeRefreshFailure {
+    const char* name;
+    TestServer::Reply reply;
+};
+
+class CakePageRefresh : public CakePage, public testing::WithParamInterface<CakeRefreshFailure> {};
+
+TEST_P(CakePageRefresh, KeepsTheShownGoods) {
+    CakeBookViewController* page = openPage(makeShop("21", "3"));
+    plus(page, 1);
+    server.setReply(kGoodsPath, GetParam().reply);
+    RefreshHeader* header = grid(page)->refreshHeader();
+    header->beginRefreshing();
+    ASSERT_TRUE(server.waitForRequests(2, kGoodsPath));
+    ASSERT_TRUE(ui_test::waitFor([&] { return !header->isRefreshing(); }));
+    ui_test::settle();
+    ASSERT_EQ(grid(page)->numberOfItems(0), 2);
+    EXPECT_EQ(ui_test::find<QLabel>(item(page, 0), "cakeNameLabel")->text(), "黑森林");
+    EXPECT_EQ(count(page, 1), QStringLiteral("1"));
+    auto* tip = ui_test::find<EmptyGoodsTipView>(page, "emptyGoodsTipView");
+    EXPECT_TRUE(!tip || !tip->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, CakePageRefresh,
+                         testing::Values(CakeRefreshFailure{"Failed", {500, "text/plain", "down"}},
+                                         CakeRefreshFailure{
+                                             "Refused", {200, "application/json", R"({"code":"000009"})"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The same goods show the same quantity on the shop's grid, on its detail page and in the cart.
 TEST_F(CakePage, TheDetailPageAddsWithinStockAndEveryScreenAgrees) {

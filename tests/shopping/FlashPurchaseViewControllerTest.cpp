@@ -327,6 +327,71 @@ TEST_F(StoreTab, TheCommunitySwitchAsksOnlyWhenTheCartHoldsGoods) {
     EXPECT_TRUE(hot && hot->isEmpty());
 }
 
+// The first-level request fails or is refused: the network pane covers the whole tab with the
+// lists empty, and its retry asks again and fills the tab.
+struct FirstLevelFailure {
+    const char* name;
+    TestServer::Reply reply;
+};
+
+class StoreTabFirstLevel : public StoreTab, public testing::WithParamInterface<FirstLevelFailure> {
+protected:
+    static LoadingStatusView* shownCover(QWidget* store) {
+        for (LoadingStatusView* cover : store->findChildren<LoadingStatusView*>())
+            if (cover->isVisible())
+                return cover;
+        return nullptr;
+    }
+};
+
+TEST_P(StoreTabFirstLevel, ShowsTheNetworkPaneOverTheTabAndItsRetryLoadsTheTab) {
+    const QJsonObject categories{
+        {"code", "000000"},
+        {"datas", QJsonObject{{"firstCategoryList", QJsonArray{category(101, "酒水饮料")}}}}};
+    server.setReply(kFirstPath, GetParam().reply);
+    auto* store = new FlashPurchaseViewController;
+    navigation = new VLNavigationController(store);
+    app->window()->setRootViewController(navigation);
+    QPushButton* again = nullptr;
+    ASSERT_TRUE(ui_test::waitFor([&] {
+        LoadingStatusView* cover = shownCover(store);
+        again = cover ? cover->findChild<QPushButton*>("againButton") : nullptr;
+        return again && again->isVisible();
+    }));
+    EXPECT_EQ(shownCover(store)->geometry(), store->rect());
+    EXPECT_EQ(first(store)->numberOfRows(0), 0);
+    EXPECT_EQ(server.requestsTo(kSpecialPath).size(), 0u) << "nothing further is asked";
+
+    server.setReply(kFirstPath, {200, "application/json", QJsonDocument(categories).toJson().toStdString()});
+    ui_test::click(again);
+    ASSERT_TRUE(ui_test::waitFor([&] { return first(store)->numberOfRows(0) == 1; }));
+    EXPECT_TRUE(ui_test::waitFor([&] { return shownCover(store) == nullptr; }));
+    EXPECT_EQ(server.requestsTo(kFirstPath).size(), 2u);
+    EXPECT_EQ(store->findChildren<LoadingStatusView*>().size(), 1) << "one cover at a time";
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, StoreTabFirstLevel,
+                         testing::Values(FirstLevelFailure{"Failed", {500, "text/plain", "down"}},
+                                         FirstLevelFailure{
+                                             "Refused", {200, "application/json", R"({"code":"000009"})"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoreTab, AStoreWithoutCategoriesShowsTheEmptyGoodsTipOverTheTab) {
+    server.setEnvelope(kFirstPath, "000000", QJsonObject{{"firstCategoryList", QJsonArray{}}});
+    auto* store = new FlashPurchaseViewController;
+    navigation = new VLNavigationController(store);
+    app->window()->setRootViewController(navigation);
+    QWidget* tip = nullptr;
+    ASSERT_TRUE(ui_test::waitFor([&] {
+        tip = ui_test::find<QWidget>(store, "emptyGoodsTipView");
+        return tip && tip->isVisible();
+    }));
+    EXPECT_EQ(tip->geometry(), store->rect());
+    EXPECT_EQ(first(store)->numberOfRows(0), 0);
+    for (LoadingStatusView* cover : store->findChildren<LoadingStatusView*>())
+        EXPECT_FALSE(cover->isVisible());
+}
+
 TEST_F(StoreTab, AFailedCategoryShowsItsErrorOverTheGoodsAndRetries) {
     server.setEnvelope(kSecondPath, "000001");
     FlashPurchaseViewController* store = openTab();

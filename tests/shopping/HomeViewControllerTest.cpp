@@ -29,6 +29,7 @@
 #include "support/SharedApiServer.h"
 #include "support/UiTest.h"
 #include "ui/CycleScrollView.h"
+#include "ui/EmptyGoodsTipView.h"
 #include "ui/NotInSaleTimeTipView.h"
 #include "ui/VLAlertView.h"
 #include "ui/VLProgressHUD.h"
@@ -290,6 +291,26 @@ TEST_F(HomeScreen, TheChainRefreshesEveryCacheAndTheNextRunReadsThem) {
     EXPECT_EQ(activityCount(), 1);
     ASSERT_NE(hotCell(1), nullptr);
     EXPECT_EQ(hotCell(1)->productNameLable()->text(), "面包");
+}
+
+// The store has no hot goods: the grid keeps its place and the empty-goods tip lies over it.
+TEST_F(HomeScreen, AnEmptyHotGoodsReplyShowsTheEmptyGoodsTipOverTheGrid) {
+    chooseCommunity();
+    server.setEnvelope(kHotPath, "000000", jsonValue(R"({"hotGoodsList": []})"));
+    open();
+    home->loadViewIfNeeded();
+    ASSERT_TRUE(waitForChain());
+    ui_test::settle();
+    CollectionView* grid = home->hotProductListCollectionView();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->numberOfItems(0), 0);
+    EXPECT_TRUE(home->hotSaleGoodsDataArr->isEmpty());
+    auto* tip = ui_test::find<EmptyGoodsTipView>(home, "emptyGoodsTipView");
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(tip->isVisibleTo(page()));
+    EXPECT_EQ(tip->geometry(), grid->geometry());
+    EXPECT_GT(page()->children().indexOf(tip), page()->children().indexOf(grid)) << "over the grid";
+    EXPECT_EQ(categoryNames().size(), 8) << "the rest of the page is built as usual";
 }
 
 // A step that fails stops the chain: its cache and the later ones keep the last run's lists, and

@@ -4,6 +4,7 @@
 #include "core/Global.h"
 #include "core/UserDefaultsKeys.h"
 #include "core/UserLoginViewController.h"
+#include "platform/Animation.h"
 #include "platform/Application.h"
 #include "platform/NavigationBar.h"
 #include "platform/NotificationCenter.h"
@@ -297,6 +298,20 @@ INSTANTIATE_TEST_SUITE_P(Shops, CartPay,
                          [](const testing::TestParamInfo<PayCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The second tap of a double tap lands while the checkout still slides in over the button.
+TEST_F(CartTab, ADoubleTapOnPayOpensOneCheckout) {
+    put(makeShop("11", "1", "0"), "1001", "2", 1);
+    showCart();
+    Animation::setDurationScale(1);
+    QPushButton* pay = footer(0)->payForTheBillButton();
+    QTest::mouseClick(pay, Qt::LeftButton);
+    QTest::mouseDClick(pay, Qt::LeftButton);
+    QTest::mouseRelease(pay, Qt::LeftButton);
+    ASSERT_TRUE(ui_test::waitFor([&] { return nav->currentShowVC() != nullptr; }));
+    ASSERT_EQ(nav->viewControllers().size(), 2);
+    EXPECT_NE(qobject_cast<FPOrderComfirmViewController*>(nav->topViewController()), nullptr);
+}
 
 TEST_F(CartTab, PayWhileLoggedOutOpensTheLoginAndNothingElse) {
     UserDefaults::standardUserDefaults().setString(kUDUserLoginState, kUserDefaultStateLogout);

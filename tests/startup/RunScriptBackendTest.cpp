@@ -1,6 +1,9 @@
 // How run.sh starts the sample back-end: the app is pointed at the ports the program really holds,
-// a taken port stops the script with a message instead of leaving the app to whatever answers
-// there, and ending a back-end that is already gone still ends the script cleanly.
+// a taken port stops the script with a message, before it touches the data folder, instead of
+// leaving the app to whatever answers there, and ending a back-end that is already gone still ends
+// the script cleanly.
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -23,17 +26,31 @@ void startScript(QProcess& bash, const QString& body, const QStringList& args) {
                    args);
 }
 
-TEST(RunScriptBackendTest, ATakenPortStopsWithAMessageThatNamesIt) {
+struct TakenPort {
+    const char* name;
+    bool chat; // the chat port is the taken one, else the API port
+};
+
+class RunScriptTakenPort : public testing::TestWithParam<TakenPort> {};
+
+// What holds the port may be a back-end on this very data folder: its log and its data stay as
+// they are, and no second program opens them.
+TEST_P(RunScriptTakenPort, StopsWithAMessageThatNamesItBeforeTouchingTheDataFolder) {
     QTcpServer squatter;
     ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, 0));
     const QString port = QString::number(squatter.serverPort());
     QTemporaryDir data;
+    QFile log(data.filePath("devserver.log"));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write("listening on 127.0.0.1:" + port.toUtf8() + "\n");
+    log.close();
+    const QStringList before = QDir(data.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     QProcess bash;
     startScript(
         bash,
         QStringLiteral("start_backend \"$@\"; status=$?; echo \"api=${VL_API_BASE:-none}\"; exit $status"),
-        {YL_DEVSERVER_BINARY, data.path(), port, "0"});
+        {YL_DEVSERVER_BINARY, data.path(), GetParam().chat ? "0" : port, GetParam().chat ? port : "0"});
     ASSERT_TRUE(bash.waitForFinished(30000));
 
     EXPECT_EQ(bash.exitCode(), 1);
@@ -43,7 +60,14 @@ TEST(RunScriptBackendTest, ATakenPortStopsWithAMessageThatNamesIt) {
     EXPECT_TRUE(error.contains("YL_PORT")) << error.toStdString();
     EXPECT_EQ(QString::fromUtf8(bash.readAllStandardOutput()).trimmed(), "api=none")
         << "the app is not pointed anywhere";
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), "listening on 127.0.0.1:" + port.toUtf8() + "\n");
+    EXPECT_EQ(QDir(data.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(RunScriptBackendTest, RunScriptTakenPort,
+                         testing::Values(TakenPort{"api", false}, TakenPort{"chat", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunScriptBackendTest, PointsTheAppAtThePortsInUseAndStopsCleanlyWhenTheBackendIsGone) {
     QTemporaryDir data;

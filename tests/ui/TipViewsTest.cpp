@@ -1,6 +1,8 @@
 #include "PopupTest.h"
+#include "platform/Images.h"
 #include "support/UiTest.h"
 #include "ui/EmptyGoodsTipView.h"
+#include "ui/ListTipView.h"
 #include "ui/SMCommunityDescriptionView.h"
 #include "ui/ServiceEmptyTipView.h"
 
@@ -20,6 +22,24 @@ TEST(EmptyGoodsTip, TakesItsFrameAndTheScreensText) {
     EXPECT_EQ(tip->geometry(), QRect(0, 110, 375, 400));
     EXPECT_EQ(tip->messageTipViewLabel()->textFormat(), Qt::PlainText);
     EXPECT_EQ(ui_test::find<QLabel>(tip, "messageTipViewLabel")->text(), "您暂无可用优惠券~~");
+}
+
+// An empty list and a failed load each show a picture of their own, not the placeholder that
+// stands in for a goods picture still loading, nor the box of a picture that is missing.
+TEST(ListTip, EmptyAndNetworkErrorShowPicturesOfTheirOwn) {
+    QWidget page;
+    auto* empty = listTipView(&page, "notOrderView", "您还没有相关订单", ListTip::Empty);
+    auto* failed = listTipView(&page, "networkErrorView", "网络不给力，请下拉刷新", ListTip::NetworkError);
+    const QImage emptyPicture = ui_test::find<QLabel>(empty, "notOrderViewPicture")->pixmap().toImage();
+    const QImage failedPicture = ui_test::find<QLabel>(failed, "networkErrorViewPicture")->pixmap().toImage();
+    const QSize size(90, 90);
+    EXPECT_EQ(emptyPicture.deviceIndependentSize().toSize(), size);
+    EXPECT_NE(emptyPicture, failedPicture);
+    for (const QImage& picture : {emptyPicture, failedPicture}) {
+        EXPECT_NE(picture, imageNamed("morentupian", size).toImage());
+        EXPECT_NE(picture, imageNamed("no_such_picture", size).toImage());
+    }
+    EXPECT_EQ(ui_test::find<QLabel>(failed, "networkErrorViewLabel")->text(), "网络不给力，请下拉刷新");
 }
 
 TEST(ServiceEmptyTip, AddMoreRemovesTheTipBeforeReporting) {
