@@ -17,7 +17,7 @@ public:
     ~BackendServer();
 
     // The one back-end of a test program that the app's shared API and chat clients talk to: they
-    // read their hosts once, so it is made before them and kept to the end.
+    // read their hosts once, so it is made before them and kept to the end of the program's tests.
     static BackendServer& shared();
 
     bool isRunning() const { return m_running; }
