@@ -30,6 +30,7 @@ BackendServer& BackendServer::shared() {
         auto* made = new BackendServer;
         qputenv("VL_API_BASE", made->baseUrl().toUtf8());
         qputenv("VL_CHAT_HOST", QByteArray("127.0.0.1:") + QByteArray::number(made->server().chatPort()));
+        stopAtProgramEnd([made] { made->stop(); });
         return made;
     }();
     return *server;

@@ -18,7 +18,7 @@ public:
     ~BackendServer();
 
     // The one back-end of a test program that the app's shared API and chat clients talk to: they
-    // read their hosts once, so it is made before them and kept to the end.
+    // read their hosts once, so it is made before them and kept to the end of the program's tests.
     static BackendServer& shared();
     // A visit time that the app's visit picker offers: `days` after today, at 09:30. A few days
     // ahead, so that it holds whatever time of day the test runs.

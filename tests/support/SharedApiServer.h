@@ -2,7 +2,7 @@
 
 // NetworkManager's shared instance reads its API host once per process, so the screen and state
 // tests of one program all talk to one loopback server, made before that instance and kept to
-// the end.
+// the end of the program's tests.
 #include "api/NetworkManager.h"
 #include "support/TestServer.h"
 
@@ -37,6 +37,7 @@ inline TestServer& sharedApiServer() {
         auto* made = new TestServer;
         qputenv("VL_API_BASE", made->baseUrl().toUtf8());
         testing::UnitTest::GetInstance()->listeners().Append(new shared_api::SettleAtTestEnd);
+        stopAtProgramEnd([made] { made->stop(); });
         return made;
     }();
     return *server;

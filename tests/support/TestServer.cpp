@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QTest>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 std::string TestServer::Request::header(const std::string& name) const {
@@ -134,6 +135,23 @@ void TestServer::clearRequests() {
 bool TestServer::waitForRequests(size_t count, const std::string& path, int timeoutMs) const {
     return QTest::qWaitFor(
         [&] { return (path.empty() ? requests().size() : requestsTo(path).size()) >= count; }, timeoutMs);
+}
+
+namespace {
+
+class StopAtProgramEnd : public testing::EmptyTestEventListener {
+public:
+    explicit StopAtProgramEnd(std::function<void()> stop) : m_stop(std::move(stop)) {}
+    void OnTestProgramEnd(const testing::UnitTest&) override { m_stop(); }
+
+private:
+    std::function<void()> m_stop;
+};
+
+} // namespace
+
+void stopAtProgramEnd(std::function<void()> stop) {
+    testing::UnitTest::GetInstance()->listeners().Append(new StopAtProgramEnd(std::move(stop)));
 }
 
 void dropIdleClientConnections() {

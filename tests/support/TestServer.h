@@ -76,6 +76,12 @@ private:
     std::vector<Request> m_log;
 };
 
+// Runs `stop` once the test program has run its last test, while the application and its clients
+// still stand. A server that a program keeps to its end stops there: left running, its threads
+// went on serving what the app had sent just before it went, while the exit destroyed what they
+// use, and a process could crash after all its tests had passed.
+void stopAtProgramEnd(std::function<void()> stop);
+
 // Closes the idle connections that the app's HTTP clients keep to any server. A server that stops
 // waits for each kept connection until its keep-alive time runs out (five seconds for the sample
 // back-end); closed from the client's side first, it stops at once.
