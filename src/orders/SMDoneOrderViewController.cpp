@@ -30,9 +30,9 @@ void SMDoneOrderViewController::loadNewData() {
     QPointer<SMDoneOrderViewController> self(this);
     NetworkManager::sharedInstance().superOrderHistoryListWithPageSize(
         kFirstPageSize, 0,
-        [self](const QJsonObject& reply) {
+        [self](const QJsonObject& reply, const RecordList<VLSuperOrder>& orders) {
             if (self)
-                self->firstPageArrived(reply, [&] { self->orderList = ordersOf(reply); });
+                self->firstPageArrived(reply, [&] { self->orderList = orders; });
         },
         [self](const HttpError&) {
             if (self)
@@ -46,11 +46,10 @@ void SMDoneOrderViewController::loadMoreData() {
     QPointer<SMDoneOrderViewController> self(this);
     NetworkManager::sharedInstance().superOrderHistoryListWithPageSize(
         kNextPageSize, cursor,
-        [self](const QJsonObject& reply) {
+        [self](const QJsonObject& reply, const RecordList<VLSuperOrder>& page) {
             if (!self)
                 return;
             self->nextPageArrived(reply, [&] {
-                const RecordList<VLSuperOrder> page = ordersOf(reply);
                 self->orderList->append(*page);
                 return int(page->size());
             });

@@ -45,9 +45,9 @@ void SMUndoneOrderViewController::cellMade(SuperOrderTableViewCell* cell) {
 void SMUndoneOrderViewController::loadNewData() {
     QPointer<SMUndoneOrderViewController> self(this);
     NetworkManager::sharedInstance().undoneSuperOrderListWithSuccess(
-        [self](const QJsonObject& reply) {
+        [self](const QJsonObject& reply, const RecordList<VLSuperOrder>& orders) {
             if (self)
-                self->listArrived(reply, [&] { self->orderList = ordersOf(reply); });
+                self->listArrived(reply, [&] { self->orderList = orders; });
         },
         [self](const HttpError&) {
             if (self)

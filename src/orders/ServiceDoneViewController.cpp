@@ -157,9 +157,9 @@ void ServiceDoneViewController::loadNewData() {
     QPointer<ServiceDoneViewController> self(this);
     NetworkManager::sharedInstance().orderHistoryListWithPageSize(
         kFirstPageSize, 0,
-        [self](const QJsonObject& reply) {
+        [self](const QJsonObject& reply, const RecordList<VLOrder>& orders) {
             if (self)
-                self->firstPageArrived(reply);
+                self->firstPageArrived(reply, orders);
         },
         [self](const HttpError&) {
             if (self)
@@ -167,9 +167,10 @@ void ServiceDoneViewController::loadNewData() {
         });
 }
 
-void ServiceDoneViewController::firstPageArrived(const QJsonObject& reply) {
+void ServiceDoneViewController::firstPageArrived(const QJsonObject& reply,
+                                                 const RecordList<VLOrder>& orders) {
     OrderListViewController::firstPageArrived(reply, [&] {
-        orderList = ServiceOrderListPages::ordersOf(reply);
+        orderList = orders;
         // New rows start unchosen, in or out of edit mode.
         selectCells = QList<bool>(orderList->size(), false);
         setAllChoose(false);
@@ -185,9 +186,9 @@ void ServiceDoneViewController::loadMoreData() {
     QPointer<ServiceDoneViewController> self(this);
     NetworkManager::sharedInstance().orderHistoryListWithPageSize(
         kNextPageSize, cursor,
-        [self](const QJsonObject& reply) {
+        [self](const QJsonObject& reply, const RecordList<VLOrder>& page) {
             if (self)
-                self->nextPageArrived(reply);
+                self->nextPageArrived(reply, page);
         },
         [self](const HttpError&) {
             if (self)
@@ -195,9 +196,8 @@ void ServiceDoneViewController::loadMoreData() {
         });
 }
 
-void ServiceDoneViewController::nextPageArrived(const QJsonObject& reply) {
+void ServiceDoneViewController::nextPageArrived(const QJsonObject& reply, const RecordList<VLOrder>& page) {
     OrderListViewController::nextPageArrived(reply, [&] {
-        const RecordList<VLOrder> page = ServiceOrderListPages::ordersOf(reply);
         orderList->append(*page);
         selectCells.append(QList<bool>(page->size(), false));
         return int(page->size());

@@ -73,8 +73,8 @@ private:
 
     void setupNavigationItem();
     void initUI();
-    void firstPageArrived(const QJsonObject& reply);
-    void nextPageArrived(const QJsonObject& reply);
+    void firstPageArrived(const QJsonObject& reply, const RecordList<VLOrder>& orders);
+    void nextPageArrived(const QJsonObject& reply, const RecordList<VLOrder>& page);
     void deleteOrders(const QList<qint64>& ids);
     void ordersDeleted(const QList<qint64>& ids);
     void leaveEditMode();

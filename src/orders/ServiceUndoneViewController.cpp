@@ -52,9 +52,9 @@ void ServiceUndoneViewController::reloadData() {
 void ServiceUndoneViewController::loadNewData() {
     QPointer<ServiceUndoneViewController> self(this);
     NetworkManager::sharedInstance().undoneOrderListWithSuccess(
-        [self](const QJsonObject& reply) {
+        [self](const QJsonObject& reply, const RecordList<VLOrder>& orders) {
             if (self)
-                self->listArrived(reply, [&] { self->orderList = ServiceOrderListPages::ordersOf(reply); });
+                self->listArrived(reply, [&] { self->orderList = orders; });
         },
         [self](const HttpError&) {
             if (self)
