@@ -1,5 +1,6 @@
 // Two comparisons measured with Google Benchmark, each against its own yardstick in the same run:
-// - replies: reading a goods reply of 10 KB, 100 KB, 1 MB and 10 MB straight into its records,
+// - replies: the store tab's goods, the home tab's hot goods and the store order list, each a
+//   reply of 10 KB, 100 KB, 1 MB and 10 MB read by its endpoint's own reading into records,
 //   against decoding it alone with QJsonDocument; decoding with QJsonDocument and then mapping is
 //   measured beside them, as the way replies were read before;
 // - the region database: a look-up by id and the three wheels of the region picker through
@@ -7,9 +8,11 @@
 //   options (the file opened immutable, each statement prepared once).
 // The ratios are printed last.
 #include "OneCore.h"
+#include "api/NetworkManager.h"
 #include "core/DatabaseManager.h"
 #include "models/PFHotGoodsModel.h"
 #include "models/ReplyDecoder.h"
+#include "models/VLSuperOrder.h"
 #include "platform/Paths.h"
 
 #include <QCoreApplication>
@@ -21,6 +24,7 @@
 #include <QUrl>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <sqlite3.h>
 #include <string>
@@ -30,56 +34,143 @@ namespace {
 
 constexpr int kReplySizes[] = {10 * 1024, 100 * 1024, 1024 * 1024, 10 * 1024 * 1024};
 
+// The list replies measured, each read the way its endpoint reads it.
+enum ListKind { kStoreGoods, kHotGoods, kStoreOrders, kListKinds };
+constexpr const char* kListNames[] = {"store tab's goods", "hot goods", "store order list"};
+
+// A goods entry as the sample back-end writes it.
 QJsonObject goodsEntry(int i) {
-    return QJsonObject{{"id", i},
-                       {"goodsId", 100000 + i},
-                       {"shopId", 7},
-                       {"firstId", 3},
-                       {"secondId", 31},
-                       {"goodsName", QStringLiteral("新鲜有机蔬菜礼盒 第%1号").arg(i)},
-                       {"goodsImgPath", QStringLiteral("/upload/goods/%1.jpg").arg(i)},
-                       {"goodsImgDetailPath", QStringLiteral("/upload/goods/%1_d.jpg").arg(i)},
-                       {"goodsInPrice", 12.5},
-                       {"goodsOutPrice", 19.9},
-                       {"goodsInventory", 120},
-                       {"goodsSalesCount", 35},
-                       {"goodsType", 1},
-                       {"standard", QStringLiteral("500g/盒")},
-                       {"goodsProperty", QJsonValue::Null},
-                       {"firstCommission", "0.00"},
-                       {"secondCommission", "0.00"}};
+    return QJsonObject{
+        {"id", 100000 + i},
+        {"shopId", 7},
+        {"firstId", 3},
+        {"secondId", 31 + i % 4},
+        {"goodsName", QStringLiteral("新鲜有机蔬菜礼盒 第%1号").arg(i)},
+        {"goodsImgPath", QStringLiteral("goods/%1.png").arg(100000 + i)},
+        {"goodsImgDetailPath", i % 3 ? QStringLiteral("goods/%1d.png").arg(100000 + i) : QString()},
+        {"goodsOutPrice", 19.9 + i % 5},
+        {"goodsInventory", 120 - i % 100},
+        {"goodsProperty", i % 7 ? "1" : "3"},
+        {"standard", QStringLiteral("500g/盒")}};
 }
 
-// A goods list of the store as the server sends it, grown ten goods at a time to at least
+// A store order as the sample back-end writes it in its order lists, with three lines.
+QJsonObject storeOrderEntry(int i) {
+    QJsonArray lines;
+    for (int k = 0; k < 3; ++k) {
+        const int goods = 100000 + (i * 3 + k) % 400;
+        lines.append(QJsonObject{{"id", goods},
+                                 {"number", 1 + k},
+                                 {"costPrice", 12.5},
+                                 {"costTotal", 12.5 * (1 + k)},
+                                 {"name", QStringLiteral("新鲜有机蔬菜礼盒 第%1号").arg(goods - 100000)},
+                                 {"attachmentPath", QStringLiteral("goods/%1.png").arg(goods)}});
+    }
+    return QJsonObject{{"id", 5000 + i},
+                       {"orderNo", QStringLiteral("S20260101%1").arg(5000 + i, 6, 10, QLatin1Char('0'))},
+                       {"state", 1 + i % 4},
+                       {"comeTime", "2026-01-01 10:30:00"},
+                       {"amount", 37.5},
+                       {"goodsTotal", 6},
+                       {"couponMoney", 0},
+                       {"remark", ""},
+                       {"sendDescription", "尽快送达"},
+                       {"contacts", "李雷"},
+                       {"contactPhone", "13800000000"},
+                       {"address", "桐泾花园"},
+                       {"addressDetail", QStringLiteral("%1幢%2室").arg(i % 30 + 1).arg(i % 600 + 101)},
+                       {"expiredTime", i % 4 ? 0 : 15},
+                       {"shopPhone", "0512-66668888"},
+                       {"detailList", lines}};
+}
+
+// A list reply as the sample back-end sends it, its list grown ten entries at a time to at least
 // `bytes`. Compact JSON writes an array as its entries joined by commas, so the reply is put
 // together from the entries' own texts instead of being written anew as it grows.
-QByteArray goodsReply(qsizetype bytes) {
+QByteArray listReply(ListKind kind, qsizetype bytes) {
+    QJsonObject datas;
+    if (kind == kStoreGoods) {
+        QJsonArray seconds;
+        for (int i = 0; i < 4; ++i)
+            seconds.append(QJsonObject{{"firstId", 3},
+                                       {"firstName", "蔬菜"},
+                                       {"secondId", 31 + i},
+                                       {"secondName", QStringLiteral("叶菜%1").arg(i)},
+                                       {"shopId", 7},
+                                       {"displayIndex", i},
+                                       {"type", 2}});
+        datas.insert("secondCategoryList", seconds);
+    }
+    const char* key = kind == kStoreGoods ? "goodsList" : kind == kHotGoods ? "hotGoodsList" : "orderList";
+    datas.insert(key, QJsonArray());
     const QJsonObject frame{{"code", "000000"},
-                            {"datas", QJsonObject{{"goodsList", QJsonArray()}}},
-                            {"imgPrefix", "http://127.0.0.1:18080/img/"}};
+                            {"datas", datas},
+                            {"imgPrefix", "http://127.0.0.1:18080/img/"},
+                            {"message", "成功"}};
     const QByteArray empty = QJsonDocument(frame).toJson(QJsonDocument::Compact);
-    const qsizetype list = empty.indexOf("[]") + 1;
+    const qsizetype list = empty.indexOf(QByteArray("\"") + key + "\":[]") + qsizetype(std::strlen(key)) + 4;
     QByteArray json = empty.left(list);
     for (int i = 0; json.size() + empty.size() - list < bytes;) {
         for (int k = 0; k < 10; ++k, ++i) {
             if (i > 0)
                 json += ',';
-            json += QJsonDocument(goodsEntry(i)).toJson(QJsonDocument::Compact);
+            const QJsonObject entry = kind == kStoreOrders ? storeOrderEntry(i) : goodsEntry(i);
+            json += QJsonDocument(entry).toJson(QJsonDocument::Compact);
         }
     }
     return json + empty.mid(list);
 }
 
-const QByteArray& reply(int bytes) {
-    static std::map<int, QByteArray> replies;
-    auto& json = replies[bytes];
+const QByteArray& reply(ListKind kind, int bytes) {
+    static std::map<std::pair<int, int>, QByteArray> replies;
+    auto& json = replies[{int(kind), bytes}];
     if (json.isEmpty())
-        json = goodsReply(qsizetype(bytes));
+        json = listReply(kind, qsizetype(bytes));
     return json;
 }
 
+// What the endpoint makes of a reply's text: the reply without its list, and the list's records.
+// Each goes through the endpoint's own declaration of where its list lies and of what records.
+template <class T> qsizetype readThroughEndpoint(const Records::ListReply<T>& list, const QByteArray& json) {
+    QJsonParseError error;
+    auto read = list.read(json, error);
+    benchmark::DoNotOptimize(read.reply);
+    return read.list ? read.list->size() : -1;
+}
+
+qsizetype readAsEndpoint(ListKind kind, const QByteArray& json) {
+    switch (kind) {
+    case kStoreGoods:
+        return readThroughEndpoint(NetworkManager::kCategoryGoodsList, json);
+    case kHotGoods:
+        return readThroughEndpoint(NetworkManager::kHotSaleGoodsList, json);
+    default:
+        return readThroughEndpoint(NetworkManager::kStoreOrderList, json);
+    }
+}
+
+// The same records through a QJsonDocument and the mapper over it, as replies were read before.
+template <class T> qsizetype readThroughDocument(const QByteArray& json, const char* key) {
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    const QJsonObject datas = document.object().value(QStringLiteral("datas")).toObject();
+    auto list = Records::listFromJSON<T>(datas.value(QLatin1String(key)).toArray());
+    return list->size();
+}
+
+qsizetype readAsBefore(ListKind kind, const QByteArray& json) {
+    switch (kind) {
+    case kStoreGoods:
+        return readThroughDocument<PFHotGoodsModel>(json, "goodsList");
+    case kHotGoods:
+        return readThroughDocument<PFHotGoodsModel>(json, "hotGoodsList");
+    default:
+        return readThroughDocument<VLSuperOrder>(json, "orderList");
+    }
+}
+
+// Arguments: the list kind and the reply's size.
 void BM_ReplyDecodeOnly(benchmark::State& state) {
-    const QByteArray& json = reply(int(state.range(0)));
+    const QByteArray& json = reply(ListKind(state.range(0)), int(state.range(1)));
     for (auto _ : state) {
         QJsonDocument document = QJsonDocument::fromJson(json);
         benchmark::DoNotOptimize(document);
@@ -89,27 +180,22 @@ void BM_ReplyDecodeOnly(benchmark::State& state) {
 
 // The records, as the app reads a reply now: parsed once, straight into them.
 void BM_ReplyDecodeAndMap(benchmark::State& state) {
-    const QByteArray& json = reply(int(state.range(0)));
+    const auto kind = ListKind(state.range(0));
+    const QByteArray& json = reply(kind, int(state.range(1)));
     qsizetype records = 0;
-    for (auto _ : state) {
-        auto goods = Records::listFromReply<PFHotGoodsModel>(json, {"datas", "goodsList"});
-        records = (*goods)->size();
-        benchmark::DoNotOptimize(goods);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(records = readAsEndpoint(kind, json));
+    if (records != readAsBefore(kind, json))
+        state.SkipWithError("the endpoint read other records than the document gives");
     state.SetBytesProcessed(state.iterations() * json.size());
     state.counters["records"] = double(records);
 }
 
-// The same records through a QJsonDocument and the mapper over it.
 void BM_ReplyDocumentThenMap(benchmark::State& state) {
-    const QByteArray& json = reply(int(state.range(0)));
-    for (auto _ : state) {
-        const QJsonDocument document = QJsonDocument::fromJson(json);
-        const QJsonObject datas = document.object().value(QStringLiteral("datas")).toObject();
-        auto goods =
-            Records::listFromJSON<PFHotGoodsModel>(datas.value(QStringLiteral("goodsList")).toArray());
-        benchmark::DoNotOptimize(goods);
-    }
+    const auto kind = ListKind(state.range(0));
+    const QByteArray& json = reply(kind, int(state.range(1)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readAsBefore(kind, json));
     state.SetBytesProcessed(state.iterations() * json.size());
 }
 
@@ -208,8 +294,10 @@ void BM_RegionPickerWheelsRawSqlite(benchmark::State& state) {
 }
 
 void replySizes(benchmark::internal::Benchmark* benchmark) {
-    for (int bytes : kReplySizes)
-        benchmark->Arg(bytes);
+    for (int kind = 0; kind < kListKinds; ++kind) {
+        for (int bytes : kReplySizes)
+            benchmark->Args({kind, bytes});
+    }
 }
 
 BENCHMARK(BM_ReplyDecodeOnly)->Apply(replySizes)->Unit(benchmark::kMicrosecond);
@@ -236,7 +324,9 @@ public:
     }
 
     double ns(const std::string& name) { return m_cpuNs[name]; }
-    double ns(const std::string& name, int arg) { return m_cpuNs[name + "/" + std::to_string(arg)]; }
+    double ns(const std::string& name, int kind, int bytes) {
+        return m_cpuNs[name + "/" + std::to_string(kind) + "/" + std::to_string(bytes)];
+    }
 
 private:
     std::map<std::string, double> m_cpuNs;
@@ -257,18 +347,24 @@ int main(int argc, char** argv) {
     KeepingReporter t;
     benchmark::RunSpecifiedBenchmarks(&t);
     std::printf("\n");
-    for (int bytes : kReplySizes) {
-        const double mapped = t.ns("BM_ReplyDecodeAndMap", bytes);
-        const double alone = t.ns("BM_ReplyDecodeOnly", bytes);
-        const double before = t.ns("BM_ReplyDocumentThenMap", bytes);
-        std::printf("reply of %.2f MB: read into records %.3f ms, QJsonDocument alone %.3f ms, QJsonDocument "
-                    "then map %.3f ms (CPU)\n",
-                    reply(bytes).size() / 1048576.0, mapped / 1e6, alone / 1e6, before / 1e6);
-        std::printf(
-            "RESULT replies %s: decode+map / decode alone %.2fx (goal <= 0.8x); document then map %.2fx\n",
-            bytes >= 1024 * 1024 ? (std::to_string(bytes / (1024 * 1024)) + " MB").c_str()
-                                 : (std::to_string(bytes / 1024) + " KB").c_str(),
-            mapped / alone, before / alone);
+    for (int kind = 0; kind < kListKinds; ++kind) {
+        for (int bytes : kReplySizes) {
+            const double mapped = t.ns("BM_ReplyDecodeAndMap", kind, bytes);
+            const double alone = t.ns("BM_ReplyDecodeOnly", kind, bytes);
+            const double before = t.ns("BM_ReplyDocumentThenMap", kind, bytes);
+            std::printf(
+                "%s, reply of %.2f MB: read by the endpoint into records %.3f ms, QJsonDocument alone "
+                "%.3f ms, QJsonDocument then map %.3f ms (CPU)\n",
+                kListNames[kind], reply(ListKind(kind), bytes).size() / 1048576.0, mapped / 1e6, alone / 1e6,
+                before / 1e6);
+            std::printf(
+                "RESULT replies, %s %s: endpoint / decode alone %.2fx (goal <= 0.8x); document then map "
+                "%.2fx\n",
+                kListNames[kind],
+                bytes >= 1024 * 1024 ? (std::to_string(bytes / (1024 * 1024)) + " MB").c_str()
+                                     : (std::to_string(bytes / 1024) + " KB").c_str(),
+                mapped / alone, before / alone);
+        }
     }
     std::printf(
         "RESULT region database: look-up by id %.2f us (goal < 3 us), %.2fx raw SQLite (goal <= 1.2x); "

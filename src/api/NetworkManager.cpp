@@ -2,10 +2,17 @@
 
 #include "api/Hosts.h"
 #include "core/CacheManager.h"
+#include "models/FlashPurchaseFirstModel.h"
+#include "models/HomeServiceCategoryModel.h"
+#include "models/HomeViewActivityModel.h"
+#include "models/HomeViewBannerModel.h"
+#include "models/HomeViewCakeFlowerModel.h"
 #include "models/PFHotGoodsModel.h"
 #include "models/ReplyDecoder.h"
 #include "models/VLAddress.h"
+#include "models/VLOrder.h"
 #include "models/VLSuperAddress.h"
+#include "models/VLSuperOrder.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -300,6 +307,26 @@ void NetworkManager::send(Endpoint endpoint, const QJsonObject& body, Success su
                     std::move(reader));
 }
 
+template <class T>
+void NetworkManager::sendList(Endpoint endpoint, const QJsonObject& body, const Records::ListReply<T>& list,
+                              ListSuccess<T> success, Failure failure) {
+    // A list is the bulk of its reply: it is read once, straight into its records, and never
+    // built as a document.
+    auto records = std::make_shared<RecordList<T>>();
+    HttpClient::Reader reader = [records, list](const QByteArray& text, QJsonParseError& error) {
+        auto read = list.read(text, error);
+        *records = std::move(read.list);
+        return read.reply;
+    };
+    send(
+        endpoint, body,
+        [records, success = std::move(success)](const QJsonObject& reply) {
+            if (success)
+                success(reply, *records ? *records : makeRecordList<T>());
+        },
+        std::move(failure), std::move(reader));
+}
+
 HttpClient::Success NetworkManager::handled(Handling handling, Success success) {
     return [self = QPointer<NetworkManager>(this), handling, success](const QJsonValue& json) {
         if (self)
@@ -430,9 +457,11 @@ void NetworkManager::feedbackWithContent(const QString& content, Success success
 
 // Home screen and home-service catalogue.
 
-void NetworkManager::netWorkerGetHomeViewBannerDataWithCityId(const QString& cityId, Success success,
+void NetworkManager::netWorkerGetHomeViewBannerDataWithCityId(const QString& cityId,
+                                                              ListSuccess<HomeViewBannerModel> success,
                                                               Failure failure) {
-    send(Endpoint::findBannerBycity, {{"cityId", text(cityId)}}, std::move(success), std::move(failure));
+    sendList(Endpoint::findBannerBycity, {{"cityId", text(cityId)}}, kBannerList, std::move(success),
+             std::move(failure));
 }
 
 void NetworkManager::networkerGetSecondCategoryByCityId(const QString& cityId, qint64 categoryId,
@@ -477,14 +506,14 @@ void NetworkManager::netWorkerCreateOrderWithId(qint64 id, const QString& cityId
     send(Endpoint::generateOrder, body, std::move(success), std::move(failure));
 }
 
-void NetworkManager::undoneOrderListWithSuccess(Success success, Failure failure) {
-    send(Endpoint::queryUnFinishOrder, {}, std::move(success), std::move(failure));
+void NetworkManager::undoneOrderListWithSuccess(ListSuccess<VLOrder> success, Failure failure) {
+    sendList(Endpoint::queryUnFinishOrder, {}, kServiceOrderList, std::move(success), std::move(failure));
 }
 
-void NetworkManager::orderHistoryListWithPageSize(qint64 pageSize, qint64 orderId, Success success,
-                                                  Failure failure) {
-    send(Endpoint::queryOrderHistory, {{"pageSize", integer(pageSize)}, {"newId", integer(orderId)}},
-         std::move(success), std::move(failure));
+void NetworkManager::orderHistoryListWithPageSize(qint64 pageSize, qint64 orderId,
+                                                  ListSuccess<VLOrder> success, Failure failure) {
+    sendList(Endpoint::queryOrderHistory, {{"pageSize", integer(pageSize)}, {"newId", integer(orderId)}},
+             kServiceOrderList, std::move(success), std::move(failure));
 }
 
 void NetworkManager::orderDetailWithOrderId(qint64 orderId, Success success, Failure failure) {
@@ -611,43 +640,36 @@ void NetworkManager::networkerQueryShopInformationByDistrictId(qint64 districtId
          std::move(failure));
 }
 
-void NetworkManager::networkerQueryHomeViewEightServiceDataWithCityId(const QString& cityId, Success success,
-                                                                      Failure failure) {
-    send(Endpoint::getCategoryByEight, {{"cityId", text(cityId)}}, std::move(success), std::move(failure));
+void NetworkManager::networkerQueryHomeViewEightServiceDataWithCityId(
+    const QString& cityId, ListSuccess<HomeServiceCategoryModel> success, Failure failure) {
+    sendList(Endpoint::getCategoryByEight, {{"cityId", text(cityId)}}, kEightCategoryList, std::move(success),
+             std::move(failure));
 }
 
-void NetworkManager::networkerQueryCakeAndFlowerStoreWithAreaId(const QString& areaId, Success success,
+void NetworkManager::networkerQueryCakeAndFlowerStoreWithAreaId(const QString& areaId,
+                                                                ListSuccess<HomeViewCakeFlowerModel> success,
                                                                 Failure failure) {
-    send(Endpoint::getFlowerAndCaseShop, {{"areaId", text(areaId)}}, std::move(success), std::move(failure));
+    sendList(Endpoint::getFlowerAndCaseShop, {{"areaId", text(areaId)}}, kCakeAndFlowerShopList,
+             std::move(success), std::move(failure));
 }
 
-void NetworkManager::networkerQueryHotSaleGoodsListWithShopId(qint64 shopId, Success success,
+void NetworkManager::networkerQueryHotSaleGoodsListWithShopId(qint64 shopId,
+                                                              ListSuccess<PFHotGoodsModel> success,
                                                               Failure failure) {
-    send(Endpoint::queryGoodsTopSixByShop, {{"shopId", integer(shopId)}}, std::move(success),
-         std::move(failure));
+    sendList(Endpoint::queryGoodsTopSixByShop, {{"shopId", integer(shopId)}}, kHotSaleGoodsList,
+             std::move(success), std::move(failure));
 }
 
 void NetworkManager::networkerQueryFlowerAndCakeDataByShopId(qint64 shopId, GoodsSuccess success,
                                                              Failure failure) {
-    // A shop's whole range comes in one reply; its goods are the bulk of it, so they are read once,
-    // straight into their records, and never built as a document.
-    auto goods = std::make_shared<RecordList<PFHotGoodsModel>>();
-    HttpClient::Reader reader = [goods](const QByteArray& body, QJsonParseError& error) {
-        auto read = Records::replyWithList<PFHotGoodsModel>(body, {"datas", "goodsList"}, error);
-        *goods = std::move(read.list);
-        return read.reply;
-    };
-    send(
-        Endpoint::getFlowerAndCaseGoods, {{"shopId", integer(shopId)}},
-        [goods, success = std::move(success)](const QJsonObject& reply) {
-            if (success)
-                success(reply, *goods ? *goods : makeRecordList<PFHotGoodsModel>());
-        },
-        std::move(failure), std::move(reader));
+    sendList(Endpoint::getFlowerAndCaseGoods, {{"shopId", integer(shopId)}}, kShopGoodsList,
+             std::move(success), std::move(failure));
 }
 
-void NetworkManager::activityListWithCityId(const QString& cityId, Success success, Failure failure) {
-    send(Endpoint::findActivityBycity, {{"cityId", text(cityId)}}, std::move(success), std::move(failure));
+void NetworkManager::activityListWithCityId(const QString& cityId, ListSuccess<HomeViewActivityModel> success,
+                                            Failure failure) {
+    sendList(Endpoint::findActivityBycity, {{"cityId", text(cityId)}}, kActivityList, std::move(success),
+             std::move(failure));
 }
 
 // Regions and communities.
@@ -675,21 +697,24 @@ void NetworkManager::networkerQueryDistrictListWithCityId(const QString& cityId,
 
 // Community store and checkout.
 
-void NetworkManager::networkerQueryFlashPurchaseFirstLevelGoodsListWithShopId(qint64 shopId, Success success,
-                                                                              Failure failure) {
-    send(Endpoint::queryFirstCategory, {{"shopId", integer(shopId)}}, std::move(success), std::move(failure));
+void NetworkManager::networkerQueryFlashPurchaseFirstLevelGoodsListWithShopId(
+    qint64 shopId, ListSuccess<FlashPurchaseFirstModel> success, Failure failure) {
+    sendList(Endpoint::queryFirstCategory, {{"shopId", integer(shopId)}}, kFirstCategoryList,
+             std::move(success), std::move(failure));
 }
 
-void NetworkManager::networkerQuerySpecialProductListWithShopId(qint64 shopId, Success success,
+void NetworkManager::networkerQuerySpecialProductListWithShopId(qint64 shopId,
+                                                                ListSuccess<PFHotGoodsModel> success,
                                                                 Failure failure) {
-    send(Endpoint::querySaleGoodsByShopId, {{"shopId", integer(shopId)}}, std::move(success),
-         std::move(failure));
+    sendList(Endpoint::querySaleGoodsByShopId, {{"shopId", integer(shopId)}}, kSpecialGoodsList,
+             std::move(success), std::move(failure));
 }
 
 void NetworkManager::networkerQuerySecondLevelNamesAndGoodsByShopId(qint64 shopId, qint64 firstId,
-                                                                    Success success, Failure failure) {
-    send(Endpoint::queryGoodsAndSecond, {{"shopId", integer(shopId)}, {"firstId", integer(firstId)}},
-         std::move(success), std::move(failure));
+                                                                    ListSuccess<PFHotGoodsModel> success,
+                                                                    Failure failure) {
+    sendList(Endpoint::queryGoodsAndSecond, {{"shopId", integer(shopId)}, {"firstId", integer(firstId)}},
+             kCategoryGoodsList, std::move(success), std::move(failure));
 }
 
 void NetworkManager::networkerQueryLastOrderAddressWithDistrictId(qint64 districtId, Success success,
@@ -715,14 +740,14 @@ void NetworkManager::networkerCreatUsrOrderWithSendDescription(
 
 // Store orders.
 
-void NetworkManager::undoneSuperOrderListWithSuccess(Success success, Failure failure) {
-    send(Endpoint::queryUnCompleteOrder, {}, std::move(success), std::move(failure));
+void NetworkManager::undoneSuperOrderListWithSuccess(ListSuccess<VLSuperOrder> success, Failure failure) {
+    sendList(Endpoint::queryUnCompleteOrder, {}, kStoreOrderList, std::move(success), std::move(failure));
 }
 
-void NetworkManager::superOrderHistoryListWithPageSize(qint64 pageSize, qint64 orderId, Success success,
-                                                       Failure failure) {
-    send(Endpoint::storeQueryOrderHistory, {{"pageSize", integer(pageSize)}, {"newId", integer(orderId)}},
-         std::move(success), std::move(failure));
+void NetworkManager::superOrderHistoryListWithPageSize(qint64 pageSize, qint64 orderId,
+                                                       ListSuccess<VLSuperOrder> success, Failure failure) {
+    sendList(Endpoint::storeQueryOrderHistory, {{"pageSize", integer(pageSize)}, {"newId", integer(orderId)}},
+             kStoreOrderList, std::move(success), std::move(failure));
 }
 
 void NetworkManager::superOrderDetailWithOrderId(qint64 orderId, Success success, Failure failure) {

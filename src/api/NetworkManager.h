@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/RecordProperty.h"
+#include "models/ReplyDecoder.h"
 #include "platform/HttpClient.h"
 
 #include <QJsonArray>
@@ -26,15 +27,43 @@
 // The success callback gets the decoded reply object. A reply that is empty, is not a JSON
 // object, or whose "code" or "imgPrefix" is not a string arrives as an empty object and no
 // handling acts on it: every caller's code test then fails as for any unknown reply.
+//
+// A list endpoint's success callback gets the records of its list too, read straight from the
+// reply's text (see its ListReply below), as Records::listFromJSON makes them of the array there;
+// an empty list when the reply has none. The reply object then comes without that list.
+class FlashPurchaseFirstModel;
+class HomeServiceCategoryModel;
+class HomeViewActivityModel;
+class HomeViewBannerModel;
+class HomeViewCakeFlowerModel;
 class PFHotGoodsModel;
 class VLAddress;
+class VLOrder;
 class VLSuperAddress;
+class VLSuperOrder;
 
 class NetworkManager : public QObject {
     Q_OBJECT
 public:
     using Success = std::function<void(const QJsonObject& reply)>;
     using Failure = std::function<void(const HttpError& error)>;
+    template <class T>
+    using ListSuccess = std::function<void(const QJsonObject& reply, const RecordList<T>& list)>;
+
+    // Where each list endpoint's records lie in its reply, and their type.
+    static constexpr Records::ListReply<HomeViewBannerModel> kBannerList{"datas", "bannerList"};
+    static constexpr Records::ListReply<HomeServiceCategoryModel> kEightCategoryList{"datas", "categoryList"};
+    static constexpr Records::ListReply<HomeViewCakeFlowerModel> kCakeAndFlowerShopList{"datas", "shopList"};
+    static constexpr Records::ListReply<HomeViewActivityModel> kActivityList{"datas", "activityList"};
+    static constexpr Records::ListReply<PFHotGoodsModel> kHotSaleGoodsList{"datas", "hotGoodsList"};
+    static constexpr Records::ListReply<PFHotGoodsModel> kShopGoodsList{"datas", "goodsList"};
+    static constexpr Records::ListReply<FlashPurchaseFirstModel> kFirstCategoryList{"datas",
+                                                                                    "firstCategoryList"};
+    static constexpr Records::ListReply<PFHotGoodsModel> kSpecialGoodsList{"datas", "saleGoodsList"};
+    // The second categories come beside the goods, in the reply.
+    static constexpr Records::ListReply<PFHotGoodsModel> kCategoryGoodsList{"datas", "goodsList"};
+    static constexpr Records::ListReply<VLOrder> kServiceOrderList{"datas", "orderList"};
+    static constexpr Records::ListReply<VLSuperOrder> kStoreOrderList{"datas", "orderList"};
 
     static NetworkManager& sharedInstance();
     // The code of a reply whose request the server carried out, and the test every caller makes.
@@ -75,7 +104,8 @@ public:
     void feedbackWithContent(const QString& content, Success success, Failure failure);
 
     // Home screen and home-service catalogue.
-    void netWorkerGetHomeViewBannerDataWithCityId(const QString& cityId, Success success, Failure failure);
+    void netWorkerGetHomeViewBannerDataWithCityId(const QString& cityId,
+                                                  ListSuccess<HomeViewBannerModel> success, Failure failure);
     void networkerGetSecondCategoryByCityId(const QString& cityId, qint64 categoryId, Success success,
                                             Failure failure);
     void networkerGetHomeViewFourSecondCategoryByParentId(qint64 parentId, const QString& cityId,
@@ -89,8 +119,9 @@ public:
     void netWorkerCreateOrderWithId(qint64 id, const QString& cityId, const QString& comeTime,
                                     qint64 addressId, double amount, const QString& remark, qint64 source,
                                     const QJsonArray& detailList, Success success, Failure failure);
-    void undoneOrderListWithSuccess(Success success, Failure failure);
-    void orderHistoryListWithPageSize(qint64 pageSize, qint64 orderId, Success success, Failure failure);
+    void undoneOrderListWithSuccess(ListSuccess<VLOrder> success, Failure failure);
+    void orderHistoryListWithPageSize(qint64 pageSize, qint64 orderId, ListSuccess<VLOrder> success,
+                                      Failure failure);
     void orderDetailWithOrderId(qint64 orderId, Success success, Failure failure);
     void cancelOrderWithOrderId(qint64 orderId, Success success, Failure failure);
     // The ids already joined with ",".
@@ -128,16 +159,18 @@ public:
     // Home screen, tab bar and shops.
     void networkerQueryBottomTabbarImageWhilesuccess(Success success, Failure failure);
     void networkerQueryShopInformationByDistrictId(qint64 districtId, Success success, Failure failure);
-    void networkerQueryHomeViewEightServiceDataWithCityId(const QString& cityId, Success success,
+    void networkerQueryHomeViewEightServiceDataWithCityId(const QString& cityId,
+                                                          ListSuccess<HomeServiceCategoryModel> success,
                                                           Failure failure);
-    void networkerQueryCakeAndFlowerStoreWithAreaId(const QString& areaId, Success success, Failure failure);
-    void networkerQueryHotSaleGoodsListWithShopId(qint64 shopId, Success success, Failure failure);
-    // The reply comes without its "datas" "goodsList": those goods are read straight from the
-    // text into `goods` (empty when the reply has none).
-    using GoodsSuccess =
-        std::function<void(const QJsonObject& reply, const RecordList<PFHotGoodsModel>& goods)>;
+    void networkerQueryCakeAndFlowerStoreWithAreaId(const QString& areaId,
+                                                    ListSuccess<HomeViewCakeFlowerModel> success,
+                                                    Failure failure);
+    void networkerQueryHotSaleGoodsListWithShopId(qint64 shopId, ListSuccess<PFHotGoodsModel> success,
+                                                  Failure failure);
+    using GoodsSuccess = ListSuccess<PFHotGoodsModel>;
     void networkerQueryFlowerAndCakeDataByShopId(qint64 shopId, GoodsSuccess success, Failure failure);
-    void activityListWithCityId(const QString& cityId, Success success, Failure failure);
+    void activityListWithCityId(const QString& cityId, ListSuccess<HomeViewActivityModel> success,
+                                Failure failure);
 
     // Regions and communities.
     void cityOpenAreaWithCityId(const QString& cityId, Success success, Failure failure);
@@ -148,10 +181,12 @@ public:
 
     // Community store and checkout. A store order leaves out "remark" when there is none (an empty
     // remark is sent) and "couponId" when it is -100, the checkout's "no coupon".
-    void networkerQueryFlashPurchaseFirstLevelGoodsListWithShopId(qint64 shopId, Success success,
-                                                                  Failure failure);
-    void networkerQuerySpecialProductListWithShopId(qint64 shopId, Success success, Failure failure);
-    void networkerQuerySecondLevelNamesAndGoodsByShopId(qint64 shopId, qint64 firstId, Success success,
+    void networkerQueryFlashPurchaseFirstLevelGoodsListWithShopId(
+        qint64 shopId, ListSuccess<FlashPurchaseFirstModel> success, Failure failure);
+    void networkerQuerySpecialProductListWithShopId(qint64 shopId, ListSuccess<PFHotGoodsModel> success,
+                                                    Failure failure);
+    void networkerQuerySecondLevelNamesAndGoodsByShopId(qint64 shopId, qint64 firstId,
+                                                        ListSuccess<PFHotGoodsModel> success,
                                                         Failure failure);
     void networkerQueryLastOrderAddressWithDistrictId(qint64 districtId, Success success, Failure failure);
     void networkerCreatUsrOrderWithSendDescription(const QString& sendDescription, double amount,
@@ -161,8 +196,9 @@ public:
                                                    Failure failure);
 
     // Store orders.
-    void undoneSuperOrderListWithSuccess(Success success, Failure failure);
-    void superOrderHistoryListWithPageSize(qint64 pageSize, qint64 orderId, Success success, Failure failure);
+    void undoneSuperOrderListWithSuccess(ListSuccess<VLSuperOrder> success, Failure failure);
+    void superOrderHistoryListWithPageSize(qint64 pageSize, qint64 orderId, ListSuccess<VLSuperOrder> success,
+                                           Failure failure);
     void superOrderDetailWithOrderId(qint64 orderId, Success success, Failure failure);
     void cancelSuperOrderWithOrderId(qint64 orderId, Success success, Failure failure);
     void superOrderRefundWithOrderId(qint64 orderId, Success success, Failure failure);
@@ -194,6 +230,10 @@ private:
 
     void send(Endpoint endpoint, const QJsonObject& body, Success success, Failure failure,
               HttpClient::Reader reader = {});
+    // A list endpoint: its list read straight into records, the rest of the reply as any other.
+    template <class T>
+    void sendList(Endpoint endpoint, const QJsonObject& body, const Records::ListReply<T>& list,
+                  ListSuccess<T> success, Failure failure);
     HttpClient::Success handled(Handling handling, Success success);
     void handleReply(Handling handling, const QJsonValue& json, const Success& success);
     void takeImagePrefix(const QJsonObject& reply);

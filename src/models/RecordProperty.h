@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/RecordSink.h"
 #include "models/RecordValue.h"
 
 #include <QCborArray>
@@ -13,14 +14,6 @@
 #include <memory>
 #include <type_traits>
 #include <vector>
-
-// A changeable list of records held by reference: whoever holds it and changes it changes the
-// list of every record that holds it. A null list is "no list", distinct from an empty one.
-template <class T> using RecordList = std::shared_ptr<QList<std::shared_ptr<T>>>;
-
-template <class T> RecordList<T> makeRecordList() {
-    return std::make_shared<QList<std::shared_ptr<T>>>();
-}
 
 // Building, archiving and restoring any record. A record class (of either family) is
 // default-constructible and has setValuesForKeysWithDictionary(QJsonObject),
@@ -93,9 +86,12 @@ template <class R> struct RecordProperty {
     QString key;
     std::function<void(R&, const QJsonValue&)> fill;
     // Filling by the same rules from a value read straight from a reply's text. A list field
-    // keeps its arrays as JSON (keepsJson) and fills from them.
+    // takes the records its array was read into, or else fills from the array kept as JSON
+    // (keepsJson).
     std::function<void(R&, const ReplyValue&)> read;
     bool keepsJson = false;
+    // A list field's sink, into which its array's entries are read as records.
+    std::function<std::unique_ptr<ReplyDecoder::RecordSink>()> listSink;
     // Nothing (an undefined value) when the field holds nothing.
     std::function<QCborValue(const R&)> archive;
     std::function<void(R&, const QCborValue&)> restore;
@@ -153,11 +149,17 @@ template <class R> struct RecordProperty {
             if (value.isArray())
                 static_cast<D&>(record).*member = Records::listFromJSON<E>(value.toArray());
         };
-        read = [fill = fill](R& record, const ReplyValue& value) {
-            if (value.kind == ReplyValue::Kind::Array)
+        read = [member, fill = fill](R& record, const ReplyValue& value) {
+            if (value.kind != ReplyValue::Kind::Array)
+                return;
+            if (value.records)
+                static_cast<D&>(record).*member =
+                    std::static_pointer_cast<QList<std::shared_ptr<E>>>(value.records);
+            else
                 fill(record, value.json);
         };
         keepsJson = true;
+        listSink = [] { return std::unique_ptr<ReplyDecoder::RecordSink>(new ReplyDecoder::Sink<E>()); };
         archive = [member](const R& record) {
             const RecordList<E>& list = static_cast<const D&>(record).*member;
             return list ? Records::archiveList<E>(list) : QCborValue();

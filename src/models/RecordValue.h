@@ -2,6 +2,7 @@
 
 #include <QJsonValue>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ struct ReplyValue {
     std::string_view text;
     // Arrays and objects that were kept; otherwise null.
     QJsonValue json;
+    // An array read straight into the records of a list field (a RecordList of the field's
+    // type); otherwise null.
+    std::shared_ptr<void> records;
     // Where the field's last text is kept, so that a value equal to the last gives the same
     // text; none when every value is converted afresh.
     TextMemo* memo = nullptr;

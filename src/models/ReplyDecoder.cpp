@@ -195,11 +195,12 @@ private:
                 return false;
             // The records of a list mostly give their keys in one order, so the key in the same
             // place of the record before tells the slot, also of a key without one.
-            if (position == m_order.size())
-                m_order.push_back({key, keys.find(key, previous)});
-            else if (m_order[position].first != key)
-                m_order[position] = {key, keys.find(key, previous)};
-            const int slot = m_order[position++].second;
+            auto& order = sink.order;
+            if (position == order.size())
+                order.push_back({key, keys.find(key, previous)});
+            else if (order[position].first != key)
+                order[position] = {key, keys.find(key, previous)};
+            const int slot = order[position++].second;
             if (slot < 0 && !others) {
                 if (!skip(value, depth + 1))
                     return false;
@@ -207,10 +208,33 @@ private:
             }
             if (slot >= 0)
                 previous = slot;
+            RecordSink* inner = slot >= 0 ? sink.nested(slot) : nullptr;
+            if (inner) {
+                if (!list(value, depth + 1, *inner, sink.field(slot, key)))
+                    return false;
+                continue;
+            }
             if (!this->value(value, slot < 0 || keys.keepsJson(slot), depth + 1, sink.field(slot, key)))
                 return false;
         }
         sink.end();
+        return true;
+    }
+
+    // A list field's value: an array read straight into the records of the inner sink, anything
+    // else as any other value (which a list field passes over).
+    bool list(ondemand::value& value, int depth, RecordSink& inner, ReplyValue& out) {
+        ondemand::json_type type;
+        if (value.type().get(type))
+            return false;
+        if (type != ondemand::json_type::array)
+            return this->value(value, false, depth, out);
+        inner.startList();
+        if (!records(value, depth, inner))
+            return false;
+        out.kind = ReplyValue::Kind::Array;
+        out.json = QJsonValue();
+        out.records = inner.takeList();
         return true;
     }
 
@@ -220,6 +244,7 @@ private:
         ondemand::json_type type;
         if (value.type().get(type))
             return false;
+        out.records.reset();
         switch (type) {
         case ondemand::json_type::array:
         case ondemand::json_type::object:
@@ -345,8 +370,6 @@ private:
 
     const char* m_end;
     bool m_escapes;
-    // Per place in a record: the key found there last and its slot.
-    std::vector<std::pair<std::string_view, int>> m_order;
 };
 
 // The parser and a padded copy of the text are kept between replies: their buffers are as large
@@ -370,7 +393,7 @@ struct Buffers {
 
 } // namespace
 
-Outcome decodeList(QByteArrayView json, std::initializer_list<std::string_view> path, RecordSink& sink,
+Outcome decodeList(QByteArrayView json, std::span<const std::string_view> path, RecordSink& sink,
                    QJsonObject* rest) {
     if (path.size() == 0)
         return Outcome::LeftToDocument;
@@ -380,7 +403,7 @@ Outcome decodeList(QByteArrayView json, std::initializer_list<std::string_view> 
     const padded_string_view text = buffers.copy(json);
     if (buffers.parser.iterate(text).get(document) || document.get_object().get(top))
         return Outcome::LeftToDocument;
-    std::vector<std::string_view> keys(path);
+    std::vector<std::string_view> keys(path.begin(), path.end());
     const bool escapes = std::memchr(text.data(), '\\', text.size()) != nullptr;
     if (!Reader(text.data() + text.size(), escapes).list(keys.data(), keys.size(), top, sink, rest))
         return Outcome::LeftToDocument;

@@ -2,19 +2,17 @@
 
 #include "models/FatherModel.h"
 #include "models/RecordMapper.h"
+#include "models/RecordSink.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <optional>
-#include <string>
+#include <span>
 #include <string_view>
-#include <type_traits>
-#include <unordered_map>
-#include <vector>
 
 // Reading a reply's text straight into records, without a JSON document in between: the text is
 // parsed once and every value lands in its field as it is read. The records are the ones that
@@ -24,217 +22,18 @@
 // where the fast reading would not look), it leaves the text to QJsonDocument and the mapper.
 namespace ReplyDecoder {
 
-// The reply keys of one record type.
-class KeyIndex {
-public:
-    KeyIndex(std::vector<std::string> keys, std::vector<bool> keepsJson);
-    // The key's slot, or -1. Records of a list mostly give their keys in one order, so the slot
-    // after `previous` is tried first.
-    int find(std::string_view key, int previous) const;
-    bool keepsJson(int slot) const { return m_keepsJson[size_t(slot)]; }
-    const std::string& key(int slot) const { return m_keys[size_t(slot)]; }
-    int size() const { return int(m_keys.size()); }
-
-private:
-    std::vector<std::string> m_keys;
-    std::vector<bool> m_keepsJson;
-    std::unordered_map<std::string_view, int> m_slots;
-};
-
-// Receives the records of a list as they are read.
-class RecordSink {
-public:
-    virtual ~RecordSink() = default;
-    virtual const KeyIndex& keys() const = 0;
-    // Whether keys without a slot reach the record too (with arrays and objects kept as JSON).
-    virtual bool takesOtherKeys() const = 0;
-    virtual void begin() = 0;
-    // Where the key's value is to be read: slot is -1 for a key without one. The value is read
-    // straight into the place, so that a field's value is neither made nor moved anew per record.
-    virtual ReplyValue& field(int slot, std::string_view key) = 0;
-    virtual void end() = 0;
-};
-
 enum class Outcome { Decoded, LeftToDocument };
 
 // Reads the list under `path` (keys from the top object down) into sink: one record per object
 // entry. A top object without the path, or a path that ends at no array, gives no records. When
 // `rest` is given, it becomes the reply without that list. On LeftToDocument, sink and rest hold
 // whatever was read before the reading gave up.
-Outcome decodeList(QByteArrayView json, std::initializer_list<std::string_view> path, RecordSink& sink,
+Outcome decodeList(QByteArrayView json, std::span<const std::string_view> path, RecordSink& sink,
                    QJsonObject* rest = nullptr);
-
-// A record of either family filled from the values of one reply object.
-template <class T> class Sink final : public RecordSink {
-public:
-    RecordList<T> list = makeRecordList<T>();
-
-    const KeyIndex& keys() const override { return shape().index; }
-    bool takesOtherKeys() const override { return kSimple; }
-
-    void begin() override {
-        m_record = std::make_shared<T>();
-        m_present.assign(size_t(shape().index.size()), false);
-        m_values.resize(size_t(shape().index.size()));
-        m_memos.resize(size_t(shape().index.size()));
-        m_others.clear();
-    }
-
-    ReplyValue& field(int slot, std::string_view key) override {
-        if (slot < 0) {
-            m_others.push_back({key, ReplyValue()});
-            return m_others.back().value;
-        }
-        // A key given twice: the last value counts, as in the document.
-        ReplyValue& value = m_values[size_t(slot)];
-        value.memo = &m_memos[size_t(slot)];
-        m_present[size_t(slot)] = true;
-        return value;
-    }
-
-    void end() override {
-        if constexpr (kSimple)
-            fillSimple();
-        else
-            fillMapped();
-        list->append(std::move(m_record));
-    }
-
-private:
-    static constexpr bool kSimple = std::is_base_of_v<FatherModel, T>;
-
-    struct Shape {
-        KeyIndex index;
-        // Mapped records: per table entry, the slot of its key. Simple records: per slot, the
-        // first table entry of that name, the one a key of the name fills; and the slots in the
-        // order of their keys.
-        std::vector<int> slotOf;
-        std::vector<int> entryOf;
-        std::vector<int> sorted;
-    };
-
-    struct Other {
-        std::string_view key;
-        ReplyValue value;
-    };
-
-    static Shape makeShape() {
-        std::vector<std::string> keys;
-        std::vector<bool> keepsJson;
-        std::vector<int> slotOf;
-        std::vector<int> entryOf;
-        auto add = [&](const QString& key, bool json) {
-            const std::string utf8 = key.toStdString();
-            const auto found = std::find(keys.begin(), keys.end(), utf8);
-            if (found != keys.end()) {
-                keepsJson[size_t(found - keys.begin())] = keepsJson[size_t(found - keys.begin())] || json;
-                return int(found - keys.begin());
-            }
-            keys.push_back(utf8);
-            keepsJson.push_back(json);
-            return int(keys.size() - 1);
-        };
-        if constexpr (kSimple) {
-            const auto& table = T().propertyTable();
-            for (size_t i = 0; i < table.size(); ++i) {
-                if (add(table[i].name, table[i].keepsJson) == int(entryOf.size()))
-                    entryOf.push_back(int(i));
-            }
-        } else {
-            for (const auto& property : T::keyTable())
-                slotOf.push_back(add(property.key, property.keepsJson));
-        }
-        std::vector<int> sorted(keys.size());
-        for (size_t i = 0; i < sorted.size(); ++i)
-            sorted[i] = int(i);
-        std::sort(sorted.begin(), sorted.end(),
-                  [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
-        return {KeyIndex(std::move(keys), std::move(keepsJson)), std::move(slotOf), std::move(entryOf),
-                std::move(sorted)};
-    }
-
-    static const Shape& shape() {
-        static const Shape instance = makeShape();
-        return instance;
-    }
-
-    // Every entry of the key table in its order, each from its key's value, as the mapper does.
-    void fillMapped() {
-        const auto& table = T::keyTable();
-        const auto& slotOf = shape().slotOf;
-        for (size_t i = 0; i < table.size(); ++i) {
-            const int slot = slotOf[i];
-            if (m_present[size_t(slot)])
-                table[i].read(*m_record, m_values[size_t(slot)]);
-        }
-    }
-
-    // A simple record sees its keys in the document's order, which is sorted. Keys that name a
-    // field fill distinct fields, so only their place among the other keys matters: a record's
-    // own key handler may fill a field that a key of its name fills too.
-    void fillSimple() {
-        FatherModel& record = *m_record;
-        const auto& table = record.propertyTable();
-        const auto& entryOf = shape().entryOf;
-        const auto& sorted = shape().sorted;
-        // Most records have one such key or none, and sorting takes a buffer even for one.
-        if (m_others.size() > 1)
-            std::stable_sort(m_others.begin(), m_others.end(),
-                             [](const Other& a, const Other& b) { return a.key < b.key; });
-        size_t next = 0;
-        auto fillBefore = [&](size_t rank) {
-            for (; next < rank; ++next) {
-                const auto slot = size_t(sorted[next]);
-                if (m_present[slot])
-                    table[size_t(entryOf[slot])].read(record, m_values[slot]);
-            }
-        };
-        for (size_t i = 0; i < m_others.size(); ++i) {
-            if (i + 1 < m_others.size() && m_others[i + 1].key == m_others[i].key)
-                continue;
-            const OtherKey& other = otherKey(m_others[i].key);
-            fillBefore(other.rank);
-            record.setValueForUndefinedKey(m_others[i].value.toJsonValue(), other.text);
-        }
-        fillBefore(sorted.size());
-    }
-
-    // A key without a slot: its text, and how many slots have keys before it.
-    struct OtherKey {
-        std::string utf8;
-        QString text;
-        size_t rank = 0;
-    };
-
-    // The records of a list mostly give the same keys: each is made a QString once. A reply of
-    // ever new keys makes each anew once the few remembered are taken.
-    const OtherKey& otherKey(std::string_view key) {
-        for (const OtherKey& known : m_otherKeys) {
-            if (known.utf8 == key)
-                return known;
-        }
-        const KeyIndex& index = shape().index;
-        const auto& sorted = shape().sorted;
-        const auto before = std::partition_point(sorted.begin(), sorted.end(),
-                                                 [&](int slot) { return index.key(slot).compare(key) < 0; });
-        if (m_otherKeys.size() == kOtherKeysKept)
-            m_otherKeys.pop_back();
-        m_otherKeys.insert(m_otherKeys.begin(),
-                           {std::string(key), QString::fromUtf8(key.data(), qsizetype(key.size())),
-                            size_t(before - sorted.begin())});
-        return m_otherKeys.front();
-    }
-
-    static constexpr size_t kOtherKeysKept = 16;
-
-    std::shared_ptr<T> m_record;
-    std::vector<ReplyValue> m_values;
-    // Per slot: equal values of a key share their text across the records of the list.
-    std::vector<TextMemo> m_memos;
-    std::vector<OtherKey> m_otherKeys;
-    std::vector<bool> m_present;
-    std::vector<Other> m_others;
-};
+inline Outcome decodeList(QByteArrayView json, std::initializer_list<std::string_view> path, RecordSink& sink,
+                          QJsonObject* rest = nullptr) {
+    return decodeList(json, std::span<const std::string_view>(path.begin(), path.size()), sink, rest);
+}
 
 } // namespace ReplyDecoder
 
@@ -251,7 +50,7 @@ template <class T> struct ReplyWithList {
 // of the text; an undefined reply and no records when the text is no JSON document, with error
 // telling why.
 template <class T>
-ReplyWithList<T> replyWithList(QByteArrayView json, std::initializer_list<std::string_view> path,
+ReplyWithList<T> replyWithList(QByteArrayView json, std::span<const std::string_view> path,
                                QJsonParseError& error) {
     error = QJsonParseError{};
     {
@@ -271,13 +70,37 @@ ReplyWithList<T> replyWithList(QByteArrayView json, std::initializer_list<std::s
             listFromJSON<T>(value.toArray())};
 }
 
+template <class T>
+ReplyWithList<T> replyWithList(QByteArrayView json, std::initializer_list<std::string_view> path,
+                               QJsonParseError& error) {
+    return replyWithList<T>(json, std::span<const std::string_view>(path.begin(), path.size()), error);
+}
+
+// Where the records of a list endpoint's reply lie: the keys down to the list, from the reply's
+// top object, and the records' type. The endpoint reads its replies through it, and so does
+// whatever measures them.
+template <class T> class ListReply {
+public:
+    using Record = T;
+
+    constexpr ListReply(std::string_view outer, std::string_view inner) : m_path{outer, inner} {}
+
+    ReplyWithList<T> read(QByteArrayView json, QJsonParseError& error) const {
+        return replyWithList<T>(json, m_path, error);
+    }
+
+private:
+    std::array<std::string_view, 2> m_path;
+};
+
 // The records of the list under `path` in a reply's text, as listFromJSON makes them of the
 // document's array there; nothing when the text is no JSON document.
 template <class T>
 std::optional<RecordList<T>> listFromReply(QByteArrayView json,
                                            std::initializer_list<std::string_view> path) {
     QJsonParseError error;
-    ReplyWithList<T> read = replyWithList<T>(json, path, error);
+    ReplyWithList<T> read =
+        replyWithList<T>(json, std::span<const std::string_view>(path.begin(), path.size()), error);
     if (error.error != QJsonParseError::NoError)
         return std::nullopt;
     return read.list;

@@ -31,9 +31,9 @@ void SMDoneOrderViewController::loadNewData() {
     const ListReplies::Ticket ticket = firstPageAsked();
     NetworkManager::sharedInstance().superOrderHistoryListWithPageSize(
         kFirstPageSize, 0,
-        [self, ticket](const QJsonObject& reply) {
+        [self, ticket](const QJsonObject& reply, const RecordList<VLSuperOrder>& orders) {
             if (self)
-                self->firstPageArrived(ticket, reply, [&] { self->orderList = ordersOf(reply); });
+                self->firstPageArrived(ticket, reply, [&] { self->orderList = orders; });
         },
         [self, ticket](const HttpError&) {
             if (self)
@@ -48,11 +48,10 @@ void SMDoneOrderViewController::loadMoreData() {
     const ListReplies::Ticket ticket = nextPageAsked();
     NetworkManager::sharedInstance().superOrderHistoryListWithPageSize(
         kNextPageSize, cursor,
-        [self, ticket](const QJsonObject& reply) {
+        [self, ticket](const QJsonObject& reply, const RecordList<VLSuperOrder>& page) {
             if (!self)
                 return;
             self->nextPageArrived(ticket, reply, [&] {
-                const RecordList<VLSuperOrder> page = ordersOf(reply);
                 self->orderList->append(*page);
                 return int(page->size());
             });

@@ -46,9 +46,9 @@ void SMUndoneOrderViewController::loadNewData() {
     QPointer<SMUndoneOrderViewController> self(this);
     const ListReplies::Ticket ticket = firstPageAsked();
     NetworkManager::sharedInstance().undoneSuperOrderListWithSuccess(
-        [self, ticket](const QJsonObject& reply) {
+        [self, ticket](const QJsonObject& reply, const RecordList<VLSuperOrder>& orders) {
             if (self)
-                self->listArrived(ticket, reply, [&] { self->orderList = ordersOf(reply); });
+                self->listArrived(ticket, reply, [&] { self->orderList = orders; });
         },
         [self, ticket](const HttpError&) {
             if (self)

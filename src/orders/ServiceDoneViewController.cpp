@@ -158,9 +158,9 @@ void ServiceDoneViewController::loadNewData() {
     const ListReplies::Ticket ticket = firstPageAsked();
     NetworkManager::sharedInstance().orderHistoryListWithPageSize(
         kFirstPageSize, 0,
-        [self, ticket](const QJsonObject& reply) {
+        [self, ticket](const QJsonObject& reply, const RecordList<VLOrder>& orders) {
             if (self)
-                self->firstPageArrived(ticket, reply);
+                self->firstPageArrived(ticket, reply, orders);
         },
         [self, ticket](const HttpError&) {
             if (self)
@@ -168,10 +168,10 @@ void ServiceDoneViewController::loadNewData() {
         });
 }
 
-void ServiceDoneViewController::firstPageArrived(const ListReplies::Ticket& ticket,
-                                                 const QJsonObject& reply) {
+void ServiceDoneViewController::firstPageArrived(const ListReplies::Ticket& ticket, const QJsonObject& reply,
+                                                 const RecordList<VLOrder>& orders) {
     OrderListViewController::firstPageArrived(ticket, reply, [&] {
-        orderList = ServiceOrderListPages::ordersOf(reply);
+        orderList = orders;
         // New rows start unchosen, in or out of edit mode.
         selectCells = QList<bool>(orderList->size(), false);
         setAllChoose(false);
@@ -188,9 +188,9 @@ void ServiceDoneViewController::loadMoreData() {
     const ListReplies::Ticket ticket = nextPageAsked();
     NetworkManager::sharedInstance().orderHistoryListWithPageSize(
         kNextPageSize, cursor,
-        [self, ticket](const QJsonObject& reply) {
+        [self, ticket](const QJsonObject& reply, const RecordList<VLOrder>& page) {
             if (self)
-                self->nextPageArrived(ticket, reply);
+                self->nextPageArrived(ticket, reply, page);
         },
         [self](const HttpError&) {
             if (self)
@@ -198,9 +198,9 @@ void ServiceDoneViewController::loadMoreData() {
         });
 }
 
-void ServiceDoneViewController::nextPageArrived(const ListReplies::Ticket& ticket, const QJsonObject& reply) {
+void ServiceDoneViewController::nextPageArrived(const ListReplies::Ticket& ticket, const QJsonObject& reply,
+                                                const RecordList<VLOrder>& page) {
     OrderListViewController::nextPageArrived(ticket, reply, [&] {
-        const RecordList<VLOrder> page = ServiceOrderListPages::ordersOf(reply);
         orderList->append(*page);
         selectCells.append(QList<bool>(page->size(), false));
         return int(page->size());

@@ -73,8 +73,10 @@ private:
 
     void setupNavigationItem();
     void initUI();
-    void firstPageArrived(const ListReplies::Ticket& ticket, const QJsonObject& reply);
-    void nextPageArrived(const ListReplies::Ticket& ticket, const QJsonObject& reply);
+    void firstPageArrived(const ListReplies::Ticket& ticket, const QJsonObject& reply,
+                          const RecordList<VLOrder>& orders);
+    void nextPageArrived(const ListReplies::Ticket& ticket, const QJsonObject& reply,
+                         const RecordList<VLOrder>& page);
     void deleteOrders(const QList<qint64>& ids);
     void ordersDeleted(const QList<qint64>& ids);
     void leaveEditMode();

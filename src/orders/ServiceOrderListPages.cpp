@@ -85,9 +85,4 @@ OrderListPage* makeDonePage(OrderHub& hub) {
     return page;
 }
 
-RecordList<VLOrder> ordersOf(const QJsonObject& reply) {
-    return Records::listFromJSON<VLOrder>(
-        reply.value(QLatin1String("datas")).toObject().value(QLatin1String("orderList")).toArray());
-}
-
 } // namespace ServiceOrderListPages

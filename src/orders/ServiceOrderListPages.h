@@ -33,7 +33,4 @@ void setDetailMaker(DetailMaker maker);
 OrderListPage* makeUndonePage(OrderHub& hub);
 OrderListPage* makeDonePage(OrderHub& hub);
 
-// The orders of a list reply, in the server's order.
-RecordList<VLOrder> ordersOf(const QJsonObject& reply);
-
 } // namespace ServiceOrderListPages

@@ -53,10 +53,9 @@ void ServiceUndoneViewController::loadNewData() {
     QPointer<ServiceUndoneViewController> self(this);
     const ListReplies::Ticket ticket = firstPageAsked();
     NetworkManager::sharedInstance().undoneOrderListWithSuccess(
-        [self, ticket](const QJsonObject& reply) {
+        [self, ticket](const QJsonObject& reply, const RecordList<VLOrder>& orders) {
             if (self)
-                self->listArrived(ticket, reply,
-                                  [&] { self->orderList = ServiceOrderListPages::ordersOf(reply); });
+                self->listArrived(ticket, reply, [&] { self->orderList = orders; });
         },
         [self, ticket](const HttpError&) {
             if (self)

@@ -20,11 +20,6 @@ void SuperOrderListViewController::viewDidLoad() {
     });
 }
 
-RecordList<VLSuperOrder> SuperOrderListViewController::ordersOf(const QJsonObject& reply) {
-    return Records::listFromJSON<VLSuperOrder>(
-        reply.value(QLatin1String("datas")).toObject().value(QLatin1String("orderList")).toArray());
-}
-
 int SuperOrderListViewController::rowOfOrder(qint64 orderId) const {
     for (int row = 0; row < orderList->size(); ++row) {
         if (orderList->at(row)->orderId == orderId)

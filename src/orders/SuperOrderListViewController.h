@@ -23,7 +23,6 @@ protected:
     virtual void cellMade(SuperOrderTableViewCell* cell) { Q_UNUSED(cell); }
     virtual void orderSelected(const IndexPath& indexPath, const std::shared_ptr<VLSuperOrder>& order) = 0;
 
-    static RecordList<VLSuperOrder> ordersOf(const QJsonObject& reply);
     // The order's row now, or -1 when it is no longer listed.
     int rowOfOrder(qint64 orderId) const;
 

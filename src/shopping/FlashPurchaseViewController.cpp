@@ -242,7 +242,7 @@ void FlashPurchaseViewController::FPFirstLevelDataRequest() {
     QPointer<LoadingStatusView> cover(loading);
     NetworkManager::sharedInstance().networkerQueryFlashPurchaseFirstLevelGoodsListWithShopId(
         shopId(),
-        [self, cover](const QJsonObject& reply) {
+        [self, cover](const QJsonObject& reply, const RecordList<FlashPurchaseFirstModel>& firsts) {
             if (!self)
                 return;
             if (!NetworkManager::succeeded(reply)) {
@@ -250,8 +250,7 @@ void FlashPurchaseViewController::FPFirstLevelDataRequest() {
                     cover->showNetworkError();
                 return;
             }
-            self->m_firstListDataArr->append(
-                *Records::listFromJSON<FlashPurchaseFirstModel>(listUnderDatas(reply, "firstCategoryList")));
+            self->m_firstListDataArr->append(*firsts);
             if (cover)
                 cover->showSuccess();
             self->specailProductListData();
@@ -276,11 +275,10 @@ void FlashPurchaseViewController::specailProductListData() {
     QPointer<FlashPurchaseViewController> self(this);
     NetworkManager::sharedInstance().networkerQuerySpecialProductListWithShopId(
         shopId(),
-        [self](const QJsonObject& reply) {
+        [self](const QJsonObject& reply, const RecordList<PFHotGoodsModel>& specials) {
             if (!self || !NetworkManager::succeeded(reply))
                 return;
-            self->m_specialListDataArr->append(
-                *Records::listFromJSON<PFHotGoodsModel>(listUnderDatas(reply, "saleGoodsList")));
+            self->m_specialListDataArr->append(*specials);
             for (qsizetype i = 0; i < self->m_firstListDataArr->size(); ++i) {
                 self->m_secondNameListDataArr.append(makeRecordList<FlashPurchaseFirstModel>());
                 self->m_secondGoodsDataArr.append(makeRecordList<PFHotGoodsModel>());
@@ -337,11 +335,11 @@ void FlashPurchaseViewController::normalGoodsListData() {
     QPointer<FlashPurchaseViewController> self(this);
     NetworkManager::sharedInstance().networkerQuerySecondLevelNamesAndGoodsByShopId(
         shopId(), m_firstListDataArr->at(f)->firstId.toLongLong(),
-        [self, f](const QJsonObject& reply) {
+        [self, f](const QJsonObject& reply, const RecordList<PFHotGoodsModel>& goods) {
             if (!self)
                 return;
             if (NetworkManager::succeeded(reply))
-                self->categoryArrived(f, reply);
+                self->categoryArrived(f, reply, goods);
             else
                 self->categoryFailed(f);
         },
@@ -351,7 +349,8 @@ void FlashPurchaseViewController::normalGoodsListData() {
         });
 }
 
-void FlashPurchaseViewController::categoryArrived(int category, const QJsonObject& reply) {
+void FlashPurchaseViewController::categoryArrived(int category, const QJsonObject& reply,
+                                                  const RecordList<PFHotGoodsModel>& categoryGoods) {
     m_categoriesInFlight.remove(category);
     if (category >= m_secondGoodsDataArr.size() || category >= m_secondNameListDataArr.size())
         return;
@@ -359,7 +358,7 @@ void FlashPurchaseViewController::categoryArrived(int category, const QJsonObjec
     const auto goods = m_secondGoodsDataArr.at(category);
     names->append(
         *Records::listFromJSON<FlashPurchaseFirstModel>(listUnderDatas(reply, "secondCategoryList")));
-    goods->append(*Records::listFromJSON<PFHotGoodsModel>(listUnderDatas(reply, "goodsList")));
+    goods->append(*categoryGoods);
     if (m_goodsLoadingCategory == category)
         removeGoodsLoadingView();
     // A reply for a category the customer has left keeps its lists for later and draws nothing.

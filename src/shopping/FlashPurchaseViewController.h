@@ -58,7 +58,7 @@ private:
     void clickedSecondProductNameButton(QPushButton* button);
     // Shows every goods of the selected category, with "全部" selected.
     void showAllGoodsOfSelectedCategory();
-    void categoryArrived(int category, const QJsonObject& reply);
+    void categoryArrived(int category, const QJsonObject& reply, const RecordList<PFHotGoodsModel>& goods);
     void categoryFailed(int category);
     void removeGoodsLoadingView();
     void switchCommunity();

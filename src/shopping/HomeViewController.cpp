@@ -59,10 +59,6 @@ constexpr int kTileGap = 4;
 // Tags of the notice bar's parts, so that a tap anywhere on it opens the notice.
 constexpr int kNoticeTag = 300;
 
-QJsonArray replyList(const QJsonObject& reply, const char* key) {
-    return reply.value(QStringLiteral("datas")).toObject().value(QLatin1String(key)).toArray();
-}
-
 QWidget* hairline(QWidget* parent, int x, int y, int width) {
     auto* line = new QWidget(parent);
     line->setGeometry(x, y, width, 1);
@@ -244,17 +240,17 @@ void HomeViewController::endRefreshing() {
 }
 
 template <class R, class Send>
-void HomeViewController::runChainStep(Send send, const char* listKey, RecordList<R> HomeViewController::*list,
+void HomeViewController::runChainStep(Send send, RecordList<R> HomeViewController::*list,
                                       bool (CacheManager::*save)(const RecordList<R>&),
                                       void (HomeViewController::*next)()) {
     QPointer<HomeViewController> self(this);
     send(
-        [self, listKey, list, save, next](const QJsonObject& reply) {
+        [self, list, save, next](const QJsonObject& reply, const RecordList<R>& records) {
             if (!self)
                 return;
             if (!NetworkManager::succeeded(reply))
                 return self->endRefreshing();
-            (*self).*list = Records::listFromJSON<R>(replyList(reply, listKey));
+            (*self).*list = records;
             (CacheManager::sharedInstance().*save)((*self).*list);
             ((*self).*next)();
         },
@@ -269,21 +265,22 @@ void HomeViewController::loadHomeViewBannerData() {
         return;
     m_chainRunning = true;
     runChainStep(
-        [this](NetworkManager::Success success, NetworkManager::Failure failure) {
+        [this](NetworkManager::ListSuccess<HomeViewBannerModel> success, NetworkManager::Failure failure) {
             NetworkManager::sharedInstance().netWorkerGetHomeViewBannerDataWithCityId(cityId, success,
                                                                                       failure);
         },
-        "bannerList", &HomeViewController::bannerDataArr, &CacheManager::homeViewBannerData,
+        &HomeViewController::bannerDataArr, &CacheManager::homeViewBannerData,
         &HomeViewController::homeViewEightServiceCategoryDataRequest);
 }
 
 void HomeViewController::homeViewEightServiceCategoryDataRequest() {
     runChainStep(
-        [this](NetworkManager::Success success, NetworkManager::Failure failure) {
+        [this](NetworkManager::ListSuccess<HomeServiceCategoryModel> success,
+               NetworkManager::Failure failure) {
             NetworkManager::sharedInstance().networkerQueryHomeViewEightServiceDataWithCityId(cityId, success,
                                                                                               failure);
         },
-        "categoryList", &HomeViewController::categoryDataArr, &CacheManager::homeViewCategoryData,
+        &HomeViewController::categoryDataArr, &CacheManager::homeViewCategoryData,
         &HomeViewController::cakeAndFlowerStoreDataRequest);
 }
 
@@ -291,11 +288,12 @@ void HomeViewController::cakeAndFlowerStoreDataRequest() {
     const auto county = CacheManager::sharedInstance().getCommunityInfo();
     const QString areaId = county && !county->cityId.isEmpty() ? county->cityId : kDefaultAreaId;
     runChainStep(
-        [areaId](NetworkManager::Success success, NetworkManager::Failure failure) {
+        [areaId](NetworkManager::ListSuccess<HomeViewCakeFlowerModel> success,
+                 NetworkManager::Failure failure) {
             NetworkManager::sharedInstance().networkerQueryCakeAndFlowerStoreWithAreaId(areaId, success,
                                                                                         failure);
         },
-        "shopList", &HomeViewController::cakeAndFlowerDataArr, &CacheManager::homeViewFlowerData,
+        &HomeViewController::cakeAndFlowerDataArr, &CacheManager::homeViewFlowerData,
         &HomeViewController::shopsRefreshed);
 }
 
@@ -307,10 +305,10 @@ void HomeViewController::shopsRefreshed() {
 
 void HomeViewController::homeViewActivityDataRequest() {
     runChainStep(
-        [this](NetworkManager::Success success, NetworkManager::Failure failure) {
+        [this](NetworkManager::ListSuccess<HomeViewActivityModel> success, NetworkManager::Failure failure) {
             NetworkManager::sharedInstance().activityListWithCityId(cityId, success, failure);
         },
-        "activityList", &HomeViewController::activityDataArr, &CacheManager::homeViewActivityData,
+        &HomeViewController::activityDataArr, &CacheManager::homeViewActivityData,
         &HomeViewController::hotSaleGoodsData);
 }
 
@@ -324,12 +322,11 @@ void HomeViewController::hotSaleGoodsData() {
     };
     NetworkManager::sharedInstance().networkerQueryHotSaleGoodsListWithShopId(
         shopModel->storeId.toLongLong(),
-        [self, failed](const QJsonObject& reply) {
+        [self, failed](const QJsonObject& reply, const RecordList<PFHotGoodsModel>& goods) {
             if (!self)
                 return;
             if (!NetworkManager::succeeded(reply))
                 return failed();
-            auto goods = Records::listFromJSON<PFHotGoodsModel>(replyList(reply, "hotGoodsList"));
             for (const auto& item : *goods)
                 item->count = 0;
             self->hotSaleGoodsDataArr = goods;

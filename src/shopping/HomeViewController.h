@@ -106,10 +106,10 @@ private:
     void messageButtonTapped();
     void showNotInSaleTimeTipIfClosed();
     void endRefreshing();
-    // One step of the refresh chain: a good reply's list under `listKey` replaces `list`, goes
+    // One step of the refresh chain: a good reply's list replaces `list`, goes
     // to its cache and `next` runs; anything else ends the refresh and the chain.
     template <class R, class Send>
-    void runChainStep(Send send, const char* listKey, RecordList<R> HomeViewController::*list,
+    void runChainStep(Send send, RecordList<R> HomeViewController::*list,
                       bool (CacheManager::*save)(const RecordList<R>&), void (HomeViewController::*next)());
     void shopsRefreshed();
     void pushFromTab(ViewController* controller);

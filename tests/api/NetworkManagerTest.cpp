@@ -4,6 +4,7 @@
 #include "core/CacheManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "support/ReplyOnly.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -207,7 +208,7 @@ TEST_F(ApiFixture, LoginSetsStoresAndRestoresTheCookie) {
 
     m_server.setEnvelope("/order/queryUnFinishOrder.json", "000000");
     auto next = std::make_shared<Outcome>();
-    client->undoneOrderListWithSuccess(succeed(next), fail(next));
+    client->undoneOrderListWithSuccess(ReplyOnly{succeed(next)}, fail(next));
     ASSERT_TRUE(waitFor(*next));
     EXPECT_EQ(m_server.requestsTo("/order/queryUnFinishOrder.json").front().header("Cookie"),
               "JSESSIONID=A1B2C3");
@@ -217,7 +218,7 @@ TEST_F(ApiFixture, LoginSetsStoresAndRestoresTheCookie) {
     m_server.clearRequests();
     auto restarted = newClient();
     auto afterRestart = std::make_shared<Outcome>();
-    restarted->undoneOrderListWithSuccess(succeed(afterRestart), fail(afterRestart));
+    restarted->undoneOrderListWithSuccess(ReplyOnly{succeed(afterRestart)}, fail(afterRestart));
     ASSERT_TRUE(waitFor(*afterRestart));
     EXPECT_EQ(m_server.requests().front().header("Cookie"), "JSESSIONID=A1B2C3");
 
@@ -228,7 +229,7 @@ TEST_F(ApiFixture, LoginSetsStoresAndRestoresTheCookie) {
     ASSERT_TRUE(waitFor(*relogin));
     EXPECT_EQ(m_server.requestsTo(kLoginPath).back().header("Cookie"), "JSESSIONID=A1B2C3");
     auto last = std::make_shared<Outcome>();
-    restarted->undoneOrderListWithSuccess(succeed(last), fail(last));
+    restarted->undoneOrderListWithSuccess(ReplyOnly{succeed(last)}, fail(last));
     ASSERT_TRUE(waitFor(*last));
     EXPECT_EQ(m_server.requestsTo("/order/queryUnFinishOrder.json").back().header("Cookie"),
               "JSESSIONID=D4E5");

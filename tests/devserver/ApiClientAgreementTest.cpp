@@ -4,6 +4,7 @@
 #include "models/VLAddress.h"
 #include "models/VLSuperAddress.h"
 #include "support/BackendServer.h"
+#include "support/ReplyOnly.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -72,14 +73,18 @@ TEST_F(ApiClientAgreementTest, ACustomersDayGoesThroughWithTheClientsOwnBodies) 
     expectOk(call([&](S s, F f) { n.networkerQueryCityListWhilesuccess(s, f); }), "provinces");
     expectOk(call([&](S s, F f) { n.networkerQueryDistrictListWithCityId("00010002", s, f); }), "districts");
     expectOk(call([&](S s, F f) { n.networkerQueryShopInformationByDistrictId(101, s, f); }), "shop");
-    expectOk(call([&](S s, F f) { n.netWorkerGetHomeViewBannerDataWithCityId("00020001", s, f); }),
+    expectOk(call([&](S s, F f) { n.netWorkerGetHomeViewBannerDataWithCityId("00020001", ReplyOnly{s}, f); }),
              "banners");
-    expectOk(call([&](S s, F f) { n.networkerQueryHomeViewEightServiceDataWithCityId("00020001", s, f); }),
+    expectOk(call([&](S s, F f) {
+                 n.networkerQueryHomeViewEightServiceDataWithCityId("00020001", ReplyOnly{s}, f);
+             }),
              "eight");
-    expectOk(call([&](S s, F f) { n.networkerQueryCakeAndFlowerStoreWithAreaId("000100020001", s, f); }),
+    expectOk(call([&](S s, F f) {
+                 n.networkerQueryCakeAndFlowerStoreWithAreaId("000100020001", ReplyOnly{s}, f);
+             }),
              "cakes");
-    expectOk(call([&](S s, F f) { n.activityListWithCityId("00010002", s, f); }), "activities");
-    expectOk(call([&](S s, F f) { n.networkerQueryHotSaleGoodsListWithShopId(11, s, f); }), "hot");
+    expectOk(call([&](S s, F f) { n.activityListWithCityId("00010002", ReplyOnly{s}, f); }), "activities");
+    expectOk(call([&](S s, F f) { n.networkerQueryHotSaleGoodsListWithShopId(11, ReplyOnly{s}, f); }), "hot");
     expectOk(call([&](S s, F f) {
                  n.networkerQueryFlowerAndCakeDataByShopId(
                      21, [s](const QJsonObject& reply, const RecordList<PFHotGoodsModel>&) { s(reply); }, f);
@@ -88,11 +93,15 @@ TEST_F(ApiClientAgreementTest, ACustomersDayGoesThroughWithTheClientsOwnBodies) 
     expectOk(call([&](S s, F f) { n.cityOpenAreaWithCityId("00010002", s, f); }), "city areas");
     expectOk(call([&](S s, F f) { n.allOpenCountyListSuccess(s, f); }), "counties");
     expectOk(call([&](S s, F f) { n.allOpenDistrictListSuccess(s, f); }), "communities");
-    expectOk(call([&](S s, F f) { n.networkerQueryFlashPurchaseFirstLevelGoodsListWithShopId(11, s, f); }),
+    expectOk(call([&](S s, F f) {
+                 n.networkerQueryFlashPurchaseFirstLevelGoodsListWithShopId(11, ReplyOnly{s}, f);
+             }),
              "first");
-    expectOk(call([&](S s, F f) { n.networkerQuerySpecialProductListWithShopId(11, s, f); }), "specials");
-    expectOk(call([&](S s, F f) { n.networkerQuerySecondLevelNamesAndGoodsByShopId(11, 101, s, f); }),
-             "second");
+    expectOk(call([&](S s, F f) { n.networkerQuerySpecialProductListWithShopId(11, ReplyOnly{s}, f); }),
+             "specials");
+    expectOk(
+        call([&](S s, F f) { n.networkerQuerySecondLevelNamesAndGoodsByShopId(11, 101, ReplyOnly{s}, f); }),
+        "second");
 
     // Addresses.
     VLAddress service;
@@ -150,13 +159,14 @@ TEST_F(ApiClientAgreementTest, ACustomersDayGoesThroughWithTheClientsOwnBodies) 
                  }),
                  "store order");
     const qint64 storeOrder = store.datas().value("orderId").toInteger();
-    expectOk(call([&](S s, F f) { n.undoneSuperOrderListWithSuccess(s, f); }), "store undone");
+    expectOk(call([&](S s, F f) { n.undoneSuperOrderListWithSuccess(ReplyOnly{s}, f); }), "store undone");
     expectOk(call([&](S s, F f) { n.superOrderDetailWithOrderId(storeOrder, s, f); }), "store detail");
     const Outcome charge = expectOk(
         call([&](S s, F f) { n.orderPaymentWithOrderId(storeOrder, 1, "alipay", s, f); }), "store charge");
     EXPECT_EQ(charge.datas().value("charge").toObject().value("amount").toInteger(), payableFen);
     expectOk(call([&](S s, F f) { n.cancelSuperOrderWithOrderId(storeOrder, s, f); }), "store cancel");
-    expectOk(call([&](S s, F f) { n.superOrderHistoryListWithPageSize(20, 0, s, f); }), "store history");
+    expectOk(call([&](S s, F f) { n.superOrderHistoryListWithPageSize(20, 0, ReplyOnly{s}, f); }),
+             "store history");
     expectOk(call([&](S s, F f) { n.couponListWithState(1, s, f); }), "wallet");
 
     // A service order.
@@ -177,10 +187,11 @@ TEST_F(ApiClientAgreementTest, ACustomersDayGoesThroughWithTheClientsOwnBodies) 
     const qint64 serviceOrderId = serviceOrder.datas().value("orderId").toInteger();
     expectOk(call([&](S s, F f) { n.orderPaymentWithOrderId(serviceOrderId, 0, "wx", s, f); }),
              "service charge");
-    expectOk(call([&](S s, F f) { n.undoneOrderListWithSuccess(s, f); }), "service undone");
+    expectOk(call([&](S s, F f) { n.undoneOrderListWithSuccess(ReplyOnly{s}, f); }), "service undone");
     expectOk(call([&](S s, F f) { n.orderDetailWithOrderId(serviceOrderId, s, f); }), "service detail");
     expectOk(call([&](S s, F f) { n.cancelOrderWithOrderId(serviceOrderId, s, f); }), "service cancel");
-    expectOk(call([&](S s, F f) { n.orderHistoryListWithPageSize(20, 0, s, f); }), "service history");
+    expectOk(call([&](S s, F f) { n.orderHistoryListWithPageSize(20, 0, ReplyOnly{s}, f); }),
+             "service history");
     expectOk(call([&](S s, F f) { n.deleteOrderHistoryWithOrderIds(QString::number(serviceOrderId), s, f); }),
              "delete history");
     expectOk(call([&](S s, F f) { n.fixedReviewWithSuccess(s, f); }), "phrases");
@@ -194,7 +205,7 @@ TEST_F(ApiClientAgreementTest, ACustomersDayGoesThroughWithTheClientsOwnBodies) 
         messages.datas().value("messageList").toArray().first().toObject().value("id").toInteger();
     expectOk(call([&](S s, F f) { n.deleteOneMessageWithMesasgeId(newest, s, f); }), "delete message");
     expectOk(call([&](S s, F f) { n.logoutWithSuccess(s, f); }), "logout");
-    EXPECT_EQ(call([&](S s, F f) { n.undoneSuperOrderListWithSuccess(s, f); }).code(), "999998");
+    EXPECT_EQ(call([&](S s, F f) { n.undoneSuperOrderListWithSuccess(ReplyOnly{s}, f); }).code(), "999998");
 }
 
 } // namespace

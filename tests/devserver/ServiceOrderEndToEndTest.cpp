@@ -10,6 +10,7 @@
 #include "member/ServiceAddressViewController.h"
 #include "models/HomeServiceCategoryModel.h"
 #include "models/SMCityModel.h"
+#include "models/VLOrder.h"
 #include "platform/Application.h"
 #include "platform/PickerView.h"
 #include "platform/TableView.h"
@@ -164,24 +165,23 @@ TEST_F(ServiceOrderEndToEnd, AHomeCategoryLeadsToAPaidServiceOrder) {
         },
         10000));
 
-    QJsonArray orders;
+    RecordList<VLOrder> orders;
     bool listed = false;
     NetworkManager::sharedInstance().undoneOrderListWithSuccess(
-        [&](const QJsonObject& reply) {
-            orders = reply.value("datas").toObject().value("orderList").toArray();
+        [&](const QJsonObject&, const RecordList<VLOrder>& list) {
+            orders = list;
             listed = true;
         },
         [&](const HttpError&) { listed = true; });
     ASSERT_TRUE(ui_test::waitFor([&] { return listed; }, 10000));
-    ASSERT_FALSE(orders.isEmpty());
-    const QJsonObject order = orders.first().toObject();
-    EXPECT_EQ(order.value("state").toInt(), 2);
-    EXPECT_DOUBLE_EQ(order.value("amount").toDouble(), 105.0);
-    EXPECT_TRUE(order.value("comeTime").toString().endsWith(" 10:30:00"));
-    const QJsonArray lines = order.value("detailList").toArray();
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines.at(0).toObject().value("number").toInt(), 2);
-    EXPECT_EQ(lines.at(1).toObject().value("number").toInt(), 1);
+    ASSERT_TRUE(orders && !orders->isEmpty());
+    const VLOrder& order = *orders->first();
+    EXPECT_EQ(order.orderState, 2);
+    EXPECT_DOUBLE_EQ(order.amount, 105.0);
+    EXPECT_TRUE(order.comeTime.endsWith(" 10:30:00"));
+    ASSERT_EQ(order.categoryList->size(), 2);
+    EXPECT_EQ(order.categoryList->at(0)->count, 2);
+    EXPECT_EQ(order.categoryList->at(1)->count, 1);
 }
 
 } // namespace

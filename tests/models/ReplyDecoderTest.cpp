@@ -126,6 +126,18 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"nested lists", R"({"id":1,"childList":[{"id":2,"name":"n","childList":[{"id":3}]},7],
                    "detailList":[{"id":4,"num":2},{"id":5,"num":"x"}],"amount":88.8})",
                   true},
+        // A list inside a record is read into its records as the list around it is: its keys in
+        // their own places, whatever the outer records give in the same places.
+        ReplyCase{"nested lists with the outer records' keys",
+                  R"({"id":1,"detailList":[{"id":2,"number":3,"name":"a"},{"number":"4","id":5},9,
+                   {"id":6,"detailList":[{"id":7}],"name":"b\u0063"}]},
+                   {"id":8,"detailList":[]},{"detailList":[{"id":9}],"id":10},{"id":11})",
+                  true},
+        ReplyCase{"nested lists given twice",
+                  R"({"detailList":[{"id":1}],"detailList":[{"id":2},{"id":3}],"childList":[{"id":4}]},
+                   {"detailList":[{"id":5}],"detailList":null,"childList":[],"childList":{"id":6}},
+                   {"detailList":"x","childList":[{"id":7,"childList":[{"id":8}]}]})",
+                  true},
         ReplyCase{"unknown keys of every kind",
                   R"({"x":{"y":[1,{"z":null}]},"w":"\u0000","v":-1.5e300,"id":1})", true},
         // Text QJsonDocument reads more leniently than JSON is left to it.

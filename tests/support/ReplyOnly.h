@@ -1,0 +1,14 @@
+#pragma once
+
+#include "api/NetworkManager.h"
+
+// A list endpoint's success callback that hands on the reply alone, for tests about the request
+// and the reply's handling rather than the records.
+struct ReplyOnly {
+    NetworkManager::Success success;
+
+    template <class List> void operator()(const QJsonObject& reply, const List&) const {
+        if (success)
+            success(reply);
+    }
+};
