@@ -148,7 +148,8 @@ int main(int argc, char** argv) {
     if (argc > 2 && std::string(argv[1]) == "--prepare") {
         Paths::setRoot(QString::fromLocal8Bit(argv[2]));
         fillCaches();
-        std::printf("export YL_BENCH_ROOT=%s YL_BENCH_BANNERS=%d YL_BENCH_GOODS=%d\n", argv[2], kBanners, kGoods);
+        std::printf("export YL_BENCH_ROOT=%s YL_BENCH_BANNERS=%d YL_BENCH_GOODS=%d\n", argv[2], kBanners,
+                    kGoods);
         return 0;
     }
     const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
