@@ -3,7 +3,6 @@
 // painted frame, the app once at its home tab's first painted frame (drawn from its caches) and once
 // when it is idle after it (AppStart.cpp says what that is). Medians of wall and CPU time and the
 // peak resident set; the ratios last.
-#include "DevServer.h"
 #include "Figures.h"
 #include "OneCore.h"
 #include "core/CacheManager.h"
@@ -13,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -88,23 +89,29 @@ struct Profile {
     int pictures = 0;
 };
 
+// The back-end runs as a process of its own: a child's peak resident set starts from its parent's
+// at the spawn, so this process must stay smaller than the programs it times.
 Profile runSession(const std::string& app, const QString& root) {
     QTemporaryDir data;
-    DevServerOptions options;
-    options.port = 0;
-    options.chatPort = 0;
-    options.dataDir = data.path();
-    options.quiet = true;
-    DevServer server(options);
-    QString error;
-    if (!server.start(&error)) {
-        std::fprintf(stderr, "the sample back-end did not start: %s\n", qPrintable(error));
+    QProcess server;
+    server.start(QStringLiteral(YL_DEVSERVER_BINARY),
+                 {"--port", "0", "--chat-port", "0", "--data", data.path()});
+    QByteArray lines;
+    while (lines.count('\n') < 2 && server.waitForReadyRead(10000))
+        lines += server.readAllStandardOutput();
+    const QRegularExpressionMatch ports =
+        QRegularExpression(QStringLiteral("listening on 127.0.0.1:(\\d+)\n.*chat on 127.0.0.1:(\\d+)"),
+                           QRegularExpression::DotMatchesEverythingOption)
+            .match(QString::fromUtf8(lines));
+    if (!ports.hasMatch()) {
+        std::fprintf(stderr, "the sample back-end did not start: %s\n", lines.constData());
         std::exit(1);
     }
-    qputenv("VL_API_BASE", server.baseUrl().toUtf8());
-    qputenv("VL_WEB_BASE", server.baseUrl().toUtf8());
-    qputenv("VL_IMAGE_BASE", server.imgPrefix().toUtf8());
-    qputenv("VL_CHAT_HOST", QByteArray("127.0.0.1:") + QByteArray::number(server.chatPort()));
+    const QByteArray base = "http://127.0.0.1:" + ports.captured(1).toUtf8();
+    qputenv("VL_API_BASE", base);
+    qputenv("VL_WEB_BASE", base);
+    qputenv("VL_IMAGE_BASE", base + "/img/");
+    qputenv("VL_CHAT_HOST", "127.0.0.1:" + ports.captured(2).toUtf8());
 
     Paths::setRoot(root);
     auto& defaults = UserDefaults::standardUserDefaults();
@@ -116,7 +123,8 @@ Profile runSession(const std::string& app, const QString& root) {
     qputenv("YL_BENCH_UNTIL", "session");
     runOnce(app);
     qunsetenv("YL_BENCH_UNTIL");
-    server.stop();
+    server.terminate();
+    server.waitForFinished(10000);
 
     // Read back as the app reads them; the settings as the app left them, not as this process last
     // had them.
