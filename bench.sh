@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release and runs the four comparisons: cold start, replies, lists and
-# the region database. Each sets the app against a yardstick in the same run, so a busy machine
-# moves both alike; the ratios are gathered and printed last.
+# Builds the benchmarks in Release and runs the comparisons (cold start, replies, lists, region
+# database) in several rounds, each comparison setting the app against a yardstick in the same run.
+# Every figure is printed as the median of the rounds with its spread, and a goal counts as met only
+# when every round met it: the cores of this machine change speed by a third from run to run.
+#   ROUNDS=5 ./bench.sh        more rounds (default 3)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -12,15 +14,46 @@ export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 
 out=build-bench/bench
+rounds=${ROUNDS:-3}
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-echo "== cold start =="
-"$out/yl_bench_start" "${START_RUNS:-15}" | tee -a "$log"
-echo "== replies and region database =="
-"$out/yl_bench_micro" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true | tee -a "$log"
-echo "== lists =="
-"$out/yl_bench_lists" | tee -a "$log"
+for round in $(seq 1 "$rounds"); do
+  echo "== round $round of $rounds: cold start =="
+  "$out/yl_bench_start" "${START_RUNS:-15}" | tee -a "$log"
+  echo "== round $round of $rounds: replies =="
+  "$out/yl_bench_micro" --benchmark_repetitions="${MICRO_REPETITIONS:-5}" \
+    --benchmark_report_aggregates_only=true | tee -a "$log"
+  echo "== round $round of $rounds: region database =="
+  "$out/yl_bench_regions" --benchmark_repetitions="${MICRO_REPETITIONS:-5}" \
+    --benchmark_report_aggregates_only=true | tee -a "$log"
+  echo "== round $round of $rounds: lists =="
+  "$out/yl_bench_lists" | tee -a "$log"
+done
 
 echo
-echo "== results =="
-grep '^RESULT ' "$log" | sed 's/^RESULT //'
+echo "== results: median of $rounds rounds, spread (lowest – highest), and the goal in every round =="
+awk -F'\t' -v rounds="$rounds" '
+  $1 != "FIGURE" { next }
+  !($2 in count) { order[++names] = $2; unit[$2] = $4; goal[$2] = $5 }
+  {
+    values[$2, ++count[$2]] = $3
+    if ($5 != "") {
+      split($5, g, " ")
+      ok = (g[1] == "<=") ? ($3 + 0 <= g[2] + 0) : (g[1] == "<") ? ($3 + 0 < g[2] + 0) : 0
+      if (ok) met[$2]++
+    }
+  }
+  function fmt(v) { return sprintf(v >= 100 ? "%.0f" : v >= 10 ? "%.1f" : "%.2f", v) }
+  END {
+    print "| Figure | Median | Spread | Goal | Rounds that met it |"
+    print "|---|---|---|---|---|"
+    for (i = 1; i <= names; i++) {
+      n = order[i]; c = count[n]
+      for (j = 1; j <= c; j++) v[j] = values[n, j] + 0
+      for (j = 2; j <= c; j++) for (k = j; k > 1 && v[k - 1] > v[k]; k--) { t = v[k]; v[k] = v[k - 1]; v[k - 1] = t }
+      median = (c % 2) ? v[(c + 1) / 2] : (v[c / 2] + v[c / 2 + 1]) / 2
+      u = unit[n] == "" ? "" : " " unit[n]
+      verdict = goal[n] == "" ? "" : sprintf("%d of %d%s", met[n] + 0, c, met[n] + 0 == c ? " — met" : " — NOT MET")
+      printf "| %s | %s%s | %s – %s | %s | %s |\n", n, fmt(median), u, fmt(v[1]), fmt(v[c]), goal[n], verdict
+    }
+  }' "$log"

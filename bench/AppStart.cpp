@@ -1,12 +1,26 @@
-// The app as main() starts it, ended once its home tab has painted the records the bench cached.
+// The app as main() starts it, ended at the point of its start that a run awaits (YL_BENCH_UNTIL):
+// - "frame" (the default): its home tab has painted the records a session left in the caches;
+// - "idle": after that frame, the work queued behind it is done as well: every picture of the home
+//   tab is shown and no request to the server is waiting for its answer, with nothing else left in
+//   the event loop;
+// - "session": the home tab has loaded from the server, kept its replies and pictures and the
+//   image prefix, and is idle as above; the app then quits as a customer closes it, leaving its
+//   files as a returning customer has them.
 #include "FirstPaint.h"
+#include "api/NetworkManager.h"
 #include "app/AppDelegateFactory.h"
+#include "core/UserDefaultsKeys.h"
 #include "platform/Application.h"
 #include "platform/Paths.h"
 #include "platform/ProcessSetup.h"
+#include "platform/UserDefaults.h"
 #include "shopping/HomeViewController.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QLabel>
+#include <QThread>
+#include <QUrl>
 
 namespace {
 
@@ -19,35 +33,97 @@ HomeViewController* homeTabOf(QWidget* widget) {
     return nullptr;
 }
 
+// Whether every label of the home tab given a picture's URL shows that picture rather than its
+// placeholder, and how many such labels there are.
+bool picturesShown(HomeViewController* home, int* pictures) {
+    *pictures = 0;
+    for (QLabel* label : home->findChildren<QLabel*>()) {
+        const QUrl url(label->property("yl_imageUrl").toString());
+        if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
+            continue;
+        ++*pictures;
+        if (!label->property("yl_placeholder").toString().isEmpty())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     reserveStartHeap();
     prepareProcess();
     QApplication qtApp(argc, argv);
-    // The caches the bench filled beforehand, as a returning customer has them.
+    // The files the bench prepared, as a returning customer has them.
     if (const QByteArray root = qgetenv("YL_BENCH_ROOT"); !root.isEmpty())
         Paths::setRoot(QString::fromLocal8Bit(root));
+    const QByteArray until = qgetenv("YL_BENCH_UNTIL");
+    const bool session = until == "session";
+    const bool idle = session || until == "idle";
     const int banners = qEnvironmentVariableIntValue("YL_BENCH_BANNERS");
     const int goods = qEnvironmentVariableIntValue("YL_BENCH_GOODS");
+    HomeViewController* home = nullptr;
     // The frame that counts shows the banners of the home tab; it must have been built from the
     // caches, or the run measured something else and fails.
-    FirstPaintExit exitOnPaint([banners, goods](QWidget* painted) {
-        if (painted->objectName() != QLatin1String("bannerView"))
+    // An idle run goes on past that frame, which it only notes.
+    FirstPaintExit exitOnPaint([&](QWidget* painted) {
+        if (home || painted->objectName() != QLatin1String("bannerView"))
             return -1;
-        HomeViewController* home = homeTabOf(painted);
-        if (!home)
+        HomeViewController* shown = homeTabOf(painted);
+        if (!shown)
             return -1;
-        if (home->bannerDataArr->size() != banners || home->hotSaleGoodsDataArr->size() != goods) {
+        if (shown->bannerDataArr->size() != banners || shown->hotSaleGoodsDataArr->size() != goods) {
             std::fprintf(stderr,
                          "the home tab painted %lld banners and %lld goods, not the cached %d and %d\n",
-                         qlonglong(home->bannerDataArr->size()), qlonglong(home->hotSaleGoodsDataArr->size()),
-                         banners, goods);
+                         qlonglong(shown->bannerDataArr->size()),
+                         qlonglong(shown->hotSaleGoodsDataArr->size()), banners, goods);
             return 2;
         }
-        return 0;
+        home = shown;
+        return idle ? -1 : 0;
     });
-    qtApp.installEventFilter(&exitOnPaint);
+    if (!session)
+        qtApp.installEventFilter(&exitOnPaint);
+    else
+        QTimer::singleShot(60000, [] {
+            std::fprintf(stderr, "the session did not load the home tab from the server\n");
+            std::_Exit(3);
+        });
+    if (idle) {
+        // Looked at whenever the event loop is about to wait: idle is when it would wait with the
+        // pictures shown and no answer outstanding.
+        QObject::connect(QAbstractEventDispatcher::instance(QThread::currentThread()),
+                         &QAbstractEventDispatcher::aboutToBlock, &qtApp, [&, session] {
+                             if (!session && !home)
+                                 return; // the first frame is not out yet
+                             if (session && !home) {
+                                 for (QWidget* w : QApplication::allWidgets()) {
+                                     if ((home = qobject_cast<HomeViewController*>(w)))
+                                         break;
+                                 }
+                                 if (!home)
+                                     return;
+                             }
+                             int pictures = 0;
+                             if (NetworkManager::sharedInstance().pendingRequests() > 0 ||
+                                 !picturesShown(home, &pictures))
+                                 return;
+                             if (session) {
+                                 auto& defaults = UserDefaults::standardUserDefaults();
+                                 if (defaults.stringForKey(kVLImagePrefix).isEmpty() || pictures == 0 ||
+                                     home->bannerDataArr->isEmpty() || home->hotSaleGoodsDataArr->isEmpty())
+                                     return;
+                                 defaults.synchronize();
+                                 std::printf("session: %lld banners, %lld goods, %d pictures\n",
+                                             qlonglong(home->bannerDataArr->size()),
+                                             qlonglong(home->hotSaleGoodsDataArr->size()), pictures);
+                                 QCoreApplication::quit();
+                                 return;
+                             }
+                             std::fflush(stdout);
+                             std::_Exit(0);
+                         });
+    }
     Application app;
     app.setDelegate(makeAppDelegate());
     app.launch();

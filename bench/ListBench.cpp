@@ -1,12 +1,15 @@
-// A 10 000-row TableView of goods cells against a plain QListView of the same texts: the first
-// paint (built, filled, shown and painted once) and a full scroll from top to bottom, one frame
-// per step as a quick fling moves. Times are CPU time of this thread, so that other programs on a
-// busy machine do not count; the ratio is printed last.
+// The store tab's goods list, its own cells in the app's TableView, at 10 000 and 100 000 rows,
+// against a plain QListView of the same texts: the first paint (built, filled, shown and painted
+// once) and a full scroll from top to bottom, one frame per step as a quick fling moves. Times are
+// CPU time of this thread, so that other programs on a busy machine do not count.
+#include "Figures.h"
 #include "OneCore.h"
 #include "models/PFHotGoodsModel.h"
+#include "platform/Paths.h"
 #include "platform/TableView.h"
 #include "platform/TableViewCell.h"
 #include "platform/TableViewDataSource.h"
+#include "shopping/FPProductDetailCell.h"
 
 #include <QApplication>
 #include <QImage>
@@ -15,16 +18,17 @@
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kRows = 10000;
-constexpr int kRowHeight = 90;
+constexpr int kRowHeight = 90;  // the store tab's goods rows
 constexpr int kFlingStep = 120; // pixels per frame: 7200 px/s at 60 frames a second
 constexpr int kRepeats = 9;
 
@@ -60,42 +64,17 @@ void paintFrame(QWidget& top) {
     top.render(&frame);
 }
 
-// A row of a goods list: picture, name, size and price.
-class GoodsCell : public TableViewCell {
-public:
-    explicit GoodsCell(const QString& identifier) : TableViewCell(identifier) {
-        m_picture = new QLabel(this);
-        m_picture->setGeometry(12, 10, 70, 70);
-        m_picture->setStyleSheet("background: #f2f2f2");
-        m_name = new QLabel(this);
-        m_name->setGeometry(94, 10, 260, 20);
-        m_standard = new QLabel(this);
-        m_standard->setGeometry(94, 34, 260, 18);
-        m_price = new QLabel(this);
-        m_price->setGeometry(94, 60, 120, 20);
-        m_price->setStyleSheet("color: #ff5a00");
-    }
-
-    void show(const PFHotGoodsModel& goods) {
-        m_name->setText(goods.goodsName);
-        m_standard->setText(goods.standard);
-        m_price->setText(QStringLiteral("¥") + goods.goodsOutPrice);
-    }
-
-private:
-    QLabel* m_picture;
-    QLabel* m_name;
-    QLabel* m_standard;
-    QLabel* m_price;
-};
-
+// The store tab's goods list: its own cell, filled as the store tab fills it (picture, name, size,
+// price, special-offer tag and the count buttons with the cart's count).
 class GoodsSource : public TableViewDataSource {
 public:
     explicit GoodsSource(const RecordList<PFHotGoodsModel>& goods) : m_goods(goods) {}
     int numberOfRows(TableView&, int) override { return int(m_goods->size()); }
     TableViewCell* cellForRow(TableView& table, const IndexPath& indexPath) override {
-        auto* cell = static_cast<GoodsCell*>(table.dequeueReusableCell(QStringLiteral("goods")));
-        cell->show(*m_goods->at(indexPath.row));
+        auto* cell = static_cast<FPProductDetailCell*>(
+            table.dequeueReusableCell(FPProductDetailCell::kReuseIdentifier));
+        cell->setIndexPath(indexPath);
+        cell->fillCellWithModel(*m_goods->at(indexPath.row));
         return cell;
     }
 
@@ -103,14 +82,19 @@ private:
     RecordList<PFHotGoodsModel> m_goods;
 };
 
-RecordList<PFHotGoodsModel> goods() {
+// Goods as the store's list reply has them: every tenth a special offer, every seventh out of stock.
+RecordList<PFHotGoodsModel> goods(int rows) {
     auto list = makeRecordList<PFHotGoodsModel>();
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < rows; ++i) {
         list->append(Records::fromJSON<PFHotGoodsModel>(
             QJsonObject{{"id", i},
+                        {"goodsId", 100000 + i},
                         {"goodsName", QStringLiteral("新鲜有机蔬菜礼盒 第%1号").arg(i)},
                         {"standard", QStringLiteral("500g/盒")},
-                        {"goodsOutPrice", 19.9}}));
+                        {"goodsImgPath", QStringLiteral("/upload/goods/%1.jpg").arg(i % 50)},
+                        {"goodsOutPrice", 19.9},
+                        {"goodsInventory", i % 7 ? 120 : 0},
+                        {"goodsProperty", i % 10 ? QJsonValue() : QJsonValue(QStringLiteral("1"))}}));
     }
     return list;
 }
@@ -124,13 +108,25 @@ struct Figures {
 };
 
 // Frames of a full scroll: each moves the view one step and repaints it.
+// A long list is flung through at its top, its middle and its end, 10 000 rows' worth in all: a frame
+// costs the same wherever it is, and a full fling through 100 000 rows would take minutes.
 Figures scrollFigures(QWidget& top, int maximum, const std::function<void(int)>& moveTo) {
+    constexpr int kSpan = 10000 * kRowHeight;
+    std::vector<std::pair<int, int>> spans;
+    if (maximum <= kSpan)
+        spans = {{0, maximum}};
+    else
+        spans = {{0, kSpan / 3}, {maximum / 2, maximum / 2 + kSpan / 3}, {maximum - kSpan / 3, maximum}};
     std::vector<double> frames;
-    for (int y = 0; y <= maximum; y += kFlingStep) {
-        frames.push_back(timed([&] {
-            moveTo(y);
-            paintFrame(top);
-        }));
+    for (const auto& [from, to] : spans) {
+        for (int y = from; y <= to; y += kFlingStep) {
+            frames.push_back(timed([&] {
+                moveTo(y);
+                paintFrame(top);
+                // What the frame's cells queued (a picture's answer) runs before the next frame.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            }));
+        }
     }
     std::vector<double> sorted = frames;
     std::sort(sorted.begin(), sorted.end());
@@ -144,8 +140,8 @@ struct GoodsTable {
     TableView table;
 
     explicit GoodsTable(const RecordList<PFHotGoodsModel>& list) : source(list) {
-        table.setRowHeight(kRowHeight);
-        table.registerCell(QStringLiteral("goods"), [] { return new GoodsCell(QStringLiteral("goods")); });
+        table.setRowHeight(FPProductDetailCell::kHeight);
+        table.registerCell(FPProductDetailCell::kReuseIdentifier, [] { return new FPProductDetailCell; });
         table.setDataSource(&source);
         table.resize(375, 667);
         table.show();
@@ -194,14 +190,9 @@ void print(const char* name, const Figures& f) {
         name, f.firstPaintMs, f.frames, f.frameMedianMs, f.frameP99Ms, f.frameMaxMs);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    stayOnOneCore();
-    const auto list = goods();
+// Both lists at `rows` rows: the first paints, then a scroll of each.
+void compare(int rows) {
+    const auto list = goods(rows);
     const QStringList texts = listTexts(list);
     // The first paints alternate, so that a spell in which the machine runs slower falls on both.
     std::vector<double> listPaints, tablePaints;
@@ -214,11 +205,29 @@ int main(int argc, char** argv) {
     Figures table = tableScroll(list);
     table.firstPaintMs = median(tablePaints);
     std::printf("%d goods rows, 375 x 667, CPU time of the painting thread (median of %d first paints)\n",
-                kRows, kRepeats);
+                rows, kRepeats);
     print("QListView", listView);
     print("TableView", table);
-    std::printf("RESULT lists: first paint TableView/QListView %.2fx (goal <= 2x); TableView scroll "
-                "frame max %.2f ms, p99 %.2f ms (goal: every frame <= 8 ms)\n",
-                table.firstPaintMs / listView.firstPaintMs, table.frameMaxMs, table.frameP99Ms);
+    const std::string at = std::to_string(rows / 1000) + " 000 rows";
+    figure(("lists " + at + ": first paint TableView / QListView").c_str(),
+           table.firstPaintMs / listView.firstPaintMs, "x", "<= 1.2");
+    figure(("lists " + at + ": slowest scroll frame").c_str(), table.frameMaxMs, "ms",
+           rows > 10000 ? "<= 8" : "<= 4");
+    figure(("lists " + at + ": scroll frame p99").c_str(), table.frameP99Ms, "ms");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    stayOnOneCore();
+    // An empty cart and no image prefix yet: the cells show their placeholders, as the store tab
+    // does until its pictures come.
+    QTemporaryDir root;
+    Paths::setRoot(root.path());
+    compare(10000);
+    compare(100000);
     return 0;
 }

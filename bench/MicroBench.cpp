@@ -1,32 +1,23 @@
-// Two comparisons measured with Google Benchmark, each against its own yardstick in the same run:
-// - replies: the store tab's goods, the home tab's hot goods and the store order list, each a
-//   reply of 10 KB, 100 KB, 1 MB and 10 MB read by its endpoint's own reading into records,
-//   against decoding it alone with QJsonDocument; decoding with QJsonDocument and then mapping is
-//   measured beside them, as the way replies were read before;
-// - the region database: a look-up by id and the three wheels of the region picker through
-//   DatabaseManager, against the same statements through SQLite's C interface with the same
-//   options (the file opened immutable, each statement prepared once).
-// The ratios are printed last.
-#include "OneCore.h"
+// Replies, measured with Google Benchmark against their yardstick in the same run: the store tab's
+// goods, the home tab's hot goods and the store order list, each a reply of 10 KB, 100 KB, 1 MB and
+// 10 MB read by its endpoint's own reading into records, against decoding it alone with
+// QJsonDocument; decoding with QJsonDocument and then mapping is measured beside them, as the way
+// replies were read before. The ratios are printed last.
+#include "Figures.h"
+#include "MedianReporter.h"
 #include "api/NetworkManager.h"
-#include "core/DatabaseManager.h"
 #include "models/PFHotGoodsModel.h"
 #include "models/ReplyDecoder.h"
 #include "models/VLSuperOrder.h"
-#include "platform/Paths.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
-#include <QUrl>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -199,100 +190,6 @@ void BM_ReplyDocumentThenMap(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * json.size());
 }
 
-// The region database as the app has it: copied into the documents folder and opened read-only.
-struct Regions {
-    QTemporaryDir root;
-    QString cityId;
-    QString provinceId;
-    sqlite3* raw = nullptr;
-
-    Regions() {
-        Paths::setRoot(root.path());
-        auto& db = DatabaseManager::sharedInstance();
-        provinceId = db.allProvinces()->first()->cityId;
-        cityId = db.allCitiesWithProvinceId(provinceId)->first()->cityId;
-        const QByteArray uri =
-            QUrl::fromLocalFile(QDir(Paths::documents()).filePath("citys.db")).toEncoded() + "?immutable=1";
-        if (sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
-            SQLITE_OK)
-            qFatal("the region database is not in place");
-    }
-};
-
-Regions& regions() {
-    static Regions instance;
-    return instance;
-}
-
-void BM_RegionLookupById(benchmark::State& state) {
-    const QString id = regions().cityId;
-    auto& db = DatabaseManager::sharedInstance();
-    for (auto _ : state) {
-        auto city = db.cityWithCityId(id);
-        benchmark::DoNotOptimize(city);
-    }
-}
-
-// The least a look-up can cost: a statement prepared once, bound, stepped, every column read as
-// text, and reset.
-struct RawStatement {
-    sqlite3_stmt* statement = nullptr;
-
-    RawStatement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &statement, nullptr); }
-    ~RawStatement() { sqlite3_finalize(statement); }
-
-    int rows(const QByteArray& value) {
-        sqlite3_bind_text(statement, 1, value.constData(), int(value.size()), SQLITE_STATIC);
-        int rows = 0;
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(statement); ++c)
-                benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
-            ++rows;
-        }
-        sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
-        return rows;
-    }
-};
-
-constexpr const char* kRawById =
-    "SELECT id, pid, name, first_name, display_index, enable_flag, city_code FROM citys WHERE id=?";
-constexpr const char* kRawByParent =
-    "SELECT id, pid, name, first_name, display_index, enable_flag, city_code FROM citys WHERE pid=?";
-
-void BM_RegionLookupByIdRawSqlite(benchmark::State& state) {
-    const QByteArray id = regions().cityId.toUtf8();
-    RawStatement byId(regions().raw, kRawById);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(byId.rows(id));
-}
-
-// What the picker loads when it opens: every province, the cities of the first and the counties
-// of its first city.
-void BM_RegionPickerWheels(benchmark::State& state) {
-    regions();
-    auto& db = DatabaseManager::sharedInstance();
-    for (auto _ : state) {
-        auto provinces = db.allProvinces();
-        auto cities = db.allCitiesWithProvinceId(provinces->first()->cityId);
-        auto counties = db.allCountiesWithCityId(cities->first()->cityId);
-        benchmark::DoNotOptimize(counties);
-    }
-}
-
-void BM_RegionPickerWheelsRawSqlite(benchmark::State& state) {
-    sqlite3* raw = regions().raw;
-    const QByteArray provinceId = regions().provinceId.toUtf8();
-    const QByteArray cityId = regions().cityId.toUtf8();
-    RawStatement byParent(raw, kRawByParent);
-    const QByteArray provinces("0000");
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(byParent.rows(provinces));
-        benchmark::DoNotOptimize(byParent.rows(provinceId));
-        benchmark::DoNotOptimize(byParent.rows(cityId));
-    }
-}
-
 void replySizes(benchmark::internal::Benchmark* benchmark) {
     for (int kind = 0; kind < kListKinds; ++kind) {
         for (int bytes : kReplySizes)
@@ -303,49 +200,13 @@ void replySizes(benchmark::internal::Benchmark* benchmark) {
 BENCHMARK(BM_ReplyDecodeOnly)->Apply(replySizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReplyDecodeAndMap)->Apply(replySizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReplyDocumentThenMap)->Apply(replySizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RegionLookupById)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RegionLookupByIdRawSqlite)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RegionPickerWheels)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RegionPickerWheelsRawSqlite)->Unit(benchmark::kMicrosecond);
-
-// Keeps each benchmark's CPU time per iteration, in nanoseconds, for the ratios.
-class KeepingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration && run.aggregate_name != "median")
-                continue;
-            std::string name = run.run_name.function_name;
-            if (!run.run_name.args.empty())
-                name += "/" + run.run_name.args;
-            m_cpuNs[name] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
-        }
-    }
-
-    double ns(const std::string& name) { return m_cpuNs[name]; }
-    double ns(const std::string& name, int kind, int bytes) {
-        return m_cpuNs[name + "/" + std::to_string(kind) + "/" + std::to_string(bytes)];
-    }
-
-private:
-    std::map<std::string, double> m_cpuNs;
-};
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    stayOnOneCore();
-    // Repetitions run in a shuffled order, so that a busy spell of the machine falls on the app and
-    // its yardstick alike instead of on whichever ran through it; a flag given after this wins.
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    int count = int(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
-    KeepingReporter t;
-    benchmark::RunSpecifiedBenchmarks(&t);
+    MedianReporter t;
+    runBenchmarks(argc, argv, t);
     std::printf("\n");
     for (int kind = 0; kind < kListKinds; ++kind) {
         for (int bytes : kReplySizes) {
@@ -357,21 +218,13 @@ int main(int argc, char** argv) {
                 "%.3f ms, QJsonDocument then map %.3f ms (CPU)\n",
                 kListNames[kind], reply(ListKind(kind), bytes).size() / 1048576.0, mapped / 1e6, alone / 1e6,
                 before / 1e6);
-            std::printf(
-                "RESULT replies, %s %s: endpoint / decode alone %.2fx (goal <= 0.8x); document then map "
-                "%.2fx\n",
-                kListNames[kind],
-                bytes >= 1024 * 1024 ? (std::to_string(bytes / (1024 * 1024)) + " MB").c_str()
-                                     : (std::to_string(bytes / 1024) + " KB").c_str(),
-                mapped / alone, before / alone);
+            const std::string name = std::string("replies, ") + kListNames[kind] + " " +
+                                     (bytes >= 1024 * 1024 ? std::to_string(bytes / (1024 * 1024)) + " MB"
+                                                           : std::to_string(bytes / 1024) + " KB");
+            figure((name + ": records / QJsonDocument").c_str(), mapped / alone, "x", "<= 0.8");
+            figure((name + ": QJsonDocument then map / QJsonDocument").c_str(), before / alone, "x");
         }
     }
-    std::printf(
-        "RESULT region database: look-up by id %.2f us (goal < 3 us), %.2fx raw SQLite (goal <= 1.2x); "
-        "picker wheels %.1f us, %.2fx raw SQLite\n",
-        t.ns("BM_RegionLookupById") / 1e3, t.ns("BM_RegionLookupById") / t.ns("BM_RegionLookupByIdRawSqlite"),
-        t.ns("BM_RegionPickerWheels") / 1e3,
-        t.ns("BM_RegionPickerWheels") / t.ns("BM_RegionPickerWheelsRawSqlite"));
     benchmark::Shutdown();
     return 0;
 }

@@ -1,21 +1,19 @@
-// Cold start of the app against the bare Qt window: each program is started afresh many times,
-// alternately, and timed from the spawn to its exit at its first painted frame: the bare window's
-// label, the app's home tab drawn from its caches. Medians of wall
-// and CPU time and the peak resident set of both; the ratios last.
+// Cold start of a returning customer's app against the bare Qt window: each program is started
+// afresh many times, alternately, and timed from the spawn to its exit: the bare window at its first
+// painted frame, the app once at its home tab's first painted frame (drawn from its caches) and once
+// when it is idle after it (AppStart.cpp says what that is). Medians of wall and CPU time and the
+// peak resident set; the ratios last.
+#include "Figures.h"
 #include "OneCore.h"
 #include "core/CacheManager.h"
-#include "core/DatabaseManager.h"
 #include "core/UserDefaultsKeys.h"
-#include "models/HomeServiceCategoryModel.h"
-#include "models/HomeViewActivityModel.h"
-#include "models/HomeViewBannerModel.h"
-#include "models/HomeViewCakeFlowerModel.h"
-#include "models/PFHotGoodsModel.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
-#include <QJsonObject>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -69,71 +67,83 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// What a returning customer has on disk: the guide seen, a community chosen, the region database in
-// place and the home tab's caches written by the last run, read back here so that a run never
-// measures an empty home tab.
-constexpr int kBanners = 4;
-constexpr int kGoods = 6;
+// Each figure's median on its own.
+Run medians(const std::vector<Run>& runs) {
+    std::vector<double> wall, cpu, rss;
+    for (const Run& run : runs) {
+        wall.push_back(run.wallMs);
+        cpu.push_back(run.cpuMs);
+        rss.push_back(run.maxRssMiB);
+    }
+    return {median(wall), median(cpu), median(rss)};
+}
 
-void fillCaches() {
+// What a returning customer has on disk, made by a real session: the guide seen and a community
+// chosen, then the app started against the sample back-end until its home tab has loaded, kept the
+// replies in its caches, the image prefix in its settings and the pictures on disk, and closed. The
+// back-end is then stopped: the timed starts run offline, so that its work on the bench's core
+// never counts as the app's, and the home tab's requests are refused at once.
+struct Profile {
+    int banners = 0;
+    int goods = 0;
+    int pictures = 0;
+};
+
+// The back-end runs as a process of its own: a child's peak resident set starts from its parent's
+// at the spawn, so this process must stay smaller than the programs it times.
+Profile runSession(const std::string& app, const QString& root) {
+    QTemporaryDir data;
+    QProcess server;
+    server.start(QStringLiteral(YL_DEVSERVER_BINARY),
+                 {"--port", "0", "--chat-port", "0", "--data", data.path()});
+    QByteArray lines;
+    while (lines.count('\n') < 2 && server.waitForReadyRead(10000))
+        lines += server.readAllStandardOutput();
+    const QRegularExpressionMatch ports =
+        QRegularExpression(QStringLiteral("listening on 127.0.0.1:(\\d+)\n.*chat on 127.0.0.1:(\\d+)"),
+                           QRegularExpression::DotMatchesEverythingOption)
+            .match(QString::fromUtf8(lines));
+    if (!ports.hasMatch()) {
+        std::fprintf(stderr, "the sample back-end did not start: %s\n", lines.constData());
+        std::exit(1);
+    }
+    const QByteArray base = "http://127.0.0.1:" + ports.captured(1).toUtf8();
+    qputenv("VL_API_BASE", base);
+    qputenv("VL_WEB_BASE", base);
+    qputenv("VL_IMAGE_BASE", base + "/img/");
+    qputenv("VL_CHAT_HOST", "127.0.0.1:" + ports.captured(2).toUtf8());
+
+    Paths::setRoot(root);
     auto& defaults = UserDefaults::standardUserDefaults();
     defaults.setBool(kUDKeyBeenInstallApp, true);
     defaults.setString(kSelectdCommunityId, QStringLiteral("101"));
-    defaults.setString(kSelectdCommunityName, QStringLiteral("阳光花园"));
+    defaults.setString(kSelectdCommunityName, QStringLiteral("桐泾花园"));
     defaults.synchronize();
-    DatabaseManager::sharedInstance();
-    CacheManager& cache = CacheManager::sharedInstance();
+    qputenv("YL_BENCH_ROOT", root.toLocal8Bit());
+    qputenv("YL_BENCH_UNTIL", "session");
+    runOnce(app);
+    qunsetenv("YL_BENCH_UNTIL");
+    server.terminate();
+    server.waitForFinished(10000);
 
-    auto shop = Records::fromJSON<HomeViewCakeFlowerModel>(QJsonObject{{"id", 11},
-                                                                       {"name", "阳光花园便利店"},
-                                                                       {"shopType", "1"},
-                                                                       {"startTime", "00:00"},
-                                                                       {"endTime", "24:00"}});
-    auto banners = makeRecordList<HomeViewBannerModel>();
-    auto categories = makeRecordList<HomeServiceCategoryModel>();
-    auto shops = makeRecordList<HomeViewCakeFlowerModel>();
-    auto activities = makeRecordList<HomeViewActivityModel>();
-    auto goods = makeRecordList<PFHotGoodsModel>();
-    for (int i = 0; i < kBanners; ++i)
-        banners->append(Records::fromJSON<HomeViewBannerModel>(
-            QJsonObject{{"id", i}, {"imgPath", QStringLiteral("/banner/%1.jpg").arg(i)}}));
-    const char* const names[] = {"家政保洁", "家电维修", "管道疏通", "开锁换锁",
-                                 "搬家服务", "洗衣洗鞋", "月嫂育儿", "更多服务"};
-    for (int i = 0; i < 8; ++i)
-        categories->append(Records::fromJSON<HomeServiceCategoryModel>(
-            QJsonObject{{"id", 100 + i}, {"name", names[i]}, {"attachmentPath", "/category/1.png"}}));
-    for (int i = 0; i < 2; ++i)
-        shops->append(
-            Records::fromJSON<HomeViewCakeFlowerModel>(QJsonObject{{"id", 20 + i},
-                                                                   {"name", i ? "花语鲜花" : "甜心蛋糕"},
-                                                                   {"shopType", QString::number(2 + i)},
-                                                                   {"startTime", "00:00"},
-                                                                   {"endTime", "24:00"},
-                                                                   {"logoAttachmentPath", "/shop/1.png"}}));
-    for (int i = 0; i < 2; ++i)
-        activities->append(
-            Records::fromJSON<HomeViewActivityModel>(QJsonObject{{"id", 30 + i},
-                                                                 {"title", "周末特惠"},
-                                                                 {"attachmentPath", "/activity/1.jpg"},
-                                                                 {"linkUrl", "http://127.0.0.1/a"}}));
-    for (int i = 0; i < kGoods; ++i)
-        goods->append(Records::fromJSON<PFHotGoodsModel>(
-            QJsonObject{{"id", i},
-                        {"goodsName", QStringLiteral("有机蔬菜礼盒 %1").arg(i)},
-                        {"goodsOutPrice", 19.9},
-                        {"goodsImgPath", "/goods/1.jpg"}}));
-    const bool written = cache.savePFShopInformation(shop) && cache.homeViewBannerData(banners) &&
-                         cache.homeViewCategoryData(categories) && cache.homeViewFlowerData(shops) &&
-                         cache.homeViewActivityData(activities) && cache.homeViewHotSaleGoodsData(goods);
-    const auto readBack = [](const auto& list) { return list ? int(list->size()) : -1; };
-    if (!written || readBack(cache.getHomeViewBannerData()) != kBanners ||
-        readBack(cache.getHomeViewCategoryData()) != 8 ||
-        readBack(cache.getHomeViewFlowerAndCakeData()) != 2 ||
-        readBack(cache.getHomeViewActivityData()) != 2 ||
-        readBack(cache.getHomeViewHotSalesData()) != kGoods || !cache.getPFShopInformation()) {
-        std::fprintf(stderr, "the home caches were not written\n");
+    // Read back as the app reads them; the settings as the app left them, not as this process last
+    // had them.
+    UserDefaults::standardUserDefaults().synchronize();
+    CacheManager& cache = CacheManager::sharedInstance();
+    const auto banners = cache.getHomeViewBannerData();
+    const auto goods = cache.getHomeViewHotSalesData();
+    Profile profile;
+    profile.banners = banners ? int(banners->size()) : 0;
+    profile.goods = goods ? int(goods->size()) : 0;
+    profile.pictures = int(QDir(Paths::caches() + QStringLiteral("/images")).entryList(QDir::Files).size());
+    if (profile.banners == 0 || profile.goods == 0 || profile.pictures == 0 ||
+        UserDefaults::standardUserDefaults().stringForKey(kVLImagePrefix).isEmpty()) {
+        std::fprintf(stderr, "the session left no home caches, pictures or image prefix\n");
         std::exit(1);
     }
+    qputenv("YL_BENCH_BANNERS", QByteArray::number(profile.banners));
+    qputenv("YL_BENCH_GOODS", QByteArray::number(profile.goods));
+    return profile;
 }
 
 } // namespace
@@ -143,12 +153,16 @@ int main(int argc, char** argv) {
     const QString dir = QCoreApplication::applicationDirPath();
     const std::string bare = (dir + "/yl_bare_window").toStdString();
     const std::string yuelin = (dir + "/yl_app_start").toStdString();
-    // `--prepare DIR` only writes a returning customer's files into DIR and prints the environment a
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // `--prepare DIR` only leaves a returning customer's files in DIR and prints the environment a
     // single start of the app needs, so that one start can be profiled on its own.
     if (argc > 2 && std::string(argv[1]) == "--prepare") {
-        Paths::setRoot(QString::fromLocal8Bit(argv[2]));
-        fillCaches();
-        std::printf("export YL_BENCH_ROOT=%s YL_BENCH_BANNERS=%d YL_BENCH_GOODS=%d\n", argv[2], kBanners, kGoods);
+        const Profile profile = runSession(yuelin, QString::fromLocal8Bit(argv[2]));
+        std::printf("export YL_BENCH_ROOT=%s YL_BENCH_BANNERS=%d YL_BENCH_GOODS=%d VL_API_BASE=%s "
+                    "VL_IMAGE_BASE=%s VL_CHAT_HOST=%s  # YL_BENCH_UNTIL=idle for the idle start\n",
+                    argv[2], profile.banners, profile.goods, qgetenv("VL_API_BASE").constData(),
+                    qgetenv("VL_IMAGE_BASE").constData(), qgetenv("VL_CHAT_HOST").constData());
         return 0;
     }
     const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
@@ -156,37 +170,34 @@ int main(int argc, char** argv) {
     stayOnOneCore();
 
     QTemporaryDir root;
-    Paths::setRoot(root.path());
-    fillCaches();
-    qputenv("YL_BENCH_ROOT", root.path().toLocal8Bit());
-    qputenv("YL_BENCH_BANNERS", QByteArray::number(kBanners));
-    qputenv("YL_BENCH_GOODS", QByteArray::number(kGoods));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const Profile profile = runSession(yuelin, root.path());
+    std::printf("profile of one session: %d banners, %d goods, %d pictures on disk\n", profile.banners,
+                profile.goods, profile.pictures);
 
     // One untimed start of each fills the system's file cache, as the second launch of a day.
     runOnce(bare);
     runOnce(yuelin);
-    std::vector<double> bareWall, bareCpu, bareRss, appWall, appCpu, appRss;
+    std::vector<Run> bareRuns, frameRuns, idleRuns;
     for (int i = 0; i < runs; ++i) {
-        const Run b = runOnce(bare);
-        const Run a = runOnce(yuelin);
-        bareWall.push_back(b.wallMs);
-        bareCpu.push_back(b.cpuMs);
-        bareRss.push_back(b.maxRssMiB);
-        appWall.push_back(a.wallMs);
-        appCpu.push_back(a.cpuMs);
-        appRss.push_back(a.maxRssMiB);
+        bareRuns.push_back(runOnce(bare));
+        qputenv("YL_BENCH_UNTIL", "frame");
+        frameRuns.push_back(runOnce(yuelin));
+        qputenv("YL_BENCH_UNTIL", "idle");
+        idleRuns.push_back(runOnce(yuelin));
     }
-    const double bw = median(bareWall), bc = median(bareCpu), br = median(bareRss);
-    const double aw = median(appWall), ac = median(appCpu), ar = median(appRss);
-    std::printf("cold start to the first frame (the app: its home tab from the caches), median of %d runs "
-                "each (offscreen)\n",
-                runs);
-    std::printf("  %-12s wall %8.1f ms   cpu %8.1f ms   peak RSS %7.1f MiB\n", "bare Qt", bw, bc, br);
-    std::printf("  %-12s wall %8.1f ms   cpu %8.1f ms   peak RSS %7.1f MiB\n", "app", aw, ac, ar);
-    std::printf("RESULT cold start: app/bare wall %.2fx, cpu %.2fx (goal <= 1.3x wall); "
-                "peak RSS app - bare %+.1f MiB (goal <= +12 MiB)\n",
-                aw / bw, ac / bc, ar - br);
+    const Run b = medians(bareRuns), f = medians(frameRuns), i = medians(idleRuns);
+    std::printf("cold start of a returning customer, median of %d runs each (offscreen, offline)\n", runs);
+    std::printf("  %-22s wall %8.1f ms   cpu %8.1f ms   peak RSS %7.1f MiB\n", "bare Qt", b.wallMs, b.cpuMs,
+                b.maxRssMiB);
+    std::printf("  %-22s wall %8.1f ms   cpu %8.1f ms   peak RSS %7.1f MiB\n", "app, home tab painted",
+                f.wallMs, f.cpuMs, f.maxRssMiB);
+    std::printf("  %-22s wall %8.1f ms   cpu %8.1f ms   peak RSS %7.1f MiB\n", "app, idle", i.wallMs, i.cpuMs,
+                i.maxRssMiB);
+    figure("start: home tab painted / bare window (wall)", f.wallMs / b.wallMs, "x", "<= 1.2");
+    figure("start: home tab painted / bare window (CPU)", f.cpuMs / b.cpuMs, "x");
+    figure("start: idle / bare window (wall)", i.wallMs / b.wallMs, "x", "<= 1.3");
+    figure("start: idle / bare window (CPU)", i.cpuMs / b.cpuMs, "x");
+    figure("start: peak RSS at the first frame - bare", f.maxRssMiB - b.maxRssMiB, "MiB", "<= 8");
+    figure("start: peak RSS idle - bare", i.maxRssMiB - b.maxRssMiB, "MiB", "<= 8");
     return 0;
 }

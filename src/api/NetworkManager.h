@@ -72,6 +72,8 @@ public:
     // Restores the session cookie stored by the last login. Tests make their own instances to
     // stand for a restart of the app.
     explicit NetworkManager(QObject* parent = nullptr);
+    // Requests to the server sent and not yet answered.
+    int pendingRequests() const { return m_manager->pendingRequests(); }
     ~NetworkManager() override;
 
     // The current prefix of server images: the image base at start, then the "imgPrefix" of the

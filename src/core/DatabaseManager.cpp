@@ -78,58 +78,68 @@ void DatabaseManager::initDatabase() {
     // same regions are looked up again and again.
     queue->setShouldShareTexts(true);
     databaseQueue = queue->isOpen() ? queue : nullptr;
+    std::lock_guard lock(m_rowsMutex);
+    m_rowsById.clear();
+    m_rowsByParent.clear();
 }
 
-RecordList<VLCity> DatabaseManager::citiesWhere(const QString& sql, const QString& value) {
-    auto cities = makeRecordList<VLCity>();
+QList<VLCity> DatabaseManager::rowsWhere(Column column, const QString& value) {
+    QHash<QString, QList<VLCity>>& memo = column == Column::Id ? m_rowsById : m_rowsByParent;
+    {
+        std::lock_guard lock(m_rowsMutex);
+        if (const auto found = memo.constFind(value); found != memo.constEnd())
+            return *found;
+    }
+    QList<VLCity> rows;
     if (!databaseQueue)
-        return cities;
+        return rows;
     databaseQueue->inDatabase([&](Database& db) {
-        ResultSet rows = db.executeQuery(sql, {value});
-        while (rows.next()) {
-            auto city = std::make_shared<VLCity>();
-            readRow(rows, *city);
-            cities->append(city);
-        }
+        ResultSet read = db.executeQuery(column == Column::Id ? kById : kByParent, {value});
+        while (read.next())
+            readRow(read, rows.emplace_back());
     });
+    std::lock_guard lock(m_rowsMutex);
+    memo.insert(value, rows);
+    return rows;
+}
+
+RecordList<VLCity> DatabaseManager::citiesWhere(Column column, const QString& value) {
+    auto cities = makeRecordList<VLCity>();
+    const QList<VLCity> rows = rowsWhere(column, value);
+    cities->reserve(rows.size());
+    for (const VLCity& row : rows)
+        cities->append(std::make_shared<VLCity>(row));
     return cities;
 }
 
-std::shared_ptr<VLCity> DatabaseManager::cityWhere(const QString& sql, const QString& value) {
-    auto city = std::make_shared<VLCity>();
-    if (!databaseQueue)
-        return city;
+std::shared_ptr<VLCity> DatabaseManager::cityWhere(Column column, const QString& value) {
     // Should several rows share an id, the last one read wins.
-    databaseQueue->inDatabase([&](Database& db) {
-        ResultSet rows = db.executeQuery(sql, {value});
-        while (rows.next())
-            readRow(rows, *city);
-    });
-    return city;
+    const QList<VLCity> rows = rowsWhere(column, value);
+    return rows.isEmpty() ? std::make_shared<VLCity>() : std::make_shared<VLCity>(rows.last());
 }
 
 RecordList<VLCity> DatabaseManager::allProvinces() {
-    return citiesWhere(kByParent, kProvincesParent);
+    return citiesWhere(Column::Parent, kProvincesParent);
 }
 
 RecordList<VLCity> DatabaseManager::allCitiesWithProvinceId(const QString& provinceId) {
-    return citiesWhere(kByParent, provinceId);
+    return citiesWhere(Column::Parent, provinceId);
 }
 
 RecordList<VLCity> DatabaseManager::allCountiesWithCityId(const QString& cityId) {
-    return citiesWhere(kByParent, cityId);
+    return citiesWhere(Column::Parent, cityId);
 }
 
 std::shared_ptr<VLCity> DatabaseManager::provinceWithCityId(const QString& cityId) {
-    return cityWhere(kById, cityId.left(kProvinceCodeLength));
+    return cityWhere(Column::Id, cityId.left(kProvinceCodeLength));
 }
 
 std::shared_ptr<VLCity> DatabaseManager::provinceWithProvinceId(const QString& provinceId) {
-    return cityWhere(kById, provinceId);
+    return cityWhere(Column::Id, provinceId);
 }
 
 std::shared_ptr<VLCity> DatabaseManager::cityWithCityId(const QString& cityId) {
-    return cityWhere(kById, cityId);
+    return cityWhere(Column::Id, cityId);
 }
 
 QString DatabaseManager::cityCodeWithCityName(const QString& cityName) {

@@ -3,8 +3,11 @@
 #include "models/VLCity.h"
 #include "platform/DatabaseQueue.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <memory>
+#include <mutex>
 
 // Read-only look-ups of provinces, cities and counties in the region database that comes with
 // the app. The file is put into the documents folder once, at the first launch that finds it
@@ -39,6 +42,15 @@ public:
     std::shared_ptr<DatabaseQueue> databaseQueue;
 
 private:
-    RecordList<VLCity> citiesWhere(const QString& sql, const QString& value);
-    std::shared_ptr<VLCity> cityWhere(const QString& sql, const QString& value);
+    enum class Column { Id, Parent };
+    RecordList<VLCity> citiesWhere(Column column, const QString& value);
+    std::shared_ptr<VLCity> cityWhere(Column column, const QString& value);
+    // The rows whose column holds the value, read from the file once: it never changes while the
+    // app runs, and the picker asks for the same wheels each time it opens or a wheel comes back.
+    // Callers get copies of their own.
+    QList<VLCity> rowsWhere(Column column, const QString& value);
+
+    std::mutex m_rowsMutex;
+    QHash<QString, QList<VLCity>> m_rowsById;
+    QHash<QString, QList<VLCity>> m_rowsByParent;
 };

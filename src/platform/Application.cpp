@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include "platform/FirstFrame.h"
 #include "platform/Window.h"
 
 #include <QApplication>
@@ -62,6 +63,9 @@ void Application::setDelegate(std::unique_ptr<ApplicationDelegate> delegate) {
 }
 
 bool Application::launch() {
+    // Pictures the first screen asks for are looked up once it has been painted with its
+    // placeholders: finding and decoding them would only delay a frame that cannot show them yet.
+    holdUntilStartFrame(m_window.get());
     const bool launched = m_delegate ? m_delegate->didFinishLaunching() : true;
     if (!m_window->isKeyAndVisible())
         m_window->makeKeyAndVisible();

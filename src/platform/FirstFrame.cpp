@@ -71,3 +71,47 @@ void afterFirstFrame(QWidget* widget, std::function<void()> work) {
         watch = new FirstFrameWatch(window);
     watch->work.push_back(std::move(work));
 }
+
+namespace {
+
+// What waits for the start's first frame; empty and not holding outside a launch.
+struct StartFrameHold {
+    bool holding = false;
+    std::vector<std::function<void()>> work;
+    QMetaObject::Connection windowGone;
+
+    void release() {
+        if (!holding)
+            return;
+        holding = false;
+        QObject::disconnect(windowGone);
+        const auto waiting = std::move(work);
+        work.clear();
+        for (const auto& block : waiting)
+            block();
+    }
+};
+
+StartFrameHold& startFrameHold() {
+    static StartFrameHold hold;
+    return hold;
+}
+
+} // namespace
+
+void holdUntilStartFrame(QWidget* window) {
+    StartFrameHold& hold = startFrameHold();
+    hold.release();
+    hold.holding = true;
+    // A window closed or destroyed before it painted must not hold the process's pictures for good.
+    hold.windowGone = QObject::connect(window, &QObject::destroyed, [] { startFrameHold().release(); });
+    afterFirstFrame(window, [] { startFrameHold().release(); });
+}
+
+void afterStartFrame(std::function<void()> work) {
+    StartFrameHold& hold = startFrameHold();
+    if (hold.holding)
+        hold.work.push_back(std::move(work));
+    else
+        work();
+}

@@ -8,3 +8,10 @@ class QWidget;
 // at the next turn of the event loop when it has already: start-up work that the first frame does
 // not need waits until the customer sees something.
 void afterFirstFrame(QWidget* widget, std::function<void()> work);
+
+// The start's first frame: the app's launch holds back work that can wait (finding and decoding
+// pictures) until `window` has painted its first frame, or is gone. Outside a launch, in tests and
+// screens shown on their own, nothing is held.
+void holdUntilStartFrame(QWidget* window);
+// Runs `work` at once, or once the start's first frame is out when a launch is still waiting for it.
+void afterStartFrame(std::function<void()> work);

@@ -69,6 +69,8 @@ public:
     // multipart/form-data with text fields and one file part.
     void postMultipart(const QUrl& url, const QList<QPair<QString, QString>>& fields, const FilePart& file,
                        Success success, Failure failure);
+    // Requests sent and not yet completed.
+    int pendingRequests() const { return int(m_pending.size()); }
 
 private:
     struct Pending;

@@ -1,6 +1,7 @@
 #include "platform/ImageLoader.h"
 
 #include "platform/Dispatch.h"
+#include "platform/FirstFrame.h"
 #include "platform/HttpReplyFailure.h"
 #include "platform/Images.h"
 #include "platform/Paths.h"
@@ -184,17 +185,23 @@ void ImageLoader::download(const QUrl& url, Completion completion, Options optio
 void ImageLoader::lookOnDisk(const QUrl& url, const QString& key) {
     // Reading and decoding a picture takes long enough to stutter a scrolling list: off the main
     // thread with it.
+    // At start, not before the first frame is out: that frame shows the placeholders anyway, and
+    // a pool thread started for the pictures would slow it down.
     const QString path = diskPath(key);
     const QPointer<ImageLoader> self(this);
-    dispatchGlobal([self, path, url, key] {
-        const QImage image = QFile::exists(path) ? QImage(path) : QImage();
-        dispatchMain([self, image, url, key] {
-            if (!self)
-                return;
-            if (image.isNull())
-                self->fetch(url, key);
-            else
-                self->finish(key, image, false);
+    afterStartFrame([self, path, url, key] {
+        if (!self)
+            return;
+        dispatchGlobal([self, path, url, key] {
+            const QImage image = QFile::exists(path) ? QImage(path) : QImage();
+            dispatchMain([self, image, url, key] {
+                if (!self)
+                    return;
+                if (image.isNull())
+                    self->fetch(url, key);
+                else
+                    self->finish(key, image, false);
+            });
         });
     });
 }

@@ -203,3 +203,24 @@ TEST(DatabaseManager, OpensTheTableReadOnly) {
         [](Database& db) { EXPECT_FALSE(db.executeUpdate("DELETE FROM citys")); });
     EXPECT_EQ(manager.allProvinces()->size(), 31);
 }
+
+// The rows are read from the file once; every look-up after it answers the same rows as the first,
+// in records of the caller's own, which a caller may change or add to without the next one seeing it.
+TEST(DatabaseManager, LooksUpTheSameRowsAgainInRecordsOfTheirOwn) {
+    installFixture();
+    DatabaseManager manager;
+    for (int look = 0; look < 2; ++look) {
+        SCOPED_TRACE(look);
+        auto cities = manager.allCitiesWithProvinceId("0001");
+        EXPECT_EQ(names(cities),
+                  (QStringList{QStringLiteral("无锡市"), QStringLiteral("旧名"), QStringLiteral("徐州市")}));
+        cities->first()->name = QStringLiteral("改过");
+        cities->append(std::make_shared<VLCity>());
+        auto city = manager.cityWithCityId("00010003");
+        EXPECT_EQ(city->name, QStringLiteral("徐州市"));
+        city->name = QStringLiteral("改过");
+        EXPECT_EQ(manager.provinceWithCityId("00010003")->name, QStringLiteral("江苏省"));
+        EXPECT_TRUE(manager.cityWithCityId("99999999")->cityId.isEmpty());
+        manager.cityWithCityId("99999999")->cityId = QStringLiteral("1");
+    }
+}

@@ -1,17 +1,24 @@
 #include "platform/ImageLoader.h"
 
+#include "platform/Application.h"
 #include "platform/Images.h"
 #include "platform/Paths.h"
+#include "platform/ViewController.h"
+#include "platform/Window.h"
 #include "support/TestServer.h"
+#include "support/UiTest.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -239,3 +246,90 @@ INSTANTIATE_TEST_SUITE_P(Replies, ImageLoaderFailed,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// Keeps one window from painting until let go, as a start whose first frame is not out yet: the
+// window is neither exposed nor asked to update, so Qt paints nothing of it.
+class HeldPaints : public QObject {
+public:
+    explicit HeldPaints(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~HeldPaints() override { qApp->removeEventFilter(this); }
+    // Shown afresh, the window is exposed and paints its first frame.
+    void letGo() {
+        qApp->removeEventFilter(this);
+        m_window->hide();
+        m_window->show();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType())
+            ADD_FAILURE() << "a widget painted while the window was held";
+        if (event->type() == QEvent::Expose || event->type() == QEvent::UpdateRequest)
+            return watched == m_window->windowHandle() || watched == m_window;
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
+
+// A first screen that shows one picture, as the home tab shows its banners.
+class PictureLaunch : public ApplicationDelegate {
+public:
+    PictureLaunch(ImageLoader& loader, QUrl url) : m_loader(loader), m_url(std::move(url)) {}
+    bool didFinishLaunching() override {
+        auto* screen = new ViewController;
+        picture = new QLabel(screen->view());
+        picture->setObjectName("picture");
+        m_loader.setImage(picture, m_url, "morentupian");
+        Application::sharedApplication().window()->setRootViewController(screen);
+        return true;
+    }
+    bool openURL(const QUrl&) override { return false; }
+    QPointer<QLabel> picture;
+
+private:
+    ImageLoader& m_loader;
+    QUrl m_url;
+};
+
+} // namespace
+
+// A launch's first frame shows the placeholders: no picture is looked up, on disk or at the image
+// host, before that frame is out, and the pictures follow it. Without a launch nothing waits.
+TEST_F(ImageLoaderTest, PicturesOfTheFirstScreenAreLookedUpOnlyOnceTheLaunchsFirstFrameIsOut) {
+    server.setReply("/img/kept.png", imageReply(pngOf(Qt::red)));
+    server.setReply("/img/new.png", imageReply(pngOf(Qt::blue)));
+    ASSERT_FALSE(downloadAndWait(loader, url("/img/kept.png"))->last.isNull()) << "kept on disk";
+    for (const char* path : {"/img/kept.png", "/img/new.png"}) {
+        SCOPED_TRACE(path);
+        ImageLoader nextRun;
+        Application app;
+        auto* launch = new PictureLaunch(nextRun, url(path));
+        app.setDelegate(std::unique_ptr<ApplicationDelegate>(launch));
+        HeldPaints held(app.window());
+        app.launch();
+        const std::size_t requests = server.requestsTo(path).size();
+        ui_test::settle();
+        QThreadPool::globalInstance()->waitForDone();
+        ui_test::settle();
+        EXPECT_EQ(launch->picture->pixmap().toImage(), imageNamed("morentupian").toImage());
+        EXPECT_EQ(server.requestsTo(path).size(), requests);
+
+        held.letGo();
+        const QColor colour = QString(path) == "/img/kept.png" ? QColor(Qt::red) : QColor(Qt::blue);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shownColour(*launch->picture) == colour; }, 5000));
+    }
+
+    // A launch whose window goes before it paints holds nothing after it.
+    {
+        Application app;
+        app.setDelegate(std::make_unique<PictureLaunch>(loader, url("/img/none.png")));
+        HeldPaints held(app.window());
+        app.launch();
+    }
+    ImageLoader later;
+    EXPECT_FALSE(downloadAndWait(later, url("/img/new.png"))->last.isNull());
+}

@@ -1,0 +1,189 @@
+// The region database, measured with Google Benchmark against its yardstick in the same run: a
+// look-up by id and the three wheels of the region picker through DatabaseManager, against the same
+// statements through SQLite's C interface with the same options (the file opened immutable, each
+// statement prepared once). The manager keeps the rows it has read (the file never changes), so the
+// repeated look-ups and wheels are answered from those; the picker's first open, with nothing read
+// yet, is measured beside them. The ratios are printed last.
+#include "Figures.h"
+#include "MedianReporter.h"
+#include "core/DatabaseManager.h"
+#include "platform/Paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The region database as the app has it: copied into the documents folder and opened read-only.
+struct Regions {
+    QTemporaryDir root;
+    QString cityId;
+    QString provinceId;
+    sqlite3* raw = nullptr;
+
+    Regions() {
+        Paths::setRoot(root.path());
+        auto& db = DatabaseManager::sharedInstance();
+        provinceId = db.allProvinces()->first()->cityId;
+        cityId = db.allCitiesWithProvinceId(provinceId)->first()->cityId;
+        const QByteArray uri =
+            QUrl::fromLocalFile(QDir(Paths::documents()).filePath("citys.db")).toEncoded() + "?immutable=1";
+        if (sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
+            SQLITE_OK)
+            qFatal("the region database is not in place");
+    }
+};
+
+Regions& regions() {
+    static Regions instance;
+    return instance;
+}
+
+void BM_RegionLookupById(benchmark::State& state) {
+    const QString id = regions().cityId;
+    auto& db = DatabaseManager::sharedInstance();
+    for (auto _ : state) {
+        auto city = db.cityWithCityId(id);
+        benchmark::DoNotOptimize(city);
+    }
+}
+
+// The least a look-up can cost: a statement prepared once, bound, stepped, every column read as
+// text, and reset.
+struct RawStatement {
+    sqlite3_stmt* statement = nullptr;
+
+    RawStatement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &statement, nullptr); }
+    ~RawStatement() { sqlite3_finalize(statement); }
+
+    int rows(const QByteArray& value) {
+        sqlite3_bind_text(statement, 1, value.constData(), int(value.size()), SQLITE_STATIC);
+        int rows = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(statement); ++c)
+                benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
+            ++rows;
+        }
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        return rows;
+    }
+};
+
+constexpr const char* kRawById =
+    "SELECT id, pid, name, first_name, display_index, enable_flag, city_code FROM citys WHERE id=?";
+constexpr const char* kRawByParent =
+    "SELECT id, pid, name, first_name, display_index, enable_flag, city_code FROM citys WHERE pid=?";
+
+void BM_RegionLookupByIdRawSqlite(benchmark::State& state) {
+    const QByteArray id = regions().cityId.toUtf8();
+    RawStatement byId(regions().raw, kRawById);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(byId.rows(id));
+}
+
+// What the picker loads when it opens: every province, the cities of the first and the counties
+// of its first city.
+void BM_RegionPickerWheels(benchmark::State& state) {
+    regions();
+    auto& db = DatabaseManager::sharedInstance();
+    for (auto _ : state) {
+        auto provinces = db.allProvinces();
+        auto cities = db.allCitiesWithProvinceId(provinces->first()->cityId);
+        auto counties = db.allCountiesWithCityId(cities->first()->cityId);
+        benchmark::DoNotOptimize(counties);
+    }
+}
+
+void BM_RegionPickerWheelsRawSqlite(benchmark::State& state) {
+    sqlite3* raw = regions().raw;
+    const QByteArray provinceId = regions().provinceId.toUtf8();
+    const QByteArray cityId = regions().cityId.toUtf8();
+    RawStatement byParent(raw, kRawByParent);
+    const QByteArray provinces("0000");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(byParent.rows(provinces));
+        benchmark::DoNotOptimize(byParent.rows(provinceId));
+        benchmark::DoNotOptimize(byParent.rows(cityId));
+    }
+}
+
+// The picker's first open: a manager whose database is open but has read nothing yet (as at the
+// first open after a start), so that nothing is found among the rows read before and each
+// statement is prepared.
+void BM_RegionPickerFirstOpen(benchmark::State& state) {
+    regions();
+    std::unique_ptr<DatabaseManager> db;
+    for (auto _ : state) {
+        state.PauseTiming();
+        db.reset();
+        db = std::make_unique<DatabaseManager>();
+        state.ResumeTiming();
+        auto provinces = db->allProvinces();
+        auto cities = db->allCitiesWithProvinceId(provinces->first()->cityId);
+        auto counties = db->allCountiesWithCityId(cities->first()->cityId);
+        benchmark::DoNotOptimize(counties);
+    }
+}
+
+// The same through a connection just opened: the statement prepared, then the three wheels read.
+void BM_RegionPickerFirstOpenRawSqlite(benchmark::State& state) {
+    const QByteArray provinceId = regions().provinceId.toUtf8();
+    const QByteArray cityId = regions().cityId.toUtf8();
+    const QByteArray uri =
+        QUrl::fromLocalFile(QDir(Paths::documents()).filePath("citys.db")).toEncoded() + "?immutable=1";
+    const QByteArray provinces("0000");
+    for (auto _ : state) {
+        state.PauseTiming();
+        sqlite3* raw = nullptr;
+        sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        state.ResumeTiming();
+        {
+            RawStatement byParent(raw, kRawByParent);
+            benchmark::DoNotOptimize(byParent.rows(provinces));
+            benchmark::DoNotOptimize(byParent.rows(provinceId));
+            benchmark::DoNotOptimize(byParent.rows(cityId));
+        }
+        state.PauseTiming();
+        sqlite3_close(raw);
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_RegionLookupById)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RegionLookupByIdRawSqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RegionPickerWheels)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RegionPickerWheelsRawSqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RegionPickerFirstOpen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RegionPickerFirstOpenRawSqlite)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    MedianReporter t;
+    runBenchmarks(argc, argv, t);
+    const double byId = t.ns("BM_RegionLookupById"), byIdRaw = t.ns("BM_RegionLookupByIdRawSqlite");
+    const double wheels = t.ns("BM_RegionPickerWheels"), wheelsRaw = t.ns("BM_RegionPickerWheelsRawSqlite");
+    const double first = t.ns("BM_RegionPickerFirstOpen"),
+                 firstRaw = t.ns("BM_RegionPickerFirstOpenRawSqlite");
+    std::printf(
+        "\nregion database (CPU): look-up by id %.2f us (C interface %.2f us); picker wheels %.1f us (C "
+        "interface %.1f us); the picker's first open %.1f us (C interface, statement prepared, %.1f us)\n",
+        byId / 1e3, byIdRaw / 1e3, wheels / 1e3, wheelsRaw / 1e3, first / 1e3, firstRaw / 1e3);
+    figure("region look-up by id", byId / 1e3, "us", "< 3");
+    figure("region look-up / C interface", byId / byIdRaw, "x", "<= 1.2");
+    figure("picker wheels / C interface", wheels / wheelsRaw, "x", "<= 1.2");
+    figure("picker's first open / C interface", first / firstRaw, "x", "<= 1.2");
+    benchmark::Shutdown();
+    return 0;
+}
