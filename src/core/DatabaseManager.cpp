@@ -98,8 +98,12 @@ QList<VLCity> DatabaseManager::rowsWhere(Column column, const QString& value) {
         while (read.next())
             readRow(read, rows.emplace_back());
     });
-    std::lock_guard lock(m_rowsMutex);
-    memo.insert(value, rows);
+    // Only rows that exist are kept: ids that match nothing (a stale address, a hostile reply)
+    // would otherwise grow the memo without bound, while the table itself bounds what is kept.
+    if (!rows.isEmpty()) {
+        std::lock_guard lock(m_rowsMutex);
+        memo.insert(value, rows);
+    }
     return rows;
 }
 
