@@ -1,7 +1,10 @@
 #include "api/NetworkManager.h"
 
 #include "api/Hosts.h"
+#include "app/TabbarModel.h"
 #include "core/CacheManager.h"
+#include "member/OrderComfirmCouPonModel.h"
+#include "messages/VLMessage.h"
 #include "models/FlashPurchaseFirstModel.h"
 #include "models/HomeServiceCategoryModel.h"
 #include "models/HomeViewActivityModel.h"
@@ -9,7 +12,13 @@
 #include "models/HomeViewCakeFlowerModel.h"
 #include "models/PFHotGoodsModel.h"
 #include "models/ReplyDecoder.h"
+#include "models/SMCityModel.h"
+#include "models/ServiceCategoryModel.h"
 #include "models/VLAddress.h"
+#include "models/VLCity.h"
+#include "models/VLCoupon.h"
+#include "models/VLDistrict.h"
+#include "models/VLFixedReview.h"
 #include "models/VLOrder.h"
 #include "models/VLSuperAddress.h"
 #include "models/VLSuperOrder.h"
@@ -465,26 +474,28 @@ void NetworkManager::netWorkerGetHomeViewBannerDataWithCityId(const QString& cit
 }
 
 void NetworkManager::networkerGetSecondCategoryByCityId(const QString& cityId, qint64 categoryId,
-                                                        Success success, Failure failure) {
-    send(Endpoint::getCategorySecond, {{"id", integer(categoryId)}, {"cityId", text(cityId)}},
-         std::move(success), std::move(failure));
+                                                        CategorySuccess success, Failure failure) {
+    sendList(Endpoint::getCategorySecond, {{"id", integer(categoryId)}, {"cityId", text(cityId)}},
+             kServiceCategoryList, std::move(success), std::move(failure));
 }
 
 void NetworkManager::networkerGetHomeViewFourSecondCategoryByParentId(qint64 parentId, const QString& cityId,
-                                                                      Success success, Failure failure) {
-    send(Endpoint::getCategorySecondByFour, {{"parentId", integer(parentId)}, {"cityId", text(cityId)}},
-         std::move(success), std::move(failure));
+                                                                      CategorySuccess success,
+                                                                      Failure failure) {
+    sendList(Endpoint::getCategorySecondByFour, {{"parentId", integer(parentId)}, {"cityId", text(cityId)}},
+             kServiceCategoryList, std::move(success), std::move(failure));
 }
 
 void NetworkManager::networkerGetDataWhenClickInSecondCategoryByCategoryId(qint64 categoryId,
                                                                            const QString& cityId,
                                                                            qint64 pageSize, qint64 newId,
-                                                                           Success success, Failure failure) {
+                                                                           CategorySuccess success,
+                                                                           Failure failure) {
     const QJsonObject body{{"id", integer(categoryId)},
                            {"cityId", text(cityId)},
                            {"pageSize", integer(pageSize)},
                            {"newId", integer(newId)}};
-    send(Endpoint::findList, body, std::move(success), std::move(failure));
+    sendList(Endpoint::findList, body, kServiceCategoryList, std::move(success), std::move(failure));
 }
 
 // Home-service orders and reviews.
@@ -529,8 +540,8 @@ void NetworkManager::deleteOrderHistoryWithOrderIds(const QString& orderIds, Suc
     send(Endpoint::delOrderHistory, {{"orderIds", text(orderIds)}}, std::move(success), std::move(failure));
 }
 
-void NetworkManager::fixedReviewWithSuccess(Success success, Failure failure) {
-    send(Endpoint::queryAppraise, {}, std::move(success), std::move(failure));
+void NetworkManager::fixedReviewWithSuccess(ListSuccess<VLFixedReview> success, Failure failure) {
+    sendList(Endpoint::queryAppraise, {}, kFixedReviewList, std::move(success), std::move(failure));
 }
 
 void NetworkManager::reviewOrderWithOrderId(qint64 orderId, qint64 starCount, const QString& customContent,
@@ -544,9 +555,10 @@ void NetworkManager::reviewOrderWithOrderId(qint64 orderId, qint64 starCount, co
 
 // Service addresses.
 
-void NetworkManager::addressListWithCityId(const QString& cityId, Success success, Failure failure) {
-    send(Endpoint::queryCustomerAddressList, {{"cityId", text(cityId)}}, std::move(success),
-         std::move(failure));
+void NetworkManager::addressListWithCityId(const QString& cityId, ListSuccess<VLAddress> success,
+                                           Failure failure) {
+    sendList(Endpoint::queryCustomerAddressList, {{"cityId", text(cityId)}}, kServiceAddressList,
+             std::move(success), std::move(failure));
 }
 
 void NetworkManager::addAddressWithAddres(const VLAddress& address, Success success, Failure failure) {
@@ -630,8 +642,9 @@ void NetworkManager::serviceOrderDetailWithOrderId(qint64 orderId, Success succe
 
 // Home screen, tab bar and shops.
 
-void NetworkManager::networkerQueryBottomTabbarImageWhilesuccess(Success success, Failure failure) {
-    send(Endpoint::getAppBottom, {}, std::move(success), std::move(failure));
+void NetworkManager::networkerQueryBottomTabbarImageWhilesuccess(ListSuccess<TabbarModel> success,
+                                                                 Failure failure) {
+    sendList(Endpoint::getAppBottom, {}, kTabbarList, std::move(success), std::move(failure));
 }
 
 void NetworkManager::networkerQueryShopInformationByDistrictId(qint64 districtId, Success success,
@@ -674,25 +687,28 @@ void NetworkManager::activityListWithCityId(const QString& cityId, ListSuccess<H
 
 // Regions and communities.
 
-void NetworkManager::cityOpenAreaWithCityId(const QString& cityId, Success success, Failure failure) {
-    send(Endpoint::findCityArea, {{"cityId", text(cityId)}}, std::move(success), std::move(failure));
+void NetworkManager::cityOpenAreaWithCityId(const QString& cityId, ListSuccess<VLCity> success,
+                                            Failure failure) {
+    sendList(Endpoint::findCityArea, {{"cityId", text(cityId)}}, kCityAreaList, std::move(success),
+             std::move(failure));
 }
 
-void NetworkManager::allOpenCountyListSuccess(Success success, Failure failure) {
-    send(Endpoint::queryAllOpenArea, {}, std::move(success), std::move(failure));
+void NetworkManager::allOpenCountyListSuccess(ListSuccess<VLCity> success, Failure failure) {
+    sendList(Endpoint::queryAllOpenArea, {}, kOpenCountyList, std::move(success), std::move(failure));
 }
 
-void NetworkManager::allOpenDistrictListSuccess(Success success, Failure failure) {
-    send(Endpoint::queryAllOpenDistrict, {}, std::move(success), std::move(failure));
+void NetworkManager::allOpenDistrictListSuccess(ListSuccess<VLDistrict> success, Failure failure) {
+    sendList(Endpoint::queryAllOpenDistrict, {}, kOpenDistrictList, std::move(success), std::move(failure));
 }
 
-void NetworkManager::networkerQueryCityListWhilesuccess(Success success, Failure failure) {
-    send(Endpoint::queryProvinceCity, {}, std::move(success), std::move(failure));
+void NetworkManager::networkerQueryCityListWhilesuccess(ListSuccess<SMCityModel> success, Failure failure) {
+    sendList(Endpoint::queryProvinceCity, {}, kRegionList, std::move(success), std::move(failure));
 }
 
-void NetworkManager::networkerQueryDistrictListWithCityId(const QString& cityId, Success success,
-                                                          Failure failure) {
-    send(Endpoint::queryAreaDistrict, {{"cityId", text(cityId)}}, std::move(success), std::move(failure));
+void NetworkManager::networkerQueryDistrictListWithCityId(const QString& cityId,
+                                                          ListSuccess<SMCityModel> success, Failure failure) {
+    sendList(Endpoint::queryAreaDistrict, {{"cityId", text(cityId)}}, kRegionList, std::move(success),
+             std::move(failure));
 }
 
 // Community store and checkout.
@@ -782,22 +798,26 @@ void NetworkManager::orderPaymentWithOrderId(qint64 orderId, qint64 orderType, c
 
 // Coupons.
 
-void NetworkManager::couponListWithState(qint64 state, Success success, Failure failure) {
-    send(Endpoint::queryCustomerCoupon, {{"type", integer(state)}}, std::move(success), std::move(failure));
+void NetworkManager::couponListWithState(qint64 state, ListSuccess<VLCoupon> success, Failure failure) {
+    sendList(Endpoint::queryCustomerCoupon, {{"type", integer(state)}}, kCouponList, std::move(success),
+             std::move(failure));
 }
 
-void NetworkManager::networkerQueryCouponListWithAmount(double amount, qint64 shopType, Success success,
+void NetworkManager::networkerQueryCouponListWithAmount(double amount, qint64 shopType,
+                                                        ListSuccess<OrderComfirmCouPonModel> success,
                                                         Failure failure) {
-    send(Endpoint::generateOrderSelectCoupon, {{"amount", number(amount)}, {"shopType", integer(shopType)}},
-         std::move(success), std::move(failure));
+    sendList(Endpoint::generateOrderSelectCoupon,
+             {{"amount", number(amount)}, {"shopType", integer(shopType)}}, kCheckoutCouponList,
+             std::move(success), std::move(failure));
 }
 
 // Delivery addresses.
 
-void NetworkManager::superMarkerAddressListWithDistrictId(qint64 districtId, Success success,
+void NetworkManager::superMarkerAddressListWithDistrictId(qint64 districtId,
+                                                          ListSuccess<VLSuperAddress> success,
                                                           Failure failure) {
-    send(Endpoint::storeQueryCustomerAddressList, {{"districtId", integer(districtId)}}, std::move(success),
-         std::move(failure));
+    sendList(Endpoint::storeQueryCustomerAddressList, {{"districtId", integer(districtId)}},
+             kDeliveryAddressList, std::move(success), std::move(failure));
 }
 
 void NetworkManager::addSuperMarketAddressWithSuperAddress(const VLSuperAddress& address, Success success,
@@ -815,10 +835,10 @@ void NetworkManager::updateSuperMarketAddressWithSuperAddress(const VLSuperAddre
 
 // System messages.
 
-void NetworkManager::messageListWithMessageId(qint64 messageId, qint64 pageSize, Success success,
-                                              Failure failure) {
-    send(Endpoint::getMessageList, {{"id", integer(messageId)}, {"pageSize", integer(pageSize)}},
-         std::move(success), std::move(failure));
+void NetworkManager::messageListWithMessageId(qint64 messageId, qint64 pageSize,
+                                              ListSuccess<VLMessage> success, Failure failure) {
+    sendList(Endpoint::getMessageList, {{"id", integer(messageId)}, {"pageSize", integer(pageSize)}},
+             kMessageList, std::move(success), std::move(failure));
 }
 
 void NetworkManager::deleteOneMessageWithMesasgeId(qint64 messageId, Success success, Failure failure) {

@@ -36,8 +36,17 @@ class HomeServiceCategoryModel;
 class HomeViewActivityModel;
 class HomeViewBannerModel;
 class HomeViewCakeFlowerModel;
+class OrderComfirmCouPonModel;
 class PFHotGoodsModel;
+class SMCityModel;
+class ServiceCategoryModel;
+class TabbarModel;
 class VLAddress;
+class VLCity;
+class VLCoupon;
+class VLDistrict;
+class VLFixedReview;
+class VLMessage;
 class VLOrder;
 class VLSuperAddress;
 class VLSuperOrder;
@@ -64,6 +73,21 @@ public:
     static constexpr Records::ListReply<PFHotGoodsModel> kCategoryGoodsList{"datas", "goodsList"};
     static constexpr Records::ListReply<VLOrder> kServiceOrderList{"datas", "orderList"};
     static constexpr Records::ListReply<VLSuperOrder> kStoreOrderList{"datas", "orderList"};
+    // A service category's tabs, and each tab's sections with their items.
+    static constexpr Records::ListReply<ServiceCategoryModel> kServiceCategoryList{"datas", "categoryList"};
+    static constexpr Records::ListReply<VLFixedReview> kFixedReviewList{"datas", "list"};
+    static constexpr Records::ListReply<VLAddress> kServiceAddressList{"datas", "addressList"};
+    static constexpr Records::ListReply<VLSuperAddress> kDeliveryAddressList{"datas", "addressList"};
+    static constexpr Records::ListReply<TabbarModel> kTabbarList{"datas", "appBottomList"};
+    // The city's counties: the one key of the app's replies that starts with a capital.
+    static constexpr Records::ListReply<VLCity> kCityAreaList{"datas", "AreaList"};
+    static constexpr Records::ListReply<VLCity> kOpenCountyList{"datas", "areaList"};
+    static constexpr Records::ListReply<VLDistrict> kOpenDistrictList{"datas", "districtList"};
+    // Provinces with their cities, or counties with their communities.
+    static constexpr Records::ListReply<SMCityModel> kRegionList{"datas", "list"};
+    static constexpr Records::ListReply<VLCoupon> kCouponList{"datas", "couponList"};
+    static constexpr Records::ListReply<OrderComfirmCouPonModel> kCheckoutCouponList{"datas", "couponList"};
+    static constexpr Records::ListReply<VLMessage> kMessageList{"datas", "messageList"};
 
     static NetworkManager& sharedInstance();
     // The code of a reply whose request the server carried out, and the test every caller makes.
@@ -108,13 +132,14 @@ public:
     // Home screen and home-service catalogue.
     void netWorkerGetHomeViewBannerDataWithCityId(const QString& cityId,
                                                   ListSuccess<HomeViewBannerModel> success, Failure failure);
-    void networkerGetSecondCategoryByCityId(const QString& cityId, qint64 categoryId, Success success,
+    using CategorySuccess = ListSuccess<ServiceCategoryModel>;
+    void networkerGetSecondCategoryByCityId(const QString& cityId, qint64 categoryId, CategorySuccess success,
                                             Failure failure);
     void networkerGetHomeViewFourSecondCategoryByParentId(qint64 parentId, const QString& cityId,
-                                                          Success success, Failure failure);
+                                                          CategorySuccess success, Failure failure);
     void networkerGetDataWhenClickInSecondCategoryByCategoryId(qint64 categoryId, const QString& cityId,
-                                                               qint64 pageSize, qint64 newId, Success success,
-                                                               Failure failure);
+                                                               qint64 pageSize, qint64 newId,
+                                                               CategorySuccess success, Failure failure);
 
     // Home-service orders and reviews. The remark is left out while it is the placeholder
     // "请输入备注信息"; the amount travels as text with two decimals.
@@ -128,12 +153,12 @@ public:
     void cancelOrderWithOrderId(qint64 orderId, Success success, Failure failure);
     // The ids already joined with ",".
     void deleteOrderHistoryWithOrderIds(const QString& orderIds, Success success, Failure failure);
-    void fixedReviewWithSuccess(Success success, Failure failure);
+    void fixedReviewWithSuccess(ListSuccess<VLFixedReview> success, Failure failure);
     void reviewOrderWithOrderId(qint64 orderId, qint64 starCount, const QString& customContent,
                                 const QString& fixedIds, Success success, Failure failure);
 
     // Service addresses. Deleting serves both address books: a delivery address passes its id too.
-    void addressListWithCityId(const QString& cityId, Success success, Failure failure);
+    void addressListWithCityId(const QString& cityId, ListSuccess<VLAddress> success, Failure failure);
     // The street goes as "address"; the record's own region text is the server's and stays home.
     void addAddressWithAddres(const VLAddress& address, Success success, Failure failure);
     void updateAddressWithAddres(const VLAddress& address, Success success, Failure failure);
@@ -159,7 +184,7 @@ public:
     void serviceOrderDetailWithOrderId(qint64 orderId, Success success, Failure failure);
 
     // Home screen, tab bar and shops.
-    void networkerQueryBottomTabbarImageWhilesuccess(Success success, Failure failure);
+    void networkerQueryBottomTabbarImageWhilesuccess(ListSuccess<TabbarModel> success, Failure failure);
     void networkerQueryShopInformationByDistrictId(qint64 districtId, Success success, Failure failure);
     void networkerQueryHomeViewEightServiceDataWithCityId(const QString& cityId,
                                                           ListSuccess<HomeServiceCategoryModel> success,
@@ -175,11 +200,12 @@ public:
                                 Failure failure);
 
     // Regions and communities.
-    void cityOpenAreaWithCityId(const QString& cityId, Success success, Failure failure);
-    void allOpenCountyListSuccess(Success success, Failure failure);
-    void allOpenDistrictListSuccess(Success success, Failure failure);
-    void networkerQueryCityListWhilesuccess(Success success, Failure failure);
-    void networkerQueryDistrictListWithCityId(const QString& cityId, Success success, Failure failure);
+    void cityOpenAreaWithCityId(const QString& cityId, ListSuccess<VLCity> success, Failure failure);
+    void allOpenCountyListSuccess(ListSuccess<VLCity> success, Failure failure);
+    void allOpenDistrictListSuccess(ListSuccess<VLDistrict> success, Failure failure);
+    void networkerQueryCityListWhilesuccess(ListSuccess<SMCityModel> success, Failure failure);
+    void networkerQueryDistrictListWithCityId(const QString& cityId, ListSuccess<SMCityModel> success,
+                                              Failure failure);
 
     // Community store and checkout. A store order leaves out "remark" when there is none (an empty
     // remark is sent) and "couponId" when it is -100, the checkout's "no coupon".
@@ -211,18 +237,21 @@ public:
                                  Failure failure);
 
     // Coupons.
-    void couponListWithState(qint64 state, Success success, Failure failure);
-    void networkerQueryCouponListWithAmount(double amount, qint64 shopType, Success success, Failure failure);
+    void couponListWithState(qint64 state, ListSuccess<VLCoupon> success, Failure failure);
+    void networkerQueryCouponListWithAmount(double amount, qint64 shopType,
+                                            ListSuccess<OrderComfirmCouPonModel> success, Failure failure);
 
     // Delivery addresses.
-    void superMarkerAddressListWithDistrictId(qint64 districtId, Success success, Failure failure);
+    void superMarkerAddressListWithDistrictId(qint64 districtId, ListSuccess<VLSuperAddress> success,
+                                              Failure failure);
     void addSuperMarketAddressWithSuperAddress(const VLSuperAddress& address, Success success,
                                                Failure failure);
     void updateSuperMarketAddressWithSuperAddress(const VLSuperAddress& address, Success success,
                                                   Failure failure);
 
     // System messages.
-    void messageListWithMessageId(qint64 messageId, qint64 pageSize, Success success, Failure failure);
+    void messageListWithMessageId(qint64 messageId, qint64 pageSize, ListSuccess<VLMessage> success,
+                                  Failure failure);
     void deleteOneMessageWithMesasgeId(qint64 messageId, Success success, Failure failure);
     void newMessageWithMessageId(qint64 messageId, Success success, Failure failure);
 

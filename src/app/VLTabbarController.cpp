@@ -86,9 +86,9 @@ void VLTabbarController::viewDidLoad() {
         if (!self)
             return;
         NetworkManager::sharedInstance().networkerQueryBottomTabbarImageWhilesuccess(
-            [self](const QJsonObject& reply) {
+            [self](const QJsonObject& reply, const RecordList<TabbarModel>& tabs) {
                 if (self)
-                    self->applyTabIcons(reply);
+                    self->applyTabIcons(reply, tabs);
             },
             {});
     });
@@ -110,13 +110,10 @@ void VLTabbarController::viewDidLoad() {
     });
 }
 
-void VLTabbarController::applyTabIcons(const QJsonObject& reply) {
+void VLTabbarController::applyTabIcons(const QJsonObject& reply, const RecordList<TabbarModel>& tabs) {
     m_tabbarDataArr = makeRecordList<TabbarModel>();
-    if (reply.value(QStringLiteral("code")).toString() == QLatin1String("000000")) {
-        const QJsonArray entries =
-            reply.value(QStringLiteral("datas")).toObject().value(QStringLiteral("appBottomList")).toArray();
-        m_tabbarDataArr = Records::listFromJSON<TabbarModel>(entries);
-    }
+    if (reply.value(QStringLiteral("code")).toString() == QLatin1String("000000"))
+        m_tabbarDataArr = tabs;
     if (m_tabbarDataArr->isEmpty() || !isComplete(m_tabbarDataArr->first()))
         return;
     loadTabIcon(0);

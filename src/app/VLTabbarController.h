@@ -30,7 +30,7 @@ protected:
     void didSelectViewController(ViewController* controller) override;
 
 private:
-    void applyTabIcons(const QJsonObject& reply);
+    void applyTabIcons(const QJsonObject& reply, const RecordList<TabbarModel>& tabs);
     void loadTabIcon(int index);
     void presentLogin();
 

@@ -90,13 +90,11 @@ void Global::loadCurrentCityData() {
     QPointer<Global> self(this);
 
     network.cityOpenAreaWithCityId(cityId,
-                                   [self](const QJsonObject& reply) {
+                                   [self](const QJsonObject& reply, const RecordList<VLCity>& counties) {
                                        if (!self || !NetworkManager::succeeded(reply))
                                            return;
                                        self->currentCounties->clear();
                                        const QString pid = currentCityId();
-                                       const auto counties = Records::listFromJSON<VLCity>(
-                                           datas(reply).value(QStringLiteral("AreaList")).toArray());
                                        for (const auto& county : *counties) {
                                            county->pid = pid;
                                            self->currentCounties->append(county);
@@ -107,31 +105,30 @@ void Global::loadCurrentCityData() {
     // The reply belongs to the customer it was asked for: one who logged out or was replaced
     // meanwhile must not have another's addresses written into the record or the cache.
     std::weak_ptr<VLUser> askedFor = user;
-    network.addressListWithCityId(cityId,
-                                  [self, askedFor](const QJsonObject& reply) {
-                                      if (!self || !NetworkManager::succeeded(reply))
-                                          return;
-                                      const std::shared_ptr<VLUser> owner = askedFor.lock();
-                                      if (!owner || self->user != owner)
-                                          return;
-                                      // In place: screens that hold the list see the new addresses.
-                                      if (!owner->addressList)
-                                          owner->addressList = makeRecordList<VLAddress>();
-                                      owner->addressList->clear();
-                                      owner->addressList->append(*Records::listFromJSON<VLAddress>(
-                                          datas(reply).value(QStringLiteral("addressList")).toArray()));
-                                      CacheManager::sharedInstance().setUserCache(owner);
-                                  },
-                                  {});
+    network.addressListWithCityId(
+        cityId,
+        [self, askedFor](const QJsonObject& reply, const RecordList<VLAddress>& addresses) {
+            if (!self || !NetworkManager::succeeded(reply))
+                return;
+            const std::shared_ptr<VLUser> owner = askedFor.lock();
+            if (!owner || self->user != owner)
+                return;
+            // In place: screens that hold the list see the new addresses.
+            if (!owner->addressList)
+                owner->addressList = makeRecordList<VLAddress>();
+            owner->addressList->clear();
+            owner->addressList->append(*addresses);
+            CacheManager::sharedInstance().setUserCache(owner);
+        },
+        {});
 }
 
 void Global::loadAllOpenCountyListCompletion(std::function<void()> completion) {
     NetworkManager::sharedInstance().allOpenCountyListSuccess(
-        [completion = std::move(completion)](const QJsonObject& reply) {
+        [completion = std::move(completion)](const QJsonObject& reply, const RecordList<VLCity>& counties) {
             if (!NetworkManager::succeeded(reply))
                 return;
-            CacheManager::sharedInstance().setAllOpenCountyListCache(
-                Records::listFromJSON<VLCity>(datas(reply).value(QStringLiteral("areaList")).toArray()));
+            CacheManager::sharedInstance().setAllOpenCountyListCache(counties);
             if (completion)
                 completion();
         },
@@ -140,11 +137,11 @@ void Global::loadAllOpenCountyListCompletion(std::function<void()> completion) {
 
 void Global::loadAllOpenDistrictListCompletion(std::function<void()> completion) {
     NetworkManager::sharedInstance().allOpenDistrictListSuccess(
-        [completion = std::move(completion)](const QJsonObject& reply) {
+        [completion = std::move(completion)](const QJsonObject& reply,
+                                             const RecordList<VLDistrict>& districts) {
             if (!NetworkManager::succeeded(reply))
                 return;
-            CacheManager::sharedInstance().setAllOpenDistrictListCache(Records::listFromJSON<VLDistrict>(
-                datas(reply).value(QStringLiteral("districtList")).toArray()));
+            CacheManager::sharedInstance().setAllOpenDistrictListCache(districts);
             if (completion)
                 completion();
         },

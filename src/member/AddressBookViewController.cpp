@@ -85,31 +85,28 @@ void AddressBookViewController::initUI() {
 }
 
 void AddressBookViewController::loadNewData() {
+    requestList();
+}
+
+void AddressBookViewController::showLoadedList() {
+    m_networkErrorView->hide();
+    showRowsOrEmpty();
+    m_tableView->reloadData();
+    m_tableView->refreshHeader()->endRefreshing();
+}
+
+NetworkManager::Failure AddressBookViewController::listFailed() {
     QPointer<AddressBookViewController> self(this);
-    requestList(
-        [self](const QJsonObject& reply) {
-            if (!self)
-                return;
-            if (reply.value(QStringLiteral("code")).toString() == QStringLiteral("000000"))
-                self->replaceList(reply.value(QStringLiteral("datas"))
-                                      .toObject()
-                                      .value(QStringLiteral("addressList"))
-                                      .toArray());
-            self->m_networkErrorView->hide();
-            self->showRowsOrEmpty();
-            self->m_tableView->reloadData();
-            self->m_tableView->refreshHeader()->endRefreshing();
-        },
-        [self](const HttpError&) {
-            if (!self)
-                return;
-            if (self->addressCount() == 0) {
-                self->m_networkErrorView->show();
-                self->m_notAddressView->hide();
-                self->m_tableView->setBackgroundColor(Qt::transparent);
-            }
-            self->m_tableView->refreshHeader()->endRefreshing();
-        });
+    return [self](const HttpError&) {
+        if (!self)
+            return;
+        if (self->addressCount() == 0) {
+            self->m_networkErrorView->show();
+            self->m_notAddressView->hide();
+            self->m_tableView->setBackgroundColor(Qt::transparent);
+        }
+        self->m_tableView->refreshHeader()->endRefreshing();
+    };
 }
 
 void AddressBookViewController::showRowsOrEmpty() {

@@ -7,6 +7,7 @@
 #include "platform/TableViewDelegate.h"
 
 #include <QJsonArray>
+#include <QPointer>
 #include <functional>
 
 class AddressCell;
@@ -50,9 +51,22 @@ protected:
     virtual int addressCount() const = 0;
     virtual AddressCell* makeCell() const = 0;
     virtual void bindCell(AddressCell* cell, int row) const = 0;
-    virtual void requestList(NetworkManager::Success success, NetworkManager::Failure failure) = 0;
-    // Puts the reply's entries in place of the customer's list, in reply order.
-    virtual void replaceList(const QJsonArray& entries) = 0;
+    // Asks for the list, with the callbacks of listArrived and listFailed.
+    virtual void requestList() = 0;
+    // A list request's callbacks: on a reply that succeeded, `replace` puts its records in place of
+    // the customer's list, in reply order; then the page shows what it has. Once the page is gone
+    // a reply changes nothing.
+    template <class T> NetworkManager::ListSuccess<T> listArrived(void (*replace)(const RecordList<T>&)) {
+        QPointer<AddressBookViewController> self(this);
+        return [self, replace](const QJsonObject& reply, const RecordList<T>& list) {
+            if (!self)
+                return;
+            if (NetworkManager::succeeded(reply))
+                replace(list);
+            self->showLoadedList();
+        };
+    }
+    NetworkManager::Failure listFailed();
     virtual void pickRow(int row) = 0;
     virtual void startAdding() = 0;
     virtual void startEditing(int row) = 0;
@@ -85,6 +99,7 @@ private:
     void initUI();
     void registerCell();
     void showRowsOrEmpty();
+    void showLoadedList();
 
     QString m_title;
     TableView* m_tableView = nullptr;

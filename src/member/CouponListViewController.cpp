@@ -65,9 +65,9 @@ void CouponListViewController::loadNewData() {
     QPointer<CouponListViewController> self(this);
     NetworkManager::sharedInstance().couponListWithState(
         couponState,
-        [self](const QJsonObject& reply) {
+        [self](const QJsonObject& reply, const RecordList<VLCoupon>& coupons) {
             if (self)
-                self->couponsArrived(reply);
+                self->couponsArrived(reply, coupons);
         },
         [self](const HttpError&) {
             if (self)
@@ -75,15 +75,10 @@ void CouponListViewController::loadNewData() {
         });
 }
 
-void CouponListViewController::couponsArrived(const QJsonObject& reply) {
+void CouponListViewController::couponsArrived(const QJsonObject& reply, const RecordList<VLCoupon>& coupons) {
     if (reply.value(QLatin1String("code")).toString() == QLatin1String("000000")) {
         couponList->clear();
-        const QJsonArray list =
-            reply.value(QLatin1String("datas")).toObject().value(QLatin1String("couponList")).toArray();
-        for (const QJsonValue& entry : list) {
-            if (entry.isObject())
-                couponList->append(RecordMapper::modelWithJSON<VLCoupon>(entry.toObject()));
-        }
+        couponList->append(*coupons);
     } else {
         VLProgressHUD::showFailureText(QStringLiteral("刷新失败，请重试"));
     }

@@ -39,7 +39,7 @@ private:
     TableViewCell* cellForRow(TableView& tableView, const IndexPath& indexPath) override;
     int heightForRow(TableView& tableView, const IndexPath& indexPath) override;
 
-    void couponsArrived(const QJsonObject& reply);
+    void couponsArrived(const QJsonObject& reply, const RecordList<VLCoupon>& coupons);
     void loadFailed();
     QWidget* makeStateView(const QString& name, const QString& text, ListTip kind);
 };

@@ -62,9 +62,9 @@ void OrderComfirmCouponViewController::couponDataRequest() {
     QPointer<OrderComfirmCouponViewController> self(this);
     NetworkManager::sharedInstance().networkerQueryCouponListWithAmount(
         amount, shopType,
-        [self, request](const QJsonObject& reply) {
+        [self, request](const QJsonObject& reply, const RecordList<OrderComfirmCouPonModel>& coupons) {
             if (self)
-                self->couponsArrived(reply, request);
+                self->couponsArrived(reply, coupons, request);
         },
         [self, request](const HttpError&) {
             if (self && self->m_request == request)
@@ -72,19 +72,16 @@ void OrderComfirmCouponViewController::couponDataRequest() {
         });
 }
 
-void OrderComfirmCouponViewController::couponsArrived(const QJsonObject& reply, int request) {
+void OrderComfirmCouponViewController::couponsArrived(const QJsonObject& reply,
+                                                      const RecordList<OrderComfirmCouPonModel>& coupons,
+                                                      int request) {
     if (request != m_request)
         return;
     if (reply.value(QLatin1String("code")).toString() != QLatin1String("000000")) {
         m_loadingStatusView->showNetworkError();
         return;
     }
-    const QJsonArray list =
-        reply.value(QLatin1String("datas")).toObject().value(QLatin1String("couponList")).toArray();
-    for (const QJsonValue& entry : list) {
-        if (entry.isObject())
-            couponDataArr->append(Records::fromJSON<OrderComfirmCouPonModel>(entry.toObject()));
-    }
+    couponDataArr->append(*coupons);
     couponListTableView->reloadData();
     if (couponDataArr->isEmpty())
         showEmptyTip();

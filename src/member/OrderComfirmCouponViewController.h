@@ -42,7 +42,8 @@ private:
     int heightForRow(TableView& tableView, const IndexPath& indexPath) override;
     void didSelectRow(TableView& tableView, const IndexPath& indexPath) override;
 
-    void couponsArrived(const QJsonObject& reply, int request);
+    void couponsArrived(const QJsonObject& reply, const RecordList<OrderComfirmCouPonModel>& coupons,
+                        int request);
     void showEmptyTip();
 
     LoadingStatusView* m_loadingStatusView = nullptr;

@@ -45,24 +45,23 @@ void SMAddressViewController::bindCell(AddressCell* cell, int row) const {
         static_cast<SMAddressCell*>(cell)->bindDataWithSuperMarketAddress(*list->at(row), selectAddressId);
 }
 
-void SMAddressViewController::requestList(NetworkManager::Success success, NetworkManager::Failure failure) {
+void SMAddressViewController::requestList() {
     // The hub asks for every delivery address; a checkout's picker for those of the current community.
     const qint64 districtId =
         type == 1 ? 0
                   : UserDefaults::standardUserDefaults().stringForKey(kUDKeyCurrentDistrictId).toLongLong();
-    NetworkManager::sharedInstance().superMarkerAddressListWithDistrictId(districtId, std::move(success),
-                                                                          std::move(failure));
+    NetworkManager::sharedInstance().superMarkerAddressListWithDistrictId(
+        districtId, listArrived(&SMAddressViewController::replaceList), listFailed());
 }
 
-void SMAddressViewController::replaceList(const QJsonArray& entries) {
+void SMAddressViewController::replaceList(const RecordList<VLSuperAddress>& addresses) {
     const auto& user = Global::sharedInstance().user;
     if (!user)
         return;
     if (!user->superMarketAddress)
         user->superMarketAddress = makeRecordList<VLSuperAddress>();
     user->superMarketAddress->clear();
-    for (const QJsonValue& entry : entries)
-        user->superMarketAddress->append(RecordMapper::modelWithJSON<VLSuperAddress>(entry.toObject()));
+    user->superMarketAddress->append(*addresses);
     CacheManager::sharedInstance().setUserCache(user);
 }
 

@@ -26,8 +26,8 @@ protected:
     int addressCount() const override;
     AddressCell* makeCell() const override;
     void bindCell(AddressCell* cell, int row) const override;
-    void requestList(NetworkManager::Success success, NetworkManager::Failure failure) override;
-    void replaceList(const QJsonArray& entries) override;
+    void requestList() override;
+    static void replaceList(const RecordList<VLSuperAddress>& addresses);
     void pickRow(int row) override;
     void startAdding() override;
     void startEditing(int row) override;

@@ -45,21 +45,20 @@ void ServiceAddressViewController::bindCell(AddressCell* cell, int row) const {
         static_cast<ServiceAddressCell*>(cell)->bindDataWithAddrss(*list->at(row), selectAddressId);
 }
 
-void ServiceAddressViewController::requestList(NetworkManager::Success success,
-                                               NetworkManager::Failure failure) {
+void ServiceAddressViewController::requestList() {
     const QString cityId = UserDefaults::standardUserDefaults().stringForKey(kUDKeyCurrentCountyId).left(8);
-    NetworkManager::sharedInstance().addressListWithCityId(cityId, std::move(success), std::move(failure));
+    NetworkManager::sharedInstance().addressListWithCityId(
+        cityId, listArrived(&ServiceAddressViewController::replaceList), listFailed());
 }
 
-void ServiceAddressViewController::replaceList(const QJsonArray& entries) {
+void ServiceAddressViewController::replaceList(const RecordList<VLAddress>& addresses) {
     const auto& user = Global::sharedInstance().user;
     if (!user)
         return;
     if (!user->addressList)
         user->addressList = makeRecordList<VLAddress>();
     user->addressList->clear();
-    for (const QJsonValue& entry : entries)
-        user->addressList->append(RecordMapper::modelWithJSON<VLAddress>(entry.toObject()));
+    user->addressList->append(*addresses);
     CacheManager::sharedInstance().setUserCache(user);
 }
 

@@ -18,11 +18,6 @@ namespace {
 
 const QString kSuccess = QStringLiteral("000000");
 
-RecordList<VLMessage> messagesOf(const QJsonObject& reply) {
-    return Records::listFromJSON<VLMessage>(
-        reply.value(QLatin1String("datas")).toObject().value(QLatin1String("messageList")).toArray());
-}
-
 } // namespace
 
 SystemMessageViewController::SystemMessageViewController(QWidget* parent) : BackViewController(parent) {}
@@ -82,9 +77,9 @@ void SystemMessageViewController::loadNewData() {
     const ListReplies::Ticket ticket = m_replies.firstPageAsked();
     NetworkManager::sharedInstance().messageListWithMessageId(
         0, kFirstPageSize,
-        [self, ticket](const QJsonObject& reply) {
+        [self, ticket](const QJsonObject& reply, const RecordList<VLMessage>& messages) {
             if (self)
-                self->newDataArrived(ticket, reply);
+                self->newDataArrived(ticket, reply, messages);
         },
         [self, ticket](const HttpError&) {
             if (self)
@@ -92,8 +87,8 @@ void SystemMessageViewController::loadNewData() {
         });
 }
 
-void SystemMessageViewController::newDataArrived(const ListReplies::Ticket& ticket,
-                                                 const QJsonObject& reply) {
+void SystemMessageViewController::newDataArrived(const ListReplies::Ticket& ticket, const QJsonObject& reply,
+                                                 const RecordList<VLMessage>& messages) {
     if (!m_replies.isLatestRefresh(ticket))
         return;
     if (NetworkManager::succeeded(reply)) {
@@ -102,7 +97,7 @@ void SystemMessageViewController::newDataArrived(const ListReplies::Ticket& tick
             loadNewData();
             return;
         }
-        messageList = messagesOf(reply);
+        messageList = messages;
         if (!messageList->isEmpty())
             tableView->setBackgroundColor(colorWithHexString(QStringLiteral("#eff4f7"), 1.0));
         else
@@ -137,9 +132,9 @@ void SystemMessageViewController::loadMoreData() {
     const ListReplies::Ticket ticket = m_replies.nextPageAsked();
     NetworkManager::sharedInstance().messageListWithMessageId(
         lastId, kNextPageSize,
-        [self, ticket](const QJsonObject& reply) {
+        [self, ticket](const QJsonObject& reply, const RecordList<VLMessage>& page) {
             if (self)
-                self->moreDataArrived(ticket, reply);
+                self->moreDataArrived(ticket, reply, page);
         },
         [self](const HttpError&) {
             if (!self)
@@ -149,8 +144,8 @@ void SystemMessageViewController::loadMoreData() {
         });
 }
 
-void SystemMessageViewController::moreDataArrived(const ListReplies::Ticket& ticket,
-                                                  const QJsonObject& reply) {
+void SystemMessageViewController::moreDataArrived(const ListReplies::Ticket& ticket, const QJsonObject& reply,
+                                                  const RecordList<VLMessage>& page) {
     tableView->refreshFooter()->endRefreshing();
     if (!NetworkManager::succeeded(reply)) {
         VLProgressHUD::showFailureText(QStringLiteral("加载失败"));
@@ -158,7 +153,6 @@ void SystemMessageViewController::moreDataArrived(const ListReplies::Ticket& tic
     }
     if (!m_replies.nextPageBelongs(ticket))
         return;
-    const RecordList<VLMessage> page = messagesOf(reply);
     messageList->append(*page);
     tableView->reloadData();
     if (page->isEmpty()) {

@@ -49,9 +49,11 @@ private:
 
     void initUI();
     void configureCell(TableViewCell* cell, const IndexPath& indexPath);
-    void newDataArrived(const ListReplies::Ticket& ticket, const QJsonObject& reply);
+    void newDataArrived(const ListReplies::Ticket& ticket, const QJsonObject& reply,
+                        const RecordList<VLMessage>& messages);
     void newDataFailed(const ListReplies::Ticket& ticket);
-    void moreDataArrived(const ListReplies::Ticket& ticket, const QJsonObject& reply);
+    void moreDataArrived(const ListReplies::Ticket& ticket, const QJsonObject& reply,
+                         const RecordList<VLMessage>& page);
     void showEmptyState(QWidget* shown);
     void deleted(qint64 messageId);
     void deleteFailed(const std::shared_ptr<VLMessage>& message);

@@ -144,12 +144,12 @@ void ReviewServiceViewController::loadFixedReviews() {
     m_loading = true;
     QPointer<ReviewServiceViewController> self(this);
     NetworkManager::sharedInstance().fixedReviewWithSuccess(
-        [self](const QJsonObject& reply) {
+        [self](const QJsonObject& reply, const RecordList<VLFixedReview>& phrases) {
             if (!self)
                 return;
             self->m_loading = false;
             if (NetworkManager::succeeded(reply))
-                self->fixedReviewsArrived(reply);
+                self->fixedReviewsArrived(phrases);
             else
                 self->loadingStatusView->showNetworkError();
         },
@@ -161,10 +161,8 @@ void ReviewServiceViewController::loadFixedReviews() {
         });
 }
 
-void ReviewServiceViewController::fixedReviewsArrived(const QJsonObject& reply) {
-    const QJsonArray list =
-        reply.value(QLatin1String("datas")).toObject().value(QLatin1String("list")).toArray();
-    fixedReviewTextList = Records::listFromJSON<VLFixedReview>(list);
+void ReviewServiceViewController::fixedReviewsArrived(const RecordList<VLFixedReview>& phrases) {
+    fixedReviewTextList = phrases;
     loadingStatusView->showSuccess();
     for (int i = 0; i < kPlaces; ++i) {
         const bool loaded = i < fixedReviewTextList->size();

@@ -62,7 +62,7 @@ protected:
 private:
     void initUI();
     void loadFixedReviews();
-    void fixedReviewsArrived(const QJsonObject& reply);
+    void fixedReviewsArrived(const RecordList<VLFixedReview>& phrases);
     void keyboardWillShow();
     void keyboardWillHide();
     void textViewDidChange();

@@ -39,10 +39,6 @@ constexpr int kStripHeight = 40;
 constexpr int kBottomHeight = 49;
 constexpr int kSectionPageSize = 10;
 
-QJsonArray categoryList(const QJsonObject& reply) {
-    return reply.value(QStringLiteral("datas")).toObject().value(QStringLiteral("categoryList")).toArray();
-}
-
 } // namespace
 
 ServiceCategoryController::ServiceCategoryController(QWidget* parent) : BackViewController(parent) {}
@@ -144,9 +140,9 @@ void ServiceCategoryController::loadServiceCategoryWhenClickedAtFirstLevelInHome
     const qint64 categoryId = firstLevelModel ? firstLevelModel->categoryId.toLongLong() : 0;
     NetworkManager::sharedInstance().networkerGetSecondCategoryByCityId(
         communityCityId(), categoryId,
-        [self](const QJsonObject& reply) {
+        [self](const QJsonObject& reply, const RecordList<ServiceCategoryModel>& tabs) {
             if (self)
-                self->tabsArrived(reply);
+                self->tabsArrived(reply, tabs);
         },
         nullptr);
 }
@@ -156,17 +152,18 @@ void ServiceCategoryController::loadServiceCategoryDataWhenClickedAtSecondLevelI
     const qint64 parentId = secondLevelModel ? secondLevelModel->parentId.toLongLong() : 0;
     NetworkManager::sharedInstance().networkerGetHomeViewFourSecondCategoryByParentId(
         parentId, communityCityId(),
-        [self](const QJsonObject& reply) {
+        [self](const QJsonObject& reply, const RecordList<ServiceCategoryModel>& tabs) {
             if (self)
-                self->tabsArrived(reply);
+                self->tabsArrived(reply, tabs);
         },
         nullptr);
 }
 
-void ServiceCategoryController::tabsArrived(const QJsonObject& reply) {
+void ServiceCategoryController::tabsArrived(const QJsonObject& reply,
+                                            const RecordList<ServiceCategoryModel>& tabs) {
     if (!NetworkManager::succeeded(reply))
         return;
-    dataSourceArray = Records::listFromJSON<ServiceCategoryModel>(categoryList(reply));
+    dataSourceArray = tabs;
     // Every tab's lists exist before a tab is chosen: the choice reads them.
     secondSourceArray.clear();
     isOpenFlagArr.clear();
@@ -339,7 +336,7 @@ void ServiceCategoryController::loadSecondLevelDataWhenClickedInTopViewAtIndex(i
     const std::shared_ptr<ServiceCategoryModel> tab = dataSourceArray->at(index);
     NetworkManager::sharedInstance().networkerGetDataWhenClickInSecondCategoryByCategoryId(
         tab->categoryId.toLongLong(), tab->cityId, kSectionPageSize, 0,
-        [self, index, tab](const QJsonObject& reply) {
+        [self, index, tab](const QJsonObject& reply, const RecordList<ServiceCategoryModel>& sections) {
             if (!self)
                 return;
             self->m_loadingTabs.remove(index);
@@ -353,7 +350,6 @@ void ServiceCategoryController::loadSecondLevelDataWhenClickedInTopViewAtIndex(i
                 return;
             }
             // The reply is the tab's whole list, never an addition to what it held.
-            auto sections = Records::listFromJSON<ServiceCategoryModel>(categoryList(reply));
             self->secondSourceArray[index] = sections;
             self->isOpenFlagArr[index] = QList<IsOpenFlagModel>(sections->size());
             if (TableView* shown = self->secondDataShowListArray.value(index))

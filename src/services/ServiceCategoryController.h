@@ -112,7 +112,7 @@ private:
     static QString communityCityId();
     void loadServiceCategoryWhenClickedAtFirstLevelInHomeView();
     void loadServiceCategoryDataWhenClickedAtSecondLevelInHomeView();
-    void tabsArrived(const QJsonObject& reply);
+    void tabsArrived(const QJsonObject& reply, const RecordList<ServiceCategoryModel>& tabs);
     void setupTopScrollView();
     void setupMiddleScrollView();
     void scrollPagerTo(int index);

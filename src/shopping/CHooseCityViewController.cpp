@@ -25,7 +25,7 @@ void CHooseCityViewController::viewWillAppear(bool animated) {
 void CHooseCityViewController::cityDataRequest() {
     QPointer<CHooseCityViewController> self(this);
     Load load;
-    load.send = [](NetworkManager::Success success, NetworkManager::Failure failure) {
+    load.send = [](NetworkManager::ListSuccess<SMCityModel> success, NetworkManager::Failure failure) {
         NetworkManager::sharedInstance().networkerQueryCityListWhilesuccess(std::move(success),
                                                                             std::move(failure));
     };

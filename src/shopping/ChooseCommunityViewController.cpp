@@ -57,7 +57,8 @@ void ChooseCommunityViewController::viewDidLoad() {
 void ChooseCommunityViewController::districtDataRequest() {
     QPointer<ChooseCommunityViewController> self(this);
     Load load;
-    load.send = [cityId = m_cityId](NetworkManager::Success success, NetworkManager::Failure failure) {
+    load.send = [cityId = m_cityId](NetworkManager::ListSuccess<SMCityModel> success,
+                                    NetworkManager::Failure failure) {
         NetworkManager::sharedInstance().networkerQueryDistrictListWithCityId(cityId, std::move(success),
                                                                               std::move(failure));
     };

@@ -341,9 +341,9 @@ void FPOrderComfirmViewController::couponDataRequest() {
     QPointer<FPOrderComfirmViewController> self(this);
     NetworkManager::sharedInstance().networkerQueryCouponListWithAmount(
         m_goodsCents / 100.0, orderType + 1,
-        [self, request](const QJsonObject& reply) {
+        [self, request](const QJsonObject& reply, const RecordList<OrderComfirmCouPonModel>& coupons) {
             if (self && request == self->m_couponRequest)
-                self->couponsArrived(reply);
+                self->couponsArrived(reply, coupons);
         },
         [self, request](const HttpError&) {
             if (self && request == self->m_couponRequest)
@@ -351,7 +351,8 @@ void FPOrderComfirmViewController::couponDataRequest() {
         });
 }
 
-void FPOrderComfirmViewController::couponsArrived(const QJsonObject& reply) {
+void FPOrderComfirmViewController::couponsArrived(const QJsonObject& reply,
+                                                  const RecordList<OrderComfirmCouPonModel>& coupons) {
     // A coupon the customer picked while the list was on its way stays.
     if (!m_couponId.isEmpty())
         return;
@@ -359,10 +360,7 @@ void FPOrderComfirmViewController::couponsArrived(const QJsonObject& reply) {
         showNoCoupon(QStringLiteral("请选择优惠券"), QStringLiteral("-¥0.00"));
         return;
     }
-    const QJsonArray list =
-        reply.value(QStringLiteral("datas")).toObject().value(QStringLiteral("couponList")).toArray();
-    for (const QJsonValue& entry : list)
-        m_couponDataArr->append(Records::fromJSON<OrderComfirmCouPonModel>(entry.toObject()));
+    m_couponDataArr->append(*coupons);
     for (const auto& coupon : *m_couponDataArr) {
         if (coupon->isUsable()) {
             applyCoupon(coupon);

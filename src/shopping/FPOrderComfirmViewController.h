@@ -85,7 +85,7 @@ private:
     void showAddressBlock(bool known);
     void setFirstSendTime();
     void couponDataRequest();
-    void couponsArrived(const QJsonObject& reply);
+    void couponsArrived(const QJsonObject& reply, const RecordList<OrderComfirmCouPonModel>& coupons);
     void applyCoupon(const std::shared_ptr<OrderComfirmCouPonModel>& coupon);
     void showNoCoupon(const QString& text, const QString& deduction);
     void showPayable();

@@ -97,7 +97,7 @@ void RegionListsViewController::loadRegions(const Load& load) {
     m_dataSourceArr = makeRecordList<SMCityModel>();
 
     load.send(
-        [self, cover, load](const QJsonObject& reply) {
+        [self, cover, load](const QJsonObject& reply, const RecordList<SMCityModel>& regions) {
             if (!self)
                 return;
             if (!NetworkManager::succeeded(reply)) {
@@ -109,8 +109,7 @@ void RegionListsViewController::loadRegions(const Load& load) {
                 load.received(reply);
             if (cover)
                 cover->showSuccess();
-            const QJsonArray list = reply.value("datas").toObject().value("list").toArray();
-            self->m_dataSourceArr->append(*Records::listFromJSON<SMCityModel>(list));
+            self->m_dataSourceArr->append(*regions);
             self->m_leftList->reloadData();
             self->m_rightList->reloadData();
             if (self->m_dataSourceArr->isEmpty())

@@ -33,7 +33,7 @@ protected:
         QString leftCell;
         QString rightCell;
     };
-    using Request = std::function<void(NetworkManager::Success, NetworkManager::Failure)>;
+    using Request = std::function<void(NetworkManager::ListSuccess<SMCityModel>, NetworkManager::Failure)>;
     struct Load {
         Request send;
         // Runs the screen's own request again after the customer asks to retry.

@@ -1,6 +1,8 @@
 // The app's own API client against the real back-end: every operation the screens send gets an
 // answer of the shape it expects, and the client's bodies pass the back-end's type checks.
 #include "api/NetworkManager.h"
+#include "member/OrderComfirmCouPonModel.h"
+#include "messages/VLMessage.h"
 #include "models/VLAddress.h"
 #include "models/VLSuperAddress.h"
 #include "support/BackendServer.h"
@@ -69,9 +71,10 @@ TEST_F(ApiClientAgreementTest, ACustomersDayGoesThroughWithTheClientsOwnBodies) 
     expectOk(call([&](S s, F f) { n.feedbackWithContent("很好用", s, f); }), "feedback");
 
     // Home, regions and shops.
-    expectOk(call([&](S s, F f) { n.networkerQueryBottomTabbarImageWhilesuccess(s, f); }), "tabs");
-    expectOk(call([&](S s, F f) { n.networkerQueryCityListWhilesuccess(s, f); }), "provinces");
-    expectOk(call([&](S s, F f) { n.networkerQueryDistrictListWithCityId("00010002", s, f); }), "districts");
+    expectOk(call([&](S s, F f) { n.networkerQueryBottomTabbarImageWhilesuccess(ReplyOnly{s}, f); }), "tabs");
+    expectOk(call([&](S s, F f) { n.networkerQueryCityListWhilesuccess(ReplyOnly{s}, f); }), "provinces");
+    expectOk(call([&](S s, F f) { n.networkerQueryDistrictListWithCityId("00010002", ReplyOnly{s}, f); }),
+             "districts");
     expectOk(call([&](S s, F f) { n.networkerQueryShopInformationByDistrictId(101, s, f); }), "shop");
     expectOk(call([&](S s, F f) { n.netWorkerGetHomeViewBannerDataWithCityId("00020001", ReplyOnly{s}, f); }),
              "banners");
@@ -90,9 +93,9 @@ TEST_F(ApiClientAgreementTest, ACustomersDayGoesThroughWithTheClientsOwnBodies) 
                      21, [s](const QJsonObject& reply, const RecordList<PFHotGoodsModel>&) { s(reply); }, f);
              }),
              "flowers");
-    expectOk(call([&](S s, F f) { n.cityOpenAreaWithCityId("00010002", s, f); }), "city areas");
-    expectOk(call([&](S s, F f) { n.allOpenCountyListSuccess(s, f); }), "counties");
-    expectOk(call([&](S s, F f) { n.allOpenDistrictListSuccess(s, f); }), "communities");
+    expectOk(call([&](S s, F f) { n.cityOpenAreaWithCityId("00010002", ReplyOnly{s}, f); }), "city areas");
+    expectOk(call([&](S s, F f) { n.allOpenCountyListSuccess(ReplyOnly{s}, f); }), "counties");
+    expectOk(call([&](S s, F f) { n.allOpenDistrictListSuccess(ReplyOnly{s}, f); }), "communities");
     expectOk(call([&](S s, F f) {
                  n.networkerQueryFlashPurchaseFirstLevelGoodsListWithShopId(11, ReplyOnly{s}, f);
              }),
@@ -115,7 +118,7 @@ TEST_F(ApiClientAgreementTest, ACustomersDayGoesThroughWithTheClientsOwnBodies) 
         expectOk(call([&](S s, F f) { n.addAddressWithAddres(service, s, f); }), "add service");
     service.addressId = added.datas().value("customerAddress").toObject().value("id").toInteger();
     expectOk(call([&](S s, F f) { n.updateAddressWithAddres(service, s, f); }), "update service");
-    expectOk(call([&](S s, F f) { n.addressListWithCityId("00010002", s, f); }), "service list");
+    expectOk(call([&](S s, F f) { n.addressListWithCityId("00010002", ReplyOnly{s}, f); }), "service list");
     VLSuperAddress delivery;
     delivery.name = "张三";
     delivery.phone = "13800000000";
@@ -132,7 +135,8 @@ TEST_F(ApiClientAgreementTest, ACustomersDayGoesThroughWithTheClientsOwnBodies) 
               "000100020002");
     expectOk(call([&](S s, F f) { n.updateSuperMarketAddressWithSuperAddress(delivery, s, f); }),
              "update delivery");
-    expectOk(call([&](S s, F f) { n.superMarkerAddressListWithDistrictId(0, s, f); }), "delivery list");
+    expectOk(call([&](S s, F f) { n.superMarkerAddressListWithDistrictId(0, ReplyOnly{s}, f); }),
+             "delivery list");
     expectOk(call([&](S s, F f) { n.deleteAddressWithAddressId(delivery.superAddressId, s, f); }),
              "delete delivery");
     expectOk(call([&](S s, F f) { n.networkerQueryLastOrderAddressWithDistrictId(101, s, f); }),
@@ -140,14 +144,19 @@ TEST_F(ApiClientAgreementTest, ACustomersDayGoesThroughWithTheClientsOwnBodies) 
 
     // A store order with the first coupon the offer marks usable, paid through a charge. The
     // back-end is the test program's own, so other tests may have spent some coupons for good.
-    const Outcome offer = expectOk(
-        call([&](S s, F f) { n.networkerQueryCouponListWithAmount(20.0, 1, s, f); }), "coupon offer");
+    RecordList<OrderComfirmCouPonModel> offered;
+    expectOk(call([&](S s, F f) {
+                 n.networkerQueryCouponListWithAmount(
+                     20.0, 1, ReplyKeepingList<OrderComfirmCouPonModel>{s, &offered}, f);
+             }),
+             "coupon offer");
+    ASSERT_TRUE(offered);
     qint64 couponId = -100;
     qint64 payableFen = 2000;
-    for (const QJsonValue& coupon : offer.datas().value("couponList").toArray()) {
-        if (coupon.toObject().value("type").toString() == "1") {
-            couponId = coupon.toObject().value("id").toInteger();
-            payableFen -= qRound64(coupon.toObject().value("amount").toString().toDouble() * 100);
+    for (const auto& coupon : *offered) {
+        if (coupon->isUsable()) {
+            couponId = coupon->conId.toLongLong();
+            payableFen -= qRound64(coupon->amount.toDouble() * 100);
             break;
         }
     }
@@ -167,14 +176,18 @@ TEST_F(ApiClientAgreementTest, ACustomersDayGoesThroughWithTheClientsOwnBodies) 
     expectOk(call([&](S s, F f) { n.cancelSuperOrderWithOrderId(storeOrder, s, f); }), "store cancel");
     expectOk(call([&](S s, F f) { n.superOrderHistoryListWithPageSize(20, 0, ReplyOnly{s}, f); }),
              "store history");
-    expectOk(call([&](S s, F f) { n.couponListWithState(1, s, f); }), "wallet");
+    expectOk(call([&](S s, F f) { n.couponListWithState(1, ReplyOnly{s}, f); }), "wallet");
 
     // A service order.
-    expectOk(call([&](S s, F f) { n.networkerGetSecondCategoryByCityId("00010002", 1, s, f); }), "tabs of 1");
-    expectOk(call([&](S s, F f) { n.networkerGetHomeViewFourSecondCategoryByParentId(1, "00010002", s, f); }),
+    expectOk(call([&](S s, F f) { n.networkerGetSecondCategoryByCityId("00010002", 1, ReplyOnly{s}, f); }),
+             "tabs of 1");
+    expectOk(call([&](S s, F f) {
+                 n.networkerGetHomeViewFourSecondCategoryByParentId(1, "00010002", ReplyOnly{s}, f);
+             }),
              "tabs of parent 1");
     expectOk(call([&](S s, F f) {
-                 n.networkerGetDataWhenClickInSecondCategoryByCategoryId(11, "00010002", 10, 0, s, f);
+                 n.networkerGetDataWhenClickInSecondCategoryByCategoryId(11, "00010002", 10, 0, ReplyOnly{s},
+                                                                         f);
              }),
              "sections");
     const QJsonArray items{QJsonObject{{"id", "111"}, {"number", 2}}};
@@ -194,15 +207,18 @@ TEST_F(ApiClientAgreementTest, ACustomersDayGoesThroughWithTheClientsOwnBodies) 
              "service history");
     expectOk(call([&](S s, F f) { n.deleteOrderHistoryWithOrderIds(QString::number(serviceOrderId), s, f); }),
              "delete history");
-    expectOk(call([&](S s, F f) { n.fixedReviewWithSuccess(s, f); }), "phrases");
+    expectOk(call([&](S s, F f) { n.fixedReviewWithSuccess(ReplyOnly{s}, f); }), "phrases");
 
     // Messages, then the end of the session.
-    const Outcome messages =
-        expectOk(call([&](S s, F f) { n.messageListWithMessageId(0, 20, s, f); }), "messages");
+    RecordList<VLMessage> messages;
+    expectOk(call([&](S s, F f) {
+                 n.messageListWithMessageId(0, 20, ReplyKeepingList<VLMessage>{s, &messages}, f);
+             }),
+             "messages");
+    ASSERT_TRUE(messages && !messages->isEmpty());
     expectOk(call([&](S s, F f) { n.newMessageWithMessageId(20, s, f); }), "new messages");
     // The newest left: an earlier run in this program may have deleted one already.
-    const qint64 newest =
-        messages.datas().value("messageList").toArray().first().toObject().value("id").toInteger();
+    const qint64 newest = messages->first()->messageId;
     expectOk(call([&](S s, F f) { n.deleteOneMessageWithMesasgeId(newest, s, f); }), "delete message");
     expectOk(call([&](S s, F f) { n.logoutWithSuccess(s, f); }), "logout");
     EXPECT_EQ(call([&](S s, F f) { n.undoneSuperOrderListWithSuccess(ReplyOnly{s}, f); }).code(), "999998");

@@ -11,6 +11,7 @@
 #include "platform/Window.h"
 #include "platform/chat/ChatClient.h"
 #include "support/BackendServer.h"
+#include "support/ReplyOnly.h"
 #include "support/UiTest.h"
 
 #include <QLineEdit>
@@ -57,7 +58,7 @@ TEST(LoginEndToEnd, ACustomerLogsInWithTheIssuedCodeAndStaysLoggedInAfterARestar
     NetworkManager restarted;
     QString code;
     restarted.addressListWithCityId(
-        "00010002", [&](const QJsonObject& reply) { code = reply.value("code").toString(); },
+        "00010002", ReplyOnly{[&](const QJsonObject& reply) { code = reply.value("code").toString(); }},
         [&](const HttpError&) { code = "transport"; });
     ASSERT_TRUE(ui_test::waitFor([&] { return !code.isEmpty(); }, 10000));
     EXPECT_EQ(code, "000000");

@@ -53,6 +53,19 @@ TEST_F(DeliveryBook, TheCheckoutsPickerAsksForTheCurrentCommunityAndMarksTheAddr
     EXPECT_TRUE(ui_test::waitFor([&] { return nav->topViewController() == root; }));
 }
 
+TEST_F(DeliveryBook, EntriesThatAreNoAddressesGetNoRowAndNoPlaceInTheArchive) {
+    server.setEnvelope(kDeliveryList, "000000",
+                       QJsonObject{{"addressList", QJsonArray{7, deliveryJson(4, "张三"), "张三",
+                                                              QJsonValue(), deliveryJson(5, "李四"), true}}});
+    open(1);
+    EXPECT_EQ(cell(0)->addressLabel()->text(), "春江花园4栋");
+    const auto archived = CacheManager::sharedInstance().getUserCache();
+    ASSERT_TRUE(archived);
+    ASSERT_EQ(archived->superMarketAddress->size(), 2);
+    EXPECT_EQ(archived->superMarketAddress->at(0)->superAddressId, 4);
+    EXPECT_EQ(archived->superMarketAddress->at(1)->superAddressId, 5);
+}
+
 TEST_F(DeliveryBook, TheHubsListAsksForEveryCommunityAndARowTapOnlyDeselects) {
     open(1);
     EXPECT_EQ(lastBody(kDeliveryList), QJsonObject({{"districtId", 0}}));

@@ -60,6 +60,19 @@ TEST_F(ServiceBook, AReloadReplacesTheCustomersListShowsTheRowsAndArchivesTheCus
     EXPECT_EQ(archived->addressList->at(0)->addressId, 7);
 }
 
+TEST_F(ServiceBook, EntriesThatAreNoAddressesGetNoRowAndNoPlaceInTheArchive) {
+    server.setEnvelope(
+        kServiceList, "000000",
+        QJsonObject{{"addressList", QJsonArray{serviceJson(7, "张三"), 5, "李四", QJsonValue(),
+                                               QJsonArray{serviceJson(9, "王五")}, serviceJson(8, "李四")}}});
+    open();
+    ASSERT_TRUE(settledOn({"张三", "李四"}));
+    const auto archived = CacheManager::sharedInstance().getUserCache();
+    ASSERT_TRUE(archived);
+    ASSERT_EQ(archived->addressList->size(), 2);
+    EXPECT_EQ(archived->addressList->at(1)->addressId, 8);
+}
+
 struct ReloadCase {
     const char* name;
     bool rowsBefore;

@@ -12,3 +12,15 @@ struct ReplyOnly {
             success(reply);
     }
 };
+
+// The same, keeping the records where the test reads them.
+template <class T> struct ReplyKeepingList {
+    NetworkManager::Success success;
+    RecordList<T>* kept;
+
+    void operator()(const QJsonObject& reply, const RecordList<T>& list) const {
+        *kept = list;
+        if (success)
+            success(reply);
+    }
+};
