@@ -77,6 +77,8 @@ namespace {
 // What waits for the start's first frame; empty and not holding outside a launch.
 struct StartFrameHold {
     bool holding = false;
+    // Which launch holds, so that a release queued for one never lets go of the next one's.
+    int launch = 0;
     std::vector<std::function<void()>> work;
     QMetaObject::Connection windowGone;
 
@@ -103,9 +105,21 @@ void holdUntilStartFrame(QWidget* window) {
     StartFrameHold& hold = startFrameHold();
     hold.release();
     hold.holding = true;
+    const int launch = ++hold.launch;
     // A window closed or destroyed before it painted must not hold the process's pictures for good.
     hold.windowGone = QObject::connect(window, &QObject::destroyed, [] { startFrameHold().release(); });
-    afterFirstFrame(window, [] { startFrameHold().release(); });
+    // Behind the rest of the work that waited for the frame, too: the pictures start a thread, and
+    // once a second thread runs, every change to the memory map (the network library loaded for
+    // the first request, above all) must be flushed from its core as well.
+    afterFirstFrame(window, [launch] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [launch] {
+                if (startFrameHold().launch == launch)
+                    startFrameHold().release();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void afterStartFrame(std::function<void()> work) {

@@ -6,16 +6,19 @@
 #include "platform/Images.h"
 #include "platform/Paths.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QPointer>
 #include <QSaveFile>
+#include <typeinfo>
 
 namespace {
 
@@ -25,6 +28,8 @@ constexpr char kLabelUrlProperty[] = "yl_imageUrl";
 // label that has been given anything else since is no longer this loader's to change.
 constexpr char kLabelPlaceholderProperty[] = "yl_placeholder";
 constexpr char kLabelPlaceholderKeyProperty[] = "yl_placeholderKey";
+// The picture stretched to its size that a label was given, which must follow its size.
+constexpr char kLabelRenditionKeyProperty[] = "yl_renditionKey";
 constexpr int kMemoryCostKb = 48 * 1024;
 constexpr int kTransferTimeoutMs = 15000;
 
@@ -36,11 +41,6 @@ bool isFetchable(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty() &&
            (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
-
-void deliverLater(const ImageLoader::Completion& completion, const QImage& image) {
-    if (completion)
-        dispatchMain([completion, image] { completion(image); });
 }
 
 bool writeAtomically(const QString& path, const QByteArray& bytes) {
@@ -81,6 +81,93 @@ void showPlaceholder(QLabel* label, const QString& name, const QPixmap& pixmap) 
 void showPicture(QLabel* label, const QPixmap& pixmap) {
     label->setProperty(kLabelPlaceholderProperty, QVariant());
     label->setPixmap(pixmap);
+    label->setProperty(kLabelRenditionKeyProperty, QVariant());
+}
+
+// The size in pixels a label stretches its picture to at its paint, or none where the picture is
+// not simply stretched: a label that is not a plain QLabel may paint it otherwise, and a layout
+// sizes a label by its picture.
+QSize shownSize(const QLabel* label) {
+    if (!label->hasScaledContents() || typeid(*label) != typeid(QLabel))
+        return {};
+    if (const QWidget* parent = label->parentWidget(); parent && parent->layout())
+        return {};
+    const int margin = label->margin();
+    const QSize size = label->contentsRect().adjusted(margin, margin, -margin, -margin).size();
+    if (size.isEmpty())
+        return {};
+    return size * label->devicePixelRatio();
+}
+
+QString renditionKey(const QString& key, const QSize& size) {
+    return QStringLiteral("%1#%2x%3").arg(key).arg(size.width()).arg(size.height());
+}
+
+// The formats a pixmap keeps an opaque picture and one with transparency in on this screen, as
+// QPixmap::fromImage chooses them; read on the main thread, where pixmaps may be made.
+struct ScreenFormats {
+    QImage::Format opaque = QImage::Format_RGB32;
+    QImage::Format alpha = QImage::Format_ARGB32_Premultiplied;
+};
+
+ScreenFormats screenFormats() {
+    static const ScreenFormats formats = [] {
+        ScreenFormats f;
+        QImage opaque(1, 1, QImage::Format_RGB32);
+        opaque.fill(Qt::black);
+        f.opaque = QPixmap::fromImage(opaque).toImage().format();
+        QImage alpha(1, 1, QImage::Format_ARGB32);
+        alpha.fill(Qt::transparent);
+        f.alpha = QPixmap::fromImage(alpha).toImage().format();
+        return f;
+    }();
+    return formats;
+}
+
+bool hasTransparentPixels(const QImage& image) {
+    if (!image.hasAlphaChannel())
+        return false;
+    if (image.format() == QImage::Format_Indexed8) {
+        for (const QRgb colour : image.colorTable()) {
+            if (qAlpha(colour) != 255)
+                return true;
+        }
+        return false;
+    }
+    const QImage argb =
+        image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied
+            ? image
+            : image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(line[x]) != 255)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The decoded picture in the format its pixmap would hold it in, with no copy where that is only a
+// new name for the same pixels (an opaque picture decoded with an alpha channel). The result may
+// share `image`'s pixels: it is to be read, not written.
+QImage asPixmapHoldsIt(const QImage& image, const ScreenFormats& formats) {
+    if (hasTransparentPixels(image))
+        return image.convertToFormat(formats.alpha);
+    if (formats.opaque == QImage::Format_RGB32 &&
+        (image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied))
+        return QImage(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+                      QImage::Format_RGB32);
+    return image.convertToFormat(formats.opaque);
+}
+
+// The picture stretched to `size` as a stretching label stretches its pixmap's picture.
+QImage stretched(const QImage& pixmapImage, const QSize& size) {
+    QImage scaled = pixmapImage.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Unscaled, it may still be the decoder's buffer.
+    if (scaled.constBits() == pixmapImage.constBits())
+        scaled = scaled.copy();
+    return scaled;
 }
 
 } // namespace
@@ -91,6 +178,7 @@ ImageLoader& ImageLoader::sharedInstance() {
 }
 
 ImageLoader::ImageLoader(QObject* parent) : QObject(parent) {
+    m_decoding.setMaxThreadCount(1);
     m_memory.setMaxCost(kMemoryCostKb);
 }
 
@@ -110,35 +198,54 @@ void ImageLoader::setImage(QLabel* label, const QUrl& url, const QString& placeh
         return;
     const QString key = cacheKey(url);
     label->setProperty(kLabelUrlProperty, key);
-    if (const QImage* cached = isFetchable(url) ? m_memory.object(key) : nullptr) {
-        showPicture(label, QPixmap::fromImage(*cached));
+    label->setProperty(kLabelRenditionKeyProperty, QVariant());
+    // Watched for its size: a stretched placeholder or picture follows it.
+    label->installEventFilter(this);
+    if (isFetchable(url) && showFromMemory(label, key))
         return;
-    }
     showPlaceholder(label, placeholderName,
                     placeholderName.isEmpty() ? QPixmap() : imageNamed(placeholderName));
-    if (label->hasScaledContents() && !placeholderName.isEmpty()) {
-        label->installEventFilter(this);
-        if (label->isVisible())
-            fitPlaceholder(label);
+    if (label->hasScaledContents() && !placeholderName.isEmpty() && label->isVisible())
+        fitPlaceholder(label);
+    request(url, key, {{}, label, options.failureImageName}, options);
+}
+
+bool ImageLoader::showFromMemory(QLabel* label, const QString& key) {
+    const QSize size = shownSize(label);
+    if (const QImage* rendition = size.isValid() ? m_memory.object(renditionKey(key, size)) : nullptr) {
+        QPixmap pixmap = QPixmap::fromImage(*rendition);
+        pixmap.setDevicePixelRatio(label->devicePixelRatio());
+        showPicture(label, pixmap);
+        label->setProperty(kLabelRenditionKeyProperty, label->pixmap().cacheKey());
+        return true;
     }
-    const QPointer<QLabel> target(label);
-    download(
-        url,
-        [target, key, failure = options.failureImageName](const QImage& image) {
-            if (!target || target->property(kLabelUrlProperty).toString() != key)
-                return;
-            if (!image.isNull())
-                showPicture(target, QPixmap::fromImage(image));
-            else if (!failure.isEmpty())
-                showPicture(target, imageNamed(failure));
-        },
-        options);
+    if (const QImage* full = m_memory.object(key)) {
+        showPicture(label, QPixmap::fromImage(*full));
+        return true;
+    }
+    return false;
+}
+
+void ImageLoader::refit(QLabel* label) {
+    const QString key = label->property(kLabelUrlProperty).toString();
+    const QSize size = shownSize(label);
+    // Only a picture this loader stretched, still shown, and now at another size than the label's.
+    const QVariant rendition = label->property(kLabelRenditionKeyProperty);
+    if (!rendition.isValid() || label->pixmap().cacheKey() != rendition.toLongLong() || !size.isValid() ||
+        label->pixmap().size() == size)
+        return;
+    if (showFromMemory(label, key))
+        return;
+    request(QUrl(key), key, {{}, label, {}}, {});
 }
 
 bool ImageLoader::eventFilter(QObject* watched, QEvent* event) {
     if ((event->type() == QEvent::Show || event->type() == QEvent::Resize) && watched->isWidgetType()) {
-        if (auto* label = qobject_cast<QLabel*>(watched); label && label->isVisible())
-            fitPlaceholder(label);
+        if (auto* label = qobject_cast<QLabel*>(watched)) {
+            if (label->isVisible())
+                fitPlaceholder(label);
+            refit(label);
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -167,40 +274,136 @@ void ImageLoader::download(const QUrl& url, Completion completion, Options optio
             [this, url, completion = std::move(completion), options] { download(url, completion, options); });
         return;
     }
-    if (!isFetchable(url))
-        return deliverLater(completion, {});
-    const QString key = cacheKey(url);
-    if (const QImage* cached = m_memory.object(key))
-        return deliverLater(completion, *cached);
-    if (!options.retryFailed && m_failed.contains(key))
-        return deliverLater(completion, {});
+    request(url, cacheKey(url), {std::move(completion), {}, {}}, options);
+}
 
+// What one decoding gave for the callers of one URL: the picture as decoded, for those that take it
+// whole, and its stretchings for the labels. Null when there was no picture.
+struct ImageLoader::Decoded {
+    QImage full;
+    QList<QImage> renditions;
+
+    bool isNull() const { return full.isNull() && renditions.isEmpty(); }
+};
+
+namespace {
+
+// Decodes a picture (a file or bytes) into what `wanted` asks for. Run on a pool thread. A picture
+// wanted only stretched is decoded into the thread's own buffer, which the next picture of that size
+// reuses: the home tab's banners share their size, and a fresh buffer is a page fault per page.
+template <typename Wanted, typename Result>
+Result decodeFor(QIODevice* device, const Wanted& wanted, const ScreenFormats& formats) {
+    Result result;
+    QImageReader reader(device);
+    // Named by its first bytes where it is a PNG, as the image host's pictures are: left to find
+    // the format itself, the reader would load every image plugin to ask each whether it reads it.
+    if (device->peek(8) == QByteArrayLiteral("\x89PNG\r\n\x1a\n")) {
+        reader.setFormat(QByteArrayLiteral("png"));
+        reader.setAutoDetectImageFormat(false);
+    }
+    if (wanted.full) {
+        result.full = reader.read();
+        if (result.full.isNull())
+            return result;
+    }
+    if (wanted.sizes.isEmpty())
+        return result;
+    thread_local QImage buffer;
+    QImage decoded = result.full;
+    if (decoded.isNull()) {
+        // The buffer is this thread's alone and unshared here, so the reader writes into it.
+        if (!reader.read(&buffer)) {
+            buffer = QImage();
+            return result;
+        }
+        decoded = buffer;
+    }
+    const QImage pixmapImage = asPixmapHoldsIt(decoded, formats);
+    for (const QSize& size : wanted.sizes)
+        result.renditions.append(stretched(pixmapImage, size));
+    return result;
+}
+
+} // namespace
+
+void ImageLoader::serveFailure(const QString& key, const Waiter& waiter) {
+    if (!waiter.label) {
+        if (waiter.completion)
+            waiter.completion({});
+    } else if (waiter.label->property(kLabelUrlProperty).toString() == key &&
+               !waiter.failureImageName.isEmpty()) {
+        showPicture(waiter.label, imageNamed(waiter.failureImageName));
+    }
+}
+
+void ImageLoader::request(const QUrl& url, const QString& key, Waiter waiter, Options options) {
+    if (!isFetchable(url) || (!options.retryFailed && m_failed.contains(key))) {
+        // Failed, yet never before the call has returned.
+        dispatchMain([key, waiter = std::move(waiter)] { serveFailure(key, waiter); });
+        return;
+    }
+    if (!waiter.label) {
+        if (const QImage* cached = m_memory.object(key)) {
+            dispatchMain([completion = std::move(waiter.completion), image = *cached] {
+                if (completion)
+                    completion(image);
+            });
+            return;
+        }
+    }
     // One fetch per URL however many ask for it while it runs.
-    QList<Completion>& waiting = m_waiting[key];
-    waiting.append(std::move(completion));
+    QList<Waiter>& waiting = m_waiting[key];
+    waiting.append(std::move(waiter));
     if (waiting.size() == 1)
         lookOnDisk(url, key);
+}
+
+ImageLoader::Wanted ImageLoader::wantedFor(const QString& key) const {
+    Wanted wanted;
+    for (const Waiter& waiter : m_waiting.value(key)) {
+        if (!waiter.label) {
+            wanted.full = true;
+            continue;
+        }
+        if (waiter.label->property(kLabelUrlProperty).toString() != key)
+            continue;
+        const QSize size = shownSize(waiter.label);
+        if (!size.isValid())
+            wanted.full = true;
+        else if (!wanted.sizes.contains(size))
+            wanted.sizes.append(size);
+    }
+    // With every label gone, the picture is still read, so that it is not taken for missing.
+    if (wanted.sizes.isEmpty())
+        wanted.full = true;
+    return wanted;
 }
 
 void ImageLoader::lookOnDisk(const QUrl& url, const QString& key) {
     // Reading and decoding a picture takes long enough to stutter a scrolling list: off the main
     // thread with it.
     // At start, not before the first frame is out: that frame shows the placeholders anyway, and
-    // a pool thread started for the pictures would slow it down.
+    // a pool thread started for the pictures would slow it down. The sizes are read then too, when
+    // the labels have theirs.
     const QString path = diskPath(key);
     const QPointer<ImageLoader> self(this);
     afterStartFrame([self, path, url, key] {
         if (!self)
             return;
-        dispatchGlobal([self, path, url, key] {
-            const QImage image = QFile::exists(path) ? QImage(path) : QImage();
-            dispatchMain([self, image, url, key] {
+        const Wanted wanted = self->wantedFor(key);
+        const ScreenFormats formats = screenFormats();
+        self->m_decoding.start([self, path, url, key, wanted, formats] {
+            QFile file(path);
+            const Decoded decoded = file.open(QIODevice::ReadOnly)
+                                        ? decodeFor<Wanted, Decoded>(&file, wanted, formats)
+                                        : Decoded();
+            dispatchMain([self, decoded, url, key] {
                 if (!self)
                     return;
-                if (image.isNull())
+                if (decoded.isNull())
                     self->fetch(url, key);
                 else
-                    self->finish(key, image, false);
+                    self->finish(url, key, decoded, false);
             });
         });
     });
@@ -217,46 +420,74 @@ void ImageLoader::fetch(const QUrl& url, const QString& key) {
         m_session = openHttpSession(settings, this, &error);
         // Without the network library no picture comes; another run may have it.
         if (!m_session)
-            return finish(key, {}, false);
+            return finish(url, key, {}, false);
     }
     HttpRequest request;
     request.url = url;
     request.transferTimeoutMs = kTransferTimeoutMs;
-    m_session->send(request, [this, key](const HttpResponse& response) { fetched(response, key); });
+    m_session->send(request, [this, url, key](const HttpResponse& response) { fetched(response, url, key); });
 }
 
-void ImageLoader::fetched(const HttpResponse& response, const QString& key) {
+void ImageLoader::fetched(const HttpResponse& response, const QUrl& url, const QString& key) {
     const bool hostAnswered = response.status.has_value();
     const int code = response.status.value_or(0);
     if (response.failure != HttpResponse::Failure::None || code < 200 || code > 299) {
         // A refusal by the image host is remembered; a lost connection or a time-out may well
         // go better next time.
-        return finish(key, {}, hostAnswered);
+        return finish(url, key, {}, hostAnswered);
     }
     const QByteArray bytes = response.body;
     const QString path = diskPath(key);
     const QPointer<ImageLoader> self(this);
-    dispatchGlobal([self, bytes, path, key] {
-        const QImage image = QImage::fromData(bytes);
-        if (!image.isNull())
+    const Wanted wanted = wantedFor(key);
+    const ScreenFormats formats = screenFormats();
+    m_decoding.start([self, bytes, path, url, key, wanted, formats] {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        const Decoded decoded = decodeFor<Wanted, Decoded>(&buffer, wanted, formats);
+        if (!decoded.isNull())
             writeAtomically(path, bytes);
-        dispatchMain([self, image, key] {
+        dispatchMain([self, decoded, url, key] {
             if (self)
-                self->finish(key, image, image.isNull());
+                self->finish(url, key, decoded, decoded.isNull());
         });
     });
 }
 
-void ImageLoader::finish(const QString& key, const QImage& image, bool rememberFailure) {
-    if (!image.isNull()) {
-        m_memory.insert(key, new QImage(image), costKb(image));
+void ImageLoader::finish(const QUrl& url, const QString& key, const Decoded& decoded, bool rememberFailure) {
+    if (!decoded.isNull()) {
+        if (!decoded.full.isNull())
+            m_memory.insert(key, new QImage(decoded.full), costKb(decoded.full));
+        for (const QImage& rendition : decoded.renditions)
+            m_memory.insert(renditionKey(key, rendition.size()), new QImage(rendition), costKb(rendition));
         m_failed.remove(key);
     } else if (rememberFailure) {
         m_failed.insert(key);
     }
-    const QList<Completion> completions = m_waiting.take(key);
-    for (const Completion& completion : completions) {
-        if (completion)
-            completion(image);
+    const QList<Waiter> waiters = m_waiting.take(key);
+    // Those that came while the picture was decoded, for a form of it that was not made.
+    QList<Waiter> again;
+    for (const Waiter& waiter : waiters) {
+        if (!waiter.label) {
+            if (decoded.isNull())
+                serveFailure(key, waiter);
+            else if (decoded.full.isNull())
+                again.append(waiter);
+            else if (waiter.completion)
+                waiter.completion(decoded.full);
+            continue;
+        }
+        QLabel* label = waiter.label;
+        if (!label || label->property(kLabelUrlProperty).toString() != key)
+            continue;
+        if (decoded.isNull())
+            serveFailure(key, waiter);
+        else if (!showFromMemory(label, key))
+            again.append(waiter);
     }
+    if (again.isEmpty())
+        return;
+    m_waiting[key] = again;
+    lookOnDisk(url, key);
 }

@@ -5,8 +5,10 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 #include <QUrl>
 #include <functional>
 
@@ -24,8 +26,13 @@ struct ImageLoadOptions {
 };
 
 // Pictures from the image host, kept in memory and on disk (files under Paths::caches() named by a
-// hash of the URL). Only http and https URLs are fetched; anything else fails at once. Every
-// completion runs on the main thread, never before the call that asked for it has returned.
+// hash of the URL, holding the bytes the host sent). Only http and https URLs are fetched; anything
+// else fails at once. Every completion runs on the main thread, never before the call that asked for
+// it has returned.
+//
+// A plain label that stretches its picture over a size of its own is given the picture already
+// stretched to that size, as the label would stretch it at its first paint: what it paints is the
+// same, but the full picture is never held beside it, and the stretching is done off the main thread.
 class ImageLoader : public QObject {
     Q_OBJECT
 public:
@@ -49,19 +56,43 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // One caller waiting for a URL: a completion, or a label shown the picture at its size.
+    struct Waiter {
+        Completion completion;
+        QPointer<QLabel> label;
+        QString failureImageName;
+    };
+    // What the callers waiting for one URL asked for, read when its picture is decoded.
+    struct Wanted {
+        bool full = false;
+        QList<QSize> sizes;
+    };
+    struct Decoded;
+
+    void request(const QUrl& url, const QString& key, Waiter waiter, Options options);
+    Wanted wantedFor(const QString& key) const;
+    static void serveFailure(const QString& key, const Waiter& waiter);
+    // Shows the label the picture of key that is in memory at the label's size, or the full one.
+    bool showFromMemory(QLabel* label, const QString& key);
+    // Asks again for a label's picture at the size it now has, showing what it shows meanwhile.
+    void refit(QLabel* label);
     // Puts the placeholder a stretching label shows at the label's size (see ImageLoader.cpp).
     void fitPlaceholder(QLabel* label);
     static QString cacheKey(const QUrl& url);
     static QString diskPath(const QString& key);
     void lookOnDisk(const QUrl& url, const QString& key);
     void fetch(const QUrl& url, const QString& key);
-    void fetched(const HttpResponse& response, const QString& key);
-    void finish(const QString& key, const QImage& image, bool rememberFailure);
+    void fetched(const HttpResponse& response, const QUrl& url, const QString& key);
+    void finish(const QUrl& url, const QString& key, const Decoded& decoded, bool rememberFailure);
 
     // Made with the first picture fetched, so that a start that fetches none never opens the
     // network library.
     HttpSession* m_session = nullptr;
+    // Pictures are read and decoded one at a time, on one thread: a pool thread each would each
+    // take a heap of their own from the C library for the pictures they decode, and a screen of
+    // pictures started one for each core.
+    QThreadPool m_decoding;
     QCache<QString, QImage> m_memory;
-    QHash<QString, QList<Completion>> m_waiting;
+    QHash<QString, QList<Waiter>> m_waiting;
     QSet<QString> m_failed;
 };

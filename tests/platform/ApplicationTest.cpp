@@ -242,3 +242,28 @@ TEST(Application, WorkForAfterTheFirstFrameYieldsToWhatIsAlreadyWaiting) {
     qApp->removeEventFilter(&poster);
     EXPECT_EQ(done, (std::vector<std::string>{"posted", "deferred"}));
 }
+
+// What a launch holds for its first frame (the pictures, which start a thread) runs after the rest of
+// the work that waited for that frame, and only ever for the launch that held it.
+TEST(Application, WorkHeldForTheStartFrameRunsAfterTheRestOfTheFirstFramesWork) {
+    Application app;
+    app.window()->setRootViewController(new PaintedScreen);
+    std::vector<std::string> done;
+    holdUntilStartFrame(app.window());
+    afterStartFrame([&] { done.push_back("held"); });
+    Window next;
+    afterFirstFrame(app.window(), [&] {
+        done.push_back("first frame's");
+        // A launch that starts before the first one's held work has run holds its own.
+        holdUntilStartFrame(&next);
+        afterStartFrame([&] { done.push_back("next launch's"); });
+    });
+    app.window()->makeKeyAndVisible();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() >= 2; }));
+    ui_test::settle();
+    EXPECT_EQ(done, (std::vector<std::string>{"first frame's", "held"}));
+
+    next.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() == 3; }));
+    EXPECT_EQ(done.back(), "next launch's");
+}

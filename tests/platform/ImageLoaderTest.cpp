@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QTest>
 #include <QThread>
@@ -24,14 +25,26 @@
 
 namespace {
 
-QByteArray pngOf(QColor colour, QSize size = QSize(8, 6)) {
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(colour);
+QByteArray pngBytes(const QImage& image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+QByteArray pngOf(QColor colour, QSize size = QSize(8, 6)) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    return pngBytes(image);
+}
+
+// Where a picture fetched from url is kept on disk, as every run finds it.
+QString diskFileOf(const QUrl& url) {
+    return Paths::caches() + "/images/" +
+           QString::fromLatin1(
+               QCryptographicHash::hash(url.toString(QUrl::FullyEncoded).toUtf8(), QCryptographicHash::Sha1)
+                   .toHex());
 }
 
 TestServer::Reply imageReply(const QByteArray& bytes, int delayMs = 0) {
@@ -104,10 +117,7 @@ TEST_F(ImageLoaderTest, KeepsPicturesOnDiskForTheNextRun) {
     server.setReply("/img/b.png", imageReply(pngOf(Qt::blue)));
     ASSERT_FALSE(downloadAndWait(loader, url("/img/b.png"))->last.isNull());
 
-    const QByteArray hash = QCryptographicHash::hash(url("/img/b.png").toString(QUrl::FullyEncoded).toUtf8(),
-                                                     QCryptographicHash::Sha1)
-                                .toHex();
-    EXPECT_TRUE(QFile::exists(Paths::caches() + "/images/" + QString::fromLatin1(hash)));
+    EXPECT_TRUE(QFile::exists(diskFileOf(url("/img/b.png"))));
 
     ImageLoader nextRun;
     const auto again = downloadAndWait(nextRun, url("/img/b.png"));
@@ -162,7 +172,7 @@ TEST_F(ImageLoaderTest, StretchingLabelsShareOnePlaceholderScaledToTheirSize) {
     EXPECT_EQ(first.pixmap().cacheKey(), second.pixmap().cacheKey());
     EXPECT_TRUE(first.grab().toImage() == reference.grab().toImage())
         << "painted as the label would paint it";
-    EXPECT_EQ(picture.pixmap().size(), QSize(8, 6));
+    EXPECT_EQ(shownColour(picture), QColor(Qt::green));
 
     second.resize(40, 40);
     EXPECT_EQ(second.pixmap().deviceIndependentSize().toSize(), QSize(40, 40));
@@ -181,6 +191,112 @@ TEST_F(ImageLoaderTest, StretchingLabelsShareOnePlaceholderScaledToTheirSize) {
     column.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&column));
     EXPECT_EQ(laidOut->pixmap().toImage(), imageNamed("morentupian").toImage());
+}
+
+// A picture with a shape in it, so that any other stretching than the label's shows in its pixels.
+QByteArray drawnPng(QSize size, bool transparent) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(transparent ? QColor(Qt::transparent) : QColor(40, 160, 90));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(230, 120, 30));
+    painter.drawEllipse(
+        QRectF(size.width() * 0.2, size.height() * 0.1, size.width() * 0.55, size.height() * 0.7));
+    painter.end();
+    return pngBytes(image);
+}
+
+struct StretchCase {
+    const char* name;
+    QSize picture;
+    bool transparent;
+    QSize label;
+};
+
+void PrintTo(const StretchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ImageLoaderStretch : public ImageLoaderTest,
+                           public testing::WithParamInterface<std::tuple<StretchCase, bool>> {};
+
+// A stretching tile paints its picture exactly as it painted it when it was given the whole
+// picture to stretch, whether the picture was fetched or left on disk by an earlier run, and again
+// after the tile changes size; it holds only the picture at its own size.
+TEST_P(ImageLoaderStretch, PaintsWhatTheLabelPaintedWithTheWholePicture) {
+    const auto& [c, onDisk] = GetParam();
+    const QByteArray png = drawnPng(c.picture, c.transparent);
+    const QUrl target = url(std::string("/img/") + c.name + (onDisk ? "-kept" : "-new") + ".png");
+    if (onDisk) {
+        QDir().mkpath(Paths::caches() + "/images");
+        QFile file(diskFileOf(target));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(png);
+    } else {
+        server.setReply(target.path().toStdString(), imageReply(png));
+    }
+    QWidget page;
+    page.resize(300, 300);
+    QLabel tile(&page), reference(&page);
+    for (QLabel* label : {&tile, &reference}) {
+        label->setScaledContents(true);
+        label->resize(c.label);
+    }
+    reference.move(0, 150);
+    reference.setPixmap(QPixmap::fromImage(QImage::fromData(png)));
+    loader.setImage(&tile, target, "morentupian");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tile.property("yl_placeholder").toString().isEmpty(); }, 5000));
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+
+    EXPECT_EQ(tile.pixmap().size(), c.label);
+    EXPECT_TRUE(tile.grab().toImage() == reference.grab().toImage());
+    EXPECT_EQ(server.requestsTo(target.path().toStdString()).size(), onDisk ? 0u : 1u);
+
+    const QSize grown = c.label + QSize(17, 9);
+    tile.resize(grown);
+    reference.resize(grown);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tile.pixmap().size() == grown; }, 5000));
+    EXPECT_TRUE(tile.grab().toImage() == reference.grab().toImage());
+
+    // Another tile of the first size is given the picture from memory at once.
+    QLabel again(&page);
+    again.setScaledContents(true);
+    again.resize(c.label);
+    loader.setImage(&again, target, "morentupian");
+    EXPECT_EQ(again.pixmap().size(), c.label);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, ImageLoaderStretch,
+    testing::Combine(testing::Values(StretchCase{"banner", QSize(300, 120), false, QSize(150, 70)},
+                                     StretchCase{"icon", QSize(90, 90), true, QSize(40, 40)},
+                                     StretchCase{"small", QSize(20, 10), false, QSize(60, 30)},
+                                     StretchCase{"exact", QSize(50, 30), true, QSize(50, 30)}),
+                     testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "OnDisk" : "Fetched");
+    });
+
+// A label that paints its picture itself, or that a layout sizes by its picture, is given it whole.
+TEST_F(ImageLoaderTest, LabelsThatDoNotSimplyStretchTheirPictureAreGivenItWhole) {
+    class OwnPaint : public QLabel {};
+    server.setReply("/img/whole.png", imageReply(pngOf(Qt::red, QSize(80, 40))));
+    QWidget column;
+    auto* layout = new QVBoxLayout(&column);
+    auto* laidOut = new QLabel;
+    layout->addWidget(laidOut);
+    QWidget page;
+    OwnPaint own;
+    own.setParent(&page);
+    own.resize(20, 20);
+    for (QLabel* label : {laidOut, static_cast<QLabel*>(&own)}) {
+        label->setScaledContents(true);
+        loader.setImage(label, url("/img/whole.png"), "morentupian");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownColour(*label) == QColor(Qt::red); }, 5000));
+        EXPECT_EQ(label->pixmap().size(), QSize(80, 40));
+    }
 }
 
 TEST_F(ImageLoaderTest, LabelShowsOnlyThePictureOfItsLatestUrl) {
