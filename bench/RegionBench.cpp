@@ -145,28 +145,30 @@ void BM_RegionPickerFirstOpen(benchmark::State& state) {
 }
 
 // The same through a connection just opened: the statement prepared, then the three wheels read.
+// As on the app's side, the last round's statement and connection are closed, and the next
+// connection opened, in one pause before the round.
 void BM_RegionPickerFirstOpenRawSqlite(benchmark::State& state) {
     const QByteArray provinceId = regions().provinceId.toUtf8();
     const QByteArray cityId = regions().cityId.toUtf8();
     const QByteArray uri =
         QUrl::fromLocalFile(QDir(Paths::documents()).filePath("citys.db")).toEncoded() + "?immutable=1";
     const QByteArray provinces("0000");
+    sqlite3* raw = nullptr;
+    std::unique_ptr<RawStatement> byParent;
     for (auto _ : state) {
         state.PauseTiming();
-        sqlite3* raw = nullptr;
+        byParent.reset();
+        sqlite3_close(raw);
         sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
         state.ResumeTiming();
-        {
-            RawStatement byParent(raw, kRawByParent);
-            auto provinceRows = byParent.rows(provinces);
-            auto cityRows = byParent.rows(provinceId);
-            auto countyRows = byParent.rows(cityId);
-            benchmark::DoNotOptimize(countyRows);
-        }
-        state.PauseTiming();
-        sqlite3_close(raw);
-        state.ResumeTiming();
+        byParent = std::make_unique<RawStatement>(raw, kRawByParent);
+        auto provinceRows = byParent->rows(provinces);
+        auto cityRows = byParent->rows(provinceId);
+        auto countyRows = byParent->rows(cityId);
+        benchmark::DoNotOptimize(countyRows);
     }
+    byParent.reset();
+    sqlite3_close(raw);
 }
 
 BENCHMARK(BM_RegionLookupById)->Unit(benchmark::kMicrosecond);
