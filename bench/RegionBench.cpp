@@ -1,9 +1,9 @@
 // The region database, measured with Google Benchmark against its yardstick in the same run: a
 // look-up by id and the three wheels of the region picker through DatabaseManager, against the same
 // statements through SQLite's C interface with the same options (the file opened immutable, each
-// statement prepared once). The manager keeps the rows it has read (the file never changes), so the
-// repeated look-ups and wheels are answered from those; the picker's first open, with nothing read
-// yet, is measured beside them. The ratios are printed last.
+// statement prepared once), each row's columns made into the texts the app's records hold. The manager keeps
+// the rows it has read (the file never changes), so the repeated look-ups and wheels are answered from those;
+// the picker's first open, with nothing read yet, is measured beside them. The ratios are printed last.
 #include "Figures.h"
 #include "MedianReporter.h"
 #include "core/DatabaseManager.h"
@@ -57,25 +57,33 @@ void BM_RegionLookupById(benchmark::State& state) {
     }
 }
 
-// The least a look-up can cost: a statement prepared once, bound, stepped, every column read as
-// text, and reset.
+// What the app needs of a row: its seven columns as texts.
+struct RawRow {
+    static constexpr int kColumns = 7;
+    QString columns[kColumns];
+};
+
+// The least a look-up can cost that gives the app what it needs: a statement prepared once, bound,
+// stepped, every column of every row made into a text, and reset.
 struct RawStatement {
     sqlite3_stmt* statement = nullptr;
 
     RawStatement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &statement, nullptr); }
     ~RawStatement() { sqlite3_finalize(statement); }
 
-    int rows(const QByteArray& value) {
+    QList<RawRow> rows(const QByteArray& value) {
         sqlite3_bind_text(statement, 1, value.constData(), int(value.size()), SQLITE_STATIC);
-        int rows = 0;
+        QList<RawRow> read;
         while (sqlite3_step(statement) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(statement); ++c)
-                benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
-            ++rows;
+            RawRow& row = read.emplace_back();
+            for (int c = 0; c < RawRow::kColumns; ++c) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+                row.columns[c] = QString::fromUtf8(text, sqlite3_column_bytes(statement, c));
+            }
         }
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
-        return rows;
+        return read;
     }
 };
 
@@ -111,9 +119,10 @@ void BM_RegionPickerWheelsRawSqlite(benchmark::State& state) {
     RawStatement byParent(raw, kRawByParent);
     const QByteArray provinces("0000");
     for (auto _ : state) {
-        benchmark::DoNotOptimize(byParent.rows(provinces));
-        benchmark::DoNotOptimize(byParent.rows(provinceId));
-        benchmark::DoNotOptimize(byParent.rows(cityId));
+        auto provinceRows = byParent.rows(provinces);
+        auto cityRows = byParent.rows(provinceId);
+        auto countyRows = byParent.rows(cityId);
+        benchmark::DoNotOptimize(countyRows);
     }
 }
 
@@ -136,27 +145,30 @@ void BM_RegionPickerFirstOpen(benchmark::State& state) {
 }
 
 // The same through a connection just opened: the statement prepared, then the three wheels read.
+// As on the app's side, the last round's statement and connection are closed, and the next
+// connection opened, in one pause before the round.
 void BM_RegionPickerFirstOpenRawSqlite(benchmark::State& state) {
     const QByteArray provinceId = regions().provinceId.toUtf8();
     const QByteArray cityId = regions().cityId.toUtf8();
     const QByteArray uri =
         QUrl::fromLocalFile(QDir(Paths::documents()).filePath("citys.db")).toEncoded() + "?immutable=1";
     const QByteArray provinces("0000");
+    sqlite3* raw = nullptr;
+    std::unique_ptr<RawStatement> byParent;
     for (auto _ : state) {
         state.PauseTiming();
-        sqlite3* raw = nullptr;
+        byParent.reset();
+        sqlite3_close(raw);
         sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
         state.ResumeTiming();
-        {
-            RawStatement byParent(raw, kRawByParent);
-            benchmark::DoNotOptimize(byParent.rows(provinces));
-            benchmark::DoNotOptimize(byParent.rows(provinceId));
-            benchmark::DoNotOptimize(byParent.rows(cityId));
-        }
-        state.PauseTiming();
-        sqlite3_close(raw);
-        state.ResumeTiming();
+        byParent = std::make_unique<RawStatement>(raw, kRawByParent);
+        auto provinceRows = byParent->rows(provinces);
+        auto cityRows = byParent->rows(provinceId);
+        auto countyRows = byParent->rows(cityId);
+        benchmark::DoNotOptimize(countyRows);
     }
+    byParent.reset();
+    sqlite3_close(raw);
 }
 
 BENCHMARK(BM_RegionLookupById)->Unit(benchmark::kMicrosecond);

@@ -109,10 +109,14 @@ QList<VLCity> DatabaseManager::rowsWhere(Column column, const QString& value) {
 
 RecordList<VLCity> DatabaseManager::citiesWhere(Column column, const QString& value) {
     auto cities = makeRecordList<VLCity>();
-    const QList<VLCity> rows = rowsWhere(column, value);
-    cities->reserve(rows.size());
-    for (const VLCity& row : rows)
-        cities->append(std::make_shared<VLCity>(row));
+    // The caller's records are copies of the rows kept, made together in one block that each
+    // record shares, rather than a block of their own each: a wheel is read, shown and let go
+    // as a whole.
+    auto rows = std::make_shared<QList<VLCity>>(rowsWhere(column, value));
+    VLCity* row = rows->data();
+    cities->reserve(rows->size());
+    for (qsizetype i = 0; i < rows->size(); ++i)
+        cities->append(std::shared_ptr<VLCity>(rows, row + i));
     return cities;
 }
 

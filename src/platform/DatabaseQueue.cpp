@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <array>
 #include <cstring>
+#include <new>
 #include <sqlite3.h>
 #include <vector>
 
@@ -45,20 +46,85 @@ struct StatementCache {
     }
 };
 
+namespace {
+
+// A column's text made straight from its UTF-8 bytes in one pass: the region file's texts are ASCII
+// codes and Chinese names, for which Qt's decoder spends more on its set-up than on the few
+// characters. Anything else (four-byte sequences, malformed bytes) is left to Qt's decoder, so
+// every text reads as Qt would read it.
+QString textFromUtf8(const char* bytes, int length) {
+    if (length <= 0)
+        return QString::fromUtf8(bytes, length);
+    QString text(length, Qt::Uninitialized);
+    auto* out = reinterpret_cast<char16_t*>(text.data());
+    char16_t* at = out;
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes);
+    const unsigned char* const end = in + length;
+    while (in < end) {
+        const unsigned lead = *in;
+        if (lead < 0x80) {
+            *at++ = char16_t(lead);
+            ++in;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF && end - in >= 2 && (in[1] & 0xC0) == 0x80) {
+            *at++ = char16_t((lead & 0x1F) << 6 | (in[1] & 0x3F));
+            in += 2;
+            continue;
+        }
+        if (lead >= 0xE0 && lead <= 0xEF && end - in >= 3 && (in[1] & 0xC0) == 0x80 &&
+            (in[2] & 0xC0) == 0x80) {
+            const unsigned unit = (lead & 0x0F) << 12 | (in[1] & 0x3Fu) << 6 | (in[2] & 0x3Fu);
+            // Neither an overlong form nor half of a surrogate pair, nor a byte order mark that
+            // opens the text, which Qt drops.
+            if (unit >= 0x800 && (unit < 0xD800 || unit > 0xDFFF) && (unit != 0xFEFF || at != out)) {
+                *at++ = char16_t(unit);
+                in += 3;
+                continue;
+            }
+        }
+        return QString::fromUtf8(bytes, length);
+    }
+    text.truncate(at - out);
+    return text;
+}
+
+} // namespace
+
 // Short column texts by their bytes, in a fixed number of slots: a text may take either slot of
 // the pair its hash picks, replacing the older text there, so the memo never grows and two texts
 // that pick the same pair can both stay. Keyed by the bytes themselves, a text found is always
 // the text asked for.
 struct ColumnTextMemo {
     static constexpr int kPairs = 512;
+    static constexpr int kSlots = 2 * kPairs;
     // Region names run to about a dozen Chinese characters; longer texts are seldom repeated.
     static constexpr int kLongest = 39;
+    // One cache line: the bytes a text was made from, and the text.
     struct Slot {
-        quint8 length = 0;
         char bytes[kLongest];
         QString text;
     };
-    std::array<Slot, 2 * kPairs> table;
+    // A slot is made when a text first goes into it, and only the lengths (0: never filled) are set
+    // when the memo is made: a first open reads a few dozen rows, and clearing all the 64 KB of
+    // slots cost more than reading them.
+    union Place {
+        Place() {}
+        ~Place() {}
+        Slot slot;
+    };
+    std::array<quint8, kSlots> lengths{};
+    std::array<Place, kSlots> places;
+
+    ColumnTextMemo() {}
+    ~ColumnTextMemo() {
+        for (int i = 0; i < kSlots; ++i) {
+            if (lengths[size_t(i)])
+                places[size_t(i)].slot.~Slot();
+        }
+    }
+    ColumnTextMemo(const ColumnTextMemo&) = delete;
+    ColumnTextMemo& operator=(const ColumnTextMemo&) = delete;
 
     static quint64 word(const char* bytes) {
         quint64 word;
@@ -94,37 +160,50 @@ struct ColumnTextMemo {
         return int((h ^ h >> 32) & (kPairs - 1));
     }
 
-    static bool holds(const Slot& slot, const char* bytes, int length) {
-        if (slot.length != length)
+    bool holds(int slot, const char* bytes, int length) const {
+        if (lengths[size_t(slot)] != length)
             return false;
+        const char* held = places[size_t(slot)].slot.bytes;
         if (length >= 8) {
             for (int at = 0; at < length - 8; at += 8) {
-                if (word(slot.bytes + at) != word(bytes + at))
+                if (word(held + at) != word(bytes + at))
                     return false;
             }
-            return word(slot.bytes + length - 8) == word(bytes + length - 8);
+            return word(held + length - 8) == word(bytes + length - 8);
         }
         if (length >= 4)
-            return halfWord(slot.bytes) == halfWord(bytes) &&
-                   halfWord(slot.bytes + length - 4) == halfWord(bytes + length - 4);
-        return slot.bytes[0] == bytes[0] && slot.bytes[length / 2] == bytes[length / 2] &&
-               slot.bytes[length - 1] == bytes[length - 1];
+            return halfWord(held) == halfWord(bytes) &&
+                   halfWord(held + length - 4) == halfWord(bytes + length - 4);
+        return held[0] == bytes[0] && held[length / 2] == bytes[length / 2] &&
+               held[length - 1] == bytes[length - 1];
     }
 
     QString text(const char* bytes, int length) {
         if (length <= 0 || length > kLongest)
-            return QString::fromUtf8(bytes, length);
-        Slot* pair = &table[size_t(2 * pairOf(bytes, length))];
-        if (holds(pair[0], bytes, length))
-            return pair[0].text;
-        if (holds(pair[1], bytes, length))
-            return pair[1].text;
+            return textFromUtf8(bytes, length);
+        const int first = 2 * pairOf(bytes, length);
+        const int second = first + 1;
+        if (holds(first, bytes, length))
+            return places[size_t(first)].slot.text;
+        if (holds(second, bytes, length))
+            return places[size_t(second)].slot.text;
         // The newest text goes first and the one it displaces second, where it outlives the next.
-        pair[1] = std::move(pair[0]);
-        pair[0].text = QString::fromUtf8(bytes, length);
-        std::memcpy(pair[0].bytes, bytes, size_t(length));
-        pair[0].length = quint8(length);
-        return pair[0].text;
+        // The first slot of a pair is filled before the second.
+        Slot& newest = places[size_t(first)].slot;
+        if (lengths[size_t(first)]) {
+            Slot& older = places[size_t(second)].slot;
+            if (lengths[size_t(second)])
+                older = std::move(newest);
+            else
+                new (&older) Slot(std::move(newest));
+            lengths[size_t(second)] = lengths[size_t(first)];
+            newest.text = textFromUtf8(bytes, length);
+        } else {
+            new (&newest) Slot{{}, textFromUtf8(bytes, length)};
+        }
+        std::memcpy(newest.bytes, bytes, size_t(length));
+        lengths[size_t(first)] = quint8(length);
+        return newest.text;
     }
 };
 
@@ -240,7 +319,7 @@ QString ResultSet::stringForColumnIndex(int index) const {
     if (!text)
         return {};
     const int length = sqlite3_value_bytes(value);
-    return m_texts ? m_texts->text(text, length) : QString::fromUtf8(text, length);
+    return m_texts ? m_texts->text(text, length) : textFromUtf8(text, length);
 }
 
 QString ResultSet::stringForColumn(const QString& name) const {

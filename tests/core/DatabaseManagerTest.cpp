@@ -216,6 +216,10 @@ TEST(DatabaseManager, LooksUpTheSameRowsAgainInRecordsOfTheirOwn) {
                   (QStringList{QStringLiteral("无锡市"), QStringLiteral("旧名"), QStringLiteral("徐州市")}));
         cities->first()->name = QStringLiteral("改过");
         cities->append(std::make_shared<VLCity>());
+        // A record kept outlives the list it came in.
+        const std::shared_ptr<VLCity> kept = cities->at(2);
+        cities.reset();
+        EXPECT_EQ(kept->name, QStringLiteral("徐州市"));
         auto city = manager.cityWithCityId("00010003");
         EXPECT_EQ(city->name, QStringLiteral("徐州市"));
         city->name = QStringLiteral("改过");

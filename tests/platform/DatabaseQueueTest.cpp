@@ -1,4 +1,5 @@
 #include "platform/DatabaseQueue.h"
+
 #include "platform/Paths.h"
 
 #include <QFile>
@@ -54,11 +55,13 @@ TEST(DatabaseQueue, AnInjectedLookingArgumentIsOnlyAValue) {
 
 TEST(DatabaseQueue, ReadOnlyRefusesWritesAndMissingFileDoesNotOpen) {
     makeCities();
-    auto readOnly = DatabaseQueue::databaseQueueWithPath(Paths::documents() + "/t.db", DatabaseQueue::OpenMode::ReadOnly);
+    auto readOnly =
+        DatabaseQueue::databaseQueueWithPath(Paths::documents() + "/t.db", DatabaseQueue::OpenMode::ReadOnly);
     ASSERT_TRUE(readOnly->isOpen());
     readOnly->inDatabase([](Database& db) { EXPECT_FALSE(db.executeUpdate("DELETE FROM citys")); });
 
-    auto missing = DatabaseQueue::databaseQueueWithPath(Paths::documents() + "/none.db", DatabaseQueue::OpenMode::ReadOnly);
+    auto missing = DatabaseQueue::databaseQueueWithPath(Paths::documents() + "/none.db",
+                                                        DatabaseQueue::OpenMode::ReadOnly);
     EXPECT_FALSE(missing->isOpen());
     bool ran = false;
     missing->inDatabase([&](Database&) { ran = true; });
@@ -70,7 +73,9 @@ TEST(DatabaseQueue, BlocksFromManyThreadsRunOneAtATime) {
     queue->inDatabase([](Database& db) { db.executeUpdate("CREATE TABLE n (v INTEGER)"); });
     QThreadPool pool;
     for (int i = 0; i < 200; ++i)
-        pool.start([queue, i] { queue->inDatabase([i](Database& db) { db.executeUpdate("INSERT INTO n VALUES (?)", {i}); }); });
+        pool.start([queue, i] {
+            queue->inDatabase([i](Database& db) { db.executeUpdate("INSERT INTO n VALUES (?)", {i}); });
+        });
     pool.waitForDone();
     qint64 count = 0;
     queue->inDatabase([&](Database& db) {
@@ -185,3 +190,55 @@ TEST(DatabaseQueue, SharedTextsReadBackAsStored) {
         }
     }
 }
+
+// Column texts are made from their bytes as Qt's own decoder makes them, whatever the bytes are:
+// codes, Chinese names and every sort of malformed UTF-8 a file could hold, read with and
+// without shared texts.
+class DatabaseQueueColumnText : public testing::TestWithParam<bool> {};
+
+TEST_P(DatabaseQueueColumnText, ReadsBytesAsQtDecodesThem) {
+    const QList<QByteArray> cases{
+        "0001",
+        "320205",
+        QStringLiteral("新疆维吾尔自治区").toUtf8(),
+        QStringLiteral("Zürich ß").toUtf8(),
+        QStringLiteral("锡山区🏠").toUtf8(),
+        "\xEF\xBB\xBF"
+        "BOM",
+        "BOM\xEF\xBB\xBF",
+        "\xC0\xAF",     // an overlong slash
+        "\xE0\x80\xAF", // an overlong slash in three bytes
+        "\xED\xA0\x80", // half of a surrogate pair
+        "\xE6\x97",     // a character cut short at the end
+        "ab\xE6\x97"
+        "c",                    // and in the middle
+        "\x80\xBF",             // continuation bytes alone
+        "\xF8\x88\x80\x80\x80", // a five-byte form
+        "\xF4\x90\x80\x80",     // past the last code point
+        "\xFF",
+        QByteArray("a\0b", 3),
+        QByteArray(40, 'x'),
+        QStringLiteral("很长的名字").repeated(3).toUtf8(),
+    };
+    auto queue = DatabaseQueue::databaseQueueWithPath(Paths::documents() + "/bytes.db");
+    queue->setShouldCacheStatements(true);
+    queue->setShouldShareTexts(GetParam());
+    queue->inDatabase([&](Database& db) {
+        ASSERT_TRUE(db.executeUpdate("CREATE TABLE t (n INTEGER PRIMARY KEY, v BLOB)"));
+        for (int n = 0; n < cases.size(); ++n)
+            ASSERT_TRUE(db.executeUpdate("INSERT INTO t VALUES (?, ?)", {n, cases[n]}));
+    });
+    // Twice, so that shared texts are read both when first made and when found again.
+    for (int pass = 0; pass < 2; ++pass) {
+        queue->inDatabase([&](Database& db) {
+            ResultSet rows = db.executeQuery("SELECT v FROM t ORDER BY n");
+            for (const QByteArray& bytes : cases) {
+                ASSERT_TRUE(rows.next());
+                EXPECT_EQ(rows.stringForColumnIndex(0), QString::fromUtf8(bytes))
+                    << bytes.toHex().constData();
+            }
+        });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedOrNot, DatabaseQueueColumnText, testing::Bool());
