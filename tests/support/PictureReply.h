@@ -1,6 +1,6 @@
 #pragma once
 
-// A picture server's answer: a PNG of one colour.
+// A picture server's answer: a PNG of one colour, `delayMs` late.
 #include "support/TestServer.h"
 
 #include <QBuffer>
@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QSize>
 
-inline TestServer::Reply pictureReply(const QColor& colour, QSize size = QSize(16, 16)) {
+inline TestServer::Reply pictureReply(const QColor& colour, QSize size = QSize(16, 16), int delayMs = 0) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
     QByteArray bytes;
@@ -18,5 +18,6 @@ inline TestServer::Reply pictureReply(const QColor& colour, QSize size = QSize(1
     TestServer::Reply reply;
     reply.contentType = "image/png";
     reply.body = bytes.toStdString();
+    reply.delayMs = delayMs;
     return reply;
 }
