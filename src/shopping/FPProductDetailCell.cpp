@@ -44,11 +44,6 @@ void showIcon(QPushButton* button, const QIcon& icon) {
 const QColor kStockLackColor(0xaa, 0xaa, 0xaa);
 const QColor kLineColor(0xdd, 0xdd, 0xdd);
 
-void showBackground(QWidget* view, const QColor& color) {
-    if (!view->autoFillBackground() || view->palette().color(QPalette::Window) != color)
-        fillBackground(view, color);
-}
-
 const CartService& storeRules() {
     static const CartService rules(CartService::Screen::StoreTab);
     return rules;
@@ -66,7 +61,6 @@ FPProductDetailCell::FPProductDetailCell(QWidget* parent)
           plainLabel(QStringLiteral("productDescriptionLabel"), this, QRect(90, 30, 190, 18), 12)),
       m_productSinglePriceLabel(
           plainLabel(QStringLiteral("productSinglePriceLabel"), this, QRect(90, 58, 90, 24), 15)),
-      m_countOperatorView(new QWidget(this)),
       m_addIcon(iconNamed(QStringLiteral("shangpin_jia_normal"), kButtonSize)),
       m_reduceIcon(iconNamed(QStringLiteral("shangpin_jian_normal"), kButtonSize)) {
     m_productImageView->setScaledContents(true);
@@ -78,16 +72,15 @@ FPProductDetailCell::FPProductDetailCell(QWidget* parent)
     for (QLabel* label : {m_productNameLabel, m_productDescriptionLabel, m_productSinglePriceLabel})
         label->setFixedSize(label->size());
 
-    m_countOperatorView->setObjectName(QStringLiteral("countOperatorView"));
-    m_countOperatorView->setAutoFillBackground(true);
-    m_countReduceButton = countButton(QStringLiteral("countReduceButton"), m_countOperatorView, 0);
+    // The quantity control's parts sit on the row itself, placed with the row's width.
+    m_countReduceButton = countButton(QStringLiteral("countReduceButton"), this, 0);
     m_countShowLabel = plainLabel(
-        QStringLiteral("countShowLabel"), m_countOperatorView,
+        QStringLiteral("countShowLabel"), this,
         QRect(kButtonSize.width(), 0, kControlWidth - 2 * kButtonSize.width(), kButtonSize.height()), 14);
     m_countShowLabel->setAlignment(Qt::AlignCenter);
     m_countShowLabel->setFixedSize(m_countShowLabel->size());
-    m_countAddButton = countButton(QStringLiteral("countAddButton"), m_countOperatorView,
-                                   kControlWidth - kButtonSize.width());
+    m_countAddButton =
+        countButton(QStringLiteral("countAddButton"), this, kControlWidth - kButtonSize.width());
     connect(m_countAddButton, &QPushButton::clicked, this, &FPProductDetailCell::countAdd);
     connect(m_countReduceButton, &QPushButton::clicked, this, &FPProductDetailCell::countReduce);
 
@@ -100,9 +93,10 @@ FPProductDetailCell::FPProductDetailCell(QWidget* parent)
 
 void FPProductDetailCell::resizeEvent(QResizeEvent* event) {
     TableViewCell::resizeEvent(event);
-    const QRect control(width() - kControlWidth - 10, kHeight - kButtonSize.height() - 10, kControlWidth,
-                        kButtonSize.height());
-    m_countOperatorView->setGeometry(control);
+    const QPoint control = countControlRect().topLeft();
+    m_countReduceButton->move(control);
+    m_countShowLabel->move(control + QPoint(kButtonSize.width(), 0));
+    m_countAddButton->move(control + QPoint(kControlWidth - kButtonSize.width(), 0));
     m_productNameLabel->setFixedWidth(qMax(0, width() - 100));
     m_productDescriptionLabel->setFixedWidth(qMax(0, width() - 100));
 }
@@ -113,14 +107,14 @@ void FPProductDetailCell::paintEvent(QPaintEvent* event) {
     TableViewCell::paintEvent(event);
     QPainter painter(this);
     if (m_stockLackShown) {
-        // Under the quantity control, showing only where the control is blanked.
+        // Where the quantity control is blanked.
         QFont font = this->font();
         font.setPixelSize(12);
         painter.setFont(font);
         QPalette palette = this->palette();
         palette.setColor(QPalette::WindowText, kStockLackColor);
-        style()->drawItemText(&painter, m_countOperatorView->geometry(), Qt::AlignRight | Qt::AlignVCenter,
-                              palette, true, QStringLiteral("暂时缺货"), QPalette::WindowText);
+        style()->drawItemText(&painter, countControlRect(), Qt::AlignRight | Qt::AlignVCenter, palette, true,
+                              QStringLiteral("暂时缺货"), QPalette::WindowText);
     }
     // One device pixel whatever the screen's scale.
     const double scale = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
@@ -147,22 +141,25 @@ void FPProductDetailCell::setTheSpecialTipImageHidden(bool hidden) {
 void FPProductDetailCell::setStockLackTipLabelHidden(bool hidden) {
     showStockLack(hidden);
     if (hidden) {
-        showBackground(m_countOperatorView, Qt::transparent);
         showIcon(m_countAddButton, QIcon());
         showIcon(m_countReduceButton, QIcon());
         m_countShowLabel->clear();
         return;
     }
-    showBackground(m_countOperatorView, Qt::white);
     showIcon(m_countAddButton, m_addIcon);
     showIcon(m_countReduceButton, m_reduceIcon);
+}
+
+QRect FPProductDetailCell::countControlRect() const {
+    return QRect(width() - kControlWidth - 10, kHeight - kButtonSize.height() - 10, kControlWidth,
+                 kButtonSize.height());
 }
 
 void FPProductDetailCell::showStockLack(bool shown) {
     if (m_stockLackShown == shown)
         return;
     m_stockLackShown = shown;
-    update(m_countOperatorView->geometry());
+    update(countControlRect());
 }
 
 void FPProductDetailCell::setCountReduceButtonHidden(bool hidden) {
@@ -191,7 +188,6 @@ void FPProductDetailCell::fillCellWithModel(PFHotGoodsModel& goods) {
     // set once: the plus only with stock, the minus and the count only with a count.
     const bool inStock = m_inventory != 0;
     showStockLack(!inStock);
-    showBackground(m_countOperatorView, inStock ? QColor(Qt::white) : QColor(Qt::transparent));
     showIcon(m_countAddButton, inStock ? m_addIcon : QIcon());
     const bool counted = goods.count > 0;
     m_countReduceButton->setEnabled(counted);

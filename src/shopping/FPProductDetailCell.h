@@ -48,13 +48,13 @@ private:
     void countAdd();
     void countReduce();
     void showStockLack(bool shown);
+    QRect countControlRect() const;
 
     QLabel* m_productImageView;
     QLabel* m_specialTipImageView;
     QLabel* m_productNameLabel;
     QLabel* m_productDescriptionLabel;
     QLabel* m_productSinglePriceLabel;
-    QWidget* m_countOperatorView;
     QPushButton* m_countReduceButton;
     QLabel* m_countShowLabel;
     QPushButton* m_countAddButton;

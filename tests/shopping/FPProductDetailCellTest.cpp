@@ -204,7 +204,7 @@ TEST_F(GoodsRow, MinusFromOneEmptiesTheRowAndTheCart) {
 // What a goods row shows, read off its widgets.
 struct Shown {
     QString name, size, price, count;
-    bool tag = false, plus = false, minus = false, minusTakesTaps = false, controlFilled = false;
+    bool tag = false, plus = false, minus = false, minusTakesTaps = false;
     QString picture; // "red", "blue" or "placeholder"
     QImage rendered;
 
@@ -214,12 +214,10 @@ struct Shown {
         const QImage picture = label("productImageView")->pixmap().toImage();
         const QColor middle =
             picture.isNull() ? QColor() : picture.pixelColor(picture.width() / 2, picture.height() / 2);
-        const QWidget* control = ui_test::find<QWidget>(cell, "countOperatorView");
         return {label("productNameLabel")->text(), label("productDescriptionLabel")->text(),
                 label("productSinglePriceLabel")->text(), cell->countText(),
                 !label("specialTipImageView")->pixmap().isNull(), !button("countAddButton")->icon().isNull(),
                 !button("countReduceButton")->icon().isNull(), button("countReduceButton")->isEnabled(),
-                control->autoFillBackground() && control->palette().color(QPalette::Window).alpha() > 0,
                 middle == Qt::red    ? "red"
                 : middle == Qt::blue ? "blue"
                                      : "placeholder",
@@ -242,7 +240,7 @@ struct Shown {
 void PrintTo(const Shown& s, std::ostream* out) {
     *out << s.name.toStdString() << " " << s.size.toStdString() << " " << s.price.toStdString() << " count '"
          << s.count.toStdString() << "' tag " << s.tag << " plus " << s.plus << " minus " << s.minus << "/"
-         << s.minusTakesTaps << " control " << s.controlFilled << " picture " << s.picture.toStdString()
+         << s.minusTakesTaps << " picture " << s.picture.toStdString()
          << (s.rendered.isNull() ? " not rendered" : " rendered");
 }
 
@@ -322,8 +320,8 @@ TEST_F(GoodsRow, AReusedRowShowsItsNewGoodsAsAFreshRowWould) {
     EXPECT_EQ(kinds[2].picture, "blue");
     EXPECT_EQ(kinds[4].picture, "placeholder");
     EXPECT_EQ(kinds[2].count, "2");
-    EXPECT_TRUE(kinds[2].tag && kinds[2].minus && kinds[2].minusTakesTaps && kinds[2].controlFilled);
-    EXPECT_FALSE(kinds[1].plus || kinds[1].minus || kinds[1].controlFilled || !kinds[1].count.isEmpty());
+    EXPECT_TRUE(kinds[2].tag && kinds[2].minus && kinds[2].minusTakesTaps);
+    EXPECT_FALSE(kinds[1].plus || kinds[1].minus || !kinds[1].count.isEmpty());
     EXPECT_EQ(kinds[4].count, "1") << "goods out of stock still show the cart's count";
     EXPECT_TRUE(kinds[1].drawnBetweenTheButtons()) << "goods out of stock say so";
     EXPECT_FALSE(kinds[0].drawnBetweenTheButtons());
