@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,14 @@ public:
         return QSize(QStyledItemDelegate::sizeHint(option, index).width(), kRowHeight);
     }
 };
+
+// What the event loop does between two frames: every posted event handled, the widgets deleted later
+// deleted. Without it the queue only grows over a run, and each event posted, each search for one
+// to merge with and each widget destroyed walks all of it.
+void turnEventLoop() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // One frame: the whole window painted, as the screen would show it.
 void paintFrame(QWidget& top) {
@@ -105,6 +114,7 @@ struct Figures {
     double frameP99Ms;
     double frameMaxMs;
     int frames;
+    int slowestAt; // the content offset the slowest frame scrolled to
 };
 
 // Frames of a full scroll: each moves the view one step and repaints it.
@@ -118,20 +128,28 @@ Figures scrollFigures(QWidget& top, int maximum, const std::function<void(int)>&
     else
         spans = {{0, kSpan / 3}, {maximum / 2, maximum / 2 + kSpan / 3}, {maximum - kSpan / 3, maximum}};
     std::vector<double> frames;
+    std::vector<int> offsets;
     for (const auto& [from, to] : spans) {
         for (int y = from; y <= to; y += kFlingStep) {
+            offsets.push_back(y);
             frames.push_back(timed([&] {
                 moveTo(y);
                 paintFrame(top);
-                // What the frame's cells queued (a picture's answer) runs before the next frame.
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+                // What the frame's cells queued (a picture's answer, a relayout) runs before the
+                // next frame.
+                turnEventLoop();
             }));
         }
     }
     std::vector<double> sorted = frames;
     std::sort(sorted.begin(), sorted.end());
-    return {0, sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100], sorted.back(),
-            int(frames.size())};
+    const auto slowest = std::max_element(frames.begin(), frames.end()) - frames.begin();
+    return {0,
+            sorted[sorted.size() / 2],
+            sorted[sorted.size() * 99 / 100],
+            sorted.back(),
+            int(frames.size()),
+            offsets[slowest]};
 }
 
 // Each view built, filled, shown and painted once: what a first paint is.
@@ -186,8 +204,9 @@ Figures listViewScroll(const QStringList& texts) {
 
 void print(const char* name, const Figures& f) {
     std::printf(
-        "  %-10s first paint %7.2f ms   scroll frames %5d: median %5.2f ms, p99 %5.2f ms, max %5.2f ms\n",
-        name, f.firstPaintMs, f.frames, f.frameMedianMs, f.frameP99Ms, f.frameMaxMs);
+        "  %-10s first paint %7.2f ms   scroll frames %5d: median %5.2f ms, p99 %5.2f ms, max %5.2f ms "
+        "(at %d px)\n",
+        name, f.firstPaintMs, f.frames, f.frameMedianMs, f.frameP99Ms, f.frameMaxMs, f.slowestAt);
 }
 
 // Both lists at `rows` rows: the first paints, then a scroll of each.
@@ -197,8 +216,16 @@ void compare(int rows) {
     // The first paints alternate, so that a spell in which the machine runs slower falls on both.
     std::vector<double> listPaints, tablePaints;
     for (int i = 0; i < kRepeats; ++i) {
-        listPaints.push_back(timed([&] { TextList view(texts); }));
-        tablePaints.push_back(timed([&] { GoodsTable view(list); }));
+        // Up to the painted frame: tearing the view down again is not part of it, and costs the
+        // table's cells more than the list's one widget.
+        std::optional<TextList> textList;
+        listPaints.push_back(timed([&] { textList.emplace(texts); }));
+        textList.reset();
+        turnEventLoop();
+        std::optional<GoodsTable> goodsTable;
+        tablePaints.push_back(timed([&] { goodsTable.emplace(list); }));
+        goodsTable.reset();
+        turnEventLoop();
     }
     Figures listView = listViewScroll(texts);
     listView.firstPaintMs = median(listPaints);

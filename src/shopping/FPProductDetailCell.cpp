@@ -6,12 +6,15 @@
 #include "platform/UserDefaults.h"
 #include "shopping/CartService.h"
 #include "shopping/ProductDetailDelegate.h"
+#include "ui/PlainButton.h"
 #include "ui/PlainLabel.h"
 #include "ui/UIColorHex.h"
 #include "ui/VLProgressHUD.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QUrl>
 
 namespace {
@@ -20,16 +23,26 @@ const QSize kButtonSize(26, 26);
 const QSize kTagSize(30, 30);
 constexpr int kControlWidth = 92;
 
+// Frameless, without a style sheet: one per button made every row polish its buttons through Qt's
+// style sheet machinery, a third of the time a row took to make.
 QPushButton* countButton(const QString& objectName, QWidget* parent, int x) {
-    auto* button = new QPushButton(parent);
+    auto* button = new PlainButton(parent);
     button->setObjectName(objectName);
-    button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setGeometry(QRect(QPoint(x, 0), kButtonSize));
     button->setIconSize(kButtonSize - QSize(4, 4));
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     return button;
 }
+
+// A reused row is filled again on every scroll step that brings it in; what stays the same from
+// one row to the next is left alone rather than set again, each set costing a relayout and repaint.
+void showIcon(QPushButton* button, const QIcon& icon) {
+    if (button->icon().cacheKey() != icon.cacheKey())
+        button->setIcon(icon);
+}
+
+const QColor kStockLackColor(0xaa, 0xaa, 0xaa);
+const QColor kLineColor(0xdd, 0xdd, 0xdd);
 
 const CartService& storeRules() {
     static const CartService rules(CartService::Screen::StoreTab);
@@ -48,32 +61,28 @@ FPProductDetailCell::FPProductDetailCell(QWidget* parent)
           plainLabel(QStringLiteral("productDescriptionLabel"), this, QRect(90, 30, 190, 18), 12)),
       m_productSinglePriceLabel(
           plainLabel(QStringLiteral("productSinglePriceLabel"), this, QRect(90, 58, 90, 24), 15)),
-      m_stockLackTipLabel(plainLabel(QStringLiteral("stockLackTipLabel"), this, QRect(), 12)),
-      m_countOperatorView(new QWidget(this)), m_line(new QWidget(this)) {
+      m_addIcon(iconNamed(QStringLiteral("shangpin_jia_normal"), kButtonSize)),
+      m_reduceIcon(iconNamed(QStringLiteral("shangpin_jian_normal"), kButtonSize)) {
     m_productImageView->setScaledContents(true);
     m_productNameLabel->setWordWrap(false);
     setLabelTextColor(m_productNameLabel, hexColor("#333333"));
     setLabelTextColor(m_productDescriptionLabel, hexColor("#747474"));
     setLabelTextColor(m_productSinglePriceLabel, hexColor("#ff5a00"));
-    // Lies under the quantity control and shows only where the control is blanked.
-    m_stockLackTipLabel->setText(QStringLiteral("暂时缺货"));
-    m_stockLackTipLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setLabelTextColor(m_stockLackTipLabel, hexColor("#aaaaaa"));
+    // Texts of a fixed size: a new text then asks no relayout of the row, which has none.
+    for (QLabel* label : {m_productNameLabel, m_productDescriptionLabel, m_productSinglePriceLabel})
+        label->setFixedSize(label->size());
 
-    m_countOperatorView->setObjectName(QStringLiteral("countOperatorView"));
-    m_countOperatorView->setAutoFillBackground(true);
-    m_countReduceButton = countButton(QStringLiteral("countReduceButton"), m_countOperatorView, 0);
+    // The quantity control's parts sit on the row itself, placed with the row's width.
+    m_countReduceButton = countButton(QStringLiteral("countReduceButton"), this, 0);
     m_countShowLabel = plainLabel(
-        QStringLiteral("countShowLabel"), m_countOperatorView,
+        QStringLiteral("countShowLabel"), this,
         QRect(kButtonSize.width(), 0, kControlWidth - 2 * kButtonSize.width(), kButtonSize.height()), 14);
     m_countShowLabel->setAlignment(Qt::AlignCenter);
-    m_countAddButton = countButton(QStringLiteral("countAddButton"), m_countOperatorView,
-                                   kControlWidth - kButtonSize.width());
+    m_countShowLabel->setFixedSize(m_countShowLabel->size());
+    m_countAddButton =
+        countButton(QStringLiteral("countAddButton"), this, kControlWidth - kButtonSize.width());
     connect(m_countAddButton, &QPushButton::clicked, this, &FPProductDetailCell::countAdd);
     connect(m_countReduceButton, &QPushButton::clicked, this, &FPProductDetailCell::countReduce);
-
-    m_line->setObjectName(QStringLiteral("Lheight"));
-    fillBackground(m_line, hexColor("#dddddd"));
 
     setSelectionStyle(SelectionStyle::None);
     setFixedHeight(kHeight);
@@ -84,16 +93,33 @@ FPProductDetailCell::FPProductDetailCell(QWidget* parent)
 
 void FPProductDetailCell::resizeEvent(QResizeEvent* event) {
     TableViewCell::resizeEvent(event);
-    const QRect control(width() - kControlWidth - 10, kHeight - kButtonSize.height() - 10, kControlWidth,
-                        kButtonSize.height());
-    m_countOperatorView->setGeometry(control);
-    m_stockLackTipLabel->setGeometry(control);
+    const QPoint control = countControlRect().topLeft();
+    m_countReduceButton->move(control);
+    m_countShowLabel->move(control + QPoint(kButtonSize.width(), 0));
+    m_countAddButton->move(control + QPoint(kControlWidth - kButtonSize.width(), 0));
     m_productNameLabel->setFixedWidth(qMax(0, width() - 100));
     m_productDescriptionLabel->setFixedWidth(qMax(0, width() - 100));
-    // A hairline: one device pixel whatever the screen's scale.
+}
+
+// The out-of-stock text and the hairline under the row are painted here rather than being widgets
+// of their own: every widget a row has costs each row made, shown and painted.
+void FPProductDetailCell::paintEvent(QPaintEvent* event) {
+    TableViewCell::paintEvent(event);
+    QPainter painter(this);
+    if (m_stockLackShown) {
+        // Where the quantity control is blanked.
+        QFont font = this->font();
+        font.setPixelSize(12);
+        painter.setFont(font);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::WindowText, kStockLackColor);
+        style()->drawItemText(&painter, countControlRect(), Qt::AlignRight | Qt::AlignVCenter, palette, true,
+                              QStringLiteral("暂时缺货"), QPalette::WindowText);
+    }
+    // One device pixel whatever the screen's scale.
     const double scale = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
     const int pixel = qMax(1, int(1.0 / scale));
-    m_line->setGeometry(0, kHeight - pixel, width(), pixel);
+    painter.fillRect(0, kHeight - pixel, width(), pixel, kLineColor);
 }
 
 QString FPProductDetailCell::countText() const {
@@ -102,33 +128,48 @@ QString FPProductDetailCell::countText() const {
 }
 
 void FPProductDetailCell::setTheSpecialTipImageHidden(bool hidden) {
-    if (hidden)
-        m_specialTipImageView->clear();
-    else
-        m_specialTipImageView->setPixmap(imageNamed(QStringLiteral("tejia_biaoqian"), kTagSize));
+    if (hidden) {
+        if (!m_specialTipImageView->pixmap().isNull())
+            m_specialTipImageView->clear();
+        return;
+    }
+    const QPixmap tag = imageNamed(QStringLiteral("tejia_biaoqian"), kTagSize);
+    if (m_specialTipImageView->pixmap().cacheKey() != tag.cacheKey())
+        m_specialTipImageView->setPixmap(tag);
 }
 
 void FPProductDetailCell::setStockLackTipLabelHidden(bool hidden) {
+    showStockLack(hidden);
     if (hidden) {
-        fillBackground(m_countOperatorView, Qt::transparent);
-        m_countAddButton->setIcon(QIcon());
-        m_countReduceButton->setIcon(QIcon());
+        showIcon(m_countAddButton, QIcon());
+        showIcon(m_countReduceButton, QIcon());
         m_countShowLabel->clear();
         return;
     }
-    fillBackground(m_countOperatorView, Qt::white);
-    m_countAddButton->setIcon(iconNamed(QStringLiteral("shangpin_jia_normal"), kButtonSize));
-    m_countReduceButton->setIcon(iconNamed(QStringLiteral("shangpin_jian_normal"), kButtonSize));
+    showIcon(m_countAddButton, m_addIcon);
+    showIcon(m_countReduceButton, m_reduceIcon);
+}
+
+QRect FPProductDetailCell::countControlRect() const {
+    return QRect(width() - kControlWidth - 10, kHeight - kButtonSize.height() - 10, kControlWidth,
+                 kButtonSize.height());
+}
+
+void FPProductDetailCell::showStockLack(bool shown) {
+    if (m_stockLackShown == shown)
+        return;
+    m_stockLackShown = shown;
+    update(countControlRect());
 }
 
 void FPProductDetailCell::setCountReduceButtonHidden(bool hidden) {
     m_countReduceButton->setEnabled(!hidden);
     if (hidden) {
-        m_countReduceButton->setIcon(QIcon());
+        showIcon(m_countReduceButton, QIcon());
         m_countShowLabel->clear();
         return;
     }
-    m_countReduceButton->setIcon(iconNamed(QStringLiteral("shangpin_jian_normal"), kButtonSize));
+    showIcon(m_countReduceButton, m_reduceIcon);
     m_countShowLabel->setText(QStringLiteral("1"));
 }
 
@@ -142,14 +183,16 @@ void FPProductDetailCell::fillCellWithModel(PFHotGoodsModel& goods) {
     m_productSinglePriceLabel->setText(QStringLiteral("¥") + goods.goodsOutPrice);
     m_isSpecialProduct = CartService::isSpecialOffer(goods);
     setTheSpecialTipImageHidden(!m_isSpecialProduct);
-    setStockLackTipLabelHidden(m_inventory == 0);
     CartService::syncCount(goods);
-    if (goods.count > 0) {
-        setCountReduceButtonHidden(false);
-        m_countShowLabel->setText(QString::number(goods.count));
-    } else {
-        setCountReduceButtonHidden(true);
-    }
+    // What blanking the control for goods out of stock and then showing the cart's count leaves,
+    // set once: the plus only with stock, the minus and the count only with a count.
+    const bool inStock = m_inventory != 0;
+    showStockLack(!inStock);
+    showIcon(m_countAddButton, inStock ? m_addIcon : QIcon());
+    const bool counted = goods.count > 0;
+    m_countReduceButton->setEnabled(counted);
+    showIcon(m_countReduceButton, counted ? m_reduceIcon : QIcon());
+    m_countShowLabel->setText(counted ? QString::number(goods.count) : QString());
 }
 
 void FPProductDetailCell::countAdd() {

@@ -4,6 +4,8 @@
 #include "platform/IndexPath.h"
 #include "platform/TableViewCell.h"
 
+#include <QIcon>
+
 class ProductDetailDelegate;
 class QLabel;
 class QPushButton;
@@ -40,25 +42,29 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void countAdd();
     void countReduce();
+    void showStockLack(bool shown);
+    QRect countControlRect() const;
 
     QLabel* m_productImageView;
     QLabel* m_specialTipImageView;
     QLabel* m_productNameLabel;
     QLabel* m_productDescriptionLabel;
     QLabel* m_productSinglePriceLabel;
-    QLabel* m_stockLackTipLabel;
-    QWidget* m_countOperatorView;
     QPushButton* m_countReduceButton;
     QLabel* m_countShowLabel;
     QPushButton* m_countAddButton;
-    QWidget* m_line;
+    // Made once per row rather than at every fill.
+    const QIcon m_addIcon;
+    const QIcon m_reduceIcon;
 
     ProductDetailDelegate* m_delegate = nullptr;
     IndexPath m_indexPath;
     bool m_isSpecialProduct = false;
+    bool m_stockLackShown = false;
     qint64 m_inventory = 0;
 };

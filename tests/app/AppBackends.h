@@ -4,10 +4,8 @@
 // so every test of this program talks to one loopback API server (which also serves the images)
 // and one chat server, made before those clients and kept to the end.
 #include "ChatServer.h"
+#include "support/PictureReply.h"
 #include "support/TestServer.h"
-
-#include <QBuffer>
-#include <QImage>
 
 struct AppBackends {
     ChatServer chat;
@@ -23,17 +21,4 @@ inline AppBackends& appBackends() {
         return made;
     }();
     return *shared;
-}
-
-inline TestServer::Reply pngReply(const QColor& colour, QSize size = QSize(75, 75)) {
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    TestServer::Reply reply;
-    reply.contentType = "image/png";
-    reply.body = bytes.toStdString();
-    return reply;
 }

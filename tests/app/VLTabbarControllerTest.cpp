@@ -212,7 +212,7 @@ TEST_P(TabIconTest, DownloadsOneAfterAnotherAndKeepsBuiltInsForMissingEntries) {
         entries.append(entry);
         for (const char* path : {normal, selected}) {
             if (*path)
-                api().setReply(folder + path, pngReply(Qt::red));
+                api().setReply(folder + path, pictureReply(Qt::red, QSize(75, 75)));
         }
     }
     UserDefaults::standardUserDefaults().setString(kVLImagePrefix,

@@ -55,7 +55,7 @@ TEST(OrderLineCell, ALateIconOfTheEarlierLineIsNotPaintedIntoTheReusedCell) {
     Application app;
     TestServer& server = sharedApiServer();
     NetworkManager::sharedInstance().setDomainName(server.baseUrl() + "/img/");
-    const TestServer::Reply reply = pngReply(Qt::darkGreen, QSize(50, 50), 200);
+    const TestServer::Reply reply = pictureReply(Qt::darkGreen, QSize(50, 50), 200);
     server.setReply("/img/lines/late.png", reply);
     server.setReply("/img/lines/own.png", reply);
     const QString images = NetworkManager::sharedInstance().domainName();

@@ -39,7 +39,7 @@ TEST(FinishedRow, AWorkerWithoutAPhotoNeverShowsTheLatePhotoOfAnEarlierOrder) {
     Application app;
     TestServer& server = sharedApiServer();
     NetworkManager::sharedInstance().setDomainName(server.baseUrl() + "/img/");
-    server.setReply("/img/staff/late.png", pngReply(Qt::darkRed, QSize(28, 28), 200));
+    server.setReply("/img/staff/late.png", pictureReply(Qt::darkRed, QSize(28, 28), 200));
 
     QJsonObject withPhoto = serviceOrder(5, 6);
     withPhoto["attachmentPath"] = "staff/late.png";

@@ -4,8 +4,8 @@
 #include "OrderFixture.h"
 #include "models/VLOrder.h"
 #include "platform/ImageLoader.h"
+#include "support/PictureReply.h"
 
-#include <QBuffer>
 #include <QImage>
 
 namespace order_test {
@@ -55,21 +55,6 @@ inline QJsonObject serviceListOf(const QList<qint64>& ids, int state, int lines 
     for (qint64 id : ids)
         list.append(serviceOrder(id, state, lines));
     return {{"orderList", list}};
-}
-
-// A picture the image host serves, `delayMs` late.
-inline TestServer::Reply pngReply(const QColor& color, QSize size, int delayMs) {
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(color);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    TestServer::Reply reply;
-    reply.contentType = "image/png";
-    reply.body = png.toStdString();
-    reply.delayMs = delayMs;
-    return reply;
 }
 
 // Waits until the image loader has answered for the URL. Completions of one URL run in the order

@@ -14,12 +14,12 @@
 #include "shopping/CakeDetailViewController.h"
 #include "shopping/CartService.h"
 #include "shopping/ShoppingCartViewController.h"
+#include "support/PictureReply.h"
 #include "support/SharedApiServer.h"
 #include "support/UiTest.h"
 #include "ui/EmptyGoodsTipView.h"
 #include "ui/VLProgressHUD.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
 #include <QLabel>
@@ -250,17 +250,8 @@ TEST_F(CakePage, TheDetailPageAddsNothingWithoutStock) {
 }
 
 TEST_F(CakePage, TheDetailPicturePlacesItselfUnderTheGoods) {
-    QImage picture(750, 1500, QImage::Format_RGB32);
-    picture.fill(Qt::darkRed);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    TestServer::Reply reply;
-    reply.contentType = "image/png";
-    reply.body = png.toStdString();
     // A path of its own: the image loader remembers for the run that "goods/detail.png" failed.
-    server.setReply("/img/goods/placed.png", reply);
+    server.setReply("/img/goods/placed.png", pictureReply(Qt::darkRed, QSize(750, 1500)));
 
     auto goods = std::make_shared<PFHotGoodsModel>();
     goods->shopId = QStringLiteral("21");

@@ -1,18 +1,28 @@
 #include "shopping/FPProductDetailCell.h"
 
 #include "core/Global.h"
+#include "core/UserDefaultsKeys.h"
 #include "platform/Application.h"
+#include "platform/TableView.h"
+#include "platform/TableViewDataSource.h"
+#include "platform/UserDefaults.h"
 #include "platform/Window.h"
 #include "shopping/CartService.h"
 #include "shopping/ProductDetailDelegate.h"
+#include "support/PictureReply.h"
 #include "support/SharedApiServer.h"
 #include "support/UiTest.h"
 #include "ui/VLProgressHUD.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -189,6 +199,153 @@ TEST_F(GoodsRow, MinusFromOneEmptiesTheRowAndTheCart) {
     ui_test::click(plus());
     EXPECT_EQ(shown(), QStringLiteral("1"));
     EXPECT_TRUE(minus()->isEnabled());
+}
+
+// What a goods row shows, read off its widgets.
+struct Shown {
+    QString name, size, price, count;
+    bool tag = false, plus = false, minus = false, minusTakesTaps = false;
+    QString picture; // "red", "blue" or "placeholder"
+    QImage rendered;
+
+    static Shown of(FPProductDetailCell* cell) {
+        const auto label = [cell](const char* name) { return ui_test::find<QLabel>(cell, name); };
+        const auto button = [cell](const char* name) { return ui_test::find<QPushButton>(cell, name); };
+        const QImage picture = label("productImageView")->pixmap().toImage();
+        const QColor middle =
+            picture.isNull() ? QColor() : picture.pixelColor(picture.width() / 2, picture.height() / 2);
+        return {label("productNameLabel")->text(), label("productDescriptionLabel")->text(),
+                label("productSinglePriceLabel")->text(), cell->countText(),
+                !label("specialTipImageView")->pixmap().isNull(), !button("countAddButton")->icon().isNull(),
+                !button("countReduceButton")->icon().isNull(), button("countReduceButton")->isEnabled(),
+                middle == Qt::red    ? "red"
+                : middle == Qt::blue ? "blue"
+                                     : "placeholder",
+                // A row in a list and a row on its own are drawn in different formats.
+                cell->grab().toImage().convertToFormat(QImage::Format_RGB32)};
+    }
+    // Whether the stretch of the quantity control between the minus and the plus holds anything
+    // drawn: the out-of-stock text, where no count is shown.
+    bool drawnBetweenTheButtons() const {
+        const QRect control(rendered.width() - 102, 54, 92, 26);
+        for (int y = control.top(); y <= control.bottom(); ++y)
+            for (int x = control.left() + 40; x < control.left() + 62; ++x)
+                if (rendered.pixelColor(x, y) != Qt::white)
+                    return true;
+        return false;
+    }
+    bool operator==(const Shown&) const = default;
+};
+
+void PrintTo(const Shown& s, std::ostream* out) {
+    *out << s.name.toStdString() << " " << s.size.toStdString() << " " << s.price.toStdString() << " count '"
+         << s.count.toStdString() << "' tag " << s.tag << " plus " << s.plus << " minus " << s.minus << "/"
+         << s.minusTakesTaps << " picture " << s.picture.toStdString()
+         << (s.rendered.isNull() ? " not rendered" : " rendered");
+}
+
+// The kinds of goods a row shows, in an order that makes every reused row change kind: stock or
+// none, special offer or not, in the cart or not, a picture, another, none or one that fails.
+struct Kind {
+    const char* stock;
+    const char* property;
+    int inCart;
+    const char* picture;
+};
+const Kind kKinds[] = {
+    {"9", "1", 0, "red.png"},  {"0", "3", 0, ""},         {"9", "3", 2, "blue.png"}, {"5", "1", 1, "red.png"},
+    {"0", "1", 1, "gone.png"}, {"7", "1", 0, "blue.png"}, {"9", "3", 0, "gone.png"},
+};
+
+class GoodsList : public TableViewDataSource {
+public:
+    int numberOfRows(TableView&, int) override { return int(goods.size()); }
+    TableViewCell* cellForRow(TableView& table, const IndexPath& path) override {
+        auto* cell = static_cast<FPProductDetailCell*>(
+            table.dequeueReusableCell(FPProductDetailCell::kReuseIdentifier));
+        cell->setIndexPath(path);
+        cell->fillCellWithModel(*goods[path.row]);
+        return cell;
+    }
+    std::vector<std::shared_ptr<PFHotGoodsModel>> goods;
+};
+
+TEST_F(GoodsRow, AReusedRowShowsItsNewGoodsAsAFreshRowWould) {
+    TestServer& server = sharedApiServer();
+    server.setReply("/goods/red.png", pictureReply(Qt::red));
+    server.setReply("/goods/blue.png", pictureReply(Qt::blue));
+    server.setReply("/goods/gone.png", TestServer::Reply{404});
+    UserDefaults::standardUserDefaults().setString(kVLImagePrefix, server.baseUrl() + "/goods/");
+
+    GoodsList list;
+    const CartService home(CartService::Screen::Home);
+    for (int row = 0; row < 30; ++row) {
+        const Kind& kind = kKinds[row % std::size(kKinds)];
+        auto goods = makeGoods(QString::fromLatin1(kind.stock), QString::fromLatin1(kind.property));
+        goods->onlyId = QString::number(600 + row);
+        goods->goodsName = QStringLiteral("商品%1").arg(row);
+        goods->standard = QStringLiteral("%1g").arg(100 + row);
+        goods->goodsOutPrice = QString::number(row + 1);
+        goods->goodsImgPath = QString::fromLatin1(kind.picture);
+        for (int i = 0; i < kind.inCart; ++i)
+            home.addOne(goods, shop, i ? QString::number(i) : QString());
+        list.goods.push_back(goods);
+    }
+
+    TableView table;
+    table.setSeparatorStyle(TableView::SeparatorStyle::None); // as the store tab has it
+    table.registerCell(FPProductDetailCell::kReuseIdentifier, [] { return new FPProductDetailCell; });
+    table.setDataSource(&list);
+    table.resize(375, 4 * FPProductDetailCell::kHeight);
+    table.show();
+    // Every picture asked for once, so that every later fill finds its answer in memory.
+    for (int y = 0; y <= table.maximumContentOffset().y(); y += FPProductDetailCell::kHeight)
+        table.setContentOffset({0, y});
+    const auto fresh = [&](int row) {
+        FPProductDetailCell cell;
+        cell.resize(table.viewport()->width(), FPProductDetailCell::kHeight);
+        cell.fillCellWithModel(*list.goods[row]);
+        cell.show();
+        return Shown::of(&cell);
+    };
+    ASSERT_TRUE(ui_test::waitFor([&] {
+        return fresh(0).picture == "red" && fresh(2).picture == "blue" &&
+               !server.requestsTo("/goods/gone.png").empty();
+    }));
+    ui_test::settle();
+    std::vector<Shown> kinds;
+    for (size_t row = 0; row < std::size(kKinds); ++row)
+        kinds.push_back(fresh(int(row)));
+    EXPECT_EQ(kinds[0].picture, "red");
+    EXPECT_EQ(kinds[2].picture, "blue");
+    EXPECT_EQ(kinds[4].picture, "placeholder");
+    EXPECT_EQ(kinds[2].count, "2");
+    EXPECT_TRUE(kinds[2].tag && kinds[2].minus && kinds[2].minusTakesTaps);
+    EXPECT_FALSE(kinds[1].plus || kinds[1].minus || !kinds[1].count.isEmpty());
+    EXPECT_EQ(kinds[4].count, "1") << "goods out of stock still show the cart's count";
+    EXPECT_TRUE(kinds[1].drawnBetweenTheButtons()) << "goods out of stock say so";
+    EXPECT_FALSE(kinds[0].drawnBetweenTheButtons());
+    EXPECT_FALSE(kinds[5].drawnBetweenTheButtons());
+
+    // Down and back up again, a row and a bit per step, so rows are reused for rows of other kinds.
+    std::vector<int> steps;
+    for (int y = 0; y <= table.maximumContentOffset().y(); y += 130)
+        steps.push_back(y);
+    for (int y = table.maximumContentOffset().y(); y >= 0; y -= 110)
+        steps.push_back(y);
+    std::map<FPProductDetailCell*, std::set<int>> rowsOfCell;
+    for (int y : steps) {
+        table.setContentOffset({0, y});
+        for (const IndexPath& path : table.indexPathsForVisibleRows()) {
+            auto* cell = static_cast<FPProductDetailCell*>(table.cellForRowAtIndexPath(path));
+            SCOPED_TRACE(path.row);
+            EXPECT_EQ(Shown::of(cell), fresh(path.row));
+            rowsOfCell[cell].insert(path.row);
+        }
+    }
+    EXPECT_TRUE(std::any_of(rowsOfCell.begin(), rowsOfCell.end(), [](const auto& cell) {
+        return cell.second.size() > 2;
+    })) << "the rows were shown by reused cells";
 }
 
 } // namespace
