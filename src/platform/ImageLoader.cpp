@@ -15,7 +15,6 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
-#include <QPixmapCache>
 #include <QPointer>
 #include <QSaveFile>
 #include <typeinfo>
@@ -51,25 +50,6 @@ bool writeAtomically(const QString& path, const QByteArray& bytes) {
         return false;
     }
     return file.commit();
-}
-
-// A label that stretches its picture scales it again for each label, at its first paint; a screen
-// of like tiles paints one placeholder scaled once per tile. Scaled here instead, as the label
-// would scale it, one scaling serves every label of that size.
-QPixmap scaledPlaceholder(const QString& name, const QSize& size, qreal ratio) {
-    const QString key = QStringLiteral("yl-placeholder:%1:%2x%3@%4")
-                            .arg(name)
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(ratio);
-    QPixmap pixmap;
-    if (QPixmapCache::find(key, &pixmap))
-        return pixmap;
-    pixmap = QPixmap::fromImage(
-        imageNamed(name).toImage().scaled(size * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    pixmap.setDevicePixelRatio(ratio);
-    QPixmapCache::insert(key, pixmap);
-    return pixmap;
 }
 
 void showPlaceholder(QLabel* label, const QString& name, const QPixmap& pixmap) {
@@ -263,7 +243,10 @@ void ImageLoader::fitPlaceholder(QLabel* label) {
     if (!label->hasScaledContents() || size.isEmpty() || (parent && parent->layout()) ||
         label->visibleRegion().isEmpty())
         return;
-    const QPixmap fitted = scaledPlaceholder(name, size, label->devicePixelRatio());
+    // A label that stretches its picture scales it again for each label, at its first paint; a
+    // screen of like tiles paints one placeholder scaled once per tile. Scaled here instead, as the
+    // label would scale it, one scaling serves every label of that size.
+    const QPixmap fitted = stretchedImageNamed(name, size, label->devicePixelRatio());
     if (label->pixmap().cacheKey() != fitted.cacheKey())
         showPlaceholder(label, name, fitted);
 }

@@ -40,11 +40,13 @@ QPixmap canvas(const QSize& logicalSize, qreal ratio) {
 // again; one that cannot be written costs only the next start its time.
 constexpr quint32 kRenderingMagic = 0x594c5231; // "YLR1"
 
-QString renderingPath(const QByteArray& svg, const QSize& size, qreal ratio) {
+// `kind` tells apart the pixels of one drawing made in other ways (empty: drawn at that size).
+QString renderingPath(const QByteArray& svg, const QSize& size, qreal ratio, QByteArrayView kind = {}) {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     hash.addData(svg);
     hash.addData(
         QStringLiteral("|%1x%2@%3|" QT_VERSION_STR).arg(size.width()).arg(size.height()).arg(ratio).toUtf8());
+    hash.addData(kind);
     return Paths::caches() + QStringLiteral("/renderings/") + QString::fromLatin1(hash.result().toHex());
 }
 
@@ -148,18 +150,47 @@ QPixmap loadImage(const QString& name, const QSize& size, qreal ratio) {
     return missingImage(size, ratio);
 }
 
-} // namespace
-
-QPixmap imageNamed(const QString& name, const QSize& size) {
-    const qreal ratio = screenRatio();
+// A picture as `load` makes it, made once while Qt's pixmap cache keeps it.
+QPixmap namedPixmapCached(QLatin1String kind, const QString& name, const QSize& size, qreal ratio,
+                          QPixmap (*load)(const QString&, const QSize&, qreal)) {
     const QString key =
-        QStringLiteral("yl-image:%1:%2x%3@%4").arg(name).arg(size.width()).arg(size.height()).arg(ratio);
+        QStringLiteral("%1:%2:%3x%4@%5").arg(kind, name).arg(size.width()).arg(size.height()).arg(ratio);
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap))
         return pixmap;
-    pixmap = loadImage(name, size, ratio);
+    pixmap = load(name, size, ratio);
     QPixmapCache::insert(key, pixmap);
     return pixmap;
+}
+
+// Stretching the picture up to a tile's size costs more than reading the result back: a drawing's
+// stretchings are kept with the drawings, named also by the size stretched to.
+QPixmap loadStretched(const QString& name, const QSize& size, qreal ratio) {
+    QString keptPath;
+    if (const QString svg = resourcePath(name, QStringLiteral("svg"));
+        !name.isEmpty() && QFile::exists(svg)) {
+        QFile source(svg);
+        if (source.open(QIODevice::ReadOnly))
+            keptPath = renderingPath(source.readAll(), size, ratio, "stretched from its own size");
+        if (QImage image = keptPath.isEmpty() ? QImage() : readRendering(keptPath); !image.isNull())
+            return QPixmap::fromImage(std::move(image));
+    }
+    QPixmap pixmap = QPixmap::fromImage(
+        imageNamed(name).toImage().scaled(size * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    pixmap.setDevicePixelRatio(ratio);
+    if (!keptPath.isEmpty())
+        writeRendering(keptPath, pixmap);
+    return pixmap;
+}
+
+} // namespace
+
+QPixmap stretchedImageNamed(const QString& name, const QSize& size, qreal ratio) {
+    return namedPixmapCached(QLatin1String("yl-stretched"), name, size, ratio, loadStretched);
+}
+
+QPixmap imageNamed(const QString& name, const QSize& size) {
+    return namedPixmapCached(QLatin1String("yl-image"), name, size, screenRatio(), loadImage);
 }
 
 QIcon iconNamed(const QString& name, const QSize& size) {

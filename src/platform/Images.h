@@ -11,3 +11,7 @@
 // grey box with a cross, so a missing picture shows on screen instead of leaving a hole.
 QPixmap imageNamed(const QString& name, const QSize& size = QSize());
 QIcon iconNamed(const QString& name, const QSize& size = QSize());
+
+// The picture `imageNamed(name)` gives, stretched smoothly to `size` at the pixel ratio `ratio`, as a
+// label that scales its contents paints it. One stretching serves every caller of that size.
+QPixmap stretchedImageNamed(const QString& name, const QSize& size, qreal ratio);

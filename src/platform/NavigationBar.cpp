@@ -56,6 +56,10 @@ NavigationBar::NavigationBar(QWidget* parent)
     font.setPixelSize(17);
     font.setBold(true);
     m_titleLabel->setFont(font);
+    // Placed by layoutRow() whenever the bar changes. Never placed, a label is sized to its text
+    // when first shown, which loads its font: on the home tab, whose title is a view of its own,
+    // that was a font the start loaded for nothing.
+    m_titleLabel->setGeometry(0, kRowTop, 0, kRowHeight);
     m_backButton->setText(QStringLiteral("‹"));
     connect(m_backButton, &QToolButton::clicked, this, [this] {
         if (m_backAction)

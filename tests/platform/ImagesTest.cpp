@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QPixmapCache>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -44,14 +46,34 @@ TEST(Images, MissingNameGivesAVisiblePlaceholder) {
     EXPECT_EQ(imageNamed("no_such_picture", QSize(30, 20)).deviceIndependentSize().toSize(), QSize(30, 20));
 }
 
-// A drawing is kept on disk, so a later start reads it back instead of drawing it again; a kept file
-// that is damaged is drawn again and replaced, never shown.
-TEST(Images, DrawingsAreKeptAndReadBackExactly) {
+// A drawing, and a drawing's stretching to a tile, is kept on disk, so a later start reads it back
+// instead of making it again; a kept file that is damaged is made again and replaced, never shown.
+struct KeptPicture {
+    const char* name;
+    std::function<QPixmap(QSize)> make;
+    // The same pixels made afresh, kept nowhere.
+    std::function<QImage(QSize)> reference;
+};
+
+void PrintTo(const KeptPicture& picture, std::ostream* os) {
+    *os << picture.name;
+}
+
+class ImagesKept : public testing::TestWithParam<KeptPicture> {};
+
+TEST_P(ImagesKept, AndReadBackExactly) {
+    const KeptPicture& picture = GetParam();
     const QSize size(60, 30);
     QPixmapCache::clear();
-    const QImage drawn = imageNamed("morentupian", size).toImage();
+    imageNamed("morentupian"); // the drawing at its own size, which a stretching starts from
     const QDir kept(Paths::caches() + "/renderings");
-    const QStringList files = kept.entryList(QDir::Files);
+    const QStringList before = kept.entryList(QDir::Files);
+    const QImage made = picture.make(size).toImage();
+    EXPECT_EQ(made.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              picture.reference(size).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    QStringList files = kept.entryList(QDir::Files);
+    for (const QString& file : before)
+        files.removeOne(file);
     ASSERT_EQ(files.size(), 1);
     const QString file = kept.filePath(files.first());
     const qint64 whole = QFileInfo(file).size();
@@ -61,7 +83,7 @@ TEST(Images, DrawingsAreKeptAndReadBackExactly) {
         std::function<void()> damage;
     };
     const Case cases[] = {
-        {"kept as drawn", [] {}},
+        {"kept as made", [] {}},
         {"cut short",
          [&] {
              QFile f(file);
@@ -78,12 +100,36 @@ TEST(Images, DrawingsAreKeptAndReadBackExactly) {
         SCOPED_TRACE(c.name);
         c.damage();
         QPixmapCache::clear(); // as at the next start
-        const QPixmap again = imageNamed("morentupian", size);
+        const QPixmap again = picture.make(size);
         EXPECT_EQ(again.deviceIndependentSize().toSize(), size);
-        EXPECT_EQ(again.toImage().convertToFormat(drawn.format()), drawn);
+        EXPECT_EQ(again.toImage().convertToFormat(made.format()), made);
         EXPECT_EQ(QFileInfo(file).size(), whole) << "a damaged file is written again";
     }
 
-    imageNamed("morentupian", QSize(30, 30));
-    EXPECT_EQ(kept.entryList(QDir::Files).size(), 2) << "each size is a drawing of its own";
+    const qsizetype count = kept.entryList(QDir::Files).size();
+    picture.make(QSize(30, 30));
+    EXPECT_EQ(kept.entryList(QDir::Files).size(), count + 1) << "each size is kept on its own";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ImagesKept,
+    testing::Values(KeptPicture{"drawn at its size",
+                                [](QSize size) { return imageNamed("morentupian", size); },
+                                [](QSize size) {
+                                    QImageReader reader(":/assets/images/morentupian.svg");
+                                    reader.setScaledSize(size);
+                                    return reader.read();
+                                }},
+                    KeptPicture{"stretched from its own size",
+                                [](QSize size) { return stretchedImageNamed("morentupian", size, 1.0); },
+                                [](QSize size) {
+                                    // As a label that scales its contents stretches the picture at its paint.
+                                    return imageNamed("morentupian")
+                                        .toImage()
+                                        .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                                }}),
+    [](const testing::TestParamInfo<KeptPicture>& info) {
+        QString name = QString::fromLatin1(info.param.name);
+        name.replace(' ', '_');
+        return name.toStdString();
+    });
