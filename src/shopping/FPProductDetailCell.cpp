@@ -121,7 +121,8 @@ void FPProductDetailCell::resizeEvent(QResizeEvent* event) {
 
 // The texts, the out-of-stock text and the hairline under the row are painted here rather than
 // being widgets of their own: every widget a row has costs each row made, shown and painted, and
-// the first frame makes a screenful of rows. Each text is drawn as a label of its frame drew it.
+// the first frame makes a screenful of rows. Each text is drawn as the plain-text label that stood
+// in its frame drew it.
 void FPProductDetailCell::paintEvent(QPaintEvent* event) {
     TableViewCell::paintEvent(event);
     QPainter painter(this);
