@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOption>
 #include <QUrl>
 
 namespace {
@@ -41,8 +42,48 @@ void showIcon(QPushButton* button, const QIcon& icon) {
         button->setIcon(icon);
 }
 
-const QColor kStockLackColor(0xaa, 0xaa, 0xaa);
 const QColor kLineColor(0xdd, 0xdd, 0xdd);
+
+// How a plain-text label of the row drew its text: its pixel size, its colour (none: the row's own)
+// and its alignment.
+struct TextLook {
+    int pixelSize;
+    QColor color;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+};
+const TextLook kNameLook{14, hexColor("#333333")};
+const TextLook kSizeLook{12, hexColor("#747474")};
+const TextLook kPriceLook{15, hexColor("#ff5a00")};
+const TextLook kCountLook{14, QColor(), Qt::AlignCenter};
+const TextLook kStockLackLook{12, QColor(0xaa, 0xaa, 0xaa), Qt::AlignRight | Qt::AlignVCenter};
+const QRect kPriceRect(90, 58, 90, 24);
+
+QRect nameRect(int rowWidth) {
+    return QRect(90, 8, qMax(0, rowWidth - 100), 20);
+}
+QRect sizeRect(int rowWidth) {
+    return QRect(90, 30, qMax(0, rowWidth - 100), 18);
+}
+
+// As QLabel draws plain text in its frame: the widget's font at the pixel size, the alignment
+// mirrored for a right-to-left text, tabs expanded, clipped to the frame.
+void drawLabelText(QPainter& painter, const QWidget& row, const QRect& frame, const TextLook& look,
+                   const QString& text) {
+    if (text.isEmpty())
+        return;
+    QFont font = row.font();
+    font.setPixelSize(look.pixelSize);
+    painter.setFont(font);
+    QStyleOption option;
+    option.initFrom(&row);
+    if (look.color.isValid())
+        option.palette.setColor(QPalette::WindowText, look.color);
+    const Qt::LayoutDirection direction = text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const int flags = int(QStyle::visualAlignment(direction, look.alignment)) | Qt::TextExpandTabs |
+                      (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+    row.style()->drawItemText(&painter, frame, flags, option.palette, row.isEnabled(), text,
+                              QPalette::WindowText);
+}
 
 const CartService& storeRules() {
     static const CartService rules(CartService::Screen::StoreTab);
@@ -54,31 +95,11 @@ const CartService& storeRules() {
 FPProductDetailCell::FPProductDetailCell(QWidget* parent)
     : TableViewCell(kReuseIdentifier, parent),
       m_productImageView(plainLabel(QStringLiteral("productImageView"), this, QRect(10, 10, 70, 70), 12)),
-      m_specialTipImageView(
-          plainLabel(QStringLiteral("specialTipImageView"), this, QRect(QPoint(10, 10), kTagSize), 10)),
-      m_productNameLabel(plainLabel(QStringLiteral("productNameLabel"), this, QRect(90, 8, 190, 20), 14)),
-      m_productDescriptionLabel(
-          plainLabel(QStringLiteral("productDescriptionLabel"), this, QRect(90, 30, 190, 18), 12)),
-      m_productSinglePriceLabel(
-          plainLabel(QStringLiteral("productSinglePriceLabel"), this, QRect(90, 58, 90, 24), 15)),
       m_addIcon(iconNamed(QStringLiteral("shangpin_jia_normal"), kButtonSize)),
       m_reduceIcon(iconNamed(QStringLiteral("shangpin_jian_normal"), kButtonSize)) {
     m_productImageView->setScaledContents(true);
-    m_productNameLabel->setWordWrap(false);
-    setLabelTextColor(m_productNameLabel, hexColor("#333333"));
-    setLabelTextColor(m_productDescriptionLabel, hexColor("#747474"));
-    setLabelTextColor(m_productSinglePriceLabel, hexColor("#ff5a00"));
-    // Texts of a fixed size: a new text then asks no relayout of the row, which has none.
-    for (QLabel* label : {m_productNameLabel, m_productDescriptionLabel, m_productSinglePriceLabel})
-        label->setFixedSize(label->size());
-
-    // The quantity control's parts sit on the row itself, placed with the row's width.
+    // The quantity control's buttons sit on the row itself, placed with the row's width.
     m_countReduceButton = countButton(QStringLiteral("countReduceButton"), this, 0);
-    m_countShowLabel = plainLabel(
-        QStringLiteral("countShowLabel"), this,
-        QRect(kButtonSize.width(), 0, kControlWidth - 2 * kButtonSize.width(), kButtonSize.height()), 14);
-    m_countShowLabel->setAlignment(Qt::AlignCenter);
-    m_countShowLabel->setFixedSize(m_countShowLabel->size());
     m_countAddButton =
         countButton(QStringLiteral("countAddButton"), this, kControlWidth - kButtonSize.width());
     connect(m_countAddButton, &QPushButton::clicked, this, &FPProductDetailCell::countAdd);
@@ -95,43 +116,44 @@ void FPProductDetailCell::resizeEvent(QResizeEvent* event) {
     TableViewCell::resizeEvent(event);
     const QPoint control = countControlRect().topLeft();
     m_countReduceButton->move(control);
-    m_countShowLabel->move(control + QPoint(kButtonSize.width(), 0));
     m_countAddButton->move(control + QPoint(kControlWidth - kButtonSize.width(), 0));
-    m_productNameLabel->setFixedWidth(qMax(0, width() - 100));
-    m_productDescriptionLabel->setFixedWidth(qMax(0, width() - 100));
 }
 
-// The out-of-stock text and the hairline under the row are painted here rather than being widgets
-// of their own: every widget a row has costs each row made, shown and painted.
+// The texts, the out-of-stock text and the hairline under the row are painted here rather than
+// being widgets of their own: every widget a row has costs each row made, shown and painted, and
+// the first frame makes a screenful of rows. Each text is drawn as the plain-text label that stood
+// in its frame drew it.
 void FPProductDetailCell::paintEvent(QPaintEvent* event) {
     TableViewCell::paintEvent(event);
     QPainter painter(this);
-    if (m_stockLackShown) {
-        // Where the quantity control is blanked.
-        QFont font = this->font();
-        font.setPixelSize(12);
-        painter.setFont(font);
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::WindowText, kStockLackColor);
-        style()->drawItemText(&painter, countControlRect(), Qt::AlignRight | Qt::AlignVCenter, palette, true,
-                              QStringLiteral("暂时缺货"), QPalette::WindowText);
-    }
+    if (m_stockLackShown) // where the quantity control is blanked
+        drawLabelText(painter, *this, countControlRect(), kStockLackLook, QStringLiteral("暂时缺货"));
+    drawLabelText(painter, *this, nameRect(width()), kNameLook, m_name);
+    drawLabelText(painter, *this, sizeRect(width()), kSizeLook, m_size);
+    drawLabelText(painter, *this, kPriceRect, kPriceLook, m_price);
+    drawLabelText(painter, *this, countRect(), kCountLook, m_count);
     // One device pixel whatever the screen's scale.
     const double scale = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
     const int pixel = qMax(1, int(1.0 / scale));
     painter.fillRect(0, kHeight - pixel, width(), pixel, kLineColor);
 }
 
-QString FPProductDetailCell::countText() const {
-    const QString text = m_countShowLabel->text();
-    return text.isEmpty() ? QString() : text;
+bool FPProductDetailCell::showsSpecialTip() const {
+    return m_specialTipImageView && !m_specialTipImageView->pixmap().isNull();
 }
 
 void FPProductDetailCell::setTheSpecialTipImageHidden(bool hidden) {
     if (hidden) {
-        if (!m_specialTipImageView->pixmap().isNull())
+        if (showsSpecialTip())
             m_specialTipImageView->clear();
         return;
+    }
+    if (!m_specialTipImageView) {
+        // Most goods are no special offer: most rows never make the tag's widget. Made last, it lies
+        // over the picture.
+        m_specialTipImageView =
+            plainLabel(QStringLiteral("specialTipImageView"), this, QRect(QPoint(10, 10), kTagSize), 10);
+        m_specialTipImageView->show();
     }
     const QPixmap tag = imageNamed(QStringLiteral("tejia_biaoqian"), kTagSize);
     if (m_specialTipImageView->pixmap().cacheKey() != tag.cacheKey())
@@ -143,11 +165,28 @@ void FPProductDetailCell::setStockLackTipLabelHidden(bool hidden) {
     if (hidden) {
         showIcon(m_countAddButton, QIcon());
         showIcon(m_countReduceButton, QIcon());
-        m_countShowLabel->clear();
+        showCount(QString());
         return;
     }
     showIcon(m_countAddButton, m_addIcon);
     showIcon(m_countReduceButton, m_reduceIcon);
+}
+
+QRect FPProductDetailCell::countRect() const {
+    return QRect(countControlRect().topLeft() + QPoint(kButtonSize.width(), 0),
+                 QSize(kControlWidth - 2 * kButtonSize.width(), kButtonSize.height()));
+}
+
+void FPProductDetailCell::showText(QString& shown, const QString& text, const QRect& where) {
+    if (shown == text)
+        return;
+    shown = text;
+    update(where);
+}
+
+// A count of none is the null text, which the store tab's cart rules read as "not in the cart".
+void FPProductDetailCell::showCount(const QString& count) {
+    showText(m_count, count.isEmpty() ? QString() : count, countRect());
 }
 
 QRect FPProductDetailCell::countControlRect() const {
@@ -166,11 +205,11 @@ void FPProductDetailCell::setCountReduceButtonHidden(bool hidden) {
     m_countReduceButton->setEnabled(!hidden);
     if (hidden) {
         showIcon(m_countReduceButton, QIcon());
-        m_countShowLabel->clear();
+        showCount(QString());
         return;
     }
     showIcon(m_countReduceButton, m_reduceIcon);
-    m_countShowLabel->setText(QStringLiteral("1"));
+    showCount(QStringLiteral("1"));
 }
 
 void FPProductDetailCell::fillCellWithModel(PFHotGoodsModel& goods) {
@@ -178,9 +217,9 @@ void FPProductDetailCell::fillCellWithModel(PFHotGoodsModel& goods) {
     const QString prefix = UserDefaults::standardUserDefaults().stringForKey(kVLImagePrefix);
     const QUrl picture = goods.goodsImgPath.isEmpty() ? QUrl() : QUrl(prefix + goods.goodsImgPath);
     ImageLoader::sharedInstance().setImage(m_productImageView, picture, QStringLiteral("morentupian"));
-    m_productNameLabel->setText(goods.goodsName);
-    m_productDescriptionLabel->setText(goods.standard);
-    m_productSinglePriceLabel->setText(QStringLiteral("¥") + goods.goodsOutPrice);
+    showText(m_name, goods.goodsName, nameRect(width()));
+    showText(m_size, goods.standard, sizeRect(width()));
+    showText(m_price, QStringLiteral("¥") + goods.goodsOutPrice, kPriceRect);
     m_isSpecialProduct = CartService::isSpecialOffer(goods);
     setTheSpecialTipImageHidden(!m_isSpecialProduct);
     CartService::syncCount(goods);
@@ -192,7 +231,7 @@ void FPProductDetailCell::fillCellWithModel(PFHotGoodsModel& goods) {
     const bool counted = goods.count > 0;
     m_countReduceButton->setEnabled(counted);
     showIcon(m_countReduceButton, counted ? m_reduceIcon : QIcon());
-    m_countShowLabel->setText(counted ? QString::number(goods.count) : QString());
+    showCount(counted ? QString::number(goods.count) : QString());
 }
 
 void FPProductDetailCell::countAdd() {
@@ -212,7 +251,7 @@ void FPProductDetailCell::countAdd() {
         VLProgressHUD::showFailureText(storeRules().specialLimitText());
         return;
     }
-    m_countShowLabel->setText(QString::number(CartService::integerValue(before) + 1));
+    showCount(QString::number(CartService::integerValue(before) + 1));
 }
 
 void FPProductDetailCell::countReduce() {
@@ -223,5 +262,5 @@ void FPProductDetailCell::countReduce() {
         setCountReduceButtonHidden(true);
         return;
     }
-    m_countShowLabel->setText(QString::number(qMax<qint64>(0, CartService::integerValue(before) - 1)));
+    showCount(QString::number(qMax<qint64>(0, CartService::integerValue(before) - 1)));
 }

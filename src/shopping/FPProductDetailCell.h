@@ -38,7 +38,12 @@ public:
     bool isSpecialProduct() const { return m_isSpecialProduct; }
     qint64 inventory() const { return m_inventory; }
     // The shown count; empty when the row shows none.
-    QString countText() const;
+    QString countText() const { return m_count; }
+    // The texts the row shows.
+    QString goodsName() const { return m_name; }
+    QString sizeText() const { return m_size; }
+    QString priceText() const { return m_price; }
+    bool showsSpecialTip() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -48,16 +53,20 @@ private:
     void countAdd();
     void countReduce();
     void showStockLack(bool shown);
+    void showText(QString& shown, const QString& text, const QRect& where);
+    void showCount(const QString& count);
     QRect countControlRect() const;
+    QRect countRect() const;
 
     QLabel* m_productImageView;
-    QLabel* m_specialTipImageView;
-    QLabel* m_productNameLabel;
-    QLabel* m_productDescriptionLabel;
-    QLabel* m_productSinglePriceLabel;
+    // Made when the row first shows a special offer, over the picture.
+    QLabel* m_specialTipImageView = nullptr;
     QPushButton* m_countReduceButton;
-    QLabel* m_countShowLabel;
     QPushButton* m_countAddButton;
+    QString m_name;
+    QString m_size;
+    QString m_price;
+    QString m_count;
     // Made once per row rather than at every fill.
     const QIcon m_addIcon;
     const QIcon m_reduceIcon;

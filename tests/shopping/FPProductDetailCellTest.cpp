@@ -12,6 +12,7 @@
 #include "support/PictureReply.h"
 #include "support/SharedApiServer.h"
 #include "support/UiTest.h"
+#include "ui/PlainLabel.h"
 #include "ui/VLProgressHUD.h"
 
 #include <QImage>
@@ -92,7 +93,7 @@ protected:
         ui_test::settle();
     }
 
-    QString shown() const { return ui_test::find<QLabel>(cell.get(), "countShowLabel")->text(); }
+    QString shown() const { return cell->countText(); }
     QPushButton* plus() const { return ui_test::find<QPushButton>(cell.get(), "countAddButton"); }
     QPushButton* minus() const { return ui_test::find<QPushButton>(cell.get(), "countReduceButton"); }
     static QString hudText() { return VLProgressHUD::sharedHUD()->labelText(); }
@@ -124,7 +125,7 @@ TEST_F(GoodsRow, PlusCountsUpToTheStockAndNoFurther) {
 TEST_F(GoodsRow, ASpecialOfferStopsAtTwo) {
     const auto goods = makeGoods(QStringLiteral("10"), QStringLiteral("3"));
     showRow(goods);
-    EXPECT_FALSE(ui_test::find<QLabel>(cell.get(), "specialTipImageView")->pixmap().isNull());
+    EXPECT_TRUE(cell->showsSpecialTip());
     for (int i = 0; i < 3; ++i)
         ui_test::click(plus());
     EXPECT_EQ(hudText(), QStringLiteral("特价商品限购2件"));
@@ -201,7 +202,7 @@ TEST_F(GoodsRow, MinusFromOneEmptiesTheRowAndTheCart) {
     EXPECT_TRUE(minus()->isEnabled());
 }
 
-// What a goods row shows, read off its widgets.
+// What a goods row shows, read off the row.
 struct Shown {
     QString name, size, price, count;
     bool tag = false, plus = false, minus = false, minusTakesTaps = false;
@@ -214,9 +215,8 @@ struct Shown {
         const QImage picture = label("productImageView")->pixmap().toImage();
         const QColor middle =
             picture.isNull() ? QColor() : picture.pixelColor(picture.width() / 2, picture.height() / 2);
-        return {label("productNameLabel")->text(), label("productDescriptionLabel")->text(),
-                label("productSinglePriceLabel")->text(), cell->countText(),
-                !label("specialTipImageView")->pixmap().isNull(), !button("countAddButton")->icon().isNull(),
+        return {cell->goodsName(), cell->sizeText(), cell->priceText(), cell->countText(),
+                cell->showsSpecialTip(), !button("countAddButton")->icon().isNull(),
                 !button("countReduceButton")->icon().isNull(), button("countReduceButton")->isEnabled(),
                 middle == Qt::red    ? "red"
                 : middle == Qt::blue ? "blue"
@@ -347,5 +347,98 @@ TEST_F(GoodsRow, AReusedRowShowsItsNewGoodsAsAFreshRowWould) {
         return cell.second.size() > 2;
     })) << "the rows were shown by reused cells";
 }
+
+} // namespace
+
+namespace {
+
+// The row paints its texts itself; each must look as the plain-text label that stood in its frame
+// drew it: same font size, colour, alignment and clipping, on the same white.
+struct DrawnRow {
+    const char* what;
+    int width;
+    const char* name;
+    const char* stock;
+    int inCart;
+};
+
+void PrintTo(const DrawnRow& row, std::ostream* out) {
+    *out << row.what;
+}
+
+class GoodsRowTexts : public GoodsRow, public testing::WithParamInterface<DrawnRow> {
+protected:
+    // The frames, sizes and colours of the labels, as the row once made them.
+    static QImage drawnByLabels(const FPProductDetailCell& row, bool outOfStock) {
+        QWidget page;
+        page.setFont(row.font());
+        page.resize(row.size());
+        fillBackground(&page, Qt::white);
+        const auto label = [&](const QRect& frame, int pixelSize, const QColor& color,
+                               Qt::Alignment alignment, const QString& text) {
+            QLabel* shown = plainLabel(QString(), &page, frame, pixelSize);
+            if (color.isValid())
+                setLabelTextColor(shown, color);
+            shown->setAlignment(alignment);
+            shown->setText(text);
+        };
+        const int w = row.width();
+        const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+        label({90, 8, w - 100, 20}, 14, QColor("#333333"), left, row.goodsName());
+        label({90, 30, w - 100, 18}, 12, QColor("#747474"), left, row.sizeText());
+        label({90, 58, 90, 24}, 15, QColor("#ff5a00"), left, row.priceText());
+        if (outOfStock)
+            label(controlRect(w), 12, QColor(0xaa, 0xaa, 0xaa), Qt::AlignRight | Qt::AlignVCenter,
+                  QStringLiteral("暂时缺货"));
+        label(countRect(w), 14, QColor(), Qt::AlignCenter, row.countText());
+        page.show();
+        return page.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    static QRect controlRect(int width) { return {width - 102, 54, 92, 26}; }
+    static QRect countRect(int width) { return controlRect(width).adjusted(26, 0, -26, 0); }
+};
+
+TEST_P(GoodsRowTexts, AreDrawnAsTheirLabelsDrewThem) {
+    const DrawnRow& param = GetParam();
+    const auto goods = makeGoods(QString::fromLatin1(param.stock));
+    goods->goodsName = QString::fromUtf8(param.name);
+    const CartService home(CartService::Screen::Home);
+    for (int i = 0; i < param.inCart; ++i)
+        home.addOne(goods, shop, i ? QString::number(i) : QString());
+    showRow(goods);
+    cell->resize(param.width, FPProductDetailCell::kHeight);
+    ui_test::settle();
+    ASSERT_EQ(cell->goodsName(), goods->goodsName);
+
+    const QImage painted = cell->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage expected = drawnByLabels(*cell, cell->inventory() == 0);
+    ASSERT_EQ(painted.size(), expected.size());
+    const std::pair<const char*, QRect> frames[] = {{"name", {90, 8, param.width - 100, 20}},
+                                                    {"size", {90, 30, param.width - 100, 18}},
+                                                    {"price", {90, 58, 90, 24}},
+                                                    {"count", countRect(param.width)}};
+    for (const auto& [what, frame] : frames) {
+        SCOPED_TRACE(what);
+        int differing = 0;
+        bool inked = false;
+        for (int y = frame.top(); y <= frame.bottom(); ++y) {
+            for (int x = frame.left(); x <= frame.right(); ++x) {
+                differing += painted.pixel(x, y) != expected.pixel(x, y);
+                inked = inked || painted.pixelColor(x, y) != Qt::white;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(inked, QStringLiteral("count") != what || !cell->countText().isEmpty()) << "text drawn";
+    }
+}
+
+const DrawnRow kDrawnRows[] = {
+    {"in stock, not in the cart", 285, "农夫山泉", "9", 0},
+    {"in the cart", 375, "农夫山泉", "9", 2},
+    {"out of stock, one still in the cart", 285, "农夫山泉", "0", 1},
+    {"a name longer than its frame", 285, "特别长的名字特别长的名字特别长的名字特别长的名字", "9", 0},
+    {"a right-to-left name", 375, "ماء معدني", "9", 1},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, GoodsRowTexts, testing::ValuesIn(kDrawnRows));
 
 } // namespace

@@ -152,7 +152,7 @@ protected:
     static QStringList goodsNames(QWidget* store) {
         QStringList names;
         for (int row = 0; row < goodsTable(store)->numberOfRows(0); ++row)
-            names << ui_test::find<QLabel>(goodsRow(store, row), "productNameLabel")->text();
+            names << goodsRow(store, row)->goodsName();
         return names;
     }
     static QScrollArea* filterBar(QWidget* store) {
