@@ -157,15 +157,20 @@ QString textOf(const ReplyValue& value) {
 
 } // namespace
 
-const QString& TextMemo::text(const ReplyValue& value) {
+QString TextMemo::text(const ReplyValue& value) {
+    if (m_changes == kChangesBeforeGivingUp)
+        return value.kind == ReplyValue::Kind::Text ? textOf(value.text) : numberText(value);
     const bool same = value.kind == m_kind &&
                       (value.kind == ReplyValue::Kind::Text
                            ? std::string_view(m_bytes) == value.text
                            : value.whole == m_whole &&
                                  (value.whole ? value.integer == m_integer
                                               : std::memcmp(&value.number, &m_number, sizeof m_number) == 0));
-    if (same)
+    if (same) {
+        m_changes = 0;
         return m_text;
+    }
+    ++m_changes;
     m_kind = value.kind;
     if (value.kind == ReplyValue::Kind::Text) {
         m_bytes.assign(value.text);

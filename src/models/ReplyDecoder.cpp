@@ -180,6 +180,7 @@ private:
     bool record(ondemand::object object, int depth, RecordSink& sink) {
         const KeyIndex& keys = sink.keys();
         const bool others = sink.takesOtherKeys();
+        const bool lists = sink.hasLists();
         sink.begin();
         int previous = -1;
         size_t position = 0;
@@ -208,7 +209,7 @@ private:
             }
             if (slot >= 0)
                 previous = slot;
-            RecordSink* inner = slot >= 0 ? sink.nested(slot) : nullptr;
+            RecordSink* inner = lists && slot >= 0 ? sink.nested(slot) : nullptr;
             if (inner) {
                 if (!list(value, depth + 1, *inner, sink.field(slot, key)))
                     return false;
