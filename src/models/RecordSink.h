@@ -64,6 +64,8 @@ public:
         (void)slot;
         return nullptr;
     }
+    // Whether any slot is a list field, so that records without one are read without asking.
+    virtual bool hasLists() const { return false; }
     // A nested list: started afresh before its array is read, and taken once it has been.
     virtual void startList() = 0;
     virtual std::shared_ptr<void> takeList() = 0;
@@ -97,6 +99,8 @@ public:
             sink = make();
         return sink.get();
     }
+
+    bool hasLists() const override { return shape().hasLists; }
 
     void startList() override { list = makeRecordList<T>(); }
     std::shared_ptr<void> takeList() override { return std::exchange(list, nullptr); }
@@ -142,6 +146,7 @@ private:
         std::vector<int> sorted;
         // Per slot: the sink of the list field that alone takes the key's value, if any.
         std::vector<std::function<std::unique_ptr<RecordSink>()>> listSinks;
+        bool hasLists = false;
     };
 
     struct Other {
@@ -199,8 +204,14 @@ private:
             for (const auto& property : T::keyTable())
                 noteTaker(property);
         }
-        return {KeyIndex(std::move(keys), std::move(keepsJson)), std::move(slotOf), std::move(entryOf),
-                std::move(sorted), std::move(listSinks)};
+        const bool hasLists =
+            std::any_of(listSinks.begin(), listSinks.end(), [](const auto& make) { return bool(make); });
+        return {KeyIndex(std::move(keys), std::move(keepsJson)),
+                std::move(slotOf),
+                std::move(entryOf),
+                std::move(sorted),
+                std::move(listSinks),
+                hasLists};
     }
 
     static const Shape& shape() {

@@ -2,6 +2,7 @@
 
 #include <QCborValue>
 #include <QLocale>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -50,10 +51,103 @@ QString decimal(qint64 value) {
     return QString(reinterpret_cast<const QChar*>(at), end - at);
 }
 
+// A double as QString::number(value, 'f', QLocale::FloatingPointShortest) writes it: the shortest
+// digits that read back as the same double, laid out without an exponent ("0.1", "12.5",
+// "1000000000000000000000", "0.00000015"). Lists carry a price per record, mostly each its own,
+// and the locale machinery behind QString::number cost more than the rest of the record's fields;
+// std::to_chars finds the same shortest digits, which are written here straight into the text.
+// A price has few decimals: the fewest that give back the double are its shortest digits, found by
+// scaling. Below 2^40 after scaling, the doubles that read as the value span less than 2^-12 of a
+// unit, so at most one whole number reads back as it, and rounding the scaled value finds it; the
+// division is exact to the last bit, as reading the digits would be.
+std::optional<QString> fewDecimals(double value) {
+    constexpr double kScaledBound = 1099511627776.0; // 2^40
+    const double magnitude = std::abs(value);
+    double scale = 1;
+    for (int decimals = 0; decimals <= 15; ++decimals, scale *= 10) {
+        const double scaled = magnitude * scale;
+        if (!(scaled < kScaledBound))
+            return std::nullopt;
+        const double whole = std::nearbyint(scaled);
+        if (whole / scale != magnitude)
+            continue;
+        char16_t digits[32];
+        char16_t* const end = digits + std::size(digits);
+        char16_t* at = end;
+        auto units = quint64(whole);
+        // The decimals, the point and at least one digit before it.
+        for (int i = 0; i <= decimals || units != 0; ++i) {
+            if (i == decimals && decimals > 0)
+                *--at = u'.';
+            *--at = char16_t(u'0' + units % 10);
+            units /= 10;
+        }
+        if (value < 0)
+            *--at = u'-';
+        return QString(reinterpret_cast<const QChar*>(at), end - at);
+    }
+    return std::nullopt;
+}
+
+QString shortestDecimal(double value) {
+    if (value == 0)
+        return QStringLiteral("0"); // -0 too, as QString::number writes it
+    if (!std::isfinite(value))
+        return QString::number(value, 'f', QLocale::FloatingPointShortest);
+    if (auto text = fewDecimals(value))
+        return std::move(*text);
+    char scientific[32]; // "-d.dddddddddddddddde-308"
+    const char* const end =
+        std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific).ptr;
+    const char* at = scientific;
+    const bool negative = *at == '-';
+    if (negative)
+        ++at;
+    char digits[17];
+    qsizetype count = 0;
+    for (; *at != 'e'; ++at) {
+        if (*at != '.')
+            digits[count++] = *at;
+    }
+    ++at;
+    const bool smallExponent = *at == '-';
+    ++at; // past the exponent's sign, which to_chars always writes
+    qsizetype exponent = 0;
+    for (; at < end; ++at)
+        exponent = exponent * 10 + (*at - '0');
+    // How many of the digits stand before the point; none or fewer than none for values below 1.
+    const qsizetype point = (smallExponent ? -exponent : exponent) + 1;
+    const qsizetype length = qsizetype(negative) + (point <= 0       ? 2 - point + count
+                                                    : point >= count ? point
+                                                                     : count + 1);
+    QString text(length, Qt::Uninitialized);
+    QChar* out = text.data();
+    auto put = [&out](char c) { *out++ = QLatin1Char(c); };
+    if (negative)
+        put('-');
+    if (point <= 0) {
+        put('0');
+        put('.');
+        for (qsizetype i = point; i < 0; ++i)
+            put('0');
+        for (qsizetype i = 0; i < count; ++i)
+            put(digits[i]);
+    } else {
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i == point)
+                put('.');
+            put(digits[i]);
+        }
+        for (qsizetype i = count; i < point; ++i)
+            put('0');
+    }
+    return text;
+}
+
 QString numberText(const ReplyValue& value) {
     if (value.whole)
         return decimal(value.integer);
-    return QString::number(value.number, 'f', QLocale::FloatingPointShortest);
+    return shortestDecimal(value.number);
 }
 
 // Where the value has a memo, its text comes from there.
@@ -63,15 +157,20 @@ QString textOf(const ReplyValue& value) {
 
 } // namespace
 
-const QString& TextMemo::text(const ReplyValue& value) {
+QString TextMemo::text(const ReplyValue& value) {
+    if (m_changes == kChangesBeforeGivingUp)
+        return value.kind == ReplyValue::Kind::Text ? textOf(value.text) : numberText(value);
     const bool same = value.kind == m_kind &&
                       (value.kind == ReplyValue::Kind::Text
                            ? std::string_view(m_bytes) == value.text
                            : value.whole == m_whole &&
                                  (value.whole ? value.integer == m_integer
                                               : std::memcmp(&value.number, &m_number, sizeof m_number) == 0));
-    if (same)
+    if (same) {
+        m_changes = 0;
         return m_text;
+    }
+    ++m_changes;
     m_kind = value.kind;
     if (value.kind == ReplyValue::Kind::Text) {
         m_bytes.assign(value.text);
@@ -112,11 +211,11 @@ std::optional<QString> numberText(const QJsonValue& value) {
     // The parser keeps integers that fit 64 bits as integers; a double would round ids above 2^53.
     const QCborValue exact = QCborValue::fromJsonValue(value);
     if (exact.isInteger())
-        return QString::number(exact.toInteger());
+        return decimal(exact.toInteger());
     const double number = value.toDouble();
     if (number == std::trunc(number) && std::abs(number) < kInt64Bound)
-        return QString::number(qint64(number));
-    return QString::number(number, 'f', QLocale::FloatingPointShortest);
+        return decimal(qint64(number));
+    return shortestDecimal(number);
 }
 
 std::optional<QString> text(const QJsonValue& value) {

@@ -37,12 +37,18 @@ struct ReplyValue {
 // The text of one field's last value in a list of records. Lists repeat a field's value from
 // record to record (the shop, the category, a price); records that share the text share its
 // storage, so a large reply neither allocates nor frees a copy per record.
+//
+// A field that has differed in each of many records running (a name, a picture, a price) is
+// taken to differ in the rest of the list too: its texts are then made without comparing and
+// keeping each, which would only cost a copy and two reference counts per record.
 class TextMemo {
 public:
     // The value's text (a text or a number, as RecordValue::text makes it).
-    const QString& text(const ReplyValue& value);
+    QString text(const ReplyValue& value);
 
 private:
+    static constexpr int kChangesBeforeGivingUp = 16;
+    int m_changes = 0;
     ReplyValue::Kind m_kind = ReplyValue::Kind::Null;
     bool m_whole = false;
     qint64 m_integer = 0;

@@ -1,6 +1,7 @@
 #include "models/ReplyDecoder.h"
 
 #include <QJsonArray>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -180,6 +181,7 @@ private:
     bool record(ondemand::object object, int depth, RecordSink& sink) {
         const KeyIndex& keys = sink.keys();
         const bool others = sink.takesOtherKeys();
+        const bool lists = sink.hasLists();
         sink.begin();
         int previous = -1;
         size_t position = 0;
@@ -208,7 +210,7 @@ private:
             }
             if (slot >= 0)
                 previous = slot;
-            RecordSink* inner = slot >= 0 ? sink.nested(slot) : nullptr;
+            RecordSink* inner = lists && slot >= 0 ? sink.nested(slot) : nullptr;
             if (inner) {
                 if (!list(value, depth + 1, *inner, sink.field(slot, key)))
                     return false;
@@ -312,7 +314,58 @@ private:
         return true;
     }
 
-    bool json(ondemand::value& value, int depth, QJsonValue& out) { return walk(value, depth, &out); }
+    // An array or object is handed to QJsonDocument as its text, which builds it in one pass instead
+    // of a key at a time, and takes it exactly when the document would; the nesting is checked here
+    // first, as walking it would.
+    bool json(ondemand::value& value, int depth, QJsonValue& out) {
+        ondemand::json_type type;
+        if (value.type().get(type))
+            return false;
+        std::string_view raw;
+        if (type == ondemand::json_type::array) {
+            ondemand::array array;
+            if (value.get_array().get(array) || array.raw_json().get(raw))
+                return false;
+        } else if (type == ondemand::json_type::object) {
+            ondemand::object object;
+            if (value.get_object().get(object) || object.raw_json().get(raw))
+                return false;
+        } else {
+            return walk(value, depth, &out);
+        }
+        if (depth + nesting(raw) > kMaxDepth)
+            return false;
+        QJsonParseError error;
+        const QJsonDocument document =
+            QJsonDocument::fromJson(QByteArray::fromRawData(raw.data(), qsizetype(raw.size())), &error);
+        if (error.error != QJsonParseError::NoError)
+            return false;
+        out = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+        return true;
+    }
+
+    // How deep arrays and objects nest in a value's text, its own brackets counted.
+    static int nesting(std::string_view text) {
+        int depth = 0;
+        int deepest = 0;
+        bool inString = false;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (inString) {
+                if (c == '\\')
+                    ++i;
+                else if (c == '"')
+                    inString = false;
+            } else if (c == '"') {
+                inString = true;
+            } else if (c == '[' || c == '{') {
+                deepest = std::max(deepest, ++depth);
+            } else if (c == ']' || c == '}') {
+                --depth;
+            }
+        }
+        return deepest;
+    }
     bool skip(ondemand::value& value, int depth) { return walk(value, depth, nullptr); }
 
     // A value read to its end and, when out is given, kept there as JSON. Every value is read,

@@ -148,9 +148,21 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"number too small for a double", R"({"unused":2e-324})", false},
         ReplyCase{"number too large for a double", R"({"unused":1e400})", false},
         ReplyCase{"bad literal where nothing reads it", R"({"unused":tru})", false},
+        ReplyCase{"bad literal inside a kept list", R"({"id":1,"x":[1,{"y":tru}]})", false},
         ReplyCase{"missing comma", R"({"id":1 "goodsId":2})", false}));
 
 } // namespace
+
+// Lists and objects kept as they are (keys no field takes) are read only as deep as the document
+// itself reads; deeper ones are left to it, whether it takes them or refuses them.
+TEST(ReplyDecoder, KeptValuesNestOnlyAsDeepAsTheDocumentReads) {
+    for (const int depth : {1, 40, 300, 2000}) {
+        SCOPED_TRACE(depth);
+        const QByteArray nested = QByteArray(depth, '[') + "1" + QByteArray(depth, ']');
+        const QByteArray entries = R"({"id":1,"x":)" + nested + R"(,"goodsName":"a"})";
+        expectSameRecords<PFHotGoodsModel>(reply(entries.constData()), depth < 250);
+    }
+}
 
 TEST(ReplyDecoder, TheWholeTextMustBeOneDocument) {
     for (const char* text : {R"({"datas":{"list":[{"id":1}]}} x)", R"({"datas":{"list":[{"id":1}]}}{})",
