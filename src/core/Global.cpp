@@ -113,11 +113,7 @@ void Global::loadCurrentCityData() {
             const std::shared_ptr<VLUser> owner = askedFor.lock();
             if (!owner || self->user != owner)
                 return;
-            // In place: screens that hold the list see the new addresses.
-            if (!owner->addressList)
-                owner->addressList = makeRecordList<VLAddress>();
-            owner->addressList->clear();
-            owner->addressList->append(*addresses);
+            replaceRecords(owner->addressList, addresses);
             CacheManager::sharedInstance().setUserCache(owner);
         },
         {});

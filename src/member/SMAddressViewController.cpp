@@ -58,10 +58,7 @@ void SMAddressViewController::replaceList(const RecordList<VLSuperAddress>& addr
     const auto& user = Global::sharedInstance().user;
     if (!user)
         return;
-    if (!user->superMarketAddress)
-        user->superMarketAddress = makeRecordList<VLSuperAddress>();
-    user->superMarketAddress->clear();
-    user->superMarketAddress->append(*addresses);
+    replaceRecords(user->superMarketAddress, addresses);
     CacheManager::sharedInstance().setUserCache(user);
 }
 

@@ -55,10 +55,7 @@ void ServiceAddressViewController::replaceList(const RecordList<VLAddress>& addr
     const auto& user = Global::sharedInstance().user;
     if (!user)
         return;
-    if (!user->addressList)
-        user->addressList = makeRecordList<VLAddress>();
-    user->addressList->clear();
-    user->addressList->append(*addresses);
+    replaceRecords(user->addressList, addresses);
     CacheManager::sharedInstance().setUserCache(user);
 }
 

@@ -24,6 +24,18 @@ template <class T> RecordList<T> makeRecordList() {
     return std::make_shared<QList<std::shared_ptr<T>>>();
 }
 
+// Puts fresh records in the held list itself rather than a new one, so that every screen holding
+// the list sees them; a held "no list" becomes a list.
+template <class T> void replaceRecords(RecordList<T>& held, const RecordList<T>& fresh) {
+    if (held && held == fresh)
+        return;
+    if (!held)
+        held = makeRecordList<T>();
+    held->clear();
+    if (fresh)
+        held->append(*fresh);
+}
+
 // Where the records read straight from a reply's text land (see ReplyDecoder.h): one sink per
 // record type, which a record's list fields use too, so that a list inside a record is read
 // into its records as the list around it is.
