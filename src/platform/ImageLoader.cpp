@@ -12,11 +12,13 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
 #include <QSaveFile>
+#include <initializer_list>
 #include <typeinfo>
 
 namespace {
@@ -42,12 +44,16 @@ bool isFetchable(const QUrl& url) {
            (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
-bool writeAtomically(const QString& path, const QByteArray& bytes) {
+bool writeAtomically(const QString& path, std::initializer_list<QByteArrayView> parts) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    if (!file.open(QIODevice::WriteOnly))
         return false;
+    for (const QByteArrayView part : parts) {
+        if (file.write(part.data(), part.size()) != part.size()) {
+            file.cancelWriting();
+            return false;
+        }
     }
     return file.commit();
 }
@@ -148,6 +154,77 @@ QImage stretched(const QImage& pixmapImage, const QSize& size) {
     if (scaled.constBits() == pixmapImage.constBits())
         scaled = scaled.copy();
     return scaled;
+}
+
+// A label's picture as it was stretched for it, kept on disk beside the picture it was made from, so
+// that the next start shows it with no decoding and no scaling (and, when every label of the start
+// has its own, with no decoding thread at all). Named by the picture's file and the size: a label of
+// another size misses it. It holds the pixels as the label's pixmap holds them, after a header that
+// is checked on reading; a file that does not read back whole, or whose picture is gone or was
+// written anew, is taken for missing, and the picture is decoded and stretched again.
+constexpr quint32 kRenditionMagic = 0x594c5332; // "YLS2"
+
+struct RenditionHeader {
+    quint32 magic = kRenditionMagic;
+    quint32 width = 0;
+    quint32 height = 0;
+    quint32 format = 0;
+    quint32 bytesPerLine = 0;
+    quint32 unused = 0;
+    // The size of the picture's file it was made from: one written anew since is another picture.
+    qint64 pictureBytes = 0;
+};
+
+QString renditionPath(const QString& picturePath, const QSize& size) {
+    return QStringLiteral("%1-%2x%3").arg(picturePath).arg(size.width()).arg(size.height());
+}
+
+bool isPixmapFormat(QImage::Format format, const ScreenFormats& formats) {
+    return format == formats.opaque || format == formats.alpha;
+}
+
+QImage readRendition(const QString& picturePath, const QSize& size, const ScreenFormats& formats) {
+    const QFileInfo picture(picturePath);
+    QFile file(renditionPath(picturePath, size));
+    RenditionHeader header;
+    if (!picture.isFile() || !file.open(QIODevice::ReadOnly) ||
+        file.read(reinterpret_cast<char*>(&header), sizeof header) != qint64(sizeof header) ||
+        header.magic != kRenditionMagic || header.width != quint32(size.width()) ||
+        header.height != quint32(size.height()) || header.pictureBytes != picture.size() ||
+        header.format >= QImage::NImageFormats || !isPixmapFormat(QImage::Format(header.format), formats))
+        return {};
+    QImage image(size, QImage::Format(header.format));
+    if (image.isNull() || header.bytesPerLine != quint32(image.bytesPerLine()) ||
+        file.size() != qint64(sizeof header) + image.sizeInBytes() ||
+        file.read(reinterpret_cast<char*>(image.bits()), image.sizeInBytes()) != image.sizeInBytes())
+        return {};
+    return image;
+}
+
+// Run on the decoding thread, after the picture's own file is written.
+void writeRendition(const QString& picturePath, const QImage& rendition, const ScreenFormats& formats) {
+    const QFileInfo picture(picturePath);
+    if (!picture.isFile() || !isPixmapFormat(rendition.format(), formats))
+        return;
+    RenditionHeader header;
+    header.width = quint32(rendition.width());
+    header.height = quint32(rendition.height());
+    header.format = quint32(rendition.format());
+    header.bytesPerLine = quint32(rendition.bytesPerLine());
+    header.pictureBytes = picture.size();
+    writeAtomically(
+        renditionPath(picturePath, rendition.size()),
+        {QByteArrayView(reinterpret_cast<const char*>(&header), sizeof header),
+         QByteArrayView(reinterpret_cast<const char*>(rendition.constBits()), rendition.sizeInBytes())});
+}
+
+// Before a picture's file is written anew: no rendition of what it held may be shown for it.
+void removeRenditions(const QString& picturePath) {
+    const QFileInfo picture(picturePath);
+    QDir folder = picture.absoluteDir();
+    for (const QString& name :
+         folder.entryList({picture.fileName() + QStringLiteral("-*")}, QDir::Files | QDir::Hidden))
+        folder.remove(name);
 }
 
 } // namespace
@@ -375,11 +452,27 @@ void ImageLoader::lookOnDisk(const QUrl& url, const QString& key) {
             return;
         const Wanted wanted = self->wantedFor(key);
         const ScreenFormats formats = screenFormats();
+        // Labels whose renditions are all kept are given them here: a few small reads, cheaper
+        // than handing them to the decoding thread and far cheaper than starting it.
+        if (!wanted.full) {
+            Decoded kept;
+            for (const QSize& size : wanted.sizes) {
+                QImage rendition = readRendition(path, size, formats);
+                if (rendition.isNull())
+                    break;
+                kept.renditions.append(std::move(rendition));
+            }
+            if (kept.renditions.size() == wanted.sizes.size())
+                return self->finish(url, key, kept, false);
+        }
         self->m_decoding.start([self, path, url, key, wanted, formats] {
             QFile file(path);
             const Decoded decoded = file.open(QIODevice::ReadOnly)
                                         ? decodeFor<Wanted, Decoded>(&file, wanted, formats)
                                         : Decoded();
+            file.close();
+            for (const QImage& rendition : decoded.renditions)
+                writeRendition(path, rendition, formats);
             dispatchMain([self, decoded, url, key] {
                 if (!self)
                     return;
@@ -429,8 +522,13 @@ void ImageLoader::fetched(const HttpResponse& response, const QUrl& url, const Q
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
         const Decoded decoded = decodeFor<Wanted, Decoded>(&buffer, wanted, formats);
-        if (!decoded.isNull())
-            writeAtomically(path, bytes);
+        if (!decoded.isNull()) {
+            removeRenditions(path);
+            if (writeAtomically(path, {bytes})) {
+                for (const QImage& rendition : decoded.renditions)
+                    writeRendition(path, rendition, formats);
+            }
+        }
         dispatchMain([self, decoded, url, key] {
             if (self)
                 self->finish(url, key, decoded, decoded.isNull());

@@ -11,7 +11,9 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -20,6 +22,7 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -359,6 +362,184 @@ INSTANTIATE_TEST_SUITE_P(Replies, ImageLoaderFailed,
                          testing::Values(FailedCase{"notFound", status(404)},
                                          FailedCase{"serverError", status(500)},
                                          FailedCase{"notAPicture", imageReply("<html>not a picture</html>")}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The files a picture fetched from url left on disk beside itself: its renditions, one per size.
+QStringList renditionFilesOf(const QUrl& url) {
+    const QFileInfo picture(diskFileOf(url));
+    return picture.absoluteDir().entryList({picture.fileName() + "-*"}, QDir::Files);
+}
+
+QByteArray contentsOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs of the app, each with a loader of its own, showing one picture in a stretching tile: what a
+// tile paints at a returning start, from the rendition the first run kept, against a tile given the
+// whole picture.
+class ImageLoaderKept : public ImageLoaderTest {
+protected:
+    // What a tile of `size` paints once this run's loader has shown it the picture at `target`.
+    QImage shownByNewRun(const QUrl& target, QSize size) {
+        ImageLoader run;
+        QWidget page;
+        page.resize(400, 200);
+        QLabel tile(&page);
+        tile.setScaledContents(true);
+        tile.resize(size);
+        run.setImage(&tile, target, "morentupian");
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return tile.property("yl_placeholder").toString().isEmpty(); }, 5000));
+        page.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
+        EXPECT_EQ(tile.pixmap().size(), size);
+        return tile.grab().toImage();
+    }
+    // What a tile of `size` paints when given the whole picture `png` to stretch.
+    static QImage stretchedByTheLabel(const QByteArray& png, QSize size) {
+        QWidget page;
+        page.resize(400, 200);
+        QLabel reference(&page);
+        reference.setScaledContents(true);
+        reference.resize(size);
+        reference.setPixmap(QPixmap::fromImage(QImage::fromData(png)));
+        page.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
+        return reference.grab().toImage();
+    }
+    static void markOld(const QString& path) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
+    }
+    static bool isOld(const QString& path) { return QFileInfo(path).lastModified().date().year() == 2020; }
+
+    QString renditionOf(const QUrl& target) const {
+        const QStringList files = renditionFilesOf(target);
+        return files.size() == 1 ? QFileInfo(diskFileOf(target)).absolutePath() + "/" + files.first()
+                                 : QString();
+    }
+};
+
+class ImageLoaderKeptPicture : public ImageLoaderKept, public testing::WithParamInterface<bool> {};
+
+// A tile of the size the first run showed is given the kept rendition, read back rather than made
+// again, and paints exactly what it painted from the decoded picture; a tile of another size gets a
+// rendition of its own.
+TEST_P(ImageLoaderKeptPicture, ShowsTheKeptRenditionAsTheDecodedPictureShowedIt) {
+    const bool transparent = GetParam();
+    const QByteArray png = drawnPng(QSize(300, 120), transparent);
+    server.setReply("/img/kept.png", imageReply(png));
+    const QUrl target = url("/img/kept.png");
+    const QSize size(150, 70);
+    const QImage firstDay = shownByNewRun(target, size);
+    EXPECT_TRUE(firstDay == stretchedByTheLabel(png, size));
+    const QString rendition = renditionOf(target);
+    ASSERT_FALSE(rendition.isEmpty());
+    markOld(rendition);
+
+    EXPECT_TRUE(shownByNewRun(target, size) == firstDay);
+    EXPECT_TRUE(isOld(rendition)) << "read back, not made again";
+    EXPECT_EQ(server.requestsTo("/img/kept.png").size(), 1u);
+
+    const QSize other(90, 45);
+    EXPECT_TRUE(shownByNewRun(target, other) == stretchedByTheLabel(png, other));
+    EXPECT_EQ(renditionFilesOf(target).size(), 2u);
+    EXPECT_TRUE(isOld(rendition));
+    EXPECT_TRUE(shownByNewRun(target, other) == stretchedByTheLabel(png, other));
+    EXPECT_EQ(server.requestsTo("/img/kept.png").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, ImageLoaderKeptPicture, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Transparent" : "Opaque"; });
+
+struct DamageCase {
+    const char* name;
+    std::function<QByteArray(QByteArray)> damage;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ImageLoaderDamagedRendition : public ImageLoaderKept, public testing::WithParamInterface<DamageCase> {};
+
+// A rendition that does not read back whole is taken for missing: the picture is decoded again, the
+// tile paints what it painted, and the rendition is written anew.
+TEST_P(ImageLoaderDamagedRendition, FallsBackToThePictureAndIsWrittenAgain) {
+    const QByteArray png = drawnPng(QSize(200, 200), false);
+    server.setReply("/img/goods.png", imageReply(png));
+    const QUrl target = url("/img/goods.png");
+    const QSize size(100, 100);
+    const QImage firstDay = shownByNewRun(target, size);
+    const QString rendition = renditionOf(target);
+    ASSERT_FALSE(rendition.isEmpty());
+    const QByteArray whole = contentsOf(rendition);
+    {
+        QFile file(rendition);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(GetParam().damage(whole));
+    }
+
+    EXPECT_TRUE(shownByNewRun(target, size) == firstDay);
+    EXPECT_EQ(contentsOf(rendition), whole);
+    EXPECT_EQ(server.requestsTo("/img/goods.png").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, ImageLoaderDamagedRendition,
+    testing::Values(DamageCase{"empty", [](QByteArray) { return QByteArray(); }},
+                    DamageCase{"truncated", [](QByteArray b) { return b.left(b.size() - 100); }},
+                    DamageCase{"headerOnly", [](QByteArray b) { return b.left(32); }},
+                    DamageCase{"longer", [](QByteArray b) { return b + QByteArray(64, '\0'); }},
+                    DamageCase{"otherMagic", [](QByteArray b) { return b.replace(0, 1, "X"); }},
+                    DamageCase{"otherWidth", [](QByteArray b) { return b.replace(4, 1, "\x63"); }},
+                    DamageCase{"unknownFormat", [](QByteArray b) { return b.replace(12, 1, "\x7f"); }},
+                    DamageCase{"otherLineLength", [](QByteArray b) { return b.replace(16, 1, "\x01"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RefetchCase {
+    const char* name;
+    bool removePicture;
+};
+
+void PrintTo(const RefetchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ImageLoaderRefetched : public ImageLoaderKept, public testing::WithParamInterface<RefetchCase> {};
+
+// A picture whose file is gone or unreadable is fetched again: its tiles show what the host sends
+// now, never a rendition of what it sent before, at any size.
+TEST_P(ImageLoaderRefetched, IsNotShownFromAnOldRendition) {
+    const QUrl target = url("/img/banner.png");
+    server.setReply("/img/banner.png", imageReply(drawnPng(QSize(300, 120), false)));
+    const QSize size(150, 70), other(120, 50);
+    shownByNewRun(target, size);
+    shownByNewRun(target, other);
+    ASSERT_EQ(renditionFilesOf(target).size(), 2u);
+    if (GetParam().removePicture) {
+        ASSERT_TRUE(QFile::remove(diskFileOf(target)));
+    } else {
+        QFile file(diskFileOf(target));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("not a picture any more");
+    }
+    const QByteArray now = drawnPng(QSize(300, 120), true);
+    server.setReply("/img/banner.png", imageReply(now));
+
+    EXPECT_TRUE(shownByNewRun(target, size) == stretchedByTheLabel(now, size));
+    EXPECT_EQ(server.requestsTo("/img/banner.png").size(), 2u);
+    EXPECT_EQ(renditionFilesOf(target).size(), 1u) << "the other size's rendition went with its picture";
+    EXPECT_TRUE(shownByNewRun(target, other) == stretchedByTheLabel(now, other));
+    EXPECT_TRUE(shownByNewRun(target, size) == stretchedByTheLabel(now, size));
+    EXPECT_EQ(server.requestsTo("/img/banner.png").size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, ImageLoaderRefetched,
+                         testing::Values(RefetchCase{"removed", true}, RefetchCase{"unreadable", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
