@@ -174,6 +174,7 @@ struct RenditionHeader {
     // The size of the picture's file it was made from: one written anew since is another picture.
     qint64 pictureBytes = 0;
 };
+static_assert(sizeof(RenditionHeader) == 32, "read and written as it lies in memory, with no padding");
 
 QString renditionPath(const QString& picturePath, const QSize& size) {
     return QStringLiteral("%1-%2x%3").arg(picturePath).arg(size.width()).arg(size.height());
