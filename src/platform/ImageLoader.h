@@ -33,6 +33,8 @@ struct ImageLoadOptions {
 // A plain label that stretches its picture over a size of its own is given the picture already
 // stretched to that size, as the label would stretch it at its first paint: what it paints is the
 // same, but the full picture is never held beside it, and the stretching is done off the main thread.
+// That stretched picture is kept on disk beside the picture too, so that a label of that size is
+// shown it at the next run with no decoding at all.
 class ImageLoader : public QObject {
     Q_OBJECT
 public:
