@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -146,9 +147,24 @@ Profile runSession(const std::string& app, const QString& root) {
     return profile;
 }
 
+// The starts run at about noon of their own time zone, whatever the hour of the machine. Offline, a
+// start whose cached shop is closed at that hour also shows the closed-shop tip, so the same code
+// measured at night took more than by day; by day is when the store's customers mostly open it.
+void runAtNoon() {
+    const time_t now = time(nullptr);
+    tm utc{};
+    gmtime_r(&now, &utc);
+    const int hoursAhead = 12 - utc.tm_hour; // -11 to 12: POSIX writes a zone ahead of UTC with '-'
+    const QByteArray zone =
+        "NOON" + QByteArray(hoursAhead > 0 ? "-" : "+") + QByteArray::number(std::abs(hoursAhead));
+    qputenv("TZ", zone);
+    tzset();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    runAtNoon();
     QCoreApplication app(argc, argv);
     const QString dir = QCoreApplication::applicationDirPath();
     const std::string bare = (dir + "/yl_bare_window").toStdString();
@@ -160,9 +176,10 @@ int main(int argc, char** argv) {
     if (argc > 2 && std::string(argv[1]) == "--prepare") {
         const Profile profile = runSession(yuelin, QString::fromLocal8Bit(argv[2]));
         std::printf("export YL_BENCH_ROOT=%s YL_BENCH_BANNERS=%d YL_BENCH_GOODS=%d VL_API_BASE=%s "
-                    "VL_IMAGE_BASE=%s VL_CHAT_HOST=%s  # YL_BENCH_UNTIL=idle for the idle start\n",
+                    "VL_IMAGE_BASE=%s VL_CHAT_HOST=%s TZ=%s  # YL_BENCH_UNTIL=idle for the idle start\n",
                     argv[2], profile.banners, profile.goods, qgetenv("VL_API_BASE").constData(),
-                    qgetenv("VL_IMAGE_BASE").constData(), qgetenv("VL_CHAT_HOST").constData());
+                    qgetenv("VL_IMAGE_BASE").constData(), qgetenv("VL_CHAT_HOST").constData(),
+                    qgetenv("TZ").constData());
         return 0;
     }
     const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
