@@ -175,12 +175,12 @@ void BM_RegionPickerFirstOpenRawSqlite(benchmark::State& state) {
 }
 
 // The picker's first open against the C interface's, the two taken in turn, open after open, each
-// timed on its own: a first open is some 200 µs, and the core's speed moves from second to second,
+// timed on its own: a first open is 150-300 µs, and the core's speed moves from second to second,
 // so that repetitions of each side run one after another (each over a second) could land one side
-// in a slow spell and the other not. Each batch's ratio rests on opens made in the same moments,
-// and the figure is the median of the batches' ratios. Nothing is left from one open to the next:
-// each app open has a new manager and each C interface open a new connection, made and let go
-// untimed, the first of each pair alternating between the sides.
+// in a slow spell and the other not (their medians gave 0.71-1.11x in three runs of the same code). Each
+// batch's ratio rests on opens made in the same moments, and the figure is the median of the batches' ratios.
+// Nothing is left from one open to the next: each app open has a new manager and each C interface open a new
+// connection, made and let go untimed, the first of each pair alternating between the sides.
 double threadCpuNs() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
