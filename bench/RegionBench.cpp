@@ -3,7 +3,8 @@
 // statements through SQLite's C interface with the same options (the file opened immutable, each
 // statement prepared once), each row's columns made into the texts the app's records hold. The manager keeps
 // the rows it has read (the file never changes), so the repeated look-ups and wheels are answered from those;
-// the picker's first open, with nothing read yet, is measured beside them. The ratios are printed last.
+// the picker's first open, with nothing read yet, is measured beside them, and its ratio is taken from
+// first opens of the two sides made in turn (pairedFirstOpenRatio). The ratios are printed last.
 #include "Figures.h"
 #include "MedianReporter.h"
 #include "core/DatabaseManager.h"
@@ -13,12 +14,14 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <sqlite3.h>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -171,6 +174,84 @@ void BM_RegionPickerFirstOpenRawSqlite(benchmark::State& state) {
     sqlite3_close(raw);
 }
 
+// The picker's first open against the C interface's, the two taken in turn, open after open, each
+// timed on its own: a first open is 150-300 µs, and the core's speed moves from second to second,
+// so that repetitions of each side run one after another (each over a second) could land one side
+// in a slow spell and the other not (their medians gave 0.71-1.11x in three runs of the same code). Each
+// batch's ratio rests on opens made in the same moments, and the figure is the median of the batches' ratios.
+// Nothing is left from one open to the next: each app open has a new manager and each C interface open a new
+// connection, made and let go untimed, the first of each pair alternating between the sides.
+double threadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
+
+struct PairedRatio {
+    double median;
+    double lowest;
+    double highest;
+};
+
+PairedRatio pairedFirstOpenRatio() {
+    constexpr int kBatches = 31;
+    constexpr int kOpensPerBatch = 40;
+    const QByteArray provinceId = regions().provinceId.toUtf8();
+    const QByteArray cityId = regions().cityId.toUtf8();
+    const QByteArray uri =
+        QUrl::fromLocalFile(QDir(Paths::documents()).filePath("citys.db")).toEncoded() + "?immutable=1";
+    const QByteArray provinces("0000");
+    std::unique_ptr<DatabaseManager> db;
+    sqlite3* raw = nullptr;
+    std::unique_ptr<RawStatement> byParent;
+
+    const auto appOpen = [&] {
+        db.reset();
+        db = std::make_unique<DatabaseManager>();
+        const double start = threadCpuNs();
+        {
+            auto provinceList = db->allProvinces();
+            auto cities = db->allCitiesWithProvinceId(provinceList->first()->cityId);
+            auto counties = db->allCountiesWithCityId(cities->first()->cityId);
+            benchmark::DoNotOptimize(counties);
+        }
+        return threadCpuNs() - start;
+    };
+    const auto rawOpen = [&] {
+        byParent.reset();
+        sqlite3_close(raw);
+        sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        const double start = threadCpuNs();
+        {
+            byParent = std::make_unique<RawStatement>(raw, kRawByParent);
+            auto provinceRows = byParent->rows(provinces);
+            auto cityRows = byParent->rows(provinceId);
+            auto countyRows = byParent->rows(cityId);
+            benchmark::DoNotOptimize(countyRows);
+        }
+        return threadCpuNs() - start;
+    };
+
+    std::vector<double> ratios;
+    for (int batch = 0; batch < kBatches; ++batch) {
+        double app = 0, c = 0;
+        for (int open = 0; open < kOpensPerBatch; ++open) {
+            if (open % 2 == 0) {
+                app += appOpen();
+                c += rawOpen();
+            } else {
+                c += rawOpen();
+                app += appOpen();
+            }
+        }
+        ratios.push_back(app / c);
+    }
+    byParent.reset();
+    sqlite3_close(raw);
+    std::sort(ratios.begin(), ratios.end());
+    return {ratios[ratios.size() / 2], ratios.front(), ratios.back()};
+}
+
 BENCHMARK(BM_RegionLookupById)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RegionLookupByIdRawSqlite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RegionPickerWheels)->Unit(benchmark::kMicrosecond);
@@ -188,14 +269,17 @@ int main(int argc, char** argv) {
     const double wheels = t.ns("BM_RegionPickerWheels"), wheelsRaw = t.ns("BM_RegionPickerWheelsRawSqlite");
     const double first = t.ns("BM_RegionPickerFirstOpen"),
                  firstRaw = t.ns("BM_RegionPickerFirstOpenRawSqlite");
+    const PairedRatio firstPaired = pairedFirstOpenRatio();
     std::printf(
         "\nregion database (CPU): look-up by id %.2f us (C interface %.2f us); picker wheels %.1f us (C "
-        "interface %.1f us); the picker's first open %.1f us (C interface, statement prepared, %.1f us)\n",
-        byId / 1e3, byIdRaw / 1e3, wheels / 1e3, wheelsRaw / 1e3, first / 1e3, firstRaw / 1e3);
+        "interface %.1f us); the picker's first open %.1f us (C interface, statement prepared, %.1f us), "
+        "%.2fx of it taken in turn (batches %.2f-%.2fx)\n",
+        byId / 1e3, byIdRaw / 1e3, wheels / 1e3, wheelsRaw / 1e3, first / 1e3, firstRaw / 1e3,
+        firstPaired.median, firstPaired.lowest, firstPaired.highest);
     figure("region look-up by id", byId / 1e3, "us", "< 3");
     figure("region look-up / C interface", byId / byIdRaw, "x", "<= 1.2");
     figure("picker wheels / C interface", wheels / wheelsRaw, "x", "<= 1.2");
-    figure("picker's first open / C interface", first / firstRaw, "x", "<= 1.2");
+    figure("picker's first open / C interface", firstPaired.median, "x", "<= 1.2");
     benchmark::Shutdown();
     return 0;
 }

@@ -15,3 +15,6 @@ public:
 
     static const RecordTable<VLCity>& keyTable();
 };
+
+// Texts only, so a list of them grows by moving its block rather than each record in turn.
+Q_DECLARE_TYPEINFO(VLCity, Q_RELOCATABLE_TYPE);

@@ -7,7 +7,6 @@
 #include <QUrl>
 #include <array>
 #include <cstring>
-#include <new>
 #include <sqlite3.h>
 #include <vector>
 
@@ -91,119 +90,37 @@ QString textFromUtf8(const char* bytes, int length) {
 
 } // namespace
 
-// Short column texts by their bytes, in a fixed number of slots: a text may take either slot of
-// the pair its hash picks, replacing the older text there, so the memo never grows and two texts
-// that pick the same pair can both stay. Keyed by the bytes themselves, a text found is always
-// the text asked for.
+// For each of the first columns, the bytes it held in the row before and, once the same bytes come
+// again, the text made from them: a column that repeats its value from row to row (a parent's code,
+// a flag) gives back that one text rather than a copy each, while a column whose values differ (an
+// id, a name) costs a comparison of a few bytes and keeps no text. Keyed by the bytes themselves, a
+// text found is always the text asked for. (A table of every text read, tried before, cost a first
+// read as much as making the texts it saved, and took 64 KB.)
 struct ColumnTextMemo {
-    static constexpr int kPairs = 512;
-    static constexpr int kSlots = 2 * kPairs;
-    // Region names run to about a dozen Chinese characters; longer texts are seldom repeated.
-    static constexpr int kLongest = 39;
-    // One cache line: the bytes a text was made from, and the text.
-    struct Slot {
+    static constexpr int kColumns = 16;
+    // Codes and flags are short; a longer text is seldom the same as the row before's.
+    static constexpr int kLongest = 31;
+    struct Column {
+        QString text; // null until the bytes repeat
+        quint8 length = 0;
         char bytes[kLongest];
-        QString text;
     };
-    // A slot is made when a text first goes into it, and only the lengths (0: never filled) are set
-    // when the memo is made: a first open reads a few dozen rows, and clearing all the 64 KB of
-    // slots cost more than reading them.
-    union Place {
-        Place() {}
-        ~Place() {}
-        Slot slot;
-    };
-    std::array<quint8, kSlots> lengths{};
-    std::array<Place, kSlots> places;
+    std::array<Column, kColumns> columns;
 
-    ColumnTextMemo() {}
-    ~ColumnTextMemo() {
-        for (int i = 0; i < kSlots; ++i) {
-            if (lengths[size_t(i)])
-                places[size_t(i)].slot.~Slot();
-        }
-    }
-    ColumnTextMemo(const ColumnTextMemo&) = delete;
-    ColumnTextMemo& operator=(const ColumnTextMemo&) = delete;
-
-    static quint64 word(const char* bytes) {
-        quint64 word;
-        std::memcpy(&word, bytes, sizeof word);
-        return word;
-    }
-
-    static quint32 halfWord(const char* bytes) {
-        quint32 word;
-        std::memcpy(&word, bytes, sizeof word);
-        return word;
-    }
-
-    // Both read a text as a few whole words, the first and the last overlapping where its length
-    // is no multiple of theirs: a handful of instructions rather than a loop over its bytes.
-    static int pairOf(const char* bytes, int length) {
-        quint64 first, last;
-        if (length >= 8) {
-            first = word(bytes);
-            last = word(bytes + length - 8);
-            for (int at = 8; at < length - 8; at += 8)
-                first = (first ^ word(bytes + at)) * 0x9e3779b97f4a7c15ULL;
-        } else if (length >= 4) {
-            first = halfWord(bytes);
-            last = halfWord(bytes + length - 4);
-        } else {
-            first = quint8(bytes[0]) | quint64(quint8(bytes[length / 2])) << 8;
-            last = quint8(bytes[length - 1]);
-        }
-        quint64 h = first * 0x9e3779b97f4a7c15ULL ^ last * 0xc2b2ae3d27d4eb4fULL ^ quint64(length);
-        h ^= h >> 29;
-        h *= 0xbf58476d1ce4e5b9ULL;
-        return int((h ^ h >> 32) & (kPairs - 1));
-    }
-
-    bool holds(int slot, const char* bytes, int length) const {
-        if (lengths[size_t(slot)] != length)
-            return false;
-        const char* held = places[size_t(slot)].slot.bytes;
-        if (length >= 8) {
-            for (int at = 0; at < length - 8; at += 8) {
-                if (word(held + at) != word(bytes + at))
-                    return false;
-            }
-            return word(held + length - 8) == word(bytes + length - 8);
-        }
-        if (length >= 4)
-            return halfWord(held) == halfWord(bytes) &&
-                   halfWord(held + length - 4) == halfWord(bytes + length - 4);
-        return held[0] == bytes[0] && held[length / 2] == bytes[length / 2] &&
-               held[length - 1] == bytes[length - 1];
-    }
-
-    QString text(const char* bytes, int length) {
-        if (length <= 0 || length > kLongest)
+    QString text(int index, const char* bytes, int length) {
+        if (length <= 0 || length > kLongest || index >= kColumns)
             return textFromUtf8(bytes, length);
-        const int first = 2 * pairOf(bytes, length);
-        const int second = first + 1;
-        if (holds(first, bytes, length))
-            return places[size_t(first)].slot.text;
-        if (holds(second, bytes, length))
-            return places[size_t(second)].slot.text;
-        // The newest text goes first and the one it displaces second, where it outlives the next.
-        // The first slot of a pair is filled before the second.
-        Slot& newest = places[size_t(first)].slot;
-        if (lengths[size_t(first)]) {
-            Slot& older = places[size_t(second)].slot;
-            if (lengths[size_t(second)])
-                older = std::move(newest);
-            else
-                new (&older) Slot(std::move(newest));
-            lengths[size_t(second)] = lengths[size_t(first)];
-            newest.text = textFromUtf8(bytes, length);
-        } else {
-            new (&newest) Slot{{}, textFromUtf8(bytes, length)};
+        Column& column = columns[size_t(index)];
+        if (column.length == length && std::memcmp(column.bytes, bytes, size_t(length)) == 0) {
+            if (column.text.isNull())
+                column.text = textFromUtf8(bytes, length);
+            return column.text;
         }
-        std::memcpy(newest.bytes, bytes, size_t(length));
-        lengths[size_t(first)] = quint8(length);
-        return newest.text;
+        column.length = quint8(length);
+        std::memcpy(column.bytes, bytes, size_t(length));
+        if (!column.text.isNull())
+            column.text = QString();
+        return textFromUtf8(bytes, length);
     }
 };
 
@@ -319,7 +236,7 @@ QString ResultSet::stringForColumnIndex(int index) const {
     if (!text)
         return {};
     const int length = sqlite3_value_bytes(value);
-    return m_texts ? m_texts->text(text, length) : textFromUtf8(text, length);
+    return m_texts ? m_texts->text(index, text, length) : textFromUtf8(text, length);
 }
 
 QString ResultSet::stringForColumn(const QString& name) const {
@@ -534,12 +451,8 @@ void DatabaseQueue::setShouldCacheStatements(bool cache) {
 
 void DatabaseQueue::setShouldShareTexts(bool share) {
     std::lock_guard lock(m_mutex);
-    m_shareTexts = share;
     if (!share)
         m_texts.reset();
-}
-
-ColumnTextMemo* DatabaseQueue::makeTextMemo() {
-    m_texts = std::make_unique<ColumnTextMemo>();
-    return m_texts.get();
+    else if (!m_texts)
+        m_texts = std::make_unique<ColumnTextMemo>();
 }

@@ -81,7 +81,7 @@ public:
     enum class OpenMode { ReadWriteCreate, ReadOnly, Immutable };
 
     static std::shared_ptr<DatabaseQueue> databaseQueueWithPath(const QString& path,
-                                                               OpenMode mode = OpenMode::ReadWriteCreate);
+                                                                OpenMode mode = OpenMode::ReadWriteCreate);
     ~DatabaseQueue();
     DatabaseQueue(const DatabaseQueue&) = delete;
     DatabaseQueue& operator=(const DatabaseQueue&) = delete;
@@ -95,25 +95,22 @@ public:
         if (!m_handle)
             return;
         std::lock_guard lock(m_mutex);
-        Database database(m_handle, m_cache.get(), m_shareTexts && !m_texts ? makeTextMemo() : m_texts.get());
+        Database database(m_handle, m_cache.get(), m_texts.get());
         std::forward<Block>(block)(database);
     }
     // Queries then keep their prepared statements for the queue's life, keyed by their SQL text.
     void setShouldCacheStatements(bool cache);
-    // Rows then share the short texts they repeat (a parent's code, a flag) instead of each
-    // making its own copy; worth it where the same values are read again and again.
+    // Rows then share the short texts a column repeats from the row before (a parent's code, a
+    // flag) instead of each making its own copy; worth it where rows come in runs of such values.
     void setShouldShareTexts(bool share);
 
 private:
     DatabaseQueue(const QString& path, OpenMode mode);
-    ColumnTextMemo* makeTextMemo();
 
     QString m_path;
     sqlite3* m_handle = nullptr;
     std::unique_ptr<StatementCache> m_cache;
-    // Made with the first block that reads: its table is 64 KB, which a database opened at start
-    // and first read later would otherwise touch before the first frame.
+    // Set while rows share texts.
     std::unique_ptr<ColumnTextMemo> m_texts;
-    bool m_shareTexts = false;
     std::recursive_mutex m_mutex;
 };

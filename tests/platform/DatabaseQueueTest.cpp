@@ -191,6 +191,53 @@ TEST(DatabaseQueue, SharedTextsReadBackAsStored) {
     }
 }
 
+// Texts a column repeats from row to row come back as stored, in runs, after a different value,
+// in the next query, in another column, and past the columns and lengths that are shared; a
+// caller's change to its text reaches neither later rows nor later reads.
+TEST(DatabaseQueue, TextsRepeatedFromRowToRowReadBackAsStored) {
+    auto queue = DatabaseQueue::databaseQueueWithPath(Paths::documents() + "/runs.db");
+    queue->setShouldCacheStatements(true);
+    queue->setShouldShareTexts(true);
+    const QString longText = QStringLiteral("很长的名字").repeated(3);
+    const QList<QStringList> stored{
+        {"0001", "1", QStringLiteral("江苏省"), longText, "a"},
+        {"0001", "1", QStringLiteral("江苏省"), longText, "a"},
+        {"0001", "2", "1", longText, "a"},
+        {"0002", "1", "1", longText + "!", "b"},
+        {"0001", "1", "", "", "b"},
+        {"0001", "1", "", "", "b"},
+    };
+    queue->inDatabase([&](Database& db) {
+        ASSERT_TRUE(
+            db.executeUpdate("CREATE TABLE t (n INTEGER PRIMARY KEY, a TEXT, b TEXT, c TEXT, d TEXT, "
+                             "e1 TEXT, e2 TEXT, e3 TEXT, e4 TEXT, e5 TEXT, e6 TEXT, e7 TEXT, e8 TEXT, "
+                             "e9 TEXT, e10 TEXT, e11 TEXT, e12 TEXT, z TEXT)"));
+        for (int n = 0; n < stored.size(); ++n) {
+            const QStringList& row = stored[n];
+            ASSERT_TRUE(db.executeUpdate("INSERT INTO t (n, a, b, c, d, z) VALUES (?, ?, ?, ?, ?, ?)",
+                                         {n, row[0], row[1], row[2], row[3], row[4]}));
+        }
+    });
+    for (int pass = 0; pass < 2; ++pass) {
+        queue->inDatabase([&](Database& db) {
+            // z is the seventeenth column read.
+            ResultSet rows = db.executeQuery(
+                "SELECT a, b, c, d, e1, e2, e3, e4, e5, e6, e7, e8, e9, e10, e11, e12, z FROM t ORDER BY n");
+            const int columns[] = {0, 1, 2, 3, 16};
+            for (int n = 0; n < stored.size(); ++n) {
+                ASSERT_TRUE(rows.next());
+                for (int i = 0; i < 5; ++i) {
+                    QString text = rows.stringForColumnIndex(columns[i]);
+                    ASSERT_EQ(text, stored[n][i]) << pass << " " << n << " " << i;
+                    text += "?";
+                }
+                EXPECT_TRUE(rows.stringForColumnIndex(4).isNull());
+            }
+            EXPECT_FALSE(rows.next());
+        });
+    }
+}
+
 // Column texts are made from their bytes as Qt's own decoder makes them, whatever the bytes are:
 // codes, Chinese names and every sort of malformed UTF-8 a file could hold, read with and
 // without shared texts.
