@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -128,4 +130,48 @@ void afterStartFrame(std::function<void()> work) {
         hold.work.push_back(std::move(work));
     else
         work();
+}
+
+namespace {
+
+// Waits for the first show of the widget it watches, to fill it then if it is in sight.
+class InSightWatch : public QObject {
+public:
+    InSightWatch(QWidget* widget, std::shared_ptr<std::function<void()>> work)
+        : QObject(widget), m_widget(widget), m_work(std::move(work)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_widget || event->type() != QEvent::Show)
+            return false;
+        m_widget->removeEventFilter(this);
+        deleteLater();
+        // Shown, the widget and every widget around it have their places: what lies outside the
+        // window or its scrolled parents is not in this frame.
+        if (*m_work && !m_widget->visibleRegion().isEmpty())
+            std::exchange(*m_work, {})();
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+    std::shared_ptr<std::function<void()>> m_work;
+};
+
+} // namespace
+
+void fillInSightOrAfterStartFrame(QWidget* widget, std::function<void()> work) {
+    if (!startFrameHold().holding) {
+        work();
+        return;
+    }
+    // Whichever comes first, a show in sight or the frame, does the work; the other finds it done.
+    auto shared = std::make_shared<std::function<void()>>(std::move(work));
+    new InSightWatch(widget, shared);
+    afterStartFrame([shared, target = QPointer<QWidget>(widget)] {
+        if (target && *shared)
+            std::exchange(*shared, {})();
+    });
 }

@@ -15,3 +15,8 @@ void afterFirstFrame(QWidget* widget, std::function<void()> work);
 void holdUntilStartFrame(QWidget* window);
 // Runs `work` at once, or once the start's first frame is out when a launch is still waiting for it.
 void afterStartFrame(std::function<void()> work);
+// Work that fills `widget` with what its first sight shows: done at once outside a launch. During a
+// launch it waits for the first show of `widget`, when the page around it has been laid out: done
+// then if any of `widget` is in sight, so that the start's first frame shows it, and otherwise once
+// that frame is out, before the customer can scroll it into view.
+void fillInSightOrAfterStartFrame(QWidget* widget, std::function<void()> work);

@@ -26,6 +26,7 @@
 #include "shopping/HomeCakeCollectionCell.h"
 #include "shopping/OpeningHours.h"
 #include "shopping/ProductCell.h"
+#include "support/HeldReplies.h"
 #include "support/SharedApiServer.h"
 #include "support/UiTest.h"
 #include "ui/CycleScrollView.h"
@@ -228,6 +229,54 @@ TEST_F(HomeScreen, CachedPageShowsBeforeAnyReply) {
     CollectionView* shops = home->flowersAndCakesDisplayCollectionView();
     ASSERT_NE(shops, nullptr);
     EXPECT_EQ(shops->numberOfItems(0), 2);
+}
+
+namespace {
+
+// A launch whose first screen the test makes.
+class ScreenLaunch : public ApplicationDelegate {
+public:
+    explicit ScreenLaunch(std::function<void()> makeRoot) : m_makeRoot(std::move(makeRoot)) {}
+    bool didFinishLaunching() override {
+        m_makeRoot();
+        return true;
+    }
+    bool openURL(const QUrl&) override { return false; }
+
+private:
+    std::function<void()> m_makeRoot;
+};
+
+} // namespace
+
+// A launch paints the cached page before the hot goods have cells: the grid lies below the fold, so
+// its cells are made once that frame is out, and the frame looks as it would with them.
+TEST_F(HomeScreen, ALaunchMakesTheHotGoodsCellsBelowTheFoldAfterItsFirstFrame) {
+    writeOldCaches();
+    chooseCommunity();
+    UserDefaults::standardUserDefaults().removeObjectForKey(kVLImagePrefix);
+    HeldReplies shop(server, kShopPath); // the refresh waits: the page stays the cached one
+    app.reset();
+    app = std::make_unique<Application>();
+    app->setDelegate(std::make_unique<ScreenLaunch>([this] { open(); }));
+    app->launch();
+    ASSERT_NE(page(), nullptr);
+    CollectionView* grid = home->hotProductListCollectionView();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_TRUE(grid->visibleRegion().isEmpty()) << "below the fold";
+    EXPECT_EQ(hotCell(0), nullptr) << "not made for the first frame";
+    const QImage firstFrame = app->window()->grab().toImage();
+
+    ASSERT_TRUE(ui_test::waitFor([&] { return hotCell(0) != nullptr; }));
+    EXPECT_EQ(hotCell(0)->productNameLable()->text(), "旧货");
+    EXPECT_TRUE(hotCell(0)->isVisible());
+    EXPECT_EQ(app->window()->grab().toImage(), firstFrame);
+
+    // Scrolled into view, the cells are there to be seen.
+    home->scrollView()->setContentOffset(QPoint(0, grid->y()));
+    ui_test::settle();
+    EXPECT_FALSE(hotCell(0)->visibleRegion().isEmpty());
 }
 
 TEST_F(HomeScreen, WithoutBannersInTheCacheThePageWaitsForTheChain) {
