@@ -82,13 +82,24 @@ struct StartFrameHold {
     // Which launch holds, so that a release queued for one never lets go of the next one's.
     int launch = 0;
     std::vector<std::function<void()>> work;
+    // What fills widgets that were out of sight at the frame.
+    std::vector<std::function<void()>> fills;
     QMetaObject::Connection windowGone;
 
     void release() {
         if (!holding)
             return;
-        holding = false;
         QObject::disconnect(windowGone);
+        // The fills go first, still held: what they ask to wait (a picture for a label they made)
+        // joins the rest and runs once every filled widget has its place and size, as a picture
+        // is looked up for the size it is shown at.
+        while (!fills.empty()) {
+            const auto filling = std::move(fills);
+            fills.clear();
+            for (const auto& fill : filling)
+                fill();
+        }
+        holding = false;
         const auto waiting = std::move(work);
         work.clear();
         for (const auto& block : waiting)
@@ -170,7 +181,7 @@ void fillInSightOrAfterStartFrame(QWidget* widget, std::function<void()> work) {
     // Whichever comes first, a show in sight or the frame, does the work; the other finds it done.
     auto shared = std::make_shared<std::function<void()>>(std::move(work));
     new InSightWatch(widget, shared);
-    afterStartFrame([shared, target = QPointer<QWidget>(widget)] {
+    startFrameHold().fills.push_back([shared, target = QPointer<QWidget>(widget)] {
         if (target && *shared)
             std::exchange(*shared, {})();
     });

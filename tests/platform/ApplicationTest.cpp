@@ -269,7 +269,8 @@ TEST(Application, WorkHeldForTheStartFrameRunsAfterTheRestOfTheFirstFramesWork) 
 }
 
 // What fills a widget waits, in a launch, for the widget's first show: done then when any of it is
-// in sight, so the first frame shows it, and otherwise once that frame is out. Below the window or
+// in sight, so the first frame shows it, and otherwise once that frame is out, ahead of the rest
+// of the work held for the frame. Below the window or
 // scrolled out of its parent counts as out of sight. Without a launch it is done at once.
 TEST(Application, FillingAWidgetOutOfSightWaitsForTheStartFrame) {
     {
@@ -294,7 +295,11 @@ TEST(Application, FillingAWidgetOutOfSightWaitsForTheStartFrame) {
     holdUntilStartFrame(app.window());
     std::vector<std::string> filled;
     fillInSightOrAfterStartFrame(inSight, [&] { filled.push_back("in sight"); });
-    fillInSightOrAfterStartFrame(belowTheWindow, [&] { filled.push_back("below the window"); });
+    fillInSightOrAfterStartFrame(belowTheWindow, [&] {
+        filled.push_back("below the window");
+        // As a label made here asks for its picture.
+        afterStartFrame([&] { filled.push_back("its picture"); });
+    });
     fillInSightOrAfterStartFrame(scrolledAway, [&] { filled.push_back("scrolled away"); });
     EXPECT_TRUE(filled.empty()) << "nothing is shown yet";
 
@@ -302,9 +307,11 @@ TEST(Application, FillingAWidgetOutOfSightWaitsForTheStartFrame) {
     EXPECT_FALSE(root->painted);
     EXPECT_EQ(filled, std::vector<std::string>{"in sight"}) << "as it is shown, before the frame";
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return filled.size() == 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return filled.size() == 4; }));
     EXPECT_TRUE(root->painted);
-    EXPECT_EQ(filled, (std::vector<std::string>{"in sight", "below the window", "scrolled away"}));
+    // What a fill asks to wait for the frame comes after every fill, when all have their places.
+    EXPECT_EQ(filled,
+              (std::vector<std::string>{"in sight", "below the window", "scrolled away", "its picture"}));
     ui_test::settle();
-    EXPECT_EQ(filled.size(), 3u) << "each is filled once";
+    EXPECT_EQ(filled.size(), 4u) << "each is filled once";
 }
