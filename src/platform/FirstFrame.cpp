@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -80,13 +82,24 @@ struct StartFrameHold {
     // Which launch holds, so that a release queued for one never lets go of the next one's.
     int launch = 0;
     std::vector<std::function<void()>> work;
+    // What fills widgets that were out of sight at the frame.
+    std::vector<std::function<void()>> fills;
     QMetaObject::Connection windowGone;
 
     void release() {
         if (!holding)
             return;
-        holding = false;
         QObject::disconnect(windowGone);
+        // The fills go first, still held: what they ask to wait (a picture for a label they made)
+        // joins the rest and runs once every filled widget has its place and size, as a picture
+        // is looked up for the size it is shown at.
+        while (!fills.empty()) {
+            const auto filling = std::move(fills);
+            fills.clear();
+            for (const auto& fill : filling)
+                fill();
+        }
+        holding = false;
         const auto waiting = std::move(work);
         work.clear();
         for (const auto& block : waiting)
@@ -128,4 +141,48 @@ void afterStartFrame(std::function<void()> work) {
         hold.work.push_back(std::move(work));
     else
         work();
+}
+
+namespace {
+
+// Waits for the first show of the widget it watches, to fill it then if it is in sight.
+class InSightWatch : public QObject {
+public:
+    InSightWatch(QWidget* widget, std::shared_ptr<std::function<void()>> work)
+        : QObject(widget), m_widget(widget), m_work(std::move(work)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_widget || event->type() != QEvent::Show)
+            return false;
+        m_widget->removeEventFilter(this);
+        deleteLater();
+        // Shown, the widget and every widget around it have their places: what lies outside the
+        // window or its scrolled parents is not in this frame.
+        if (*m_work && !m_widget->visibleRegion().isEmpty())
+            std::exchange(*m_work, {})();
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+    std::shared_ptr<std::function<void()>> m_work;
+};
+
+} // namespace
+
+void fillInSightOrAfterStartFrame(QWidget* widget, std::function<void()> work) {
+    if (!startFrameHold().holding) {
+        work();
+        return;
+    }
+    // Whichever comes first, a show in sight or the frame, does the work; the other finds it done.
+    auto shared = std::make_shared<std::function<void()>>(std::move(work));
+    new InSightWatch(widget, shared);
+    startFrameHold().fills.push_back([shared, target = QPointer<QWidget>(widget)] {
+        if (target && *shared)
+            std::exchange(*shared, {})();
+    });
 }

@@ -15,3 +15,9 @@ void afterFirstFrame(QWidget* widget, std::function<void()> work);
 void holdUntilStartFrame(QWidget* window);
 // Runs `work` at once, or once the start's first frame is out when a launch is still waiting for it.
 void afterStartFrame(std::function<void()> work);
+// Work that fills `widget` with what its first sight shows: done at once outside a launch. During a
+// launch it waits for the first show of `widget`, when the page around it has been laid out: done
+// then if any of `widget` is in sight, so that the start's first frame shows it, and otherwise once
+// that frame is out, before the customer can scroll it into view, and before the work it asks
+// to wait for the frame (the pictures of the labels it makes, which are looked up for their size).
+void fillInSightOrAfterStartFrame(QWidget* widget, std::function<void()> work);

@@ -38,7 +38,13 @@ QPixmap canvas(const QSize& logicalSize, qreal ratio) {
 // bytes, the size asked for, the screen's ratio, the Qt that drew them), and read back exactly as
 // they were drawn at the next start. A file that is missing or does not read back whole is drawn
 // again; one that cannot be written costs only the next start its time.
-constexpr quint32 kRenderingMagic = 0x594c5231; // "YLR1"
+// Each keeps the pixel format Qt gave the pixmap when it was made (opaque pixels without alpha), so
+// that reading it back needs no look through every pixel for one that is not opaque.
+constexpr quint32 kRenderingMagic = 0x594c5232; // "YLR2"
+
+bool keptFormat(qint32 format) {
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
+}
 
 // `kind` tells apart the pixels of one drawing made in other ways (empty: drawn at that size).
 QString renderingPath(const QByteArray& svg, const QSize& size, qreal ratio, QByteArrayView kind = {}) {
@@ -56,12 +62,13 @@ QImage readRendering(const QString& path) {
         return {};
     QDataStream in(&file);
     quint32 magic = 0;
-    qint32 width = 0, height = 0;
+    qint32 width = 0, height = 0, format = 0;
     double ratio = 0;
-    in >> magic >> width >> height >> ratio;
-    if (in.status() != QDataStream::Ok || magic != kRenderingMagic || width <= 0 || height <= 0 || ratio <= 0)
+    in >> magic >> width >> height >> ratio >> format;
+    if (in.status() != QDataStream::Ok || magic != kRenderingMagic || width <= 0 || height <= 0 ||
+        ratio <= 0 || !keptFormat(format))
         return {};
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage image(width, height, QImage::Format(format));
     if (image.isNull() || file.bytesAvailable() != image.sizeInBytes() ||
         in.readRawData(reinterpret_cast<char*>(image.bits()), int(image.sizeInBytes())) !=
             image.sizeInBytes())
@@ -71,7 +78,9 @@ QImage readRendering(const QString& path) {
 }
 
 void writeRendering(const QString& path, const QPixmap& pixmap) {
-    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage image = pixmap.toImage();
+    if (!keptFormat(image.format()))
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     Paths::caches(); // makes the owner-only folder the renderings sit in
     QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
     QSaveFile file(path);
@@ -79,10 +88,15 @@ void writeRendering(const QString& path, const QPixmap& pixmap) {
         return;
     QDataStream out(&file);
     out << kRenderingMagic << qint32(image.width()) << qint32(image.height())
-        << double(pixmap.devicePixelRatio());
+        << double(pixmap.devicePixelRatio()) << qint32(image.format());
     out.writeRawData(reinterpret_cast<const char*>(image.constBits()), int(image.sizeInBytes()));
     if (out.status() == QDataStream::Ok)
         file.commit();
+}
+
+// A kept rendering is already in the format Qt chose for its pixels.
+QPixmap keptPixmap(QImage image) {
+    return QPixmap::fromImage(std::move(image), Qt::NoOpaqueDetection);
 }
 
 QPixmap renderSvg(const QString& path, const QSize& size, qreal ratio) {
@@ -92,7 +106,7 @@ QPixmap renderSvg(const QString& path, const QSize& size, qreal ratio) {
     QByteArray svg = source.readAll();
     const QString rendering = renderingPath(svg, size, ratio);
     if (QImage kept = readRendering(rendering); !kept.isNull())
-        return QPixmap::fromImage(std::move(kept));
+        return keptPixmap(std::move(kept));
     // Qt's SVG image plugin draws it, so the SVG library is loaded only when a picture has to be
     // drawn, not at every start.
     QBuffer bytes(&svg);
@@ -153,8 +167,16 @@ QPixmap loadImage(const QString& name, const QSize& size, qreal ratio) {
 // A picture as `load` makes it, made once while Qt's pixmap cache keeps it.
 QPixmap namedPixmapCached(QLatin1String kind, const QString& name, const QSize& size, qreal ratio,
                           QPixmap (*load)(const QString&, const QSize&, qreal)) {
-    const QString key =
-        QStringLiteral("%1:%2:%3x%4@%5").arg(kind, name).arg(size.width()).arg(size.height()).arg(ratio);
+    // Made for every picture of every screen: plain appends, not the formatting of arg().
+    QString key = kind;
+    key += QLatin1Char(':');
+    key += name;
+    key += QLatin1Char(':');
+    key += QString::number(size.width());
+    key += QLatin1Char('x');
+    key += QString::number(size.height());
+    key += QLatin1Char('@');
+    key += QString::number(ratio);
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap))
         return pixmap;
@@ -173,7 +195,7 @@ QPixmap loadStretched(const QString& name, const QSize& size, qreal ratio) {
         if (source.open(QIODevice::ReadOnly))
             keptPath = renderingPath(source.readAll(), size, ratio, "stretched from its own size");
         if (QImage image = keptPath.isEmpty() ? QImage() : readRendering(keptPath); !image.isNull())
-            return QPixmap::fromImage(std::move(image));
+            return keptPixmap(std::move(image));
     }
     QPixmap pixmap = QPixmap::fromImage(
         imageNamed(name).toImage().scaled(size * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));

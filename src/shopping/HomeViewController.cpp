@@ -569,9 +569,13 @@ void HomeViewController::setupHotProductListView() {
     grid->setScrollEnabled(false);
     grid->setBackgroundColor(hexColor("#eff4f7"));
     grid->registerCell(ProductCell::kReuseIdentifier, [] { return new ProductCell; });
-    grid->setDataSource(this);
     grid->setDelegate(this);
-    grid->reloadData();
+    // The grid lies below the fold of the start's first frame: its cells, each a dozen widgets and
+    // a picture, are made once that frame is out, unless the grid is in sight when shown.
+    fillInSightOrAfterStartFrame(grid, [this, grid = QPointer<CollectionView>(grid)] {
+        if (grid)
+            grid->setDataSource(this);
+    });
 }
 
 void HomeViewController::settleAtTopIfNeverRefreshed() {

@@ -1,5 +1,6 @@
 #include "shopping/ServiceCategorySingleView.h"
 
+#include "platform/FirstFrame.h"
 #include "platform/ImageLoader.h"
 #include "ui/PlainLabel.h"
 #include "ui/UIColorHex.h"
@@ -14,16 +15,24 @@ constexpr int kNameHeight = 16;
 
 ServiceCategorySingleView::ServiceCategorySingleView(const QString& urlString, const QRect& frame,
                                                      const QString& name, QWidget* parent)
-    : QWidget(parent), m_serviceImageView(new QLabel(this)),
-      m_serviceNameLabel(plainLabel(QStringLiteral("serviceNameLabel"), this,
-                                    QRect(0, kIconTop + kIconSide + 8, frame.width(), kNameHeight), 13)) {
+    : QWidget(parent) {
     setGeometry(frame);
+    fillInSightOrAfterStartFrame(this, [this, urlString, name] { makeParts(urlString, name); });
+}
+
+void ServiceCategorySingleView::makeParts(const QString& urlString, const QString& name) {
+    m_serviceImageView = new QLabel(this);
     m_serviceImageView->setObjectName(QStringLiteral("serviceImageView"));
-    m_serviceImageView->setGeometry((frame.width() - kIconSide) / 2, kIconTop, kIconSide, kIconSide);
+    m_serviceImageView->setGeometry((width() - kIconSide) / 2, kIconTop, kIconSide, kIconSide);
     m_serviceImageView->setScaledContents(true);
     ImageLoader::sharedInstance().setImage(m_serviceImageView, QUrl(urlString),
                                            QStringLiteral("morentupian"));
+    m_serviceNameLabel = plainLabel(QStringLiteral("serviceNameLabel"), this,
+                                    QRect(0, kIconTop + kIconSide + 8, width(), kNameHeight), 13);
     m_serviceNameLabel->setAlignment(Qt::AlignCenter);
     setLabelTextColor(m_serviceNameLabel, colorWithHexString(QStringLiteral("#333333"), 1.0));
     m_serviceNameLabel->setText(name);
+    // Made while the tile is already shown, the parts show themselves.
+    m_serviceImageView->show();
+    m_serviceNameLabel->show();
 }

@@ -4,7 +4,9 @@
 
 class QLabel;
 
-// One tile of the home screen's service-category strip: the category's icon over its name.
+// One tile of the home screen's service-category strip: the category's icon over its name. In a
+// launch, a tile out of sight (the strip's second page) gets its icon and name once the first
+// frame is out; until then both are null.
 class ServiceCategorySingleView : public QWidget {
     Q_OBJECT
 public:
@@ -16,6 +18,8 @@ public:
     QLabel* serviceNameLabel() const { return m_serviceNameLabel; }
 
 private:
-    QLabel* m_serviceImageView;
-    QLabel* m_serviceNameLabel;
+    void makeParts(const QString& urlString, const QString& name);
+
+    QLabel* m_serviceImageView = nullptr;
+    QLabel* m_serviceNameLabel = nullptr;
 };

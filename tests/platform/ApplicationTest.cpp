@@ -267,3 +267,51 @@ TEST(Application, WorkHeldForTheStartFrameRunsAfterTheRestOfTheFirstFramesWork) 
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() == 3; }));
     EXPECT_EQ(done.back(), "next launch's");
 }
+
+// What fills a widget waits, in a launch, for the widget's first show: done then when any of it is
+// in sight, so the first frame shows it, and otherwise once that frame is out, ahead of the rest
+// of the work held for the frame. Below the window or
+// scrolled out of its parent counts as out of sight. Without a launch it is done at once.
+TEST(Application, FillingAWidgetOutOfSightWaitsForTheStartFrame) {
+    {
+        QWidget alone;
+        bool filled = false;
+        fillInSightOrAfterStartFrame(&alone, [&] { filled = true; });
+        EXPECT_TRUE(filled) << "no launch holds anything";
+    }
+
+    Application app;
+    auto* root = new PaintedScreen;
+    auto* inSight = new QWidget(root);
+    inSight->setGeometry(0, 0, 100, 100);
+    auto* belowTheWindow = new QWidget(root);
+    belowTheWindow->setGeometry(0, Window::kHeight + 10, 100, 100);
+    auto* strip = new QWidget(root);
+    strip->setGeometry(0, 200, Window::kWidth, 50);
+    auto* scrolledAway = new QWidget(strip);
+    scrolledAway->setGeometry(0, 60, 100, 100);
+    app.window()->setRootViewController(root);
+
+    holdUntilStartFrame(app.window());
+    std::vector<std::string> filled;
+    fillInSightOrAfterStartFrame(inSight, [&] { filled.push_back("in sight"); });
+    fillInSightOrAfterStartFrame(belowTheWindow, [&] {
+        filled.push_back("below the window");
+        // As a label made here asks for its picture.
+        afterStartFrame([&] { filled.push_back("its picture"); });
+    });
+    fillInSightOrAfterStartFrame(scrolledAway, [&] { filled.push_back("scrolled away"); });
+    EXPECT_TRUE(filled.empty()) << "nothing is shown yet";
+
+    app.window()->makeKeyAndVisible();
+    EXPECT_FALSE(root->painted);
+    EXPECT_EQ(filled, std::vector<std::string>{"in sight"}) << "as it is shown, before the frame";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return filled.size() == 4; }));
+    EXPECT_TRUE(root->painted);
+    // What a fill asks to wait for the frame comes after every fill, when all have their places.
+    EXPECT_EQ(filled,
+              (std::vector<std::string>{"in sight", "below the window", "scrolled away", "its picture"}));
+    ui_test::settle();
+    EXPECT_EQ(filled.size(), 4u) << "each is filled once";
+}

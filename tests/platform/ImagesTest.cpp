@@ -2,6 +2,7 @@
 
 #include "platform/Paths.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -95,6 +96,14 @@ TEST_P(ImagesKept, AndReadBackExactly) {
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              f.write(QByteArray(whole, 'x'));
          }},
+        {"pixels of another format",
+         [&] {
+             // The header: mark, width, height, pixel ratio, then the pixels' format.
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.seek(4 + 4 + 4 + 8));
+             QDataStream(&f) << qint32(QImage::Format_Indexed8);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,7 +111,8 @@ TEST_P(ImagesKept, AndReadBackExactly) {
         QPixmapCache::clear(); // as at the next start
         const QPixmap again = picture.make(size);
         EXPECT_EQ(again.deviceIndependentSize().toSize(), size);
-        EXPECT_EQ(again.toImage().convertToFormat(made.format()), made);
+        EXPECT_EQ(again.toImage().format(), made.format()) << "read back as Qt made it";
+        EXPECT_EQ(again.toImage(), made);
         EXPECT_EQ(QFileInfo(file).size(), whole) << "a damaged file is written again";
     }
 

@@ -26,6 +26,7 @@
 #include "shopping/HomeCakeCollectionCell.h"
 #include "shopping/OpeningHours.h"
 #include "shopping/ProductCell.h"
+#include "support/HeldReplies.h"
 #include "support/SharedApiServer.h"
 #include "support/UiTest.h"
 #include "ui/CycleScrollView.h"
@@ -228,6 +229,76 @@ TEST_F(HomeScreen, CachedPageShowsBeforeAnyReply) {
     CollectionView* shops = home->flowersAndCakesDisplayCollectionView();
     ASSERT_NE(shops, nullptr);
     EXPECT_EQ(shops->numberOfItems(0), 2);
+}
+
+namespace {
+
+// A launch whose first screen the test makes.
+class ScreenLaunch : public ApplicationDelegate {
+public:
+    explicit ScreenLaunch(std::function<void()> makeRoot) : m_makeRoot(std::move(makeRoot)) {}
+    bool didFinishLaunching() override {
+        m_makeRoot();
+        return true;
+    }
+    bool openURL(const QUrl&) override { return false; }
+
+private:
+    std::function<void()> m_makeRoot;
+};
+
+} // namespace
+
+// A launch paints the cached page before the hot goods have cells and the categories' second page
+// has its tiles' icons and names: both lie out of sight, so they are made once that frame is out,
+// and the frame looks as the page made all at once does.
+TEST_F(HomeScreen, ALaunchMakesTheHotGoodsCellsBelowTheFoldAfterItsFirstFrame) {
+    writeOldCaches();
+    // Two pages of categories, the second out of sight.
+    CacheManager::sharedInstance().homeViewCategoryData(
+        listOf<HomeServiceCategoryModel>(kCategories, "categoryList"));
+    chooseCommunity();
+    UserDefaults::standardUserDefaults().removeObjectForKey(kVLImagePrefix);
+    HeldReplies shop(server, kShopPath); // the refresh waits: the page stays the cached one
+    app.reset();
+    app = std::make_unique<Application>();
+    app->setDelegate(std::make_unique<ScreenLaunch>([this] { open(); }));
+    app->launch();
+    ASSERT_NE(page(), nullptr);
+    CollectionView* grid = home->hotProductListCollectionView();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_TRUE(grid->visibleRegion().isEmpty()) << "below the fold";
+    EXPECT_EQ(hotCell(0), nullptr) << "not made for the first frame";
+    for (int i : {0, 3, 4, 7}) {
+        auto* tile = ui_test::find<QWidget>(home, QStringLiteral("category%1").arg(i));
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(ui_test::find<QLabel>(tile, "serviceNameLabel") != nullptr, i < 4) << i;
+    }
+    const QImage firstFrame = app->window()->grab().toImage();
+
+    ASSERT_TRUE(ui_test::waitFor([&] { return hotCell(0) != nullptr; }));
+    EXPECT_EQ(hotCell(0)->productNameLable()->text(), "旧货");
+    EXPECT_TRUE(hotCell(0)->isVisible());
+    EXPECT_EQ(app->window()->grab().toImage(), firstFrame);
+
+    // The second page of categories, out of sight too, has its tiles' icons and names now.
+    EXPECT_EQ(categoryNames(),
+              QStringList({"家政", "维修", "洗衣", "搬家", "日常保洁", "水电", "干洗", "小搬"}));
+
+    // Scrolled into view, the cells are there to be seen.
+    home->scrollView()->setContentOffset(QPoint(0, grid->y()));
+    ui_test::settle();
+    EXPECT_FALSE(hotCell(0)->visibleRegion().isEmpty());
+
+    // The same page made all at once, outside a launch, looks the same.
+    app.reset();
+    app = std::make_unique<Application>();
+    app->window()->makeKeyAndVisible();
+    open();
+    home->loadViewIfNeeded();
+    ui_test::settle();
+    EXPECT_EQ(app->window()->grab().toImage(), firstFrame);
 }
 
 TEST_F(HomeScreen, WithoutBannersInTheCacheThePageWaitsForTheChain) {
