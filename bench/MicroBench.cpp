@@ -238,14 +238,26 @@ void BM_ReplyWays(benchmark::State& state) {
     state.counters["then_map_ratio"] = spent[kDocumentThenMap] / spent[kDocument];
 }
 
-void replySizes(benchmark::internal::Benchmark* benchmark) {
+// A 10 MB reply's turn takes a third of a second: its runs are longer, so that its ratio is not
+// that of two turns.
+constexpr int kLargestReply = 10 * 1024 * 1024;
+
+void replySizes(benchmark::internal::Benchmark* benchmark, bool largest) {
     for (int kind = 0; kind < kListKinds; ++kind) {
-        for (int bytes : kReplySizes)
-            benchmark->Args({kind, bytes});
+        for (int bytes : kReplySizes) {
+            if ((bytes == kLargestReply) == largest)
+                benchmark->Args({kind, bytes});
+        }
     }
 }
 
-BENCHMARK(BM_ReplyWays)->Apply(replySizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplyWays)
+    ->Apply([](benchmark::internal::Benchmark* benchmark) { replySizes(benchmark, false); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplyWays)
+    ->Apply([](benchmark::internal::Benchmark* benchmark) { replySizes(benchmark, true); })
+    ->MinTime(2)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

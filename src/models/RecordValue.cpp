@@ -164,7 +164,7 @@ bool TextMemo::Kept::holds(const ReplyValue& value) const {
     if (value.kind != kind)
         return false;
     if (value.kind == ReplyValue::Kind::Text)
-        return std::string_view(bytes) == value.text;
+        return bytes == value.text;
     return value.whole == whole &&
            (value.whole ? value.integer == integer : std::memcmp(&value.number, &number, sizeof number) == 0);
 }
@@ -184,7 +184,7 @@ QString TextMemo::text(const ReplyValue& value) {
     m_used = std::max(m_used, m_next == 0 ? kKept : m_next);
     kept.kind = value.kind;
     if (value.kind == ReplyValue::Kind::Text) {
-        kept.bytes.assign(value.text);
+        kept.bytes = value.text;
         kept.text = textOf(value.text);
     } else {
         kept.whole = value.whole;

@@ -43,6 +43,7 @@ struct ReplyValue {
 // A field that has differed from every kept value in each of many records running (a name, a
 // picture) is taken to differ in the rest of the list too: its texts are then made without
 // comparing and keeping each, which would only cost a copy and two reference counts per record.
+// A memo serves one reading of a reply and must not outlive it.
 class TextMemo {
 public:
     // The value's text (a text or a number, as RecordValue::text makes it).
@@ -54,7 +55,9 @@ private:
         bool whole = false;
         qint64 integer = 0;
         double number = 0;
-        std::string bytes;
+        // Into the reply's text, or the parser's unescaped copy of it, which outlive the reading
+        // the memo serves.
+        std::string_view bytes;
         QString text;
 
         bool holds(const ReplyValue& value) const;
