@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-// Keeps each benchmark's CPU time per iteration, in nanoseconds, for the ratios.
+// Keeps each benchmark's CPU time per iteration, in nanoseconds, and its counters, for the ratios.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -21,6 +21,8 @@ public:
             if (!run.run_name.args.empty())
                 name += "/" + run.run_name.args;
             m_cpuNs[name] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+            for (const auto& [counter, value] : run.counters)
+                m_counters[name + ":" + counter] = value.value;
         }
     }
 
@@ -30,8 +32,14 @@ public:
         return m_cpuNs[name + "/" + std::to_string(arg) + "/" + std::to_string(second)];
     }
 
+    // A counter the benchmark set, as the median of its repetitions when there are several.
+    double counter(const std::string& name, int arg, int second, const std::string& counter) {
+        return m_counters[name + "/" + std::to_string(arg) + "/" + std::to_string(second) + ":" + counter];
+    }
+
 private:
     std::map<std::string, double> m_cpuNs;
+    std::map<std::string, double> m_counters;
 };
 
 // Runs the benchmarks given on the command line on one core. Repetitions run in a shuffled order,

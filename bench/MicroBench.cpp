@@ -1,22 +1,26 @@
-// Replies, measured with Google Benchmark against their yardstick in the same run: the store tab's
-// goods, the home tab's hot goods and the store order list, each a reply of 10 KB, 100 KB, 1 MB and
-// 10 MB read by its endpoint's own reading into records, against decoding it alone with
-// QJsonDocument; decoding with QJsonDocument and then mapping is measured beside them, as the way
-// replies were read before. The ratios are printed last.
+// Replies, measured against their yardstick in the same loop: the store tab's goods, the home tab's
+// hot goods and the store order list, each a reply of 10 KB, 100 KB, 1 MB and 10 MB read by its
+// endpoint's own reading into records, against decoding it alone with QJsonDocument; decoding with
+// QJsonDocument and then mapping is measured beside them, as the way replies were read before. The
+// process's heap is set up as the app's. The ratios are printed last.
 #include "Figures.h"
 #include "MedianReporter.h"
 #include "api/NetworkManager.h"
 #include "models/PFHotGoodsModel.h"
 #include "models/ReplyDecoder.h"
 #include "models/VLSuperOrder.h"
+#include "platform/ProcessSetup.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -159,70 +163,125 @@ qsizetype readAsBefore(ListKind kind, const QByteArray& json) {
     }
 }
 
-// Arguments: the list kind and the reply's size.
-void BM_ReplyDecodeOnly(benchmark::State& state) {
-    const QByteArray& json = reply(ListKind(state.range(0)), int(state.range(1)));
-    for (auto _ : state) {
-        QJsonDocument document = QJsonDocument::fromJson(json);
-        benchmark::DoNotOptimize(document);
-    }
-    state.SetBytesProcessed(state.iterations() * json.size());
+// The thread's CPU time, in nanoseconds.
+double cpuNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
 }
 
-// The records, as the app reads a reply now: parsed once, straight into them.
-void BM_ReplyDecodeAndMap(benchmark::State& state) {
+// glibc puts the small blocks a reply's records free on lists of their own and merges them into
+// free memory only at the next large request, whoever makes it: without this, whichever way ran
+// next would pay for the blocks the other freed. Each way pays for its own, as the app pays for
+// them at its next large request.
+void settleFreedBlocks() {
+    void* large = std::malloc(4096);
+    benchmark::DoNotOptimize(large);
+    std::free(large);
+}
+
+// The three ways of reading the same reply, interleaved in the same loop a batch at a time: the
+// endpoint into records, the QJsonDocument yardstick, and the document then mapped. The core's
+// speed moves by a third from second to second here, so the ways must share every moment, not
+// each have a run of its own; a batch is about a megabyte of reply (a hundred at 10 KB), long
+// enough that reading the clock does not count, and the ways take turns at going first. Each
+// way is read once before the loop, so none pays for a buffer touched for the first time, and
+// each frees what it made within its own time. Arguments: the list kind and the reply's size.
+enum Way { kRecords, kDocument, kDocumentThenMap, kWays };
+
+void BM_ReplyWays(benchmark::State& state) {
     const auto kind = ListKind(state.range(0));
     const QByteArray& json = reply(kind, int(state.range(1)));
-    qsizetype records = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(records = readAsEndpoint(kind, json));
-    if (records != readAsBefore(kind, json))
+    const int batch = std::max(1, int((1024 * 1024) / json.size()));
+    auto read = [&](int way) {
+        switch (way) {
+        case kRecords:
+            benchmark::DoNotOptimize(readAsEndpoint(kind, json));
+            break;
+        case kDocument: {
+            QJsonDocument document = QJsonDocument::fromJson(json);
+            benchmark::DoNotOptimize(document);
+            break;
+        }
+        default:
+            benchmark::DoNotOptimize(readAsBefore(kind, json));
+        }
+    };
+    const qsizetype records = readAsEndpoint(kind, json);
+    if (records != readAsBefore(kind, json)) {
         state.SkipWithError("the endpoint read other records than the document gives");
-    state.SetBytesProcessed(state.iterations() * json.size());
+        return;
+    }
+    for (int way = 0; way < kWays; ++way)
+        read(way);
+    settleFreedBlocks();
+    double spent[kWays] = {};
+    int first = 0;
+    for (auto _ : state) {
+        for (int turn = 0; turn < kWays; ++turn) {
+            const int way = (first + turn) % kWays;
+            const double start = cpuNanoseconds();
+            for (int i = 0; i < batch; ++i)
+                read(way);
+            settleFreedBlocks();
+            spent[way] += cpuNanoseconds() - start;
+        }
+        first = (first + 1) % kWays;
+    }
+    const double reads = double(state.iterations()) * batch;
+    state.SetBytesProcessed(int64_t(reads) * json.size());
     state.counters["records"] = double(records);
+    state.counters["records_ns"] = spent[kRecords] / reads;
+    state.counters["document_ns"] = spent[kDocument] / reads;
+    state.counters["then_map_ns"] = spent[kDocumentThenMap] / reads;
+    state.counters["records_ratio"] = spent[kRecords] / spent[kDocument];
+    state.counters["then_map_ratio"] = spent[kDocumentThenMap] / spent[kDocument];
 }
 
-void BM_ReplyDocumentThenMap(benchmark::State& state) {
-    const auto kind = ListKind(state.range(0));
-    const QByteArray& json = reply(kind, int(state.range(1)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(readAsBefore(kind, json));
-    state.SetBytesProcessed(state.iterations() * json.size());
-}
+// A 10 MB reply's turn takes a third of a second: its runs are longer, so that its ratio is not
+// that of two turns.
+constexpr int kLargestReply = 10 * 1024 * 1024;
 
-void replySizes(benchmark::internal::Benchmark* benchmark) {
+void replySizes(benchmark::internal::Benchmark* benchmark, bool largest) {
     for (int kind = 0; kind < kListKinds; ++kind) {
-        for (int bytes : kReplySizes)
-            benchmark->Args({kind, bytes});
+        for (int bytes : kReplySizes) {
+            if ((bytes == kLargestReply) == largest)
+                benchmark->Args({kind, bytes});
+        }
     }
 }
 
-BENCHMARK(BM_ReplyDecodeOnly)->Apply(replySizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReplyDecodeAndMap)->Apply(replySizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReplyDocumentThenMap)->Apply(replySizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReplyWays)
+    ->Apply([](benchmark::internal::Benchmark* benchmark) { replySizes(benchmark, false); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplyWays)
+    ->Apply([](benchmark::internal::Benchmark* benchmark) { replySizes(benchmark, true); })
+    ->MinTime(2)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // The app's heap, as its main() sets it up.
+    reserveStartHeap();
     QCoreApplication app(argc, argv);
     MedianReporter t;
     runBenchmarks(argc, argv, t);
     std::printf("\n");
     for (int kind = 0; kind < kListKinds; ++kind) {
         for (int bytes : kReplySizes) {
-            const double mapped = t.ns("BM_ReplyDecodeAndMap", kind, bytes);
-            const double alone = t.ns("BM_ReplyDecodeOnly", kind, bytes);
-            const double before = t.ns("BM_ReplyDocumentThenMap", kind, bytes);
+            auto counter = [&](const char* name) { return t.counter("BM_ReplyWays", kind, bytes, name); };
             std::printf(
                 "%s, reply of %.2f MB: read by the endpoint into records %.3f ms, QJsonDocument alone "
                 "%.3f ms, QJsonDocument then map %.3f ms (CPU)\n",
-                kListNames[kind], reply(ListKind(kind), bytes).size() / 1048576.0, mapped / 1e6, alone / 1e6,
-                before / 1e6);
+                kListNames[kind], reply(ListKind(kind), bytes).size() / 1048576.0,
+                counter("records_ns") / 1e6, counter("document_ns") / 1e6, counter("then_map_ns") / 1e6);
             const std::string name = std::string("replies, ") + kListNames[kind] + " " +
                                      (bytes >= 1024 * 1024 ? std::to_string(bytes / (1024 * 1024)) + " MB"
                                                            : std::to_string(bytes / 1024) + " KB");
-            figure((name + ": records / QJsonDocument").c_str(), mapped / alone, "x", "<= 0.8");
-            figure((name + ": QJsonDocument then map / QJsonDocument").c_str(), before / alone, "x");
+            figure((name + ": records / QJsonDocument").c_str(), counter("records_ratio"), "x", "<= 0.8");
+            figure((name + ": QJsonDocument then map / QJsonDocument").c_str(), counter("then_map_ratio"),
+                   "x");
         }
     }
     benchmark::Shutdown();

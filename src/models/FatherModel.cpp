@@ -20,6 +20,17 @@ void FatherModel::setValue(const QJsonValue& value, const QString& key) {
 
 void FatherModel::setValueForUndefinedKey(const QJsonValue&, const QString&) {}
 
+void FatherModel::readValue(const ReplyValue& value, const QString& key) {
+    if (const Property* property = propertyNamed(key))
+        property->read(*this, value);
+    else
+        readValueForUndefinedKey(value, key);
+}
+
+void FatherModel::readValueForUndefinedKey(const ReplyValue& value, const QString& key) {
+    setValueForUndefinedKey(value.toJsonValue(), key);
+}
+
 QCborMap FatherModel::encodeWithCoder() const {
     QCborMap map;
     for (const Property& property : properties()) {

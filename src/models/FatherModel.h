@@ -21,6 +21,11 @@ public:
     void setValue(const QJsonValue& value, const QString& key);
     // Drops the key; records with keys of their own map them here.
     virtual void setValueForUndefinedKey(const QJsonValue& value, const QString& key);
+    // The same two for a value read straight from a reply's text, by the same rules. A record
+    // whose own key comes in every entry of a long list (its "id") maps it here as well, which
+    // spares making a JSON value of it and reading the field back out of that.
+    void readValue(const ReplyValue& value, const QString& key);
+    virtual void readValueForUndefinedKey(const ReplyValue& value, const QString& key);
 
     QCborMap encodeWithCoder() const;
     void initWithCoder(const QCborMap& map);

@@ -5,6 +5,11 @@ void PFHotGoodsModel::setValueForUndefinedKey(const QJsonValue& value, const QSt
         setValue(value, QStringLiteral("onlyId"));
 }
 
+void PFHotGoodsModel::readValueForUndefinedKey(const ReplyValue& value, const QString& key) {
+    if (key == QLatin1String("id"))
+        readValue(value, QStringLiteral("onlyId"));
+}
+
 const std::vector<FatherModel::Property>& PFHotGoodsModel::properties() const {
     static const std::vector<Property> table{
         {"firstCommission", &PFHotGoodsModel::firstCommission},

@@ -26,6 +26,7 @@ public:
     qint64 count = 0;
 
     void setValueForUndefinedKey(const QJsonValue& value, const QString& key) override;
+    void readValueForUndefinedKey(const ReplyValue& value, const QString& key) override;
 
 protected:
     const std::vector<Property>& properties() const override;

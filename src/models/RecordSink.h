@@ -267,7 +267,7 @@ private:
                 continue;
             const OtherKey& other = otherKey(m_others[i].key);
             fillBefore(other.rank);
-            record.setValueForUndefinedKey(m_others[i].value.toJsonValue(), other.text);
+            record.readValueForUndefinedKey(m_others[i].value, other.text);
         }
         fillBefore(sorted.size());
     }

@@ -2,6 +2,7 @@
 
 #include <QCborValue>
 #include <QLocale>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -150,38 +151,48 @@ QString numberText(const ReplyValue& value) {
     return shortestDecimal(value.number);
 }
 
-// Where the value has a memo, its text comes from there.
+// A text or number's text; where the value has a memo, it comes from there.
 QString textOf(const ReplyValue& value) {
-    return value.memo ? value.memo->text(value) : textOf(value.text);
+    if (value.memo)
+        return value.memo->text(value);
+    return value.kind == ReplyValue::Kind::Number ? numberText(value) : textOf(value.text);
 }
 
 } // namespace
 
+bool TextMemo::Kept::holds(const ReplyValue& value) const {
+    if (value.kind != kind)
+        return false;
+    if (value.kind == ReplyValue::Kind::Text)
+        return bytes == value.text;
+    return value.whole == whole &&
+           (value.whole ? value.integer == integer : std::memcmp(&value.number, &number, sizeof number) == 0);
+}
+
 QString TextMemo::text(const ReplyValue& value) {
-    if (m_changes == kChangesBeforeGivingUp)
+    if (m_misses == kMissesBeforeGivingUp)
         return value.kind == ReplyValue::Kind::Text ? textOf(value.text) : numberText(value);
-    const bool same = value.kind == m_kind &&
-                      (value.kind == ReplyValue::Kind::Text
-                           ? std::string_view(m_bytes) == value.text
-                           : value.whole == m_whole &&
-                                 (value.whole ? value.integer == m_integer
-                                              : std::memcmp(&value.number, &m_number, sizeof m_number) == 0));
-    if (same) {
-        m_changes = 0;
-        return m_text;
+    for (int i = 0; i < m_used; ++i) {
+        if (m_kept[size_t(i)].holds(value)) {
+            m_misses = 0;
+            return m_kept[size_t(i)].text;
+        }
     }
-    ++m_changes;
-    m_kind = value.kind;
+    ++m_misses;
+    Kept& kept = m_kept[size_t(m_next)];
+    m_next = (m_next + 1) % kKept;
+    m_used = std::max(m_used, m_next == 0 ? kKept : m_next);
+    kept.kind = value.kind;
     if (value.kind == ReplyValue::Kind::Text) {
-        m_bytes.assign(value.text);
-        m_text = textOf(value.text);
+        kept.bytes = value.text;
+        kept.text = textOf(value.text);
     } else {
-        m_whole = value.whole;
-        m_integer = value.integer;
-        m_number = value.number;
-        m_text = numberText(value);
+        kept.whole = value.whole;
+        kept.integer = value.integer;
+        kept.number = value.number;
+        kept.text = numberText(value);
     }
-    return m_text;
+    return kept.text;
 }
 
 QJsonValue ReplyValue::toJsonValue() const {

@@ -2,6 +2,7 @@
 
 #include <QJsonValue>
 #include <QString>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,27 +35,41 @@ struct ReplyValue {
     QJsonValue toJsonValue() const;
 };
 
-// The text of one field's last value in a list of records. Lists repeat a field's value from
-// record to record (the shop, the category, a price); records that share the text share its
-// storage, so a large reply neither allocates nor frees a copy per record.
+// The texts of one field's last few values in a list of records. Lists repeat a field's values
+// from record to record (the shop, the category, a handful of prices), not always one after the
+// other; records that share a text share its storage, so a large reply neither allocates nor frees
+// a copy per record.
 //
-// A field that has differed in each of many records running (a name, a picture, a price) is
-// taken to differ in the rest of the list too: its texts are then made without comparing and
-// keeping each, which would only cost a copy and two reference counts per record.
+// A field that has differed from every kept value in each of many records running (a name, a
+// picture) is taken to differ in the rest of the list too: its texts are then made without
+// comparing and keeping each, which would only cost a copy and two reference counts per record.
+// A memo serves one reading of a reply and must not outlive it.
 class TextMemo {
 public:
     // The value's text (a text or a number, as RecordValue::text makes it).
     QString text(const ReplyValue& value);
 
 private:
-    static constexpr int kChangesBeforeGivingUp = 16;
-    int m_changes = 0;
-    ReplyValue::Kind m_kind = ReplyValue::Kind::Null;
-    bool m_whole = false;
-    qint64 m_integer = 0;
-    double m_number = 0;
-    std::string m_bytes;
-    QString m_text;
+    struct Kept {
+        ReplyValue::Kind kind = ReplyValue::Kind::Null;
+        bool whole = false;
+        qint64 integer = 0;
+        double number = 0;
+        // Into the reply's text, or the parser's unescaped copy of it, which outlive the reading
+        // the memo serves.
+        std::string_view bytes;
+        QString text;
+
+        bool holds(const ReplyValue& value) const;
+    };
+
+    static constexpr int kMissesBeforeGivingUp = 16;
+    static constexpr int kKept = 8;
+    int m_misses = 0;
+    int m_used = 0;
+    // The slot the next new value takes, the oldest once all are used.
+    int m_next = 0;
+    std::array<Kept, kKept> m_kept;
 };
 
 // How a reply value becomes a record's text or integer. Both record families use these, so a

@@ -185,6 +185,32 @@ TEST(ReplyDecoder, APathThatLeadsToNoArrayGivesNoRecords) {
     expectSameRecords<PFHotGoodsModel>(R"({"datas":{"list":[{"id":1}]},"datas":{"list":[{"id":2}]}})", false);
 }
 
+// A field's values come back among a few, not always one after the other, and sometimes as
+// values that only look alike (a number and its text, 0 and -0, more values than are kept): each
+// record gets the text of its own value.
+TEST(ReplyDecoder, ValuesThatRecurAmongAFewGiveEachRecordItsOwnText) {
+    const QJsonValue prices[] = {19.9, 0.0, -0.0, 20.9, 0.1, 19.9};
+    QJsonArray goods;
+    for (int i = 0; i < 400; ++i)
+        goods.append(
+            QJsonObject{{"id", i % 3 ? QJsonValue(i % 5) : QJsonValue(QString::number(i % 5))},
+                        {"secondId", 31 + i % 4},
+                        {"goodsOutPrice", prices[i % 6]},
+                        {"shopId", i % 2 ? QJsonValue(7) : QJsonValue("7")},
+                        {"goodsName", QStringLiteral("蔬菜%1").arg(i % 11)},
+                        {"standard", i < 200 ? QStringLiteral("500g/盒") : QStringLiteral("s%1").arg(i)}});
+    const QByteArray json =
+        QJsonDocument(QJsonObject{{"datas", QJsonObject{{"list", goods}}}}).toJson(QJsonDocument::Compact);
+    expectSameRecords<PFHotGoodsModel>(json, true);
+    const auto list = Records::listFromReply<PFHotGoodsModel>(json, {"datas", "list"});
+    ASSERT_EQ((*list)->size(), 400);
+    EXPECT_EQ((*list)->at(2)->goodsOutPrice, QStringLiteral("0"));
+    EXPECT_EQ((*list)->at(13)->onlyId, QStringLiteral("3"));
+    EXPECT_EQ((*list)->at(13)->goodsName, QStringLiteral("蔬菜2"));
+    EXPECT_EQ((*list)->at(399)->secondId, QStringLiteral("34"));
+    EXPECT_EQ((*list)->at(399)->standard, QStringLiteral("s399"));
+}
+
 TEST(ReplyDecoder, ALargeListKeepsItsOrderAndEveryField) {
     QJsonArray goods;
     for (int i = 0; i < 3000; ++i)
