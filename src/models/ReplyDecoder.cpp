@@ -43,16 +43,45 @@ std::string_view trimmed(std::string_view token) {
     return token;
 }
 
+// How deep arrays and objects nest in a value's text, its own brackets counted.
+int nesting(std::string_view text) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 // Returns false wherever the text is not read the way QJsonDocument reads it, or is no JSON.
 class Reader {
 public:
     // escapes: whether the text holds a backslash anywhere; nearly no reply does.
-    Reader(const char* end, bool escapes) : m_end(end), m_escapes(escapes) {}
+    Reader(ondemand::document& document, const char* end, bool escapes)
+        : m_document(document), m_end(end), m_escapes(escapes) {}
 
-    bool list(std::string_view path[], size_t levels, ondemand::object top, RecordSink& sink,
-              QJsonObject* rest) {
-        return find(top, path, levels, 0, sink, rest);
+    // With keepRest, the list's key and value are marked (see cut()), and every other value is
+    // only checked: the reply without the list is then read from the text left by the cut.
+    bool list(std::string_view path[], size_t levels, ondemand::object top, RecordSink& sink, bool keepRest) {
+        return find(top, path, levels, 0, sink, keepRest);
     }
+
+    // Where the list's key (and a comma beside it) starts and where its value ends; both null
+    // when no list was read.
+    std::pair<const char*, const char*> cut() const { return {m_cutFrom, m_cutTo}; }
 
 private:
     // A string's text straight from the reply where it holds no escape, as nearly every key and
@@ -104,10 +133,8 @@ private:
         return !value.get_raw_json_string().get(consumed);
     }
 
-    // rest, when given, receives every other key of the object as the document has it, and the
-    // path key's object with its own rest; the list itself is left out.
     bool find(ondemand::object object, std::string_view path[], size_t levels, int depth, RecordSink& sink,
-              QJsonObject* rest) {
+              bool keepRest) {
         bool seen = false;
         for (auto result : object) {
             if (result.error())
@@ -115,10 +142,12 @@ private:
             ondemand::field& field = result.value_unsafe();
             std::string_view key;
             ondemand::value& value = field.value();
+            // The key's place, taken before its value is read, which moves the parser on.
+            const char* const quote = field.key().raw() - 1;
             if (!this->key(field, value, key))
                 return false;
             if (key != path[0]) {
-                if (!keep(value, key, depth + 1, rest))
+                if (!keep(value, depth + 1, keepRest))
                     return false;
                 continue;
             }
@@ -130,31 +159,64 @@ private:
             if (value.type().get(type))
                 return false;
             if (levels == 1 && type == ondemand::json_type::array) {
-                if (!records(value, depth + 1, sink))
+                if (!records(value, depth + 1, sink) || (keepRest && !markCut(quote)))
                     return false;
             } else if (levels > 1 && type == ondemand::json_type::object) {
                 ondemand::object inner;
-                QJsonObject innerRest;
                 if (value.get_object().get(inner) ||
-                    !find(inner, path + 1, levels - 1, depth + 1, sink, rest ? &innerRest : nullptr))
+                    !find(inner, path + 1, levels - 1, depth + 1, sink, keepRest))
                     return false;
-                if (rest)
-                    rest->insert(QString::fromUtf8(key.data(), qsizetype(key.size())), innerRest);
-            } else if (!keep(value, key, depth + 1, rest)) {
+            } else if (!keep(value, depth + 1, keepRest)) {
                 return false;
             }
         }
         return true;
     }
 
-    bool keep(ondemand::value& value, std::string_view key, int depth, QJsonObject* rest) {
-        if (!rest)
-            return skip(value, depth);
-        QJsonValue kept;
-        if (!json(value, depth, kept))
+    // The list's key starts at its quote, and the parser stands just past the list's value, at
+    // the comma or brace after it. A comma before the key goes with it, else one after the value,
+    // so that the text left is the object without that key.
+    bool markCut(const char* quote) {
+        const char* after = nullptr;
+        if (m_document.current_location().get(after) || after >= m_end || *quote != '"')
             return false;
-        rest->insert(QString::fromUtf8(key.data(), qsizetype(key.size())), kept);
+        const char* close = after - 1;
+        while (close > quote && isSpace(*close))
+            --close;
+        if (*close != ']')
+            return false;
+        const char* before = quote - 1;
+        while (isSpace(*before))
+            --before;
+        if (*before == ',') {
+            m_cutFrom = before;
+            m_cutTo = after;
+        } else {
+            m_cutFrom = quote;
+            m_cutTo = *after == ',' ? after + 1 : after;
+        }
         return true;
+    }
+
+    // A value beside the list. Arrays and objects kept around the list are read by the document
+    // from the text left by the cut, which checks them as walking them would; they are passed
+    // over here as the parser finds their ends.
+    bool keep(ondemand::value& value, int depth, bool keepRest) {
+        if (!keepRest)
+            return skip(value, depth);
+        ondemand::json_type type;
+        if (value.type().get(type))
+            return false;
+        std::string_view raw;
+        if (type == ondemand::json_type::array) {
+            ondemand::array array;
+            return !value.get_array().get(array) && !array.raw_json().get(raw);
+        }
+        if (type == ondemand::json_type::object) {
+            ondemand::object object;
+            return !value.get_object().get(object) && !object.raw_json().get(raw);
+        }
+        return skip(value, depth);
     }
 
     bool records(ondemand::value& value, int depth, RecordSink& sink) {
@@ -344,28 +406,6 @@ private:
         return true;
     }
 
-    // How deep arrays and objects nest in a value's text, its own brackets counted.
-    static int nesting(std::string_view text) {
-        int depth = 0;
-        int deepest = 0;
-        bool inString = false;
-        for (size_t i = 0; i < text.size(); ++i) {
-            const char c = text[i];
-            if (inString) {
-                if (c == '\\')
-                    ++i;
-                else if (c == '"')
-                    inString = false;
-            } else if (c == '"') {
-                inString = true;
-            } else if (c == '[' || c == '{') {
-                deepest = std::max(deepest, ++depth);
-            } else if (c == ']' || c == '}') {
-                --depth;
-            }
-        }
-        return deepest;
-    }
     bool skip(ondemand::value& value, int depth) { return walk(value, depth, nullptr); }
 
     // A value read to its end and, when out is given, kept there as JSON. Every value is read,
@@ -421,8 +461,11 @@ private:
         return true;
     }
 
+    ondemand::document& m_document;
     const char* m_end;
     bool m_escapes;
+    const char* m_cutFrom = nullptr;
+    const char* m_cutTo = nullptr;
 };
 
 // The parser and a padded copy of the text are kept between replies: their buffers are as large
@@ -458,12 +501,33 @@ Outcome decodeList(QByteArrayView json, std::span<const std::string_view> path, 
         return Outcome::LeftToDocument;
     std::vector<std::string_view> keys(path.begin(), path.end());
     const bool escapes = std::memchr(text.data(), '\\', text.size()) != nullptr;
-    if (!Reader(text.data() + text.size(), escapes).list(keys.data(), keys.size(), top, sink, rest))
+    Reader reader(document, text.data() + text.size(), escapes);
+    if (!reader.list(keys.data(), keys.size(), top, sink, rest != nullptr))
         return Outcome::LeftToDocument;
     // The whole text is one object: anything after it is no JSON document.
     const char* after = nullptr;
     if (!document.current_location().get(after))
         return Outcome::LeftToDocument;
+    if (rest) {
+        // What is kept around the list is read by the document from the text without the list,
+        // in one pass, rather than a value at a time as the parser walks it.
+        auto [cutFrom, cutTo] = reader.cut();
+        const char* const begin = text.data();
+        const char* const end = begin + text.size();
+        QByteArray left = QByteArray::fromRawData(begin, end - begin);
+        if (cutFrom) {
+            left = QByteArray(qsizetype((cutFrom - begin) + (end - cutTo)), Qt::Uninitialized);
+            std::memcpy(left.data(), begin, size_t(cutFrom - begin));
+            std::memcpy(left.data() + (cutFrom - begin), cutTo, size_t(end - cutTo));
+        }
+        if (nesting(std::string_view(left.constData(), size_t(left.size()))) > kMaxDepth)
+            return Outcome::LeftToDocument;
+        QJsonParseError error;
+        const QJsonDocument kept = QJsonDocument::fromJson(left, &error);
+        if (error.error != QJsonParseError::NoError || !kept.isObject())
+            return Outcome::LeftToDocument;
+        *rest = kept.object();
+    }
     return Outcome::Decoded;
 }
 

@@ -225,3 +225,22 @@ TEST(ReplyDecoder, ALargeListKeepsItsOrderAndEveryField) {
     EXPECT_EQ((*list)->at(2999)->onlyId, QStringLiteral("9007199254743992"));
     EXPECT_EQ((*list)->at(2999)->goodsName, QStringLiteral("商品2999"));
 }
+
+// The reply around the list is the document's without the list, wherever the list stands in its
+// object, with blanks around it, its key escaped, or the keys beside it given twice or nested.
+TEST(ReplyDecoder, TheReplyAroundTheListIsTheDocumentsWithoutIt) {
+    for (const char* text : {
+             R"({"datas":{"list":[{"id":1}]}})",
+             R"({"datas":{"list":[{"id":1}],"total":2},"code":"0"})",
+             R"({"code":"0","datas":{"a":[1,{"b":[]}],"list":[{"id":1}],"total":2}})",
+             "{ \"datas\" : {\n \"list\" :\t[ {\"id\":1} ] \r\n, \"total\" : 2 } }",
+             "{\"datas\":{\"total\":2 ,\n \"list\":[{\"id\":1}]\n}}",
+             R"({"datas":{"li\u0073t":[{"id":1}],"total":2}})",
+             R"({"datas":{"total":1,"list":[],"total":2},"code":"0","code":{"x":"\"]"}})",
+             R"({"datas":{"sub":{"list":[1]},"list":[{"id":1}]},"list":[2]})",
+             R"({"datas":{"list":{"id":1}},"code":[]})",
+         }) {
+        SCOPED_TRACE(text);
+        expectSameRecords<PFHotGoodsModel>(text, true);
+    }
+}
