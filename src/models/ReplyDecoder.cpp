@@ -198,6 +198,16 @@ private:
         return true;
     }
 
+    // An array's or object's text as it stands in the reply, read up to its end.
+    static bool rawText(ondemand::value& value, ondemand::json_type type, std::string_view& raw) {
+        if (type == ondemand::json_type::array) {
+            ondemand::array array;
+            return !value.get_array().get(array) && !array.raw_json().get(raw);
+        }
+        ondemand::object object;
+        return !value.get_object().get(object) && !object.raw_json().get(raw);
+    }
+
     // A value beside the list. Arrays and objects kept around the list are read by the document
     // from the text left by the cut, which checks them as walking them would; they are passed
     // over here as the parser finds their ends.
@@ -208,14 +218,8 @@ private:
         if (value.type().get(type))
             return false;
         std::string_view raw;
-        if (type == ondemand::json_type::array) {
-            ondemand::array array;
-            return !value.get_array().get(array) && !array.raw_json().get(raw);
-        }
-        if (type == ondemand::json_type::object) {
-            ondemand::object object;
-            return !value.get_object().get(object) && !object.raw_json().get(raw);
-        }
+        if (type == ondemand::json_type::array || type == ondemand::json_type::object)
+            return rawText(value, type, raw);
         return skip(value, depth);
     }
 
@@ -384,17 +388,10 @@ private:
         if (value.type().get(type))
             return false;
         std::string_view raw;
-        if (type == ondemand::json_type::array) {
-            ondemand::array array;
-            if (value.get_array().get(array) || array.raw_json().get(raw))
-                return false;
-        } else if (type == ondemand::json_type::object) {
-            ondemand::object object;
-            if (value.get_object().get(object) || object.raw_json().get(raw))
-                return false;
-        } else {
+        if (type != ondemand::json_type::array && type != ondemand::json_type::object)
             return walk(value, depth, &out);
-        }
+        if (!rawText(value, type, raw))
+            return false;
         if (depth + nesting(raw) > kMaxDepth)
             return false;
         QJsonParseError error;
