@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
                                  return;
                              }
                              std::fflush(stdout);
+                             keepMemoryMapIfAsked();
                              std::_Exit(0);
                          });
     }

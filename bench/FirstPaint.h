@@ -8,7 +8,19 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+
+// With YL_BENCH_SMAPS set, the run's memory map as it ends (/proc/self/smaps) is copied to that
+// file, to see what each mapping holds resident at the awaited frame or at idle.
+inline void keepMemoryMapIfAsked() {
+    const char* target = std::getenv("YL_BENCH_SMAPS");
+    if (!target || !*target)
+        return;
+    std::ifstream in("/proc/self/smaps");
+    std::ofstream out(target);
+    out << in.rdbuf();
+}
 
 class FirstPaintExit : public QObject {
 public:
@@ -38,6 +50,7 @@ protected:
             this,
             [status] {
                 std::fflush(stdout);
+                keepMemoryMapIfAsked();
                 std::_Exit(status);
             },
             Qt::QueuedConnection);

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <initializer_list>
+#include <sys/mman.h>
 #include <typeinfo>
 
 namespace {
@@ -184,6 +185,11 @@ bool isPixmapFormat(QImage::Format format, const ScreenFormats& formats) {
     return format == formats.opaque || format == formats.alpha;
 }
 
+// The rendition's pixels are mapped from its file rather than read into memory of their own: the
+// pages the file already has in the system's cache are shared in one call, where reading them meant
+// a page fault for every 4 KB of a fresh buffer and a copy. The mapping lives as long as the image.
+// A file is only ever replaced by a rename or removed, never cut short in place, so the mapped
+// pixels stay as they were read.
 QImage readRendition(const QString& picturePath, const QSize& size, const ScreenFormats& formats) {
     const QFileInfo picture(picturePath);
     QFile file(renditionPath(picturePath, size));
@@ -194,11 +200,31 @@ QImage readRendition(const QString& picturePath, const QSize& size, const Screen
         header.height != quint32(size.height()) || header.pictureBytes != picture.size() ||
         header.format >= QImage::NImageFormats || !isPixmapFormat(QImage::Format(header.format), formats))
         return {};
-    QImage image(size, QImage::Format(header.format));
-    if (image.isNull() || header.bytesPerLine != quint32(image.bytesPerLine()) ||
-        file.size() != qint64(sizeof header) + image.sizeInBytes() ||
-        file.read(reinterpret_cast<char*>(image.bits()), image.sizeInBytes()) != image.sizeInBytes())
+    const auto format = QImage::Format(header.format);
+    // The line length a fresh image of that size and format has, as it was written.
+    const qint64 bytesPerLine =
+        (qint64(size.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4;
+    const qint64 length = qint64(sizeof header) + bytesPerLine * size.height();
+    if (header.bytesPerLine != quint64(bytesPerLine) || file.size() != length)
         return {};
+    void* mapped =
+        mmap(nullptr, std::size_t(length), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.handle(), 0);
+    if (mapped == MAP_FAILED)
+        return {};
+    struct Mapping {
+        void* start;
+        std::size_t length;
+    };
+    const auto unmap = [](void* info) {
+        const auto* mapping = static_cast<Mapping*>(info);
+        munmap(mapping->start, mapping->length);
+        delete mapping;
+    };
+    auto* mapping = new Mapping{mapped, std::size_t(length)};
+    QImage image(static_cast<const uchar*>(mapped) + sizeof header, size.width(), size.height(),
+                 qsizetype(bytesPerLine), format, unmap, mapping);
+    if (image.isNull())
+        unmap(mapping);
     return image;
 }
 

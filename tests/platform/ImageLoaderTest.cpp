@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QSaveFile>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
@@ -380,22 +381,27 @@ QByteArray contentsOf(const QString& path) {
 // whole picture.
 class ImageLoaderKept : public ImageLoaderTest {
 protected:
-    // What a tile of `size` paints once this run's loader has shown it the picture at `target`.
-    QImage shownByNewRun(const QUrl& target, QSize size) {
-        ImageLoader run;
+    // A run of the app with a loader of its own, and a tile of `size` on screen that it has shown the
+    // picture at `target`.
+    struct Run {
+        ImageLoader loader;
         QWidget page;
-        page.resize(400, 200);
-        QLabel tile(&page);
-        tile.setScaledContents(true);
-        tile.resize(size);
-        run.setImage(&tile, target, "morentupian");
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return tile.property("yl_placeholder").toString().isEmpty(); }, 5000));
-        page.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
-        EXPECT_EQ(tile.pixmap().size(), size);
-        return tile.grab().toImage();
-    }
+        QLabel tile{&page};
+        Run(const QUrl& target, QSize size) {
+            page.resize(400, 200);
+            tile.setScaledContents(true);
+            tile.resize(size);
+            loader.setImage(&tile, target, "morentupian");
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return tile.property("yl_placeholder").toString().isEmpty(); }, 5000));
+            page.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
+            EXPECT_EQ(tile.pixmap().size(), size);
+        }
+        QImage painted() { return tile.grab().toImage(); }
+    };
+    // What a tile of `size` paints once this run's loader has shown it the picture at `target`.
+    QImage shownByNewRun(const QUrl& target, QSize size) { return Run(target, size).painted(); }
     // What a tile of `size` paints when given the whole picture `png` to stretch.
     static QImage stretchedByTheLabel(const QByteArray& png, QSize size) {
         QWidget page;
@@ -454,6 +460,34 @@ TEST_P(ImageLoaderKeptPicture, ShowsTheKeptRenditionAsTheDecodedPictureShowedIt)
 
 INSTANTIATE_TEST_SUITE_P(Pictures, ImageLoaderKeptPicture, testing::Bool(),
                          [](const auto& info) { return info.param ? "Transparent" : "Opaque"; });
+
+// A tile given a kept rendition holds its pixels whatever then becomes of the file: a picture fetched
+// anew removes its renditions and another run writes them again, while the tile is still on screen.
+TEST_F(ImageLoaderKept, ATileKeepsItsPictureWhenItsRenditionFileIsRemovedOrWrittenAgain) {
+    const QByteArray png = drawnPng(QSize(300, 120), false);
+    server.setReply("/img/kept.png", imageReply(png));
+    const QUrl target = url("/img/kept.png");
+    const QSize size(150, 70);
+    const QImage firstDay = shownByNewRun(target, size);
+    const QString rendition = renditionOf(target);
+    ASSERT_FALSE(rendition.isEmpty());
+    const QByteArray whole = contentsOf(rendition);
+    markOld(rendition);
+
+    Run run(target, size);
+    ASSERT_TRUE(run.painted() == firstDay);
+    ASSERT_TRUE(isOld(rendition)) << "given the kept rendition, not one made again";
+
+    ASSERT_TRUE(QFile::remove(rendition));
+    EXPECT_TRUE(run.painted() == firstDay);
+    // Written again under the same name with other pixels, as a rename over it leaves it.
+    const QByteArray other = whole.left(32) + QByteArray(whole.size() - 32, '\x40');
+    QSaveFile again(rendition);
+    ASSERT_TRUE(again.open(QIODevice::WriteOnly));
+    again.write(other);
+    ASSERT_TRUE(again.commit());
+    EXPECT_TRUE(run.painted() == firstDay);
+}
 
 struct DamageCase {
     const char* name;
