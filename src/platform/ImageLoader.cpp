@@ -18,6 +18,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QSaveFile>
+#include <cstring>
 #include <initializer_list>
 #include <sys/mman.h>
 #include <typeinfo>
@@ -185,6 +186,12 @@ bool isPixmapFormat(QImage::Format format, const ScreenFormats& formats) {
     return format == formats.opaque || format == formats.alpha;
 }
 
+// A mapped rendition starts with its header, from which the mapping's length follows.
+void unmapRendition(void* mapped) {
+    const auto* header = static_cast<const RenditionHeader*>(mapped);
+    munmap(mapped, sizeof *header + std::size_t(header->bytesPerLine) * header->height);
+}
+
 // The rendition's pixels are mapped from its file rather than read into memory of their own: the
 // pages the file already has in the system's cache are shared in one call, where reading them meant
 // a page fault for every 4 KB of a fresh buffer and a copy. The mapping lives as long as the image.
@@ -211,20 +218,15 @@ QImage readRendition(const QString& picturePath, const QSize& size, const Screen
         mmap(nullptr, std::size_t(length), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.handle(), 0);
     if (mapped == MAP_FAILED)
         return {};
-    struct Mapping {
-        void* start;
-        std::size_t length;
-    };
-    const auto unmap = [](void* info) {
-        const auto* mapping = static_cast<Mapping*>(info);
-        munmap(mapping->start, mapping->length);
-        delete mapping;
-    };
-    auto* mapping = new Mapping{mapped, std::size_t(length)};
+    // The length to unmap is taken from the mapped header: it must be the one checked above.
+    if (std::memcmp(mapped, &header, sizeof header) != 0) {
+        munmap(mapped, std::size_t(length));
+        return {};
+    }
     QImage image(static_cast<const uchar*>(mapped) + sizeof header, size.width(), size.height(),
-                 qsizetype(bytesPerLine), format, unmap, mapping);
+                 qsizetype(bytesPerLine), format, unmapRendition, mapped);
     if (image.isNull())
-        unmap(mapping);
+        unmapRendition(mapped);
     return image;
 }
 
