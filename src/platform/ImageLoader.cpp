@@ -186,17 +186,25 @@ bool isPixmapFormat(QImage::Format format, const ScreenFormats& formats) {
     return format == formats.opaque || format == formats.alpha;
 }
 
-// A mapped rendition starts with its header, from which the mapping's length follows.
-void unmapRendition(void* mapped) {
-    const auto* header = static_cast<const RenditionHeader*>(mapped);
-    munmap(mapped, sizeof *header + std::size_t(header->bytesPerLine) * header->height);
+// Where a rendition's pixels are mapped, for unmapping them when the image that shows them goes.
+struct RenditionMapping {
+    void* start = nullptr;
+    std::size_t length = 0;
+};
+
+void unmapRendition(void* info) {
+    const auto* mapping = static_cast<RenditionMapping*>(info);
+    munmap(mapping->start, mapping->length);
+    delete mapping;
 }
 
 // The rendition's pixels are mapped from its file rather than read into memory of their own: the
 // pages the file already has in the system's cache are shared in one call, where reading them meant
 // a page fault for every 4 KB of a fresh buffer and a copy. The mapping lives as long as the image.
-// A file is only ever replaced by a rename or removed, never cut short in place, so the mapped
-// pixels stay as they were read.
+// Nothing of the mapping is read here (the header was read from the file): a page becomes part of
+// the app's memory only when it is painted, so a tile out of sight, like a banner's next page or
+// goods below the fold, costs no memory until it is shown. A file is only ever replaced by a
+// rename or removed, never cut short in place, so the mapped pixels stay as they were checked.
 QImage readRendition(const QString& picturePath, const QSize& size, const ScreenFormats& formats) {
     const QFileInfo picture(picturePath);
     QFile file(renditionPath(picturePath, size));
@@ -214,19 +222,14 @@ QImage readRendition(const QString& picturePath, const QSize& size, const Screen
     const qint64 length = qint64(sizeof header) + bytesPerLine * size.height();
     if (header.bytesPerLine != quint64(bytesPerLine) || file.size() != length)
         return {};
-    void* mapped =
-        mmap(nullptr, std::size_t(length), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.handle(), 0);
+    void* mapped = mmap(nullptr, std::size_t(length), PROT_READ, MAP_PRIVATE, file.handle(), 0);
     if (mapped == MAP_FAILED)
         return {};
-    // The length to unmap is taken from the mapped header: it must be the one checked above.
-    if (std::memcmp(mapped, &header, sizeof header) != 0) {
-        munmap(mapped, std::size_t(length));
-        return {};
-    }
+    auto* mapping = new RenditionMapping{mapped, std::size_t(length)};
     QImage image(static_cast<const uchar*>(mapped) + sizeof header, size.width(), size.height(),
-                 qsizetype(bytesPerLine), format, unmapRendition, mapped);
+                 qsizetype(bytesPerLine), format, unmapRendition, mapping);
     if (image.isNull())
-        unmapRendition(mapped);
+        unmapRendition(mapping);
     return image;
 }
 

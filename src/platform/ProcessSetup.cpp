@@ -41,6 +41,11 @@ void reserveStartHeap() {
     constexpr int kPopulateWrite = 23; // MADV_POPULATE_WRITE, Linux 5.14; older kernels refuse it
     // The heap then grows by this much whenever it grows, and trims back to it.
     mallopt(M_TOP_PAD, int(kStartHeap));
+    // Every thread allocates from this one heap. glibc would give the first allocation of each new
+    // thread (the network's, the pictures', the chat's) a heap of its own, whose pages are each
+    // faulted in afresh and kept for that thread alone, while this one's are already present; the
+    // app's threads allocate little, and seldom at the same moment.
+    mallopt(M_ARENA_MAX, 1);
     char* const start = static_cast<char*>(sbrk(0));
     // The free top of the heap as it is: its pages have not been touched yet either.
     const auto pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));

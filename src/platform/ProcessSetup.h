@@ -5,6 +5,6 @@
 void prepareProcess();
 
 // Grows the heap by what the start allocates before its first frame, and makes it present in one
-// go rather than one page fault at a time. Only the app's main() calls it: it leaves the heap's
-// slack at that size for the process's life.
+// go rather than one page fault at a time, and has every thread allocate from it. Only the app's
+// main() calls it: it leaves the heap's slack at that size for the process's life.
 void reserveStartHeap();
