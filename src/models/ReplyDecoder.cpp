@@ -67,6 +67,29 @@ int nesting(std::string_view text) {
     return deepest;
 }
 
+// Most numbers of a reply are short integers written plainly (an id, a count, a shop): such a
+// token, by JSON's grammar and of at most 18 digits so that it fits 64 bits, is read here in one
+// pass over its few bytes. Anything else is left to the parser.
+bool plainInteger(std::string_view token, qint64& out) {
+    const char* at = token.data();
+    const char* const end = at + token.size();
+    const bool negative = at < end && *at == '-';
+    if (negative)
+        ++at;
+    const auto digits = end - at;
+    if (digits < 1 || digits > 18 || (*at == '0' && digits > 1))
+        return false;
+    qint64 value = 0;
+    for (; at < end; ++at) {
+        const auto digit = unsigned(*at) - unsigned('0');
+        if (digit > 9)
+            return false;
+        value = value * 10 + qint64(digit);
+    }
+    out = negative ? -value : value;
+    return true;
+}
+
 // Returns false wherever the text is not read the way QJsonDocument reads it, or is no JSON.
 class Reader {
 public:
@@ -354,6 +377,12 @@ private:
 
     bool number(ondemand::value& value, ReplyValue& out) {
         const std::string_view token = trimmed(value.raw_json_token());
+        out.kind = ReplyValue::Kind::Number;
+        if (plainInteger(token, out.integer)) {
+            // Left unread, the value is passed over by the parser as it moves on.
+            out.whole = true;
+            return true;
+        }
         size_t exponent = std::string_view::npos;
         bool fraction = false;
         for (size_t i = 0; i < token.size(); ++i) {
@@ -363,7 +392,6 @@ private:
             }
             fraction = fraction || token[i] == '.';
         }
-        out.kind = ReplyValue::Kind::Number;
         out.whole = false;
         // Most numbers are integers written as such, which the document keeps as integers when
         // they fit 64 bits; the parser reads those in one pass. Larger ones are read below.
