@@ -93,6 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"64-bit bounds", R"({"id":-9223372036854775808,"goodsId":9223372036854775807,"shopId":-1,
                    "count":-9223372036854775808,"amount":9223372036854775807,"firstId":0})",
                   true},
+        // Integers of up to 18 digits are read from their token; longer ones by the parser.
+        ReplyCase{"integers around 18 digits", R"({"id":999999999999999999,"goodsId":-999999999999999999,
+                   "shopId":1000000000000000000,"firstId":-1000000000000000000,"secondId":0,"count":-0,
+                   "amount":10,"goodsInventory":[7,-7,0]})",
+                  true},
         // Keys and texts are found from where the parser marked them, past any blanks.
         ReplyCase{"blanks around every mark",
                   "{ \"id\" :\t1 ,\r\n \"goodsName\"\n:\"a b\" , \"\" : \"\" ,"
@@ -150,7 +155,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"number too large for a double", R"({"unused":1e400})", false},
         ReplyCase{"bad literal where nothing reads it", R"({"unused":tru})", false},
         ReplyCase{"bad literal inside a kept list", R"({"id":1,"x":[1,{"y":tru}]})", false},
-        ReplyCase{"missing comma", R"({"id":1 "goodsId":2})", false}));
+        ReplyCase{"missing comma", R"({"id":1 "goodsId":2})", false},
+        ReplyCase{"integer with a leading zero", R"({"id":1},{"id":-01})", false},
+        ReplyCase{"minus alone", R"({"id":1},{"goodsId":-})", false},
+        ReplyCase{"integer run into a letter", R"({"id":1},{"shopId":12a})", false},
+        ReplyCase{"integer with a minus after it", R"({"count":1-})", false}));
 
 } // namespace
 
