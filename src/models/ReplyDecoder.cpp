@@ -266,6 +266,8 @@ private:
         ondemand::array array;
         if (value.get_array().get(array))
             return false;
+        // What the record type takes is asked once a list, not at every record.
+        const Takes takes{sink.keys(), sink.takesOtherKeys(), sink.hasLists()};
         for (auto result : array) {
             ondemand::json_type type;
             if (result.error() || result.value_unsafe().type().get(type))
@@ -277,16 +279,22 @@ private:
                 continue;
             }
             ondemand::object object;
-            if (entry.get_object().get(object) || !record(object, depth + 1, sink))
+            if (entry.get_object().get(object) || !record(object, depth + 1, sink, takes))
                 return false;
         }
         return true;
     }
 
-    bool record(ondemand::object object, int depth, RecordSink& sink) {
-        const KeyIndex& keys = sink.keys();
-        const bool others = sink.takesOtherKeys();
-        const bool lists = sink.hasLists();
+    struct Takes {
+        const KeyIndex& keys;
+        bool others;
+        bool lists;
+    };
+
+    bool record(ondemand::object object, int depth, RecordSink& sink, const Takes& takes) {
+        const KeyIndex& keys = takes.keys;
+        const bool others = takes.others;
+        const bool lists = takes.lists;
         sink.begin();
         int previous = -1;
         size_t position = 0;
@@ -321,7 +329,8 @@ private:
                     return false;
                 continue;
             }
-            if (!this->value(value, slot < 0 || keys.keepsJson(slot), depth + 1, sink.field(slot, key)))
+            ReplyValue& place = slot >= 0 ? sink.slotField(slot) : sink.field(slot, key);
+            if (!this->value(value, slot < 0 || keys.keepsJson(slot), depth + 1, place))
                 return false;
         }
         sink.end();
