@@ -6,6 +6,7 @@
 #include "Figures.h"
 #include "MedianReporter.h"
 #include "api/NetworkManager.h"
+#include "models/FlashPurchaseFirstModel.h"
 #include "models/PFHotGoodsModel.h"
 #include "models/ReplyDecoder.h"
 #include "models/VLSuperOrder.h"
@@ -124,12 +125,15 @@ const QByteArray& reply(ListKind kind, int bytes) {
     return json;
 }
 
-// What the endpoint makes of a reply's text: the reply without its list, and the list's records.
-// Each goes through the endpoint's own declaration of where its list lies and of what records.
-template <class T> qsizetype readThroughEndpoint(const Records::ListReply<T>& list, const QByteArray& json) {
+// What the endpoint makes of a reply's text: the reply without its lists, and the lists' records
+// (the store tab's goods reply has its second categories beside the goods). Each goes through the
+// endpoint's own declaration of where its lists lie and of what records.
+template <class T, class... More>
+qsizetype readThroughEndpoint(const Records::ListReply<T, More...>& list, const QByteArray& json) {
     QJsonParseError error;
     auto read = list.read(json, error);
     benchmark::DoNotOptimize(read.reply);
+    benchmark::DoNotOptimize(read.more);
     return read.list ? read.list->size() : -1;
 }
 
@@ -144,18 +148,25 @@ qsizetype readAsEndpoint(ListKind kind, const QByteArray& json) {
     }
 }
 
-// The same records through a QJsonDocument and the mapper over it, as replies were read before.
-template <class T> qsizetype readThroughDocument(const QByteArray& json, const char* key) {
+// The same records through a QJsonDocument and the mapper over it, as replies were read before;
+// the store tab mapped its second categories, under `categoriesKey`, from the same document.
+template <class T>
+qsizetype readThroughDocument(const QByteArray& json, const char* key, const char* categoriesKey = nullptr) {
     const QJsonDocument document = QJsonDocument::fromJson(json);
     const QJsonObject datas = document.object().value(QStringLiteral("datas")).toObject();
     auto list = Records::listFromJSON<T>(datas.value(QLatin1String(key)).toArray());
+    if (categoriesKey) {
+        auto categories = Records::listFromJSON<FlashPurchaseFirstModel>(
+            datas.value(QLatin1String(categoriesKey)).toArray());
+        benchmark::DoNotOptimize(categories);
+    }
     return list->size();
 }
 
 qsizetype readAsBefore(ListKind kind, const QByteArray& json) {
     switch (kind) {
     case kStoreGoods:
-        return readThroughDocument<PFHotGoodsModel>(json, "goodsList");
+        return readThroughDocument<PFHotGoodsModel>(json, "goodsList", "secondCategoryList");
     case kHotGoods:
         return readThroughDocument<PFHotGoodsModel>(json, "hotGoodsList");
     default:

@@ -316,22 +316,27 @@ void NetworkManager::send(Endpoint endpoint, const QJsonObject& body, Success su
                     std::move(reader));
 }
 
-template <class T>
-void NetworkManager::sendList(Endpoint endpoint, const QJsonObject& body, const Records::ListReply<T>& list,
-                              ListSuccess<T> success, Failure failure) {
+template <class T, class... More>
+void NetworkManager::sendList(Endpoint endpoint, const QJsonObject& body,
+                              const Records::ListReply<T, More...>& list, ListSuccess<T, More...> success,
+                              Failure failure) {
     // A list is the bulk of its reply: it is read once, straight into its records, and never
     // built as a document.
-    auto records = std::make_shared<RecordList<T>>();
+    auto records = std::make_shared<Records::ReplyWithList<T, More...>>();
     HttpClient::Reader reader = [records, list](const QByteArray& text, QJsonParseError& error) {
-        auto read = list.read(text, error);
-        *records = std::move(read.list);
-        return read.reply;
+        *records = list.read(text, error);
+        return std::exchange(records->reply, QJsonValue());
     };
     send(
         endpoint, body,
         [records, success = std::move(success)](const QJsonObject& reply) {
-            if (success)
-                success(reply, *records ? *records : makeRecordList<T>());
+            if (!success)
+                return;
+            auto orEmpty = []<class R>(const RecordList<R>& read) {
+                return read ? read : makeRecordList<R>();
+            };
+            std::apply([&](const auto&... more) { success(reply, orEmpty(records->list), orEmpty(more)...); },
+                       records->more);
         },
         std::move(failure), std::move(reader));
 }
@@ -726,9 +731,9 @@ void NetworkManager::networkerQuerySpecialProductListWithShopId(qint64 shopId,
              std::move(success), std::move(failure));
 }
 
-void NetworkManager::networkerQuerySecondLevelNamesAndGoodsByShopId(qint64 shopId, qint64 firstId,
-                                                                    ListSuccess<PFHotGoodsModel> success,
-                                                                    Failure failure) {
+void NetworkManager::networkerQuerySecondLevelNamesAndGoodsByShopId(
+    qint64 shopId, qint64 firstId, ListSuccess<PFHotGoodsModel, FlashPurchaseFirstModel> success,
+    Failure failure) {
     sendList(Endpoint::queryGoodsAndSecond, {{"shopId", integer(shopId)}, {"firstId", integer(firstId)}},
              kCategoryGoodsList, std::move(success), std::move(failure));
 }

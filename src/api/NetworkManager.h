@@ -28,9 +28,10 @@
 // object, or whose "code" or "imgPrefix" is not a string arrives as an empty object and no
 // handling acts on it: every caller's code test then fails as for any unknown reply.
 //
-// A list endpoint's success callback gets the records of its list too, read straight from the
-// reply's text (see its ListReply below), as Records::listFromJSON makes them of the array there;
-// an empty list when the reply has none. The reply object then comes without that list.
+// A list endpoint's success callback gets the records of its list too (and of any further list its
+// ListReply below names), read straight from the reply's text, as Records::listFromJSON makes them
+// of the array there; an empty list when the reply has none. The reply object then comes without
+// those lists.
 class FlashPurchaseFirstModel;
 class HomeServiceCategoryModel;
 class HomeViewActivityModel;
@@ -56,8 +57,9 @@ class NetworkManager : public QObject {
 public:
     using Success = std::function<void(const QJsonObject& reply)>;
     using Failure = std::function<void(const HttpError& error)>;
-    template <class T>
-    using ListSuccess = std::function<void(const QJsonObject& reply, const RecordList<T>& list)>;
+    template <class T, class... More>
+    using ListSuccess = std::function<void(const QJsonObject& reply, const RecordList<T>& list,
+                                           const RecordList<More>&... more)>;
 
     // Where each list endpoint's records lie in its reply, and their type.
     static constexpr Records::ListReply<HomeViewBannerModel> kBannerList{"datas", "bannerList"};
@@ -69,8 +71,9 @@ public:
     static constexpr Records::ListReply<FlashPurchaseFirstModel> kFirstCategoryList{"datas",
                                                                                     "firstCategoryList"};
     static constexpr Records::ListReply<PFHotGoodsModel> kSpecialGoodsList{"datas", "saleGoodsList"};
-    // The second categories come beside the goods, in the reply.
-    static constexpr Records::ListReply<PFHotGoodsModel> kCategoryGoodsList{"datas", "goodsList"};
+    // A first category's goods, and its second categories beside them.
+    static constexpr Records::ListReply<PFHotGoodsModel, FlashPurchaseFirstModel> kCategoryGoodsList{
+        {"datas", "goodsList"}, {"datas", "secondCategoryList"}};
     static constexpr Records::ListReply<VLOrder> kServiceOrderList{"datas", "orderList"};
     static constexpr Records::ListReply<VLSuperOrder> kStoreOrderList{"datas", "orderList"};
     // A service category's tabs, and each tab's sections with their items.
@@ -213,9 +216,9 @@ public:
         qint64 shopId, ListSuccess<FlashPurchaseFirstModel> success, Failure failure);
     void networkerQuerySpecialProductListWithShopId(qint64 shopId, ListSuccess<PFHotGoodsModel> success,
                                                     Failure failure);
-    void networkerQuerySecondLevelNamesAndGoodsByShopId(qint64 shopId, qint64 firstId,
-                                                        ListSuccess<PFHotGoodsModel> success,
-                                                        Failure failure);
+    void networkerQuerySecondLevelNamesAndGoodsByShopId(
+        qint64 shopId, qint64 firstId, ListSuccess<PFHotGoodsModel, FlashPurchaseFirstModel> success,
+        Failure failure);
     void networkerQueryLastOrderAddressWithDistrictId(qint64 districtId, Success success, Failure failure);
     void networkerCreatUsrOrderWithSendDescription(const QString& sendDescription, double amount,
                                                    qint64 customerAddId, const std::optional<QString>& remark,
@@ -261,10 +264,10 @@ private:
 
     void send(Endpoint endpoint, const QJsonObject& body, Success success, Failure failure,
               HttpClient::Reader reader = {});
-    // A list endpoint: its list read straight into records, the rest of the reply as any other.
-    template <class T>
-    void sendList(Endpoint endpoint, const QJsonObject& body, const Records::ListReply<T>& list,
-                  ListSuccess<T> success, Failure failure);
+    // A list endpoint: its lists read straight into records, the rest of the reply as any other.
+    template <class T, class... More>
+    void sendList(Endpoint endpoint, const QJsonObject& body, const Records::ListReply<T, More...>& list,
+                  ListSuccess<T, More...> success, Failure failure);
     HttpClient::Success handled(Handling handling, Success success);
     void handleReply(Handling handling, const QJsonValue& json, const Success& success);
     void takeImagePrefix(const QJsonObject& reply);

@@ -82,10 +82,25 @@ public:
     virtual void startList() = 0;
     virtual std::shared_ptr<void> takeList() = 0;
 
+    // Where the value of a key with a slot is read: the same place as field(slot, key) gives,
+    // found without a call through the record type at every field.
+    ReplyValue& slotField(int slot) {
+        ReplyValue& value = m_slotValues[size_t(slot)];
+        value.memo = &m_slotMemos[size_t(slot)];
+        m_slotPresent[size_t(slot)] = true;
+        return value;
+    }
+
     // Per place in a record: the key found there last and its slot. Records of a list mostly
     // give their keys in one order, so the key in the same place of the record before tells the
     // slot; each sink keeps its own, as a list inside a record has keys of its own.
     std::vector<std::pair<std::string_view, int>> order;
+
+protected:
+    // Per slot, pointed at by begin(): the value read, its texts' memo, and whether it was given.
+    ReplyValue* m_slotValues = nullptr;
+    TextMemo* m_slotMemos = nullptr;
+    bool* m_slotPresent = nullptr;
 };
 
 // The record base through which a simple record is filled: named through the record type, so
@@ -119,22 +134,25 @@ public:
 
     void begin() override {
         m_record = std::make_shared<T>();
-        m_present.assign(size_t(shape().index.size()), false);
-        m_values.resize(size_t(shape().index.size()));
-        m_memos.resize(size_t(shape().index.size()));
+        const auto slotCount = size_t(shape().index.size());
+        if (m_values.size() != slotCount) {
+            m_present = std::make_unique<bool[]>(slotCount);
+            m_values.resize(slotCount);
+            m_memos.resize(slotCount);
+            m_slotValues = m_values.data();
+            m_slotMemos = m_memos.data();
+            m_slotPresent = m_present.get();
+        }
+        std::fill_n(m_slotPresent, slotCount, false);
         m_others.clear();
     }
 
+    // A key given twice: the last value counts, as in the document.
     ReplyValue& field(int slot, std::string_view key) override {
-        if (slot < 0) {
-            m_others.push_back({key, ReplyValue()});
-            return m_others.back().value;
-        }
-        // A key given twice: the last value counts, as in the document.
-        ReplyValue& value = m_values[size_t(slot)];
-        value.memo = &m_memos[size_t(slot)];
-        m_present[size_t(slot)] = true;
-        return value;
+        if (slot >= 0)
+            return slotField(slot);
+        m_others.push_back({key, ReplyValue()});
+        return m_others.back().value;
     }
 
     void end() override {
@@ -305,7 +323,7 @@ private:
     // Per slot: equal values of a key share their text across the records of the list.
     std::vector<TextMemo> m_memos;
     std::vector<OtherKey> m_otherKeys;
-    std::vector<bool> m_present;
+    std::unique_ptr<bool[]> m_present;
     std::vector<Other> m_others;
     // Per slot of a list field: the sink its arrays are read into, made with the first.
     std::vector<std::unique_ptr<RecordSink>> m_nested;

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -66,24 +67,49 @@ int nesting(std::string_view text) {
     return deepest;
 }
 
+// Most numbers of a reply are short integers written plainly (an id, a count, a shop): such a
+// token, by JSON's grammar and of at most 18 digits so that it fits 64 bits, is read here in one
+// pass over its few bytes. Anything else is left to the parser.
+bool plainInteger(std::string_view token, qint64& out) {
+    const char* at = token.data();
+    const char* const end = at + token.size();
+    const bool negative = at < end && *at == '-';
+    if (negative)
+        ++at;
+    const auto digits = end - at;
+    if (digits < 1 || digits > 18 || (*at == '0' && digits > 1))
+        return false;
+    qint64 value = 0;
+    for (; at < end; ++at) {
+        const auto digit = unsigned(*at) - unsigned('0');
+        if (digit > 9)
+            return false;
+        value = value * 10 + qint64(digit);
+    }
+    out = negative ? -value : value;
+    return true;
+}
+
 // Returns false wherever the text is not read the way QJsonDocument reads it, or is no JSON.
 class Reader {
 public:
     // escapes: whether the text holds a backslash anywhere; nearly no reply does.
-    Reader(ondemand::document& document, const char* end, bool escapes)
-        : m_document(document), m_end(end), m_escapes(escapes) {}
+    Reader(ondemand::document& document, std::span<const ListTarget> targets, const char* end, bool escapes)
+        : m_document(document), m_targets(targets), m_end(end), m_escapes(escapes) {}
 
-    // With keepRest, the list's key and value are marked (see cut()), and every other value is
-    // only checked: the reply without the list is then read from the text left by the cut.
-    bool list(std::string_view path[], size_t levels, ondemand::object top, RecordSink& sink, bool keepRest) {
-        return find(top, path, levels, 0, sink, keepRest);
-    }
+    // With keepRest, each list's key and value are marked (see cuts()), and every other value is
+    // only checked: the reply without the lists is then read from the text left by the cuts.
+    bool lists(ondemand::object top, bool keepRest) { return find(top, 0, 0, allTargets(), keepRest); }
 
-    // Where the list's key (and a comma beside it) starts and where its value ends; both null
-    // when no list was read.
-    std::pair<const char*, const char*> cut() const { return {m_cutFrom, m_cutTo}; }
+    // Where each list's key (and a comma beside it) starts and where its value ends, in the
+    // order of the text; none apart from one another.
+    const std::vector<std::pair<const char*, const char*>>& cuts() const { return m_cuts; }
 
 private:
+    uint64_t allTargets() const {
+        return m_targets.size() == 64 ? ~uint64_t(0) : (uint64_t(1) << m_targets.size()) - 1;
+    }
+
     // A string's text straight from the reply where it holds no escape, as nearly every key and
     // most texts do; unescaping would copy it. Parsing has already checked the whole text's UTF-8
     // and that no string holds a control character, so an escape is all that unescaping would
@@ -133,9 +159,9 @@ private:
         return !value.get_raw_json_string().get(consumed);
     }
 
-    bool find(ondemand::object object, std::string_view path[], size_t levels, int depth, RecordSink& sink,
-              bool keepRest) {
-        bool seen = false;
+    // The lists of the targets in `active`, whose paths lead here down to `level`, in this object.
+    bool find(ondemand::object object, size_t level, int depth, uint64_t active, bool keepRest) {
+        uint64_t seen = 0;
         for (auto result : object) {
             if (result.error())
                 return false;
@@ -146,25 +172,40 @@ private:
             const char* const quote = field.key().raw() - 1;
             if (!this->key(field, value, key))
                 return false;
-            if (key != path[0]) {
+            uint64_t matching = 0;
+            uint64_t ending = 0;
+            for (uint64_t left = active; left; left &= left - 1) {
+                const int i = std::countr_zero(left);
+                const auto path = m_targets[size_t(i)].path;
+                if (path[level] == key) {
+                    matching |= uint64_t(1) << i;
+                    if (path.size() == level + 1)
+                        ending |= uint64_t(1) << i;
+                }
+            }
+            if (!matching) {
                 if (!keep(value, depth + 1, keepRest))
                     return false;
                 continue;
             }
             // The document keeps the last of a key given twice; reading both is left to it.
-            if (seen)
+            if (matching & seen)
                 return false;
-            seen = true;
+            seen |= matching;
             ondemand::json_type type;
             if (value.type().get(type))
                 return false;
-            if (levels == 1 && type == ondemand::json_type::array) {
-                if (!records(value, depth + 1, sink) || (keepRest && !markCut(quote)))
+            if (ending && type == ondemand::json_type::array) {
+                // Two targets of one list would each want its records.
+                if (ending & (ending - 1))
                     return false;
-            } else if (levels > 1 && type == ondemand::json_type::object) {
+                if (!records(value, depth + 1, *m_targets[size_t(std::countr_zero(ending))].sink) ||
+                    (keepRest && !markCut(quote)))
+                    return false;
+            } else if ((matching & ~ending) && type == ondemand::json_type::object) {
                 ondemand::object inner;
                 if (value.get_object().get(inner) ||
-                    !find(inner, path + 1, levels - 1, depth + 1, sink, keepRest))
+                    !find(inner, level + 1, depth + 1, matching & ~ending, keepRest))
                     return false;
             } else if (!keep(value, depth + 1, keepRest)) {
                 return false;
@@ -173,9 +214,10 @@ private:
         return true;
     }
 
-    // The list's key starts at its quote, and the parser stands just past the list's value, at
-    // the comma or brace after it. A comma before the key goes with it, else one after the value,
-    // so that the text left is the object without that key.
+    // A list's key starts at its quote, and the parser stands just past the list's value, at the
+    // comma or brace after it. A comma before the key goes with it, else one after the value, so
+    // that the text left is the object without that key; a comma that the list before took
+    // already (the two stood side by side) is not taken twice, and the one after goes instead.
     bool markCut(const char* quote) {
         const char* after = nullptr;
         if (m_document.current_location().get(after) || after >= m_end || *quote != '"')
@@ -188,13 +230,10 @@ private:
         const char* before = quote - 1;
         while (isSpace(*before))
             --before;
-        if (*before == ',') {
-            m_cutFrom = before;
-            m_cutTo = after;
-        } else {
-            m_cutFrom = quote;
-            m_cutTo = *after == ',' ? after + 1 : after;
-        }
+        if (*before == ',' && (m_cuts.empty() || before >= m_cuts.back().second))
+            m_cuts.emplace_back(before, after);
+        else
+            m_cuts.emplace_back(quote, *after == ',' ? after + 1 : after);
         return true;
     }
 
@@ -227,6 +266,8 @@ private:
         ondemand::array array;
         if (value.get_array().get(array))
             return false;
+        // What the record type takes is asked once a list, not at every record.
+        const Takes takes{sink.keys(), sink.takesOtherKeys(), sink.hasLists()};
         for (auto result : array) {
             ondemand::json_type type;
             if (result.error() || result.value_unsafe().type().get(type))
@@ -238,16 +279,22 @@ private:
                 continue;
             }
             ondemand::object object;
-            if (entry.get_object().get(object) || !record(object, depth + 1, sink))
+            if (entry.get_object().get(object) || !record(object, depth + 1, sink, takes))
                 return false;
         }
         return true;
     }
 
-    bool record(ondemand::object object, int depth, RecordSink& sink) {
-        const KeyIndex& keys = sink.keys();
-        const bool others = sink.takesOtherKeys();
-        const bool lists = sink.hasLists();
+    struct Takes {
+        const KeyIndex& keys;
+        bool others;
+        bool lists;
+    };
+
+    bool record(ondemand::object object, int depth, RecordSink& sink, const Takes& takes) {
+        const KeyIndex& keys = takes.keys;
+        const bool others = takes.others;
+        const bool lists = takes.lists;
         sink.begin();
         int previous = -1;
         size_t position = 0;
@@ -282,7 +329,8 @@ private:
                     return false;
                 continue;
             }
-            if (!this->value(value, slot < 0 || keys.keepsJson(slot), depth + 1, sink.field(slot, key)))
+            ReplyValue& place = slot >= 0 ? sink.slotField(slot) : sink.field(slot, key);
+            if (!this->value(value, slot < 0 || keys.keepsJson(slot), depth + 1, place))
                 return false;
         }
         sink.end();
@@ -338,6 +386,12 @@ private:
 
     bool number(ondemand::value& value, ReplyValue& out) {
         const std::string_view token = trimmed(value.raw_json_token());
+        out.kind = ReplyValue::Kind::Number;
+        if (plainInteger(token, out.integer)) {
+            // Left unread, the value is passed over by the parser as it moves on.
+            out.whole = true;
+            return true;
+        }
         size_t exponent = std::string_view::npos;
         bool fraction = false;
         for (size_t i = 0; i < token.size(); ++i) {
@@ -347,7 +401,6 @@ private:
             }
             fraction = fraction || token[i] == '.';
         }
-        out.kind = ReplyValue::Kind::Number;
         out.whole = false;
         // Most numbers are integers written as such, which the document keeps as integers when
         // they fit 64 bits; the parser reads those in one pass. Larger ones are read below.
@@ -459,10 +512,10 @@ private:
     }
 
     ondemand::document& m_document;
+    std::span<const ListTarget> m_targets;
     const char* m_end;
     bool m_escapes;
-    const char* m_cutFrom = nullptr;
-    const char* m_cutTo = nullptr;
+    std::vector<std::pair<const char*, const char*>> m_cuts;
 };
 
 // The parser and a padded copy of the text are kept between replies: their buffers are as large
@@ -486,36 +539,47 @@ struct Buffers {
 
 } // namespace
 
-Outcome decodeList(QByteArrayView json, std::span<const std::string_view> path, RecordSink& sink,
-                   QJsonObject* rest) {
-    if (path.size() == 0)
+Outcome decodeLists(QByteArrayView json, std::span<const ListTarget> targets, QJsonObject* rest) {
+    if (targets.empty() || targets.size() > kMaxTargets)
         return Outcome::LeftToDocument;
+    for (const ListTarget& target : targets) {
+        if (target.path.empty() || !target.sink)
+            return Outcome::LeftToDocument;
+    }
     thread_local Buffers buffers;
     ondemand::document document;
     ondemand::object top;
     const padded_string_view text = buffers.copy(json);
     if (buffers.parser.iterate(text).get(document) || document.get_object().get(top))
         return Outcome::LeftToDocument;
-    std::vector<std::string_view> keys(path.begin(), path.end());
     const bool escapes = std::memchr(text.data(), '\\', text.size()) != nullptr;
-    Reader reader(document, text.data() + text.size(), escapes);
-    if (!reader.list(keys.data(), keys.size(), top, sink, rest != nullptr))
+    Reader reader(document, targets, text.data() + text.size(), escapes);
+    if (!reader.lists(top, rest != nullptr))
         return Outcome::LeftToDocument;
     // The whole text is one object: anything after it is no JSON document.
     const char* after = nullptr;
     if (!document.current_location().get(after))
         return Outcome::LeftToDocument;
     if (rest) {
-        // What is kept around the list is read by the document from the text without the list,
-        // in one pass, rather than a value at a time as the parser walks it.
-        auto [cutFrom, cutTo] = reader.cut();
+        // What is kept around the lists is read by the document from the text without them, in
+        // one pass, rather than a value at a time as the parser walks it.
+        const auto& cuts = reader.cuts();
         const char* const begin = text.data();
         const char* const end = begin + text.size();
         QByteArray left = QByteArray::fromRawData(begin, end - begin);
-        if (cutFrom) {
-            left = QByteArray(qsizetype((cutFrom - begin) + (end - cutTo)), Qt::Uninitialized);
-            std::memcpy(left.data(), begin, size_t(cutFrom - begin));
-            std::memcpy(left.data() + (cutFrom - begin), cutTo, size_t(end - cutTo));
+        if (!cuts.empty()) {
+            qsizetype size = end - begin;
+            for (const auto& [from, to] : cuts)
+                size -= to - from;
+            left = QByteArray(size, Qt::Uninitialized);
+            char* out = left.data();
+            const char* from = begin;
+            for (const auto& [cutFrom, cutTo] : cuts) {
+                std::memcpy(out, from, size_t(cutFrom - from));
+                out += cutFrom - from;
+                from = cutTo;
+            }
+            std::memcpy(out, from, size_t(end - from));
         }
         if (nesting(std::string_view(left.constData(), size_t(left.size()))) > kMaxDepth)
             return Outcome::LeftToDocument;
@@ -526,6 +590,12 @@ Outcome decodeList(QByteArrayView json, std::span<const std::string_view> path, 
         *rest = kept.object();
     }
     return Outcome::Decoded;
+}
+
+Outcome decodeList(QByteArrayView json, std::span<const std::string_view> path, RecordSink& sink,
+                   QJsonObject* rest) {
+    const ListTarget target{path, &sink};
+    return decodeLists(json, std::span<const ListTarget>(&target, 1), rest);
 }
 
 } // namespace ReplyDecoder

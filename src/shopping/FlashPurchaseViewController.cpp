@@ -28,7 +28,6 @@
 #include "ui/VLAlertView.h"
 
 #include <QEvent>
-#include <QJsonArray>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -40,10 +39,6 @@ const QString kStoreShopIdKey = QStringLiteral("FPShopId");
 constexpr int kAllTag = 666;
 // The chat kit's status for an account that signed in on another device.
 constexpr int kSignedInElsewhere = 6;
-
-QJsonArray listUnderDatas(const QJsonObject& reply, const char* key) {
-    return reply.value(QStringLiteral("datas")).toObject().value(QLatin1String(key)).toArray();
-}
 
 bool hasShopId() {
     return UserDefaults::standardUserDefaults().hasKey(kStoreShopIdKey);
@@ -335,11 +330,12 @@ void FlashPurchaseViewController::normalGoodsListData() {
     QPointer<FlashPurchaseViewController> self(this);
     NetworkManager::sharedInstance().networkerQuerySecondLevelNamesAndGoodsByShopId(
         shopId(), m_firstListDataArr->at(f)->firstId.toLongLong(),
-        [self, f](const QJsonObject& reply, const RecordList<PFHotGoodsModel>& goods) {
+        [self, f](const QJsonObject& reply, const RecordList<PFHotGoodsModel>& goods,
+                  const RecordList<FlashPurchaseFirstModel>& seconds) {
             if (!self)
                 return;
             if (NetworkManager::succeeded(reply))
-                self->categoryArrived(f, reply, goods);
+                self->categoryArrived(f, goods, seconds);
             else
                 self->categoryFailed(f);
         },
@@ -349,15 +345,15 @@ void FlashPurchaseViewController::normalGoodsListData() {
         });
 }
 
-void FlashPurchaseViewController::categoryArrived(int category, const QJsonObject& reply,
-                                                  const RecordList<PFHotGoodsModel>& categoryGoods) {
+void FlashPurchaseViewController::categoryArrived(int category,
+                                                  const RecordList<PFHotGoodsModel>& categoryGoods,
+                                                  const RecordList<FlashPurchaseFirstModel>& seconds) {
     m_categoriesInFlight.remove(category);
     if (category >= m_secondGoodsDataArr.size() || category >= m_secondNameListDataArr.size())
         return;
     const auto names = m_secondNameListDataArr.at(category);
     const auto goods = m_secondGoodsDataArr.at(category);
-    names->append(
-        *Records::listFromJSON<FlashPurchaseFirstModel>(listUnderDatas(reply, "secondCategoryList")));
+    names->append(*seconds);
     goods->append(*categoryGoods);
     if (m_goodsLoadingCategory == category)
         removeGoodsLoadingView();

@@ -58,7 +58,8 @@ private:
     void clickedSecondProductNameButton(QPushButton* button);
     // Shows every goods of the selected category, with "全部" selected.
     void showAllGoodsOfSelectedCategory();
-    void categoryArrived(int category, const QJsonObject& reply, const RecordList<PFHotGoodsModel>& goods);
+    void categoryArrived(int category, const RecordList<PFHotGoodsModel>& goods,
+                         const RecordList<FlashPurchaseFirstModel>& seconds);
     void categoryFailed(int category);
     void removeGoodsLoadingView();
     void switchCommunity();

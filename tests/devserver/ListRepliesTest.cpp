@@ -25,15 +25,20 @@
 #include "models/VLSuperOrder.h"
 
 #include <QCborValue>
+#include <array>
 #include <functional>
+#include <tuple>
+#include <utility>
 
 namespace {
 
 // Compares what one endpoint's reading makes of a reply's text with what the document gives.
 using Comparison = std::function<void(const QByteArray& text)>;
 
-template <class T> Comparison compareWith(const Records::ListReply<T>& list, const char* key) {
-    return [&list, key](const QByteArray& text) {
+template <class T, class... More>
+Comparison compareWith(const Records::ListReply<T, More...>& list, const char* key,
+                       std::array<const char*, sizeof...(More)> moreKeys = {}) {
+    return [&list, key, moreKeys](const QByteArray& text) {
         QJsonParseError error;
         const auto read = list.read(text, error);
         ASSERT_EQ(error.error, QJsonParseError::NoError);
@@ -44,8 +49,21 @@ template <class T> Comparison compareWith(const Records::ListReply<T>& list, con
         const auto mapped = Records::listFromJSON<T>(datas.value(QLatin1String(key)).toArray());
         EXPECT_FALSE(mapped->isEmpty()) << "a sample reply with no records shows nothing";
         EXPECT_EQ(Records::archiveList<T>(read.list), Records::archiveList<T>(mapped));
-
         datas.remove(QLatin1String(key));
+        [&]<size_t... I>(std::index_sequence<I...>) {
+            (
+                [&] {
+                    using R = std::tuple_element_t<I, std::tuple<More...>>;
+                    const auto more =
+                        Records::listFromJSON<R>(datas.value(QLatin1String(moreKeys[I])).toArray());
+                    EXPECT_FALSE(more->isEmpty()) << moreKeys[I];
+                    EXPECT_EQ(Records::archiveList<R>(std::get<I>(read.more)), Records::archiveList<R>(more));
+                    datas.remove(QLatin1String(moreKeys[I]));
+                }(),
+                ...);
+        }
+        (std::index_sequence_for<More...>());
+
         document.insert("datas", datas);
         EXPECT_EQ(read.reply.toObject(), document);
     };
@@ -127,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"categoryGoods",
                  "/v2/store/queryGoodsAndSecond.json",
                  {{"shopId", 11}, {"firstId", 101}},
-                 compareWith(NM::kCategoryGoodsList, "goodsList")},
+                 compareWith(NM::kCategoryGoodsList, "goodsList", {"secondCategoryList"})},
         ListCase{"undoneStoreOrders",
                  "/v2/store/queryUnCompleteOrder.json",
                  {},

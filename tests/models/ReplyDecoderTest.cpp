@@ -1,5 +1,6 @@
 #include "models/ReplyDecoder.h"
 
+#include "models/FlashPurchaseFirstModel.h"
 #include "models/PFHotGoodsModel.h"
 #include "models/SMCityModel.h"
 #include "models/VLOrder.h"
@@ -92,6 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"64-bit bounds", R"({"id":-9223372036854775808,"goodsId":9223372036854775807,"shopId":-1,
                    "count":-9223372036854775808,"amount":9223372036854775807,"firstId":0})",
                   true},
+        // Integers of up to 18 digits are read from their token; longer ones by the parser.
+        ReplyCase{"integers around 18 digits", R"({"id":999999999999999999,"goodsId":-999999999999999999,
+                   "shopId":1000000000000000000,"firstId":-1000000000000000000,"secondId":0,"count":-0,
+                   "amount":10,"goodsInventory":[7,-7,0]})",
+                  true},
         // Keys and texts are found from where the parser marked them, past any blanks.
         ReplyCase{"blanks around every mark",
                   "{ \"id\" :\t1 ,\r\n \"goodsName\"\n:\"a b\" , \"\" : \"\" ,"
@@ -149,7 +155,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"number too large for a double", R"({"unused":1e400})", false},
         ReplyCase{"bad literal where nothing reads it", R"({"unused":tru})", false},
         ReplyCase{"bad literal inside a kept list", R"({"id":1,"x":[1,{"y":tru}]})", false},
-        ReplyCase{"missing comma", R"({"id":1 "goodsId":2})", false}));
+        ReplyCase{"missing comma", R"({"id":1 "goodsId":2})", false},
+        ReplyCase{"integer with a leading zero", R"({"id":1},{"id":-01})", false},
+        ReplyCase{"minus alone", R"({"id":1},{"goodsId":-})", false},
+        ReplyCase{"integer run into a letter", R"({"id":1},{"shopId":12a})", false},
+        ReplyCase{"integer with a minus after it", R"({"count":1-})", false}));
 
 } // namespace
 
@@ -242,5 +252,151 @@ TEST(ReplyDecoder, TheReplyAroundTheListIsTheDocumentsWithoutIt) {
          }) {
         SCOPED_TRACE(text);
         expectSameRecords<PFHotGoodsModel>(text, true);
+    }
+}
+
+namespace {
+
+// A reply with two lists: "datas" "list" and a second one, read in one pass.
+struct TwoListCase {
+    const char* name;
+    const char* text;
+    bool fast;
+    // Where the second list lies.
+    std::array<std::string_view, 2> second = {"datas", "more"};
+};
+
+void PrintTo(const TwoListCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The document's top object without the arrays under the paths.
+QJsonObject withoutLists(QJsonObject top, std::initializer_list<std::array<std::string_view, 2>> paths) {
+    for (const auto& path : paths) {
+        const QString outer = QString::fromUtf8(path[0].data(), qsizetype(path[0].size()));
+        const QString inner = QString::fromUtf8(path[1].data(), qsizetype(path[1].size()));
+        if (!top.value(outer).isObject())
+            continue;
+        QJsonObject object = top.value(outer).toObject();
+        if (object.value(inner).isArray()) {
+            object.remove(inner);
+            top.insert(outer, object);
+        }
+    }
+    return top;
+}
+
+template <class T, class U> void expectSameTwoLists(const TwoListCase& c) {
+    const QByteArray json(c.text);
+    const std::array<std::string_view, 2> first = {"datas", "list"};
+    ReplyDecoder::Sink<T> firstSink;
+    ReplyDecoder::Sink<U> secondSink;
+    const ReplyDecoder::ListTarget targets[] = {{first, &firstSink}, {c.second, &secondSink}};
+    QJsonObject rest;
+    EXPECT_EQ(ReplyDecoder::decodeLists(json, targets, &rest) == ReplyDecoder::Outcome::Decoded, c.fast);
+
+    QJsonParseError error;
+    const auto read = Records::replyWithLists<T, U>(json, first, {c.second}, error);
+    QJsonParseError documentError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &documentError);
+    ASSERT_EQ(error.error, documentError.error);
+    const auto second = QString::fromUtf8(c.second[0].data()).left(qsizetype(c.second[0].size()));
+    const auto secondKey = QString::fromUtf8(c.second[1].data()).left(qsizetype(c.second[1].size()));
+    if (documentError.error != QJsonParseError::NoError) {
+        EXPECT_TRUE(read.reply.isUndefined());
+        EXPECT_FALSE(read.list);
+        return;
+    }
+    const QJsonObject top = document.object();
+    EXPECT_EQ(archived<T>(read.list),
+              archived<T>(Records::listFromJSON<T>(top.value("datas").toObject().value("list").toArray())));
+    EXPECT_EQ(archived<U>(std::get<0>(read.more)),
+              archived<U>(Records::listFromJSON<U>(top.value(second).toObject().value(secondKey).toArray())));
+    // Read in one pass, the reply comes without both lists; left to the document, it is whole.
+    const QJsonValue whole = document.isObject() ? QJsonValue(top) : QJsonValue(document.array());
+    EXPECT_EQ(read.reply, c.fast ? QJsonValue(withoutLists(top, {first, c.second})) : whole);
+}
+
+class TwoListDecoding : public testing::TestWithParam<TwoListCase> {};
+
+TEST_P(TwoListDecoding, GivesBothListsAndTheReplyOfTheDocument) {
+    SCOPED_TRACE(GetParam().text);
+    expectSameTwoLists<PFHotGoodsModel, FlashPurchaseFirstModel>(GetParam());
+    expectSameTwoLists<VLOrder, SMCityModel>(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, TwoListDecoding,
+    testing::Values(
+        TwoListCase{"adjacent, alone in their object",
+                    R"({"datas":{"list":[{"id":1}],"more":[{"firstId":2}]}})", true},
+        TwoListCase{"adjacent, the second first",
+                    R"({"code":"0","datas":{"more":[{"secondId":3,"secondName":"饼干"}],"list":[{"id":1}]}})",
+                    true},
+        TwoListCase{"adjacent, a key after them",
+                    R"({"datas":{"list":[{"id":1}],"more":[{"firstId":2}],"total":3},"code":"0"})", true},
+        TwoListCase{"adjacent, a key before them",
+                    R"({"datas":{"total":3,"list":[{"id":1}],"more":[{"firstId":2}]}})", true},
+        TwoListCase{"adjacent and empty, keys around them", R"({"datas":{"a":1,"more":[],"list":[],"b":2}})",
+                    true},
+        TwoListCase{"adjacent, with blanks around every mark",
+                    "{ \"datas\" : { \"list\" : [ {\"id\":1} ] ,\n \"more\" :\t[ ] \r\n, \"total\" : 1 } }",
+                    true},
+        TwoListCase{"apart", R"({"datas":{"list":[{"id":1}],"total":2,"more":[{"firstId":3}]},"code":"0"})",
+                    true},
+        TwoListCase{"in objects of their own",
+                    R"({"datas":{"list":[{"id":1}]},"code":"0","page":{"more":[{"firstId":4}],"n":1}})",
+                    true,
+                    {"page", "more"}},
+        TwoListCase{"the second missing", R"({"datas":{"list":[{"id":1}],"total":1}})", true},
+        TwoListCase{"the first missing", R"({"datas":{"more":[{"firstId":1}]},"code":"0"})", true},
+        TwoListCase{"neither an array", R"({"datas":{"list":{"id":1},"more":"[{\"firstId\":1}]","total":1}})",
+                    true},
+        TwoListCase{"the second null beside the first", R"({"datas":{"more":null,"list":[{"id":1}]}})", true},
+        TwoListCase{"the second's object not an object",
+                    R"({"datas":{"list":[{"id":1}]},"page":[1]})",
+                    true,
+                    {"page", "more"}},
+        TwoListCase{
+            "escapes in keys and records",
+            R"({"datas":{"li\u0073t":[{"goodsName":"a\"b\\c"}],"mor\u0065":[{"secondName":"\u996d\ud83d\ude00"}]}})",
+            true},
+        TwoListCase{"a list's text inside a string",
+                    R"({"datas":{"note":"\"more\":[{\"firstId\":9}],","more":[{"firstId":1}],"list":[]}})",
+                    true},
+        TwoListCase{"nested lists in both", R"({"datas":{"list":[{"id":1,"detailList":[{"id":2}],
+                    "childList":[{"id":3}]}],"more":[{"id":4,"childList":[{"id":5,"childList":[]}]}]}})",
+                    true},
+        // The document keeps the last of a key given twice; reading both is left to it.
+        TwoListCase{"the second given twice",
+                    R"({"datas":{"more":[{"firstId":1}],"list":[],"more":[{"firstId":2}]}})", false},
+        TwoListCase{"the second given twice, once no list", R"({"datas":{"more":1,"more":[{"firstId":2}]}})",
+                    false},
+        TwoListCase{"the object of both given twice", R"({"datas":{"list":[{"id":1}]},"datas":{"more":[]}})",
+                    false},
+        // Both declared at one place: each is the document's list there.
+        TwoListCase{"one list declared twice",
+                    R"({"datas":{"list":[{"id":1,"firstId":2}]}})",
+                    false,
+                    {"datas", "list"}},
+        TwoListCase{"a missing comma between them", R"({"datas":{"list":[] "more":[]}})", false},
+        TwoListCase{"a comma after the last", R"({"datas":{"list":[],"more":[],}})", false},
+        TwoListCase{"a comma between two cut", R"({"datas":{"list":[],,"more":[]}})", false},
+        TwoListCase{"a bad literal beside them", R"({"datas":{"list":[],"x":tru,"more":[]}})", false}));
+
+} // namespace
+
+// However deep what stands beside or inside the two lists nests, both come out as the document
+// gives them; deeper than the document reads is left to it.
+TEST(ReplyDecoder, BothListsOfAReplyNestOnlyAsDeepAsTheDocumentReads) {
+    for (const int depth : {1, 40, 300, 2000}) {
+        SCOPED_TRACE(depth);
+        const std::string nested = std::string(size_t(depth), '[') + "1" + std::string(size_t(depth), ']');
+        const std::string beside =
+            R"({"datas":{"list":[{"id":1}],"x":)" + nested + R"(,"more":[{"firstId":2}]}})";
+        const std::string inside =
+            R"({"datas":{"list":[{"id":1}],"more":[{"firstId":2,"x":)" + nested + "}]}}";
+        expectSameTwoLists<PFHotGoodsModel, FlashPurchaseFirstModel>({"beside", beside.c_str(), depth < 250});
+        expectSameTwoLists<PFHotGoodsModel, FlashPurchaseFirstModel>({"inside", inside.c_str(), depth < 250});
     }
 }

@@ -7,7 +7,7 @@
 struct ReplyOnly {
     NetworkManager::Success success;
 
-    template <class List> void operator()(const QJsonObject& reply, const List&) const {
+    template <class... Lists> void operator()(const QJsonObject& reply, const Lists&...) const {
         if (success)
             success(reply);
     }
