@@ -1,7 +1,7 @@
 #include "platform/ProcessSetup.h"
 
 #include <QCoreApplication>
-#include <array>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <unistd.h>
@@ -33,11 +33,16 @@ void prepareProcess() {
 void reserveStartHeap() {
 #if defined(__GLIBC__) && !defined(YL_OWN_ALLOCATOR)
     // The first touch of every heap page is a page fault of its own, and in a virtual machine a
-    // fault costs about 10 µs: the 2 MB or so that the start allocates before its first frame cost
-    // it about 5 ms that way. Made present in one call, a page costs half of that, and a whole
-    // aligned 2 MB block that the kernel can give as one huge page costs less than a tenth.
+    // fault costs about 10 µs: the 3 MB or so that a returning customer's start allocates until it
+    // is idle cost it several milliseconds that way. Made present in one call, a page costs half of
+    // that, and a whole aligned 2 MB block that the kernel can give as one huge page costs less than
+    // a tenth.
     constexpr std::size_t kStartHeap = 4 << 20;
     constexpr std::uintptr_t kHugePage = 2 << 20;
+    // What the start allocates from here until it is idle, made present ahead.
+    constexpr std::uintptr_t kStartUse = 3 << 20;
+    constexpr std::uintptr_t kChunkHeader = 2 * sizeof(std::size_t);
+    constexpr int kDefaultMmapThreshold = 128 * 1024;
     constexpr int kPopulateWrite = 23; // MADV_POPULATE_WRITE, Linux 5.14; older kernels refuse it
     // The heap then grows by this much whenever it grows, and trims back to it.
     mallopt(M_TOP_PAD, int(kStartHeap));
@@ -46,25 +51,31 @@ void reserveStartHeap() {
     // faulted in afresh and kept for that thread alone, while this one's are already present; the
     // app's threads allocate little, and seldom at the same moment.
     mallopt(M_ARENA_MAX, 1);
-    char* const start = static_cast<char*>(sbrk(0));
-    // The free top of the heap as it is: its pages have not been touched yet either.
+    // The heap's free top, from whose bottom up the start's allocations would go.
+    const auto top = std::uintptr_t(sbrk(0)) - mallinfo2().keepcost;
+    // They begin a page below the first 2 MB boundary above it instead, so that all but their first
+    // page lie in one huge page from the boundary up, and what they use is made present, no more:
+    // the heap below is held by one block that is never written, and so never becomes part of the
+    // process's memory. Beginning at the top itself, the boundary fell anywhere in the first 2 MB,
+    // and the pages made present ran from 2 to 4 MB, up to a megabyte more than the start uses.
+    // (The heap writes the header of its free top where they begin: below the boundary, so that
+    // the huge page is still untouched when it is asked for.)
     const auto pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    char* const free =
-        reinterpret_cast<char*>((std::uintptr_t(start) - mallinfo2().keepcost) & ~(pageSize - 1));
-    // Blocks under the mmap threshold that the heap cannot hold make malloc grow it, by the pad.
-    std::array<void*, 8> blocks{};
-    std::size_t made = 0;
-    while (made < blocks.size() && sbrk(0) == start)
-        blocks[made++] = std::malloc(100 * 1024);
-    char* const end = static_cast<char*>(sbrk(0));
-    const std::uintptr_t aligned = (std::uintptr_t(start) + kHugePage - 1) & ~(kHugePage - 1);
-    if (end > start && aligned + kHugePage <= std::uintptr_t(end)) {
-        // The heap fills from its start: the pages up to the aligned block and the block itself
-        // are the ones the start uses; the rest stays to be faulted in if it is ever used.
-        madvise(reinterpret_cast<void*>(aligned), kHugePage, MADV_HUGEPAGE);
-        madvise(free, std::size_t(aligned + kHugePage - std::uintptr_t(free)), kPopulateWrite);
+    const std::uintptr_t boundary = (top + 2 * kChunkHeader + pageSize + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t begin = boundary - pageSize;
+    // Taken from the top, which grows by the pad beyond it, however large it is, while the mmap
+    // threshold is raised for it; only its header is written.
+    mallopt(M_MMAP_THRESHOLD, int(begin - top + kHugePage));
+    void* const held = std::malloc(begin - top - sizeof(std::size_t));
+    mallopt(M_MMAP_THRESHOLD, kDefaultMmapThreshold);
+    if (held != reinterpret_cast<void*>(top + kChunkHeader)) {
+        std::free(held); // from somewhere else in the heap: the start's allocations go as they come
+        return;
     }
-    for (std::size_t i = 0; i < made; ++i)
-        std::free(blocks[i]);
+    const std::uintptr_t end = std::uintptr_t(sbrk(0));
+    if (end < boundary + kHugePage)
+        return;
+    madvise(reinterpret_cast<void*>(boundary), kHugePage, MADV_HUGEPAGE);
+    madvise(reinterpret_cast<void*>(begin), std::min<std::uintptr_t>(kStartUse, end - begin), kPopulateWrite);
 #endif
 }
