@@ -31,7 +31,8 @@ template <typename Send> Outcome call(Send send) {
         [outcome](const HttpError&) {
             *outcome = {true, true, {}};
         });
-    QTest::qWaitFor([&] { return outcome->done; }, 10000);
+    if (!QTest::qWaitFor([&] { return outcome->done; }, 10000))
+        ADD_FAILURE() << "no callback within 10 s";
     return *outcome;
 }
 

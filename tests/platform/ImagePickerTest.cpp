@@ -12,8 +12,6 @@ struct PickerAnswer : testing::Test {
     void TearDown() override { ImagePicker::setChooser({}); }
 };
 
-} // namespace
-
 TEST_F(PickerAnswer, ThePictureInTheChosenFileOrNothing) {
     const QString picture = Paths::documents() + "/avatar.png";
     QImage source(40, 30, QImage::Format_RGB32);
@@ -44,3 +42,5 @@ TEST(ImagePicker, ADesktopHasAPhotoLibraryButNoCamera) {
     EXPECT_TRUE(ImagePicker::isSourceTypeAvailable(ImagePicker::SourceType::PhotoLibrary));
     EXPECT_FALSE(ImagePicker::isSourceTypeAvailable(ImagePicker::SourceType::Camera));
 }
+
+} // namespace

@@ -38,8 +38,6 @@ protected:
     QLabel* label = nullptr;
 };
 
-} // namespace
-
 TEST_F(Keyboard, AClickOutsideTheFieldEndsEditing) {
     auto& manager = KeyboardManager::sharedManager();
     manager.setEnable(true);
@@ -70,3 +68,5 @@ TEST_F(Keyboard, WhileDisabledTheFieldKeepsEditing) {
     ui_test::click(label);
     EXPECT_TRUE(name->hasFocus());
 }
+
+} // namespace

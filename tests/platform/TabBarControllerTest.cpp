@@ -49,8 +49,6 @@ protected:
     RecordingTabs* tabs = nullptr;
 };
 
-} // namespace
-
 TEST_F(Tabs, SwitchingTabsCallsTheLifecycleAndLoadsEachScreenOnce) {
     EXPECT_EQ(take(), (Steps{"home.load", "home.willAppear", "home.didAppear"}));
     tabs->setSelectedIndex(2);
@@ -183,3 +181,5 @@ TEST_F(Tabs, ScreensFromMakersAreMadeOnceOnFirstSelection) {
     EXPECT_EQ(lazy->viewControllers().at(3)->objectName(), "me");
     EXPECT_FALSE(lazy->viewControllers().at(3)->isVisible());
 }
+
+} // namespace

@@ -217,7 +217,8 @@ TEST_F(CartTab, ARightClickRevealsDeleteWhichTakesTheRecordWhateverItsCount) {
     put(cake, "2201", "68", 1);
     showCart();
 
-    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, cell(0, 0)->rect().center());
+    const QPoint centre = cell(0, 0)->rect().center();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, centre, cell(0, 0)->mapToGlobal(centre));
     QCoreApplication::sendEvent(cell(0, 0), &rightClick);
     ASSERT_TRUE(ui_test::waitFor([&] { return table()->rowShowingDeleteButton().has_value(); }));
     EXPECT_EQ(table()->deleteButton()->text(), "删除");
