@@ -351,6 +351,9 @@ void compare(int rows, const QList<QIcon>& icons) {
     figure(("lists " + at + ": first paint with pictures, TableView / QListView with icons").c_str(),
            table.firstPaintMs / listView.firstPaintMs, "x", "<= 1.2");
     figure(("lists " + at + ": scroll frame p99").c_str(), table.frameP99Ms, "ms", "<= 2");
+    // How fast the machine ran the round's frames: the yardstick's under the same load.
+    figure(("lists " + at + ": scroll frame p99 of QListView, same rounds").c_str(), listView.frameP99Ms,
+           "ms");
     figure(("lists " + at + ": scroll frame median").c_str(), table.frameMedianMs, "ms");
     // The slowest frame is the machine's as much as the view's: shown beside the yardstick's own
     // slowest of the same round, with no goal.
