@@ -4,6 +4,7 @@
 # Every figure is printed as the median of the rounds with its spread, and a goal counts as met only
 # when every round met it: the cores of this machine change speed by a third from run to run.
 #   ROUNDS=5 ./bench.sh        more rounds (default 3)
+#   ONLY="region lists" ./bench.sh   only those comparisons (start, replies, region, lists)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -17,17 +18,27 @@ out=build-bench/bench
 rounds=${ROUNDS:-3}
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
+only=" ${ONLY:-start replies region lists} "
+runs() { [[ $only == *" $1 "* ]]; }
 for round in $(seq 1 "$rounds"); do
+  if runs start; then
   echo "== round $round of $rounds: cold start =="
   "$out/yl_bench_start" "${START_RUNS:-15}" | tee -a "$log"
+  fi
+  if runs replies; then
   echo "== round $round of $rounds: replies =="
   "$out/yl_bench_micro" --benchmark_repetitions="${MICRO_REPETITIONS:-5}" \
     --benchmark_report_aggregates_only=true | tee -a "$log"
+  fi
+  if runs region; then
   echo "== round $round of $rounds: region database =="
   "$out/yl_bench_regions" --benchmark_repetitions="${MICRO_REPETITIONS:-5}" \
     --benchmark_report_aggregates_only=true | tee -a "$log"
+  fi
+  if runs lists; then
   echo "== round $round of $rounds: lists =="
   "$out/yl_bench_lists" | tee -a "$log"
+  fi
 done
 
 echo
@@ -55,5 +66,20 @@ awk -F'\t' -v rounds="$rounds" '
       u = unit[n] == "" ? "" : " " unit[n]
       verdict = goal[n] == "" ? "" : sprintf("%d of %d%s", met[n] + 0, c, met[n] + 0 == c ? " — met" : " — NOT MET")
       printf "| %s | %s%s | %s – %s | %s | %s |\n", n, fmt(median), u, fmt(v[1]), fmt(v[c]), goal[n], verdict
+    }
+  }' "$log"
+
+# The slowest scroll frame is set by the machine as much as by the view: each round's beside the
+# yardstick's slowest of the same round.
+awk -F'\t' '
+  $1 != "FIGURE" { next }
+  $2 ~ /slowest scroll frame of QListView/ { sub(/: slowest scroll frame of QListView.*/, "", $2); list[$2, ++nl[$2]] = $3; next }
+  $2 ~ /slowest scroll frame$/ { sub(/: slowest scroll frame$/, "", $2); if (!($2 in nt)) order[++n] = $2; table[$2, ++nt[$2]] = $3 }
+  END {
+    if (n) print "\nSlowest scroll frame by round, TableView (QListView in the same round):"
+    for (i = 1; i <= n; i++) {
+      line = "  " order[i] ":"
+      for (r = 1; r <= nt[order[i]]; r++) line = line sprintf(" %.2f ms (%.2f)", table[order[i], r], list[order[i], r])
+      print line
     }
   }' "$log"

@@ -1,24 +1,35 @@
 // The store tab's goods list, its own cells in the app's TableView, at 10 000 and 100 000 rows,
-// against a plain QListView of the same texts: the first paint (built, filled, shown and painted
-// once) and a full scroll from top to bottom, one frame per step as a quick fling moves. Times are
+// with the goods' pictures, against a QListView of the same texts showing the same pictures as icons:
+// the first paint (built, filled, shown and painted once) and a full scroll from top to bottom, one
+// frame per step as a quick fling moves. The cells get their pictures through the app's image loader
+// from the files it keeps, as a returning customer's store tab does; the first paints and the scroll
+// come once the loader holds them in memory, as the list's own yardstick holds its icons. Times are
 // CPU time of this thread, so that other programs on a busy machine do not count.
 #include "Figures.h"
 #include "OneCore.h"
+#include "core/UserDefaultsKeys.h"
 #include "models/PFHotGoodsModel.h"
 #include "platform/Paths.h"
 #include "platform/TableView.h"
 #include "platform/TableViewCell.h"
 #include "platform/TableViewDataSource.h"
+#include "platform/UserDefaults.h"
 #include "shopping/FPProductDetailCell.h"
 
+#include <QAbstractListModel>
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
 #include <QScrollBar>
-#include <QStringListModel>
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -32,6 +43,11 @@ namespace {
 constexpr int kRowHeight = 90;  // the store tab's goods rows
 constexpr int kFlingStep = 120; // pixels per frame: 7200 px/s at 60 frames a second
 constexpr int kRepeats = 9;
+constexpr int kPictures = 50;      // goods i shows picture i % 50
+constexpr int kPictureSide = 200;  // as the image host serves a goods picture
+const QSize kShownPicture(70, 70); // the cell's picture, and the list's icons
+// Never asked: every picture is on disk. Were one missing, the loopback refuses it at once.
+const QString kImagePrefix = QStringLiteral("http://127.0.0.1:1/image/");
 
 double cpuMs() {
     timespec ts;
@@ -91,6 +107,10 @@ private:
     RecordList<PFHotGoodsModel> m_goods;
 };
 
+QString picturePath(int i) {
+    return QStringLiteral("goods/%1.png").arg(i % kPictures);
+}
+
 // Goods as the store's list reply has them: every tenth a special offer, every seventh out of stock.
 RecordList<PFHotGoodsModel> goods(int rows) {
     auto list = makeRecordList<PFHotGoodsModel>();
@@ -100,12 +120,47 @@ RecordList<PFHotGoodsModel> goods(int rows) {
                         {"goodsId", 100000 + i},
                         {"goodsName", QStringLiteral("新鲜有机蔬菜礼盒 第%1号").arg(i)},
                         {"standard", QStringLiteral("500g/盒")},
-                        {"goodsImgPath", QStringLiteral("/upload/goods/%1.jpg").arg(i % 50)},
+                        {"goodsImgPath", picturePath(i)},
                         {"goodsOutPrice", 19.9},
                         {"goodsInventory", i % 7 ? 120 : 0},
                         {"goodsProperty", i % 10 ? QJsonValue() : QJsonValue(QStringLiteral("1"))}}));
     }
     return list;
+}
+
+// A goods picture as the image host draws it: a colour of its own and a lighter disc.
+QImage picture(int i) {
+    const QColor base = QColor::fromHsv(i * 360 / kPictures, 120, 220);
+    QImage image(kPictureSide, kPictureSide, QImage::Format_ARGB32_Premultiplied);
+    image.fill(base);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(base.lighter(130));
+    const int side = kPictureSide * 2 / 3;
+    painter.drawEllipse(QRect((kPictureSide - side) / 2, (kPictureSide - side) / 2, side, side));
+    return image;
+}
+
+// The pictures, as PNGs, where the image loader keeps what it fetched (a file under the caches named
+// by the SHA-1 of the URL, holding the bytes the host sent), as a returning customer has them; the
+// list's yardstick gets the same pictures as icons of the cell's picture size, stretched as the
+// loader stretches them for the cell.
+QList<QIcon> placePictures() {
+    QDir folder(Paths::caches() + QStringLiteral("/images"));
+    folder.mkpath(QStringLiteral("."));
+    QList<QIcon> icons;
+    for (int i = 0; i < kPictures; ++i) {
+        const QImage image = picture(i);
+        const QString key = QUrl(kImagePrefix + picturePath(i)).toString(QUrl::FullyEncoded);
+        const QByteArray name = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex();
+        if (!image.save(folder.filePath(QString::fromLatin1(name)), "PNG"))
+            qFatal("the pictures cannot be placed");
+        icons << QIcon(
+            QPixmap::fromImage(image.convertToFormat(QImage::Format_RGB32)
+                                   .scaled(kShownPicture, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    }
+    return icons;
 }
 
 struct Figures {
@@ -167,14 +222,36 @@ struct GoodsTable {
     }
 };
 
-struct TextList {
-    QStringListModel model;
+// The list's yardstick: each goods' texts and its picture as an icon, held ready, as the image
+// loader holds the cells' pictures.
+class GoodsIcons : public QAbstractListModel {
+public:
+    GoodsIcons(const QStringList& texts, const QList<QIcon>& icons) : m_texts(texts), m_icons(icons) {}
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : int(m_texts.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::DisplayRole)
+            return m_texts.at(index.row());
+        if (role == Qt::DecorationRole)
+            return m_icons.at(index.row() % kPictures);
+        return {};
+    }
+
+private:
+    QStringList m_texts;
+    QList<QIcon> m_icons;
+};
+
+struct IconList {
+    GoodsIcons model;
     RowDelegate delegate;
     QListView view;
 
-    explicit TextList(const QStringList& texts) : model(texts) {
+    IconList(const QStringList& texts, const QList<QIcon>& icons) : model(texts, icons) {
         view.setItemDelegate(&delegate);
         view.setUniformItemSizes(true);
+        view.setIconSize(kShownPicture);
         view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         view.setModel(&model);
         view.resize(375, 667);
@@ -190,14 +267,42 @@ QStringList listTexts(const RecordList<PFHotGoodsModel>& list) {
     return texts;
 }
 
+// Whether every row in sight shows its picture rather than the placeholder it shows while the
+// image loader reads the picture (the loader marks a label that shows a placeholder).
+bool picturesShown(const TableView& table) {
+    for (const QLabel* label : table.findChildren<QLabel*>(QStringLiteral("productImageView"))) {
+        if (label->isVisibleTo(&table) && label->property("yl_placeholder").isValid())
+            return false;
+    }
+    return true;
+}
+
+// Every picture read once through the image loader, as the store tab shows them when a customer
+// has scrolled through its goods: the first paints and scrolls measured afterwards find them in
+// the loader's memory.
+void loadPictures(const RecordList<PFHotGoodsModel>& list) {
+    GoodsTable goods(list);
+    const int rowsInSight = 667 / kRowHeight;
+    for (int row = 0; row < kPictures + rowsInSight; row += rowsInSight) {
+        goods.table.setContentOffset(QPoint(0, row * kRowHeight));
+        paintFrame(goods.table);
+        const QDeadlineTimer deadline(20000);
+        while (!picturesShown(goods.table)) {
+            if (deadline.hasExpired())
+                qFatal("the image loader did not show the goods' pictures");
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
+    }
+}
+
 Figures tableScroll(const RecordList<PFHotGoodsModel>& list) {
     GoodsTable goods(list);
     return scrollFigures(goods.table, goods.table.maximumContentOffset().y(),
                          [&](int y) { goods.table.setContentOffset(QPoint(0, y)); });
 }
 
-Figures listViewScroll(const QStringList& texts) {
-    TextList list(texts);
+Figures listViewScroll(const QStringList& texts, const QList<QIcon>& icons) {
+    IconList list(texts, icons);
     QScrollBar* bar = list.view.verticalScrollBar();
     return scrollFigures(list.view, bar->maximum(), [&](int y) { bar->setValue(y); });
 }
@@ -209,38 +314,52 @@ void print(const char* name, const Figures& f) {
         name, f.firstPaintMs, f.frames, f.frameMedianMs, f.frameP99Ms, f.frameMaxMs, f.slowestAt);
 }
 
-// Both lists at `rows` rows: the first paints, then a scroll of each.
-void compare(int rows) {
+// Both lists at `rows` rows, with their pictures: the first paints, then a scroll of each.
+void compare(int rows, const QList<QIcon>& icons) {
     const auto list = goods(rows);
     const QStringList texts = listTexts(list);
+    loadPictures(list);
     // The first paints alternate, so that a spell in which the machine runs slower falls on both.
     std::vector<double> listPaints, tablePaints;
     for (int i = 0; i < kRepeats; ++i) {
         // Up to the painted frame: tearing the view down again is not part of it, and costs the
         // table's cells more than the list's one widget.
-        std::optional<TextList> textList;
-        listPaints.push_back(timed([&] { textList.emplace(texts); }));
-        textList.reset();
+        std::optional<IconList> iconList;
+        listPaints.push_back(timed([&] { iconList.emplace(texts, icons); }));
+        iconList.reset();
         turnEventLoop();
         std::optional<GoodsTable> goodsTable;
         tablePaints.push_back(timed([&] { goodsTable.emplace(list); }));
+        // What was timed must be the goods with their pictures, not with the placeholders.
+        if (!picturesShown(goodsTable->table))
+            qFatal("the first paint showed placeholders");
         goodsTable.reset();
         turnEventLoop();
     }
-    Figures listView = listViewScroll(texts);
+    Figures listView = listViewScroll(texts, icons);
     listView.firstPaintMs = median(listPaints);
     Figures table = tableScroll(list);
     table.firstPaintMs = median(tablePaints);
-    std::printf("%d goods rows, 375 x 667, CPU time of the painting thread (median of %d first paints)\n",
+    std::printf("%d goods rows with pictures, 375 x 667, CPU time of the painting thread (median of %d first "
+                "paints)\n",
                 rows, kRepeats);
     print("QListView", listView);
     print("TableView", table);
+    std::printf("  slowest scroll frame: TableView %.2f ms, QListView %.2f ms in the same round\n",
+                table.frameMaxMs, listView.frameMaxMs);
     const std::string at = std::to_string(rows / 1000) + " 000 rows";
-    figure(("lists " + at + ": first paint TableView / QListView").c_str(),
+    figure(("lists " + at + ": first paint with pictures, TableView / QListView with icons").c_str(),
            table.firstPaintMs / listView.firstPaintMs, "x", "<= 1.2");
-    figure(("lists " + at + ": slowest scroll frame").c_str(), table.frameMaxMs, "ms",
-           rows > 10000 ? "<= 8" : "<= 4");
-    figure(("lists " + at + ": scroll frame p99").c_str(), table.frameP99Ms, "ms");
+    figure(("lists " + at + ": scroll frame p99").c_str(), table.frameP99Ms, "ms", "<= 2");
+    // How fast the machine ran the round's frames: the yardstick's under the same load.
+    figure(("lists " + at + ": scroll frame p99 of QListView, same rounds").c_str(), listView.frameP99Ms,
+           "ms");
+    figure(("lists " + at + ": scroll frame median").c_str(), table.frameMedianMs, "ms");
+    // The slowest frame is the machine's as much as the view's: shown beside the yardstick's own
+    // slowest of the same round, with no goal.
+    figure(("lists " + at + ": slowest scroll frame").c_str(), table.frameMaxMs, "ms");
+    figure(("lists " + at + ": slowest scroll frame of QListView, same rounds").c_str(), listView.frameMaxMs,
+           "ms");
 }
 
 } // namespace
@@ -250,11 +369,12 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     stayOnOneCore();
-    // An empty cart and no image prefix yet: the cells show their placeholders, as the store tab
-    // does until its pictures come.
+    // An empty cart, the image host's prefix set and the goods' pictures on disk.
     QTemporaryDir root;
     Paths::setRoot(root.path());
-    compare(10000);
-    compare(100000);
+    UserDefaults::standardUserDefaults().setString(kVLImagePrefix, kImagePrefix);
+    const QList<QIcon> icons = placePictures();
+    compare(10000, icons);
+    compare(100000, icons);
     return 0;
 }

@@ -2,9 +2,10 @@
 // look-up by id and the three wheels of the region picker through DatabaseManager, against the same
 // statements through SQLite's C interface with the same options (the file opened immutable, each
 // statement prepared once), each row's columns made into the texts the app's records hold. The manager keeps
-// the rows it has read (the file never changes), so the repeated look-ups and wheels are answered from those;
-// the picker's first open, with nothing read yet, is measured beside them, and its ratio is taken from
-// first opens of the two sides made in turn (pairedFirstOpenRatio). The ratios are printed last.
+// the rows it has read (the file never changes), so the repeated look-ups and wheels are answered from those
+// (labelled repeated, cached); the picker's first open and the first look-up by id after a start, with
+// nothing read yet, are measured beside them, their ratios taken from first uses of the two sides made in
+// turn (takenInTurn). The ratios are printed last.
 #include "Figures.h"
 #include "MedianReporter.h"
 #include "core/DatabaseManager.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sqlite3.h>
@@ -174,13 +176,13 @@ void BM_RegionPickerFirstOpenRawSqlite(benchmark::State& state) {
     sqlite3_close(raw);
 }
 
-// The picker's first open against the C interface's, the two taken in turn, open after open, each
-// timed on its own: a first open is 150-300 µs, and the core's speed moves from second to second,
-// so that repetitions of each side run one after another (each over a second) could land one side
-// in a slow spell and the other not (their medians gave 0.71-1.11x in three runs of the same code). Each
-// batch's ratio rests on opens made in the same moments, and the figure is the median of the batches' ratios.
-// Nothing is left from one open to the next: each app open has a new manager and each C interface open a new
-// connection, made and let go untimed, the first of each pair alternating between the sides.
+// A first use against the C interface's, the two taken in turn, use after use, each timed on its own:
+// a first open is 150-300 µs, and the core's speed moves from second to second, so that repetitions
+// of each side run one after another (each over a second) could land one side in a slow spell and
+// the other not (their medians gave 0.71-1.11x in three runs of the same code). Each batch's ratio
+// rests on uses made in the same moments, and the figure is the median of the batches' ratios.
+// Nothing is left from one use to the next: each app use has a new manager and each C interface use
+// a new connection, made and let go untimed, the first of each pair alternating between the sides.
 double threadCpuNs() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -193,63 +195,94 @@ struct PairedRatio {
     double highest;
 };
 
-PairedRatio pairedFirstOpenRatio() {
+// What one side reads from a database just opened, given the manager or the connection. The C
+// interface's side hands back its statement, finalised untimed with its connection, as the app's
+// statements go untimed with its manager.
+using AppFirstUse = std::function<void(DatabaseManager&)>;
+using RawFirstUse = std::function<std::unique_ptr<RawStatement>(sqlite3*)>;
+
+PairedRatio takenInTurn(const AppFirstUse& appUse, const RawFirstUse& rawUse) {
     constexpr int kBatches = 31;
-    constexpr int kOpensPerBatch = 40;
-    const QByteArray provinceId = regions().provinceId.toUtf8();
-    const QByteArray cityId = regions().cityId.toUtf8();
+    constexpr int kUsesPerBatch = 40;
     const QByteArray uri =
         QUrl::fromLocalFile(QDir(Paths::documents()).filePath("citys.db")).toEncoded() + "?immutable=1";
-    const QByteArray provinces("0000");
     std::unique_ptr<DatabaseManager> db;
     sqlite3* raw = nullptr;
-    std::unique_ptr<RawStatement> byParent;
+    std::unique_ptr<RawStatement> statement;
 
-    const auto appOpen = [&] {
+    const auto appOnce = [&] {
         db.reset();
         db = std::make_unique<DatabaseManager>();
         const double start = threadCpuNs();
-        {
-            auto provinceList = db->allProvinces();
-            auto cities = db->allCitiesWithProvinceId(provinceList->first()->cityId);
-            auto counties = db->allCountiesWithCityId(cities->first()->cityId);
-            benchmark::DoNotOptimize(counties);
-        }
+        appUse(*db);
         return threadCpuNs() - start;
     };
-    const auto rawOpen = [&] {
-        byParent.reset();
+    const auto rawOnce = [&] {
+        statement.reset();
         sqlite3_close(raw);
         sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
         const double start = threadCpuNs();
-        {
-            byParent = std::make_unique<RawStatement>(raw, kRawByParent);
-            auto provinceRows = byParent->rows(provinces);
-            auto cityRows = byParent->rows(provinceId);
-            auto countyRows = byParent->rows(cityId);
-            benchmark::DoNotOptimize(countyRows);
-        }
+        statement = rawUse(raw);
         return threadCpuNs() - start;
     };
 
     std::vector<double> ratios;
     for (int batch = 0; batch < kBatches; ++batch) {
         double app = 0, c = 0;
-        for (int open = 0; open < kOpensPerBatch; ++open) {
-            if (open % 2 == 0) {
-                app += appOpen();
-                c += rawOpen();
+        for (int use = 0; use < kUsesPerBatch; ++use) {
+            if (use % 2 == 0) {
+                app += appOnce();
+                c += rawOnce();
             } else {
-                c += rawOpen();
-                app += appOpen();
+                c += rawOnce();
+                app += appOnce();
             }
         }
         ratios.push_back(app / c);
     }
-    byParent.reset();
+    statement.reset();
     sqlite3_close(raw);
     std::sort(ratios.begin(), ratios.end());
     return {ratios[ratios.size() / 2], ratios.front(), ratios.back()};
+}
+
+// The picker's first open: the three wheels read through a manager, or a connection, just opened.
+PairedRatio pairedFirstOpenRatio() {
+    const QByteArray provinceId = regions().provinceId.toUtf8();
+    const QByteArray cityId = regions().cityId.toUtf8();
+    return takenInTurn(
+        [](DatabaseManager& db) {
+            auto provinceList = db.allProvinces();
+            auto cities = db.allCitiesWithProvinceId(provinceList->first()->cityId);
+            auto counties = db.allCountiesWithCityId(cities->first()->cityId);
+            benchmark::DoNotOptimize(counties);
+        },
+        [&](sqlite3* raw) {
+            auto byParent = std::make_unique<RawStatement>(raw, kRawByParent);
+            auto provinceRows = byParent->rows(QByteArrayLiteral("0000"));
+            auto cityRows = byParent->rows(provinceId);
+            auto countyRows = byParent->rows(cityId);
+            benchmark::DoNotOptimize(countyRows);
+            return byParent;
+        });
+}
+
+// The first look-up by id after a start (an address's city shown): one look-up through a manager
+// whose database was just opened and has read nothing, against the statement prepared, bound and
+// stepped on a connection just opened.
+PairedRatio pairedFirstLookupRatio() {
+    const QString id = regions().cityId;
+    const QByteArray rawId = id.toUtf8();
+    return takenInTurn(
+        [&](DatabaseManager& db) {
+            auto city = db.cityWithCityId(id);
+            benchmark::DoNotOptimize(city);
+        },
+        [&](sqlite3* raw) {
+            auto byId = std::make_unique<RawStatement>(raw, kRawById);
+            benchmark::DoNotOptimize(byId->rows(rawId));
+            return byId;
+        });
 }
 
 BENCHMARK(BM_RegionLookupById)->Unit(benchmark::kMicrosecond);
@@ -270,15 +303,19 @@ int main(int argc, char** argv) {
     const double first = t.ns("BM_RegionPickerFirstOpen"),
                  firstRaw = t.ns("BM_RegionPickerFirstOpenRawSqlite");
     const PairedRatio firstPaired = pairedFirstOpenRatio();
+    const PairedRatio firstLookup = pairedFirstLookupRatio();
     std::printf(
-        "\nregion database (CPU): look-up by id %.2f us (C interface %.2f us); picker wheels %.1f us (C "
-        "interface %.1f us); the picker's first open %.1f us (C interface, statement prepared, %.1f us), "
-        "%.2fx of it taken in turn (batches %.2f-%.2fx)\n",
+        "\nregion database (CPU): repeated look-up by id %.2f us (C interface %.2f us); repeated picker "
+        "wheels %.1f us (C interface %.1f us); the picker's first open %.1f us (C interface, statement "
+        "prepared, %.1f us), %.2fx of it taken in turn (batches %.2f-%.2fx); the first look-up by id "
+        "after a start %.2fx taken in turn (batches %.2f-%.2fx)\n",
         byId / 1e3, byIdRaw / 1e3, wheels / 1e3, wheelsRaw / 1e3, first / 1e3, firstRaw / 1e3,
-        firstPaired.median, firstPaired.lowest, firstPaired.highest);
-    figure("region look-up by id", byId / 1e3, "us", "< 3");
-    figure("region look-up / C interface", byId / byIdRaw, "x", "<= 1.2");
-    figure("picker wheels / C interface", wheels / wheelsRaw, "x", "<= 1.2");
+        firstPaired.median, firstPaired.lowest, firstPaired.highest, firstLookup.median, firstLookup.lowest,
+        firstLookup.highest);
+    figure("region look-up by id, repeated (cached)", byId / 1e3, "us", "< 3");
+    figure("region look-up by id, repeated (cached) / C interface", byId / byIdRaw, "x", "<= 1.2");
+    figure("region first look-up by id after a start / C interface", firstLookup.median, "x", "<= 1.2");
+    figure("picker wheels, repeated (cached) / C interface", wheels / wheelsRaw, "x", "<= 1.2");
     figure("picker's first open / C interface", firstPaired.median, "x", "<= 1.2");
     benchmark::Shutdown();
     return 0;
