@@ -8,7 +8,8 @@ cd "$(dirname "$0")"
 
 bash scripts/bootstrap.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j"$(nproc)"
+# Only the programs it runs: the tests, most of the build, are test.sh's.
+cmake --build --preset default -j"$(nproc)" --target yuelin yuelin-devserver chat-staff
 
 source scripts/backend.sh
 finish() {

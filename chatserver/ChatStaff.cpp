@@ -3,7 +3,8 @@
 // The back-end writes the token file at start into its data folder, one "shopId token" line per shop,
 // readable by its owner only; each start of the back-end issues new tokens. Without --tokens the file
 // is looked for in VL_CHAT_STAFF_TOKENS, then in the data folders that run.sh and the back-end use.
-// The chat server is the one VL_CHAT_HOST names, as for the app.
+// The chat server is the one VL_CHAT_HOST names, as for the app. When the back-end stops, chat-staff
+// waits for it and signs in again with the token its new start wrote.
 #include "ChatStaffConsole.h"
 
 #include <QCommandLineParser>
@@ -79,13 +80,13 @@ int main(int argc, char** argv) {
         err << parser.helpText();
         return 64;
     }
-    const QString token = tokenFor(tokens, shopId, err);
-    if (token.isEmpty())
+    if (tokenFor(tokens, shopId, err).isEmpty())
         return 1;
 
     ChatClient& client = ChatClient::sharedClient();
     ChatStaffConsole console(client, out);
-    console.start(token);
+    // Read again at each sign-in: each start of the back-end writes new tokens.
+    console.start([&] { return tokenFor(tokens, shopId, err); });
     const int code = app.exec();
     client.disconnect();
     return code;

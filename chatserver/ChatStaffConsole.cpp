@@ -25,40 +25,89 @@ QString describe(const ChatMessageContent& content) {
 
 } // namespace
 
+// The back-end's chat comes back within seconds of a restart; the staff should not wait long.
+constexpr int kFirstRetryMs = 500;
+constexpr int kLastRetryMs = 5000;
+
 ChatStaffConsole::ChatStaffConsole(ChatClient& client, QTextStream& out, QObject* parent)
     : QObject(parent), m_client(client), m_out(out) {
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(kFirstRetryMs);
+    QObject::connect(&m_retry, &QTimer::timeout, this, &ChatStaffConsole::signIn);
     QObject::connect(&m_client, &ChatClient::messageReceived, this,
                      [this](const ChatMessagePtr& message, int) { printMessage(message); });
     QObject::connect(&m_client, &ChatClient::connectionStatusChanged, this, [this](int status) {
         if (status == ChatClient::KickedOfflineByOtherClient) {
             m_out << "Signed in elsewhere with the same shop; leaving." << Qt::endl;
             QCoreApplication::exit(2);
-        } else if (status == ChatClient::NetworkUnavailable) {
-            m_out << "Connection to the chat server lost." << Qt::endl;
-            QCoreApplication::exit(1);
+        } else if (status == ChatClient::NetworkUnavailable && m_wasSignedIn && !m_lost) {
+            // The kit tries again by itself with the token it has.
+            m_lost = true;
+            m_out << "Connection to the chat server lost; connecting again once it is back." << Qt::endl;
+        } else if (status == ChatClient::TokenIncorrect && m_wasSignedIn) {
+            // The back-end started again and issued new tokens.
+            signInAgainSoon();
+        } else if (status == ChatClient::Connected && m_lost) {
+            m_lost = false;
+            m_out << "Connected again as " << m_client.currentUserId() << "." << Qt::endl;
         }
     });
 }
 
-void ChatStaffConsole::start(const QString& token) {
+void ChatStaffConsole::start(std::function<QString()> readToken) {
+    m_readToken = std::move(readToken);
+    m_client.setReconnectDelays(kFirstRetryMs, kLastRetryMs);
+    signIn();
+}
+
+void ChatStaffConsole::signIn() {
+    const QString token = m_readToken ? m_readToken() : QString();
+    if (token.isEmpty()) {
+        if (m_wasSignedIn)
+            signInAgainSoon();
+        else
+            QCoreApplication::exit(1);
+        return;
+    }
     m_client.connect(
-        token,
-        [this](const QString& userId) {
-            m_out << "Connected as " << userId << ". Type /list, /open <userId>, @<userId> <text>, /quit."
-                  << Qt::endl;
-            printList();
-            m_stdin = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
-            QObject::connect(m_stdin, &QSocketNotifier::activated, this, &ChatStaffConsole::readStdin);
-        },
+        token, [this](const QString& userId) { signedIn(userId); },
         [this](int code) {
+            if (m_wasSignedIn) {
+                signInAgainSoon();
+                return;
+            }
             m_out << "Could not connect to the chat server (" << code << ")." << Qt::endl;
             QCoreApplication::exit(1);
         },
         [this] {
+            if (m_wasSignedIn) {
+                signInAgainSoon();
+                return;
+            }
             m_out << "The chat server refused the token; restart the back-end's tokens and try again."
                   << Qt::endl;
             QCoreApplication::exit(1);
         });
+}
+
+void ChatStaffConsole::signInAgainSoon() {
+    if (!m_retry.isActive())
+        m_retry.start();
+}
+
+void ChatStaffConsole::signedIn(const QString& userId) {
+    if (m_wasSignedIn) {
+        if (m_lost)
+            m_out << "Connected again as " << userId << "." << Qt::endl;
+        m_lost = false;
+        return;
+    }
+    m_wasSignedIn = true;
+    m_out << "Connected as " << userId << ". Type /list, /open <userId>, @<userId> <text>, /quit."
+          << Qt::endl;
+    printList();
+    m_stdin = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+    QObject::connect(m_stdin, &QSocketNotifier::activated, this, &ChatStaffConsole::readStdin);
 }
 
 void ChatStaffConsole::readStdin() {

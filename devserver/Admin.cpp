@@ -35,11 +35,18 @@ void registerAdminRoutes(DevServer& server) {
         const QJsonValue toState = body.value(QStringLiteral("toState"));
         if (!isStaff(server, request)) {
             response.status = 403;
-        } else if (orderId.isDouble() && (toState.isUndefined() || toState.isDouble())) {
-            QString error;
-            const auto state = server.advanceOrder(
-                orderId.toInteger(), toState.isDouble() ? std::optional<int>(toState.toInt()) : std::nullopt,
-                &error);
+        } else if ((orderId.isDouble() || orderId.isString()) &&
+                   (toState.isUndefined() || toState.isDouble())) {
+            // An id, or the order number the app shows.
+            const std::optional<qint64> found = orderId.isDouble()
+                                                    ? std::optional<qint64>(orderId.toInteger())
+                                                    : server.orderIdOf(orderId.toString());
+            QString error = QStringLiteral("no order %1").arg(orderId.toString());
+            const auto state =
+                found ? server.advanceOrder(
+                            *found, toState.isDouble() ? std::optional<int>(toState.toInt()) : std::nullopt,
+                            &error)
+                      : std::nullopt;
             reply = state
                         ? QJsonObject{{QStringLiteral("code"), codes::kOk}, {QStringLiteral("state"), *state}}
                         : QJsonObject{{QStringLiteral("code"), QStringLiteral("000001")},

@@ -27,6 +27,7 @@ enum Code {
     kNotSignedIn = 401,
     kRefused = 403,
     kNotFound = 404,
+    kPostOnly = 405,
     kTooMany = 429
 };
 
@@ -131,7 +132,11 @@ public:
         const qint64 me = sessionHash.isEmpty() ? 0 : m_sessions.at(sessionHash).user;
         const QString client = QString::fromStdString(request.remote_addr);
         QJsonObject reply;
-        if (name == "email_login_token") {
+        // A password travels in a body only: an address ends up in histories, proxies and logs.
+        const bool carriesPassword = name == "email_login_token" || name == "reg";
+        if (carriesPassword && request.method != "POST") {
+            reply = fail(kPostOnly);
+        } else if (name == "email_login_token") {
             reply = login(param("email"), param("password"), client, now, response);
         } else if (name == "reg") {
             reply = registerUser(param("email"), param("mobile"), param("username"), param("password"),
@@ -147,6 +152,10 @@ public:
             reply = signedInCall(name, me, param);
         }
         send(response, reply);
+        if (reply.value(QStringLiteral("code")).toInt() == kPostOnly) {
+            response.status = 405;
+            response.set_header("Allow", "POST");
+        }
         m_server.log(QStringLiteral("%1 %2%3 -> %4")
                          .arg(QString::fromStdString(request.method), QString::fromStdString(kPrefix),
                               QString::fromStdString(name))

@@ -40,11 +40,12 @@ struct DevServerOptions {
     int chatPort = 0;
     // The password of the chat demo's sample accounts.
     QString chatDemoPassword = QStringLiteral("yuelin-demo");
-    // How long a connection may idle between requests or take to send one before it is dropped.
+    // How long a connection may take to send its request head (the first, or the next after a
+    // reply) and each further read or write of a request, before it is dropped.
     int idleTimeoutSeconds = 5;
-    // Every open connection holds one of the workers while it waits for its request. While others
-    // wait for a worker, a connection that has sent nothing for this long is dropped instead, so a
-    // crowd of silent connections cannot keep a real request waiting.
+    // A connection holds one of the workers only once its request head has arrived; one thread waits
+    // for the heads of all the others. While more connections wait than there are workers, one that
+    // has sent nothing for crowdedIdleMilliseconds is dropped.
     int workers = 128;
     int crowdedIdleMilliseconds = 1000;
     // Tests keep the console quiet.
@@ -81,6 +82,9 @@ public:
     // Moves an order one staff step on (or to `toState` where several are possible). Returns the new
     // state, or an explanation in `error`.
     std::optional<int> advanceOrder(qint64 orderId, std::optional<int> toState, QString* error);
+    // The order that `reference` names: its id, or the order number the app shows
+    // ("S20261214000042", any case); nothing when there is none.
+    std::optional<qint64> orderIdOf(const QString& reference);
 
     // Tests only: forces `fault` on `path` until it is cleared with nothing.
     void setFault(const std::string& path, std::optional<Fault> fault);

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -21,24 +22,24 @@ namespace http_connections {
 
 using Clock = std::chrono::steady_clock;
 
-// A fixed set of workers that knows when connections are waiting for one, and tells each job when
-// its connection was accepted: time spent in the queue counts as time spent idle.
-class ConnectionPool final : public httplib::TaskQueue {
+// A fixed set of workers, each serving one request at a time.
+class WorkerPool {
 public:
-    explicit ConnectionPool(std::size_t workers) {
+    explicit WorkerPool(std::size_t workers) {
         for (std::size_t i = 0; i < workers; ++i)
             m_threads.emplace_back([this] { work(); });
     }
 
-    void enqueue(std::function<void()> fn) override {
+    void enqueue(std::function<void()> job) {
         {
             std::lock_guard lock(m_mutex);
-            m_jobs.push_back({std::move(fn), Clock::now()});
+            m_jobs.push_back(std::move(job));
         }
         m_wake.notify_one();
     }
 
-    void shutdown() override {
+    // Runs the jobs already queued, then ends the workers.
+    void shutdown() {
         {
             std::lock_guard lock(m_mutex);
             m_shutdown = true;
@@ -46,55 +47,36 @@ public:
         m_wake.notify_all();
         for (std::thread& thread : m_threads)
             thread.join();
+        m_threads.clear();
     }
-
-    // A connection waits that no free worker is about to take.
-    bool crowded() const {
-        std::lock_guard lock(m_mutex);
-        return m_jobs.size() > m_idleWorkers;
-    }
-
-    // When the connection of the job the calling worker runs was accepted.
-    static Clock::time_point acceptedAt() { return t_acceptedAt; }
 
 private:
-    struct Job {
-        std::function<void()> run;
-        Clock::time_point queued;
-    };
-
     void work() {
         for (;;) {
-            Job job;
+            std::function<void()> job;
             {
                 std::unique_lock lock(m_mutex);
-                ++m_idleWorkers;
                 m_wake.wait(lock, [this] { return !m_jobs.empty() || m_shutdown; });
-                --m_idleWorkers;
                 if (m_jobs.empty())
                     return;
                 job = std::move(m_jobs.front());
                 m_jobs.pop_front();
             }
-            t_acceptedAt = job.queued;
-            job.run();
+            job();
         }
     }
 
-    static thread_local Clock::time_point t_acceptedAt;
-
     std::vector<std::thread> m_threads;
-    std::deque<Job> m_jobs;
-    std::size_t m_idleWorkers = 0;
+    std::deque<std::function<void()>> m_jobs;
     bool m_shutdown = false;
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     std::condition_variable m_wake;
 };
 
-thread_local Clock::time_point ConnectionPool::t_acceptedAt;
-
-// How often a waiting worker looks at the pool and the server's state.
-constexpr int kWaitSliceMs = 50;
+// However crowded, a new connection has this long to send the start of its request.
+constexpr std::chrono::milliseconds kLeastWait{50};
+// A request head longer than this is no request of the app's: its connection is closed.
+constexpr std::size_t kMaxHead = 64 * 1024;
 
 int millisecondsOf(Clock::duration duration) {
     return int(
@@ -129,28 +111,33 @@ void addressOf(const sockaddr_storage& address, std::string& ip, int& port) {
 }
 
 // One request's reads and writes on a connection, each bounded by the time-out, read through a
-// small buffer as the library's own stream does.
+// small buffer as the library's own stream does. The buffer starts with what the reader of request
+// heads received; what is left of it after the request belongs to the next one.
 class ConnectionStream final : public httplib::Stream {
 public:
-    ConnectionStream(socket_t sock, std::chrono::milliseconds timeout) : m_sock(sock), m_timeout(timeout) {}
+    ConnectionStream(socket_t sock, std::chrono::milliseconds timeout, std::string received)
+        : m_sock(sock), m_timeout(timeout), m_buffer(std::move(received)) {}
 
-    bool is_readable() const override { return m_begin < m_end || pollFor(m_sock, POLLIN, m_timeout); }
+    bool is_readable() const override {
+        return m_begin < m_buffer.size() || pollFor(m_sock, POLLIN, m_timeout);
+    }
     bool is_writable() const override { return pollFor(m_sock, POLLOUT, m_timeout); }
 
     ssize_t read(char* ptr, std::size_t size) override {
-        if (m_begin == m_end) {
+        if (m_begin == m_buffer.size()) {
             if (!pollFor(m_sock, POLLIN, m_timeout))
                 return -1;
+            m_buffer.resize(kChunk);
             ssize_t received = 0;
             do
                 received = ::recv(m_sock, m_buffer.data(), m_buffer.size(), 0);
             while (received < 0 && errno == EINTR);
+            m_buffer.resize(std::size_t(std::max<ssize_t>(received, 0)));
+            m_begin = 0;
             if (received <= 0)
                 return received;
-            m_begin = 0;
-            m_end = std::size_t(received);
         }
-        const std::size_t count = std::min(size, m_end - m_begin);
+        const std::size_t count = std::min(size, m_buffer.size() - m_begin);
         std::memcpy(ptr, m_buffer.data() + m_begin, count);
         m_begin += count;
         return ssize_t(count);
@@ -182,49 +169,225 @@ public:
 
     socket_t socket() const override { return m_sock; }
 
+    // What was received beyond the request: the start of the next one.
+    std::string leftover() const { return m_buffer.substr(m_begin); }
+
 private:
+    static constexpr std::size_t kChunk = 4096;
+
     socket_t m_sock;
     std::chrono::milliseconds m_timeout;
-    std::array<char, 4096> m_buffer{};
+    std::string m_buffer;
     std::size_t m_begin = 0;
-    std::size_t m_end = 0;
+};
+
+void closeConnection(socket_t sock) {
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+}
+
+// Whether `received` holds a whole request head: up to its blank line.
+bool holdsHead(const std::string& received) {
+    return received.find("\r\n\r\n") != std::string::npos || received.find("\n\n") != std::string::npos;
+}
+
+// The library's task queue, which it hands every accepted connection to. One thread waits for the
+// request heads of all connections that have none yet, so a connection that sends nothing or only
+// part of a head holds no worker; a worker takes a connection once its head has arrived.
+class Connections final : public httplib::TaskQueue {
+public:
+    Connections(HttpServer& server, const ConnectionLimits& limits)
+        : m_server(server), m_limits(limits), m_workers(limits.workers),
+          m_wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+        m_reader = std::thread([this] { readHeads(); });
+    }
+    ~Connections() override {
+        if (m_reader.joinable())
+            shutdown();
+        ::close(m_wake);
+    }
+
+    // The library's job for an accepted connection only hands it to the reader: it runs at once,
+    // on the accepting thread.
+    void enqueue(std::function<void()> fn) override { fn(); }
+
+    void shutdown() override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        wake();
+        m_reader.join();
+        m_workers.shutdown();
+    }
+
+    // Waits for a request head on `sock`, of which `received` has arrived so far.
+    void await(socket_t sock, std::string received, std::size_t requestsLeft) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_stopping) {
+                m_arrived.push_back({sock, std::move(received), Clock::now(), requestsLeft});
+                sock = INVALID_SOCKET;
+            }
+        }
+        if (sock != INVALID_SOCKET)
+            closeConnection(sock);
+        else
+            wake();
+    }
+
+private:
+    struct Waiting {
+        socket_t sock;
+        std::string received;
+        // Accepted, or its last reply sent.
+        Clock::time_point since;
+        std::size_t requestsLeft;
+    };
+    enum class Read { Waiting, Head, Closed };
+
+    void wake() {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(m_wake, &one, sizeof one);
+    }
+
+    void serve(Waiting& connection) {
+        m_workers.enqueue(
+            [server = &m_server, sock = connection.sock, received = std::move(connection.received),
+             left = connection.requestsLeft]() mutable { server->serve(sock, std::move(received), left); });
+    }
+
+    // When the connection is closed unless its head has arrived.
+    Clock::time_point closesAt(const Waiting& connection, bool crowded) const {
+        Clock::time_point at = connection.since + m_limits.idle;
+        if (crowded && connection.received.empty())
+            at = std::min(at, connection.since + std::max(m_limits.idleWhenCrowded, kLeastWait));
+        return at;
+    }
+
+    // Takes what the connection has sent.
+    static Read receive(Waiting& connection) {
+        std::array<char, 4096> chunk{};
+        for (;;) {
+            const ssize_t got = ::recv(connection.sock, chunk.data(), chunk.size(), MSG_DONTWAIT);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return Read::Waiting;
+            if (got <= 0)
+                return Read::Closed;
+            const std::size_t searchFrom =
+                connection.received.size() - std::min<std::size_t>(connection.received.size(), 3);
+            connection.received.append(chunk.data(), std::size_t(got));
+            if (holdsHead(connection.received.substr(searchFrom)))
+                return Read::Head;
+            if (connection.received.size() > kMaxHead)
+                return Read::Closed;
+        }
+    }
+
+    void readHeads() {
+        std::vector<Waiting> waiting;
+        std::vector<pollfd> polled;
+        for (;;) {
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_stopping)
+                    break;
+                // A head that came with the previous request goes on at once.
+                for (Waiting& connection : m_arrived) {
+                    if (holdsHead(connection.received))
+                        serve(connection);
+                    else
+                        waiting.push_back(std::move(connection));
+                }
+                m_arrived.clear();
+            }
+
+            const Clock::time_point now = Clock::now();
+            const bool crowded = waiting.size() > m_limits.workers;
+            Clock::time_point next = now + m_limits.idle;
+            std::erase_if(waiting, [&](const Waiting& connection) {
+                const Clock::time_point at = closesAt(connection, crowded);
+                if (at <= now) {
+                    closeConnection(connection.sock);
+                    return true;
+                }
+                next = std::min(next, at);
+                return false;
+            });
+
+            polled.assign(1, pollfd{m_wake, POLLIN, 0});
+            for (const Waiting& connection : waiting)
+                polled.push_back({connection.sock, POLLIN, 0});
+            if (::poll(polled.data(), nfds_t(polled.size()), millisecondsOf(next - now) + 1) < 0)
+                continue;
+            if (polled[0].revents != 0) {
+                std::uint64_t count = 0;
+                [[maybe_unused]] const ssize_t drained = ::read(m_wake, &count, sizeof count);
+            }
+            std::vector<Waiting> still;
+            still.reserve(waiting.size());
+            for (std::size_t i = 0; i < waiting.size(); ++i) {
+                Waiting& connection = waiting[i];
+                switch (polled[i + 1].revents == 0 ? Read::Waiting : receive(connection)) {
+                case Read::Waiting:
+                    still.push_back(std::move(connection));
+                    break;
+                case Read::Head:
+                    serve(connection);
+                    break;
+                case Read::Closed:
+                    closeConnection(connection.sock);
+                    break;
+                }
+            }
+            waiting = std::move(still);
+        }
+        std::lock_guard lock(m_mutex);
+        for (const Waiting& connection : waiting)
+            closeConnection(connection.sock);
+        for (const Waiting& connection : m_arrived)
+            closeConnection(connection.sock);
+        m_arrived.clear();
+    }
+
+    HttpServer& m_server;
+    ConnectionLimits m_limits;
+    WorkerPool m_workers;
+    int m_wake;
+    std::thread m_reader;
+    std::mutex m_mutex;
+    bool m_stopping = false;
+    std::vector<Waiting> m_arrived;
 };
 
 } // namespace http_connections
 
 HttpServer::HttpServer(ConnectionLimits limits) : m_limits(limits) {
+    // Made as the listen loop starts, on the bound socket. The library listens with a queue of 5
+    // connections not yet accepted; a burst beyond it (a screen's pictures, a crowd) has its
+    // connects dropped and tried again a second later, so the queue is made as long as the
+    // system allows.
     new_task_queue = [this] {
-        auto* pool = new http_connections::ConnectionPool(m_limits.workers);
-        m_pool = pool;
-        return pool;
+        ::listen(svr_sock_, SOMAXCONN);
+        auto* connections = new http_connections::Connections(*this, m_limits);
+        m_connections = connections;
+        return connections;
     };
 }
 
-bool HttpServer::awaitRequest(socket_t sock, std::chrono::steady_clock::time_point idleSince) const {
-    for (;;) {
-        if (svr_sock_ == INVALID_SOCKET)
-            return false;
-        if (http_connections::pollFor(sock, POLLIN,
-                                      std::chrono::milliseconds(http_connections::kWaitSliceMs)))
-            return true;
-        const std::chrono::steady_clock::duration idle = std::chrono::steady_clock::now() - idleSince;
-        if (idle >= m_limits.idle || (idle >= m_limits.idleWhenCrowded && m_pool.load()->crowded()))
-            return false;
-    }
+bool HttpServer::process_and_close_socket(socket_t sock) {
+    m_connections->await(sock, {}, keep_alive_max_count_);
+    return true;
 }
 
-bool HttpServer::process_and_close_socket(socket_t sock) {
-    std::chrono::steady_clock::time_point idleSince = http_connections::ConnectionPool::acceptedAt();
-    bool ok = false;
-    for (std::size_t left = keep_alive_max_count_; left > 0 && awaitRequest(sock, idleSince); --left) {
-        http_connections::ConnectionStream stream(sock, m_limits.idle);
-        bool closed = false;
-        ok = process_request(stream, left == 1, closed, nullptr);
-        if (!ok || closed)
-            break;
-        idleSince = std::chrono::steady_clock::now();
-    }
-    ::shutdown(sock, SHUT_RDWR);
-    ::close(sock);
-    return ok;
+void HttpServer::serve(socket_t sock, std::string received, std::size_t requestsLeft) {
+    http_connections::ConnectionStream stream(sock, m_limits.idle, std::move(received));
+    bool closed = false;
+    const bool ok = process_request(stream, requestsLeft <= 1, closed, nullptr);
+    if (ok && !closed && requestsLeft > 1)
+        m_connections->await(sock, stream.leftover(), requestsLeft - 1);
+    else
+        http_connections::closeConnection(sock);
 }

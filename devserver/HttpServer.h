@@ -1,24 +1,26 @@
 #pragma once
 
 // The back-end's HTTP server: cpp-httplib's routing and request handling, with connections served
-// so that those that send nothing cannot keep a real request waiting for a worker.
-#include <atomic>
+// so that those that send nothing, or only part of a request, cannot keep a real request waiting
+// for a worker.
 #include <chrono>
 #include <cstddef>
 #include <httplib.h>
+#include <string>
 
 struct ConnectionLimits {
-    // Every open connection holds a worker while it waits for its request.
+    // A connection holds a worker only once its request head has arrived, until its reply is sent.
     std::size_t workers = 128;
-    // How long a connection may wait before a request (the first or the next) and how long one read
-    // or write of a request may take.
+    // How long a connection may wait before its request head has arrived in full (the first or the
+    // next request), and how long one read or write of the rest of a request or its reply may take.
     std::chrono::milliseconds idle{5000};
-    // While connections wait for a worker, one that has sent nothing for this long gives its worker up.
+    // While more connections wait for their request than there are workers, one that has sent
+    // nothing for this long is closed.
     std::chrono::milliseconds idleWhenCrowded{1000};
 };
 
 namespace http_connections {
-class ConnectionPool;
+class Connections;
 }
 
 class HttpServer : public httplib::Server {
@@ -26,13 +28,15 @@ public:
     explicit HttpServer(ConnectionLimits limits);
 
 private:
-    // Replaces the library's loop over one connection's requests, whose wait for a request is blind
-    // to connections queued for a worker.
+    friend class http_connections::Connections;
+
+    // Called by the library for each accepted connection: hands it to the reader of request heads.
     bool process_and_close_socket(socket_t sock) override;
-    // Whether the connection has sent the start of a request before its time ran out.
-    bool awaitRequest(socket_t sock, std::chrono::steady_clock::time_point idleSince) const;
+    // Serves the request whose head `received` starts with on a worker, then hands the connection
+    // back to the reader or closes it.
+    void serve(socket_t sock, std::string received, std::size_t requestsLeft);
 
     ConnectionLimits m_limits;
-    // The pool of the running listen loop; the library makes it and owns it.
-    std::atomic<http_connections::ConnectionPool*> m_pool{nullptr};
+    // The connections of the running listen loop; the library makes them and owns them.
+    http_connections::Connections* m_connections = nullptr;
 };

@@ -83,6 +83,22 @@ const Step kServiceSteps[] = {{2, 4, true}, {2, 3, false}, {3, 4, true}, {4, 5, 
 
 } // namespace
 
+std::optional<qint64> DevServer::orderIdOf(const QString& reference) {
+    const QString text = reference.trimmed();
+    bool isId = false;
+    const qint64 id = text.toLongLong(&isId);
+    std::lock_guard lock(m_mutex);
+    if (isId)
+        return orders::kindOf(*m_db, id) ? std::optional<qint64>(id) : std::nullopt;
+    for (const char* sql : {"SELECT id FROM store_orders WHERE order_no = ?",
+                            "SELECT id FROM service_orders WHERE order_no = ?"}) {
+        auto row = m_db->query(sql, {text.toUpper()});
+        if (row.next())
+            return row.integer("id");
+    }
+    return std::nullopt;
+}
+
 std::optional<int> DevServer::advanceOrder(qint64 orderId, std::optional<int> toState, QString* error) {
     std::lock_guard lock(m_mutex);
     auto failWith = [error](const QString& message) -> std::optional<int> {

@@ -7,7 +7,7 @@
 #include "Orders.h"
 #include "Routes.h"
 
-#include <algorithm>
+#include <limits>
 #include <map>
 
 // Named, as the service orders' handlers of the same names share a translation unit in unity builds.
@@ -24,9 +24,13 @@ const QString kStockShort = QStringLiteral("000007");
 const QString kRefused = QStringLiteral("000008");
 const QString kNoGoods = QStringLiteral("000009");
 const QString kWrongState = QStringLiteral("000001");
-// What one customer's unpaid order may hold of one goods item: the stock it keeps from everyone
-// else until it is paid, cancelled or expires.
-constexpr qint64 kMaxUnpaidPerGoods = 20;
+// The store tab and the cart stop a special offer at two pieces: one order must not take a store's
+// whole offer. Any other goods may be ordered up to their stock, which the cart allows; one
+// customer's hold on stock is bounded by one unpaid order at a time and its expiry.
+const QString kSpecialOffer = QStringLiteral("3");
+constexpr qint64 kMaxSpecialOffer = 2;
+// Beyond any stock a shop holds, so that a line's count is a quantity and sums cannot overflow.
+constexpr qint64 kMaxLineNumber = 1'000'000'000;
 // Free text past its limit: it would be stored and echoed in every list of orders.
 const QString kTooLong = QStringLiteral("000001");
 
@@ -107,13 +111,16 @@ Reply create(Call& call, const Destination& destination, const QString& sendDesc
     const std::optional<qint64> couponId = call.optionalInteger("couponId");
     call.integer("source");
     std::map<qint64, qint64> wanted; // goods id -> number, in one line per goods item
-    for (const QJsonValue& value : call.array("detailList", helpers::kMaxListLength)) {
+    // No length of its own: a cart holds one line per goods item of a shop, however many the shop
+    // sells. The body's size bounds the list, and the look-ups below stop at the first goods that
+    // is not for sale, so they never outnumber the goods we sell.
+    for (const QJsonValue& value : call.array("detailList", std::numeric_limits<qsizetype>::max())) {
         if (!value.isObject())
             throw BadRequest{QStringLiteral("detailList")};
         const QJsonObject line = value.toObject();
         const qint64 goodsId = Call::integerOf(line, "shopGoodsId");
         const qint64 number = Call::integerOf(line, "number");
-        if (number < 0 || number > 999)
+        if (number < 0 || number > kMaxLineNumber)
             throw BadRequest{QStringLiteral("number")};
         if (number > 0)
             wanted[goodsId] += number;
@@ -139,26 +146,34 @@ Reply create(Call& call, const Destination& destination, const QString& sendDesc
     };
     std::vector<Line> lines;
     qint64 shopId = 0;
-    qint64 totalFen = 0;
-    qint64 count = 0;
     bool short_ = false;
+    bool pastOfferLimit = false;
     for (const auto& [goodsId, number] : wanted) {
         auto goods = db.query(
-            "SELECT shop_id, name, price_fen, stock FROM goods WHERE id = ? AND on_shelf = 1", {goodsId});
+            "SELECT shop_id, name, price_fen, stock, property FROM goods WHERE id = ? AND on_shelf = 1",
+            {goodsId});
         // One order is one shop's goods.
         if (!goods.next() || (shopId != 0 && goods.integer("shop_id") != shopId))
             return Reply::fail(kNoGoods);
         shopId = goods.integer("shop_id");
         short_ = short_ || goods.integer("stock") < number;
+        pastOfferLimit =
+            pastOfferLimit || (goods.text("property") == kSpecialOffer && number > kMaxSpecialOffer);
         lines.push_back({goodsId, number, goods.integer("price_fen"), goods.text("name")});
-        totalFen += goods.integer("price_fen") * number;
-        count += number;
     }
     if (!serves(db, shopId, destination.communityId))
         return Reply::fail(kNoGoods);
-    if (short_ || std::any_of(wanted.cbegin(), wanted.cend(),
-                              [](const auto& line) { return line.second > kMaxUnpaidPerGoods; }))
+    if (short_)
         return Reply::fail(kStockShort);
+    if (pastOfferLimit)
+        return Reply::refuse(kRefused, QStringLiteral("特价商品限购2件"));
+    // Within the stock, so the sums are of quantities a shop holds.
+    qint64 totalFen = 0;
+    qint64 count = 0;
+    for (const Line& line : lines) {
+        totalFen += line.priceFen * line.number;
+        count += line.number;
+    }
 
     const QString shopType = QString::number(db.scalar("SELECT shop_type FROM shops WHERE id = ?", {shopId}));
     // The shop's minimum order is of the goods, before any coupon.

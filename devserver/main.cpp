@@ -40,9 +40,11 @@ int main(int argc, char** argv) {
     const QCommandLineOption unpaid(QStringLiteral("unpaid-minutes"),
                                     QStringLiteral("Minutes an unpaid order waits before it is cancelled."),
                                     QStringLiteral("M"), QStringLiteral("30"));
-    const QCommandLineOption advance(QStringLiteral("advance"),
-                                     QStringLiteral("Move an order one staff step on, then exit."),
-                                     QStringLiteral("ORDER_ID"));
+    const QCommandLineOption advance(
+        QStringLiteral("advance"),
+        QStringLiteral("Move an order one staff step on, then exit. The order is "
+                       "named by the order number the app shows, or by its id."),
+        QStringLiteral("ORDER"));
     const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("With --advance: the state to move to."),
                                 QStringLiteral("STATE"));
     const QCommandLineOption chatPort(QStringLiteral("chat-port"),
@@ -75,18 +77,24 @@ int main(int argc, char** argv) {
     DevServer server(options);
     QString error;
     if (parser.isSet(advance)) {
-        const qint64 orderId = parser.value(advance).toLongLong(&ok);
         std::optional<int> toState;
-        if (ok && parser.isSet(to))
+        if (parser.isSet(to))
             toState = parser.value(to).toInt(&ok);
         if (!ok) {
-            std::fprintf(stderr, "--advance wants an order id, --to a state\n");
+            std::fprintf(stderr, "--to wants a state\n");
             return 2;
         }
         if (!server.start(&error, false)) {
             std::fprintf(stderr, "%s\n", error.toUtf8().constData());
             return 1;
         }
+        const QString reference = parser.value(advance);
+        const std::optional<qint64> found = server.orderIdOf(reference);
+        if (!found) {
+            std::fprintf(stderr, "no order %s\n", reference.toUtf8().constData());
+            return 1;
+        }
+        const qint64 orderId = *found;
         const auto state = server.advanceOrder(orderId, toState, &error);
         if (!state) {
             std::fprintf(stderr, "%s\n", error.toUtf8().constData());

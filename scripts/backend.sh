@@ -52,7 +52,7 @@ start_backend() {
   # The back-end serves its pictures under /img/; the app puts its image base straight before a
   # picture's path until a reply names the prefix, as on a first start before any login.
   export VL_API_BASE="http://$api" VL_IMAGE_BASE="http://$api/img/" VL_WEB_BASE="http://$api" VL_CHAT_HOST="$chat"
-  echo "run.sh: the sample back-end listens on $api, its chat on $chat (log: $log)"
+  echo "run.sh: the sample back-end (pid $backend_pid) listens on $api, its chat on $chat (log: $log)"
 }
 
 stop_backend() {

@@ -66,6 +66,38 @@ TEST_F(ChatStaffTool, ReadsAndAnswersACustomerAsTheShop) {
     EXPECT_EQ(staff.exitCode(), 0);
 }
 
+// The back-end stops and starts again on the same port and chat store, writing new tokens: the
+// console stays, signs in again with the new token and answers as before.
+TEST_F(ChatStaffTool, SignsInAgainAfterTheBackEndRestartsWithNewTokens) {
+    auto backend = std::make_unique<ChatServer>(dir.filePath("chat.db"));
+    ASSERT_TRUE(backend->listen(0));
+    const quint16 port = backend->port();
+    ASSERT_TRUE(backend->writeStaffTokens(tokens, {"11"}));
+    QProcessEnvironment environment = staff.processEnvironment();
+    environment.insert("VL_CHAT_HOST", QStringLiteral("127.0.0.1:%1").arg(port));
+    staff.setProcessEnvironment(environment);
+    staff.start(YL_CHAT_STAFF_PATH, {"--as", "11", "--tokens", tokens});
+    ASSERT_TRUE(waitForOutput("Connected as 11")) << output.toStdString();
+
+    backend.reset();
+    ASSERT_TRUE(waitForOutput("Connection to the chat server lost")) << output.toStdString();
+    backend = std::make_unique<ChatServer>(dir.filePath("chat.db"));
+    ASSERT_TRUE(backend->listen(port));
+    ASSERT_TRUE(backend->writeStaffTokens(tokens, {"11"}));
+    ASSERT_TRUE(waitForOutput("Connected again as 11")) << output.toStdString();
+    EXPECT_EQ(staff.state(), QProcess::Running);
+
+    ChatClient customer(QStringLiteral("127.0.0.1"), port);
+    bool connected = false;
+    customer.connect(
+        backend->issueToken(kCustomer), [&](const QString&) { connected = true; }, nullptr, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connected; }, 5000));
+    ReceivedMessages received(customer);
+    staff.write("@10000001 又有货了\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000)) << output.toStdString();
+    EXPECT_EQ(std::dynamic_pointer_cast<ChatTextMessage>(received.at(0)->content)->content, "又有货了");
+}
+
 TEST_F(ChatStaffTool, RefusesATokenFileOthersCanRead) {
     QFile::setPermissions(tokens, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
     staff.start(YL_CHAT_STAFF_PATH, {"--as", "11", "--tokens", tokens});

@@ -108,6 +108,24 @@ TEST_F(ChatDemoTest, ProfilesAndSearchesNeedASessionAndNeverCarryAnEmail) {
         << "asking to be friends reveals no address";
 }
 
+// A password travels in a request body only: log-in and registration by GET are refused, the
+// right password included, and open no session and no account.
+TEST_F(ChatDemoTest, LogInAndRegistrationTakeAPostOnly) {
+    const DemoReply byGet =
+        get("email_login_token", {{"email", "aming@demo.yuelin"}, {"password", password()}, {"env", "1"}});
+    EXPECT_EQ(byGet.code, 405);
+    EXPECT_TRUE(byGet.cookie.empty());
+    EXPECT_EQ(get("reg", {{"email", "chen@demo.yuelin"},
+                          {"mobile", "13900000000"},
+                          {"username", "小陈"},
+                          {"password", "secret1"}})
+                  .code,
+              405);
+    EXPECT_EQ(login("chen@demo.yuelin", "secret1").code, 403) << "no account was made";
+    EXPECT_EQ(login("aming@demo.yuelin", password()).code, 200);
+    EXPECT_EQ(registration("chen@demo.yuelin", "小陈").code, 200);
+}
+
 TEST_F(ChatDemoTest, WrongPasswordsStopAnAccountsLoginsForAQuarterOfAnHour) {
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(login("aming@demo.yuelin", "guess" + QString::number(i)).code, 403) << i;

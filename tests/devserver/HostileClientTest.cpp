@@ -7,6 +7,11 @@
 #include <QDir>
 #include <QTcpSocket>
 #include <algorithm>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -322,14 +327,29 @@ TEST(DataFolderModesTest, TheFolderIsTheOwnersOnlyAndSoIsEveryFileInIt) {
         EXPECT_EQ(fileMode(file), 0600u) << file.toStdString();
 }
 
-// Idle and half-sent connections each hold a worker until they are dropped; a crowd of them must
-// not keep the next customer waiting. The idle time-out here is far longer than the wait allowed,
-// so an answer shows that the request did not wait for one.
-TEST(IdleConnectionsTest, ARequestIsAnsweredWhileSixtyFourConnectionsIdle) {
-    QTemporaryDir dir;
+// A crowd of idle and half-sent connections must not keep the next customer waiting. The idle
+// time-out here is far longer than the wait allowed, so an answer shows that the request did not
+// wait for one.
+// A back-end whose connections may idle far longer than any test waits.
+DevServerOptions patientOptions(const QTemporaryDir& dir) {
     DevServerOptions options = quietOptions(dir.path());
     options.idleTimeoutSeconds = 120;
-    DevServer server(options);
+    return options;
+}
+
+// A real request, with time-outs far longer than any answer takes.
+void expectARealRequestAnswered(const DevServer& server) {
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_connection_timeout(30);
+    client.set_read_timeout(30);
+    const auto result = client.Post("/v2/homePage/queryAllOpenArea.json", "{}", "application/json");
+    ASSERT_TRUE(result) << "error " << int(result.error());
+    EXPECT_EQ(BackendFixture::decode(result).code, "000000");
+}
+
+TEST(IdleConnectionsTest, ARequestIsAnsweredWhileSixtyFourConnectionsIdle) {
+    QTemporaryDir dir;
+    DevServer server(patientOptions(dir));
     ASSERT_TRUE(server.start());
 
     std::vector<std::unique_ptr<QTcpSocket>> crowd;
@@ -344,25 +364,70 @@ TEST(IdleConnectionsTest, ARequestIsAnsweredWhileSixtyFourConnectionsIdle) {
         crowd.push_back(std::move(socket));
     }
 
-    httplib::Client client("127.0.0.1", server.port());
-    client.set_connection_timeout(30);
-    client.set_read_timeout(30);
-    const auto result = client.Post("/v2/homePage/queryAllOpenArea.json", "{}", "application/json");
-    ASSERT_TRUE(result) << "error " << int(result.error());
-    EXPECT_EQ(BackendFixture::decode(result).code, "000000");
+    expectARealRequestAnswered(server);
 }
 
-// More silent connections than workers: while connections wait for a worker, one that has sent
-// nothing soon gives its worker up. The idle time-out is far longer than any wait here, so an
-// answer shows that the request did not wait for it.
+// Connections that sent part of a request head hold no worker: one thread waits for the heads of
+// all of them. Half-sent requests are kept open far longer than the wait allowed here, so an
+// answer shows that the request waited for none of them, and they are all still open after it.
+class HalfSentRequest {
+public:
+    explicit HalfSentRequest(int port) : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        static const char kPart[] = "POST /v2/homePage/queryAllOpenArea.json HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        m_sent = m_fd >= 0 &&
+                 ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                 ::send(m_fd, kPart, sizeof kPart - 1, MSG_NOSIGNAL) == ssize_t(sizeof kPart - 1);
+    }
+    ~HalfSentRequest() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    HalfSentRequest(const HalfSentRequest&) = delete;
+    HalfSentRequest& operator=(const HalfSentRequest&) = delete;
+
+    bool sent() const { return m_sent; }
+    // Neither closed by the server nor answered: nothing to read, no end of stream.
+    bool stillOpen() const {
+        pollfd entry{m_fd, POLLIN | POLLRDHUP, 0};
+        return ::poll(&entry, 1, 0) == 0;
+    }
+
+private:
+    int m_fd;
+    bool m_sent = false;
+};
+
+TEST(IdleConnectionsTest, ARequestIsAnsweredWhileThreeHundredHalfSentRequestsStayOpen) {
+    QTemporaryDir dir;
+    DevServer server(patientOptions(dir));
+    ASSERT_TRUE(server.start());
+    ASSERT_LT(server.options().workers, 300);
+
+    std::vector<std::unique_ptr<HalfSentRequest>> crowd;
+    for (int i = 0; i < 300; ++i) {
+        crowd.push_back(std::make_unique<HalfSentRequest>(server.port()));
+        ASSERT_TRUE(crowd.back()->sent()) << i;
+    }
+
+    expectARealRequestAnswered(server);
+    for (std::size_t i = 0; i < crowd.size(); ++i)
+        EXPECT_TRUE(crowd[i]->stillOpen()) << i;
+}
+
+// More silent connections than workers: while more connections wait for their request than there
+// are workers, one that has sent nothing is soon closed. The idle time-out is far longer than any
+// wait here, so an answer shows that the request did not wait for it.
 class CrowdedPoolTest : public testing::Test {
 protected:
     static constexpr int kWorkers = 2;
 
     void SetUp() override {
-        DevServerOptions options = quietOptions(m_dir.path());
+        DevServerOptions options = patientOptions(m_dir);
         options.workers = kWorkers;
-        options.idleTimeoutSeconds = 120;
         options.crowdedIdleMilliseconds = 0;
         m_server = std::make_unique<DevServer>(options);
         ASSERT_TRUE(m_server->start());
@@ -385,7 +450,7 @@ protected:
     std::unique_ptr<DevServer> m_server;
 };
 
-TEST_F(CrowdedPoolTest, SilentConnectionsGiveTheirWorkersUpToARealRequest) {
+TEST_F(CrowdedPoolTest, SilentConnectionsAreClosedAndARealRequestIsAnswered) {
     std::vector<std::unique_ptr<QTcpSocket>> crowd;
     for (int i = 0; i < 3 * kWorkers; ++i)
         crowd.push_back(connectSilently());
@@ -397,8 +462,8 @@ TEST_F(CrowdedPoolTest, SilentConnectionsGiveTheirWorkersUpToARealRequest) {
     EXPECT_TRUE(crowd.front()->waitForDisconnected(5000)) << "the first silent connection was dropped";
 }
 
-// With a worker free nobody waits, and a connection may take its time to send its request.
-TEST_F(CrowdedPoolTest, ASilentConnectionKeepsItsWorkerWhileNoneWaits) {
+// With few connections waiting, a connection may take its time to send its request.
+TEST_F(CrowdedPoolTest, ASilentConnectionMayTakeItsTimeWhileFewWait) {
     const auto slow = connectSilently();
     httplib::Client other("127.0.0.1", m_server->port());
     ASSERT_EQ(BackendFixture::decode(askForAreas(other)).code, "000000");

@@ -106,7 +106,7 @@ struct Flood {
 
 class FloodTest : public HostileCustomerTest, public testing::WithParamInterface<Flood> {};
 
-TEST_P(FloodTest, IsRefusedBeforeAnyEntryIsLookedUpWhileAnotherCustomerIsServed) {
+TEST_P(FloodTest, IsRefusedWithoutALookUpPerEntryWhileAnotherCustomerIsServed) {
     const Flood& flood = GetParam();
     const std::string body = QJsonDocument(flood.body(m_victimOrder, m_attackerOrder))
                                  .toJson(QJsonDocument::Compact)
@@ -154,14 +154,26 @@ INSTANTIATE_TEST_SUITE_P(
                   return QJsonObject{{"orderIds", repeated(QString::number(own), 500'000)}};
               },
               "000001"},
+        // A store order's lines are one per goods item once repeats are added up, and their
+        // look-ups stop at the first that is not for sale (the attacker's address written out).
         Flood{
-            "StoreOrderLines", "/v2/store/generateStoreOrder.json",
+            "StoreOrderLinesOfOneGoodsItem", "/store/generateStoreOrder.json",
             [](qint64, qint64) {
-                QJsonObject body = BackendFixture::storeOrderBody(1001, 1, 2.0);
+                QJsonObject body = BackendFixture::addressedStoreOrderBody(101, 1001, 1, 2.0);
                 body["detailList"] = repeatedLine(QJsonObject{{"shopGoodsId", 1001}, {"number", 1}}, 100'000);
                 return body;
             },
-            "999999"},
+            "000007"},
+        Flood{"StoreOrderLinesOfGoodsNotForSale", "/store/generateStoreOrder.json",
+              [](qint64, qint64) {
+                  QJsonObject body = BackendFixture::addressedStoreOrderBody(101, 1001, 1, 2.0);
+                  QJsonArray lines;
+                  for (int id = 1; id <= 100'000; ++id)
+                      lines.append(QJsonObject{{"shopGoodsId", id}, {"number", 1}});
+                  body["detailList"] = lines;
+                  return body;
+              },
+              "000009"},
         Flood{"ServiceOrderLines", "/order/generateOrder.json",
               [](qint64, qint64) {
                   QJsonObject body = BackendFixture::serviceOrderBody();
@@ -252,6 +264,29 @@ QJsonObject withCoupon(QJsonObject body, qint64 couponId) {
     return body;
 }
 
+// 奥利奥夹心饼干 (9.90, a special offer with a stock of 10), with a bottle of 农夫山泉 (2.00) that
+// takes the goods over the store's minimum of 20.
+QJsonObject specialOffer(int pieces) {
+    return BackendFixture::storeOrderBody(1007, pieces, 0);
+}
+// Two equal lines of one goods item.
+QJsonObject inTwoLines(qint64 goodsId, int each, double amount) {
+    QJsonObject body = BackendFixture::storeOrderBody(goodsId, each, amount);
+    body["detailList"] = repeatedLine(QJsonObject{{"shopGoodsId", goodsId}, {"number", each}}, 2);
+    return body;
+}
+QJsonObject withLine(QJsonObject body, qint64 goodsId, int number) {
+    QJsonArray lines = body["detailList"].toArray();
+    lines.append(QJsonObject{{"shopGoodsId", goodsId}, {"number", number}});
+    body["detailList"] = lines;
+    return body;
+}
+QJsonObject withWater(QJsonObject body, double specialOfferAmount) {
+    body = withLine(body, 1001, 1);
+    body["amount"] = specialOfferAmount + 2.0;
+    return body;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Orders, StoreOrderRuleTest,
     testing::Values(
@@ -281,20 +316,32 @@ INSTANTIATE_TEST_SUITE_P(
         StoreOrderCase{"AStoreWithoutMinimum", kOlderCheckout,
                        [] { return BackendFixture::addressedStoreOrderBody(103, 1302, 1, 4.5); }, 13, 1302, 1,
                        "000000"},
-        // What one unpaid order may hold of one goods item.
-        StoreOrderCase{"AllThatAnUnpaidOrderMayHold", kCheckout,
-                       [] { return BackendFixture::storeOrderBody(1001, 20, 40.0); }, 11, 1001, 20, "000000"},
-        StoreOrderCase{"MoreThanAnUnpaidOrderMayHold", kCheckout,
-                       [] { return BackendFixture::storeOrderBody(1001, 21, 42.0); }, 11, 1001, 21, "000007"},
-        StoreOrderCase{
-            "MoreThanAnUnpaidOrderMayHoldInTwoLines", kCheckout,
-            [] {
-                QJsonObject body = BackendFixture::storeOrderBody(1001, 15, 60.0);
-                body["detailList"] = repeatedLine(QJsonObject{{"shopGoodsId", 1001}, {"number", 15}}, 2);
-                return body;
-            },
-            11, 1001, 30, "000007"}),
+        // An unpaid order may hold a goods item's whole stock, as the cart allows, in one line or
+        // in several; a special offer two pieces at most, as the store tab and the cart allow.
+        StoreOrderCase{"TheWholeStock", kCheckout,
+                       [] { return BackendFixture::storeOrderBody(1001, 50, 100.0); }, 11, 1001, 50,
+                       "000000"},
+        StoreOrderCase{"MoreThanTheStock", kCheckout,
+                       [] { return BackendFixture::storeOrderBody(1001, 51, 102.0); }, 11, 1001, 51,
+                       "000007"},
+        StoreOrderCase{"TheWholeStockInTwoLines", kCheckout, [] { return inTwoLines(1001, 25, 100.0); }, 11,
+                       1001, 50, "000000"},
+        StoreOrderCase{"MoreThanTheStockInTwoLines", kCheckout, [] { return inTwoLines(1001, 26, 104.0); },
+                       11, 1001, 52, "000007"},
+        StoreOrderCase{"TwoOfASpecialOffer", kCheckout, [] { return withWater(specialOffer(2), 19.8); }, 11,
+                       1007, 2, "000000"},
+        StoreOrderCase{"ThreeOfASpecialOffer", kCheckout, [] { return withWater(specialOffer(3), 29.7); }, 11,
+                       1007, 3, "000008"},
+        StoreOrderCase{"ThreeOfASpecialOfferInTwoLines", kCheckout,
+                       [] { return withLine(withWater(specialOffer(2), 29.7), 1007, 1); }, 11, 1007, 3,
+                       "000008"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HostileCustomerTest, AThirdPieceOfASpecialOfferIsRefusedWithTheLimitInWords) {
+    const Envelope reply = post(kCheckout, withWater(specialOffer(3), 29.7), m_victim);
+    EXPECT_EQ(reply.code, "000008");
+    EXPECT_EQ(reply.whole.value("message").toString(), "特价商品限购2件");
+}
 
 TEST_F(HostileCustomerTest, AnUnpaidOrderHoldsPartOfTheStockAndGivesItAndItsCouponBackOnExpiry) {
     QJsonObject held = storeOrderBody(1001, 20, 37.0);

@@ -47,29 +47,45 @@ TEST(ProgramTest, PrintsItsPortFirstServesAndAdvancesOrdersFromTheCommandLine) {
         session);
     const qint64 orderId = order["datas"].toObject()["orderId"].toInteger();
     ASSERT_GT(orderId, 0);
-    EXPECT_EQ(post("/v2/store/queryStoreOrderDetail.json",
-                   QStringLiteral("{\"orderId\":%1}").arg(orderId).toUtf8().constData(), session)["datas"]
-                  .toObject()["orderDetail"]
-                  .toObject()["expiredTime"]
-                  .toInt(),
-              5);
+    const QJsonObject detail =
+        post("/v2/store/queryStoreOrderDetail.json",
+             QStringLiteral("{\"orderId\":%1}").arg(orderId).toUtf8().constData(), session)["datas"]
+            .toObject()["orderDetail"]
+            .toObject();
+    EXPECT_EQ(detail["expiredTime"].toInt(), 5);
+    const QString orderNumber = detail["orderNo"].toString();
+    ASSERT_FALSE(orderNumber.isEmpty());
+
+    // The chat demo's log-in by GET, the password in the address: refused, and never printed.
+    const auto byGet =
+        client.Get("/imdemo/email_login_token?email=aming%40demo.yuelin&password=yuelin-demo&env=1");
+    ASSERT_TRUE(byGet);
+    EXPECT_EQ(byGet->status, 405);
+    const auto byPost =
+        client.Post("/imdemo/email_login_token", "email=aming%40demo.yuelin&password=yuelin-demo&env=1",
+                    "application/x-www-form-urlencoded");
+    ASSERT_TRUE(byPost);
+    EXPECT_TRUE(byPost->body.find(R"("code":200)") != std::string::npos) << byPost->body;
 
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(10000));
     const QString output = QString::fromUtf8(program.readAllStandardOutput());
     EXPECT_TRUE(output.contains("2468")) << "the SMS code is printed";
     EXPECT_FALSE(output.contains(QString::fromStdString(session))) << "the session id is never printed";
+    EXPECT_TRUE(output.contains("/imdemo/email_login_token")) << "the log-ins are in the log";
+    EXPECT_FALSE(output.contains("yuelin-demo")) << "a password is never printed";
 
-    auto advance = [&](qint64 id) {
+    // The staff name an order by the number the app shows, or by its id.
+    auto advance = [&](const QString& order) {
         QProcess staff;
-        staff.start(QStringLiteral(YL_DEVSERVER_BINARY),
-                    {"--data", data.path(), "--advance", QString::number(id)});
+        staff.start(QStringLiteral(YL_DEVSERVER_BINARY), {"--data", data.path(), "--advance", order});
         EXPECT_TRUE(staff.waitForFinished(10000));
         return std::make_pair(staff.exitCode(), QString::fromUtf8(staff.readAll()));
     };
-    // Unpaid: the staff cannot move it; paid, it goes out for delivery.
-    EXPECT_NE(advance(orderId).first, 0);
-    EXPECT_NE(advance(orderId + 1000).first, 0);
+    // Unpaid: the staff cannot move it; paid, it goes out for delivery and is then delivered.
+    EXPECT_NE(advance(orderNumber).first, 0);
+    EXPECT_NE(advance(QString::number(orderId + 1000)).first, 0);
+    EXPECT_NE(advance(QStringLiteral("S20990101000001")).first, 0);
     {
         DevServerOptions options;
         options.dataDir = data.path();
@@ -78,9 +94,12 @@ TEST(ProgramTest, PrintsItsPortFirstServesAndAdvancesOrdersFromTheCommandLine) {
         ASSERT_TRUE(server.start(nullptr, false));
         ASSERT_TRUE(orders::markPaid(server.db(), orders::kStore, orderId));
     }
-    const auto [code, output2] = advance(orderId);
+    const auto [code, output2] = advance(orderNumber);
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(output2.contains("state 3")) << output2.toStdString();
+    const auto [code3, output3] = advance(QString::number(orderId));
+    EXPECT_EQ(code3, 0);
+    EXPECT_TRUE(output3.contains("state 4")) << output3.toStdString();
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // a special and a category's goods picked on the store tab, the cart tab's pay behind the login,
 // the checkout with the last delivery address and a coupon, the payment stand-in's page, and then
 // the "me" tab with the store order list, where the order shows as paid, as the back-end holds it.
+#include "Db.h"
+#include "Orders.h"
 #include "api/NetworkManager.h"
 #include "app/UITabBarBage.h"
 #include "app/VLTabbarController.h"
@@ -15,6 +17,7 @@
 #include "orders/MyOrderViewController.h"
 #include "orders/SMUndoneOrderViewController.h"
 #include "platform/Application.h"
+#include "platform/CollectionView.h"
 #include "platform/NavigationController.h"
 #include "platform/TableView.h"
 #include "platform/UserDefaults.h"
@@ -25,7 +28,9 @@
 #include "shopping/FPOrderComfirmViewController.h"
 #include "shopping/FPProductDetailCell.h"
 #include "shopping/FlashPurchaseViewController.h"
+#include "shopping/HomeViewController.h"
 #include "shopping/OpeningHours.h"
+#include "shopping/ProductCell.h"
 #include "shopping/ShoppingCartSMFooterView.h"
 #include "shopping/ShoppingCartViewController.h"
 #include "support/BackendServer.h"
@@ -38,6 +43,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -130,6 +136,21 @@ protected:
         ASSERT_TRUE(ui_test::waitFor([&] { return !screen || !screen->isVisible(); }, 10000));
         ASSERT_TRUE(Global::isLoggedIn());
     }
+    // The cart's pay for its first shop, the login it asks for, the pay again and the checkout,
+    // ready to order.
+    void checkoutBehindTheLogin(ShoppingCartViewController* cart, FPOrderComfirmViewController*& checkout) {
+        ui_test::click(footer(cart, 0)->payForTheBillButton());
+        logInOnTheScreenShown();
+        ASSERT_TRUE(ui_test::waitFor([&] { return footer(cart, 0) != nullptr; }));
+        ui_test::click(footer(cart, 0)->payForTheBillButton());
+        ASSERT_TRUE(ui_test::waitFor(
+            [&] {
+                checkout = topOf<FPOrderComfirmViewController>(VLTabbarController::kCartTabIndex);
+                return checkout && checkout->bottomComfirmButton() &&
+                       checkout->bottomComfirmButton()->isEnabled();
+            },
+            10000));
+    }
     QJsonObject storeOrder(qint64 orderId) {
         QJsonObject detail;
         bool answered = false;
@@ -190,20 +211,10 @@ TEST_F(StoreCheckoutEndToEnd, GoodsFromTheStoreTabBecomeAPaidOrderAndTheOrderLis
     ASSERT_NE(footer(cart, 0), nullptr);
     EXPECT_EQ(footer(cart, 0)->totalMoneyLabel()->text(), "¥35.50");
     ASSERT_TRUE(footer(cart, 0)->payForTheBillButton()->isEnabled());
-    ui_test::click(footer(cart, 0)->payForTheBillButton());
-    logInOnTheScreenShown();
-    ASSERT_TRUE(ui_test::waitFor([&] { return footer(cart, 0) != nullptr; }));
-    ui_test::click(footer(cart, 0)->payForTheBillButton());
+    FPOrderComfirmViewController* checkout = nullptr;
+    ASSERT_NO_FATAL_FAILURE(checkoutBehindTheLogin(cart, checkout));
 
     // The checkout: the last address in the community, delivery at once, the first usable coupon.
-    FPOrderComfirmViewController* checkout = nullptr;
-    ASSERT_TRUE(ui_test::waitFor(
-        [&] {
-            checkout = topOf<FPOrderComfirmViewController>(VLTabbarController::kCartTabIndex);
-            return checkout && checkout->bottomComfirmButton() &&
-                   checkout->bottomComfirmButton()->isEnabled();
-        },
-        10000));
     EXPECT_TRUE(checkout->notFirstOrderShowView()->isVisible());
     EXPECT_EQ(checkout->notFirstUsrNameLabel()->text(), "张三 13800000000");
     EXPECT_EQ(checkout->showArrivedTimeLabel()->text(), "立即送达");
@@ -263,5 +274,109 @@ TEST_F(StoreCheckoutEndToEnd, GoodsFromTheStoreTabBecomeAPaidOrderAndTheOrderLis
     EXPECT_EQ(lines.at(1).toObject().value("id").toInteger(), 1009);
     EXPECT_EQ(lines.at(1).toObject().value("number").toInteger(), 2);
 }
+
+// The home tab's hot goods take 农夫山泉 up to its whole stock, more than an order could once hold;
+// the checkout orders all of it. When another customer bought one bottle meanwhile, the stock is
+// really short and the checkout says so.
+struct WholeStock {
+    const char* name;
+    qint64 soldElsewhere;
+    const char* failureText; // empty: the order is placed
+};
+
+class WholeStockCheckout : public StoreCheckoutEndToEnd, public testing::WithParamInterface<WholeStock> {
+protected:
+    void SetUp() override {
+        StoreCheckoutEndToEnd::SetUp();
+        // The back-end lives as long as the program: an unpaid order of an earlier test would
+        // answer "one unpaid order at a time".
+        cancelUnpaidStoreOrders();
+    }
+    void TearDown() override {
+        cancelUnpaidStoreOrders();
+        sellElsewhere(-GetParam().soldElsewhere);
+        StoreCheckoutEndToEnd::TearDown();
+    }
+
+    static DevServer& backend() { return BackendServer::shared().server(); }
+    static qint64 sampleCustomer() {
+        return backend().db().scalar("SELECT id FROM customers WHERE phone = ?", {"13800000000"});
+    }
+    static void cancelUnpaidStoreOrders() {
+        std::lock_guard lock(backend().mutex());
+        QList<qint64> unpaid;
+        for (Statement row =
+                 backend().db().query("SELECT id FROM store_orders WHERE customer_id = ? AND state = ?",
+                                      {sampleCustomer(), int(orders::store::kUnpaid)});
+             row.next();)
+            unpaid << row.integer("id");
+        for (const qint64 id : unpaid)
+            orders::cancelStoreOrder(backend().db(), id);
+    }
+    // Another customer's purchase of 农夫山泉 (a negative number gives it back).
+    static void sellElsewhere(qint64 bottles) {
+        std::lock_guard lock(backend().mutex());
+        backend().db().update("UPDATE goods SET stock = stock - ? WHERE id = 1001", {bottles});
+    }
+    static std::vector<std::pair<qint64, qint64>> unpaidOrderLines() {
+        std::lock_guard lock(backend().mutex());
+        std::vector<std::pair<qint64, qint64>> lines;
+        for (Statement row = backend().db().query("SELECT l.goods_id, l.number FROM store_order_lines l JOIN "
+                                                  "store_orders o ON o.id = l.order_id "
+                                                  "WHERE o.customer_id = ? AND o.state = ? ORDER BY l.rowid",
+                                                  {sampleCustomer(), int(orders::store::kUnpaid)});
+             row.next();)
+            lines.emplace_back(row.integer("goods_id"), row.integer("number"));
+        return lines;
+    }
+};
+
+TEST_P(WholeStockCheckout, TheCheckoutOrdersAllThatTheHotGoodsRowPutInTheCart) {
+    const WholeStock& c = GetParam();
+    auto* home = topOf<HomeViewController>(0);
+    ASSERT_NE(home, nullptr);
+    // Found again for each tap: a change of the cart may lay the grid out anew.
+    const auto water = [&]() -> ProductCell* {
+        CollectionView* grid = home->hotProductListCollectionView();
+        auto* cell = grid ? qobject_cast<ProductCell*>(grid->cellForItem({0, 0})) : nullptr;
+        return cell && cell->productNameLable()->text() == "农夫山泉550ml" ? cell : nullptr;
+    };
+    ASSERT_TRUE(ui_test::waitFor([&] { return water() != nullptr; }, 10000));
+    const qint64 stock = water()->inventory;
+    ASSERT_GT(stock, 20) << "more than an unpaid order could once hold";
+    for (qint64 i = 0; i <= stock; ++i) {
+        ASSERT_NE(water(), nullptr) << i;
+        ui_test::click(water()->productCountAddButton());
+    }
+    EXPECT_EQ(ui_test::hudText(), "已超出库存，添加别的商品试试吧！") << "the tap past the stock is refused";
+    ASSERT_EQ(CartService::totalQuantity(), stock);
+
+    ui_test::click(tabs->tabBarButton(VLTabbarController::kCartTabIndex));
+    auto* cart = topOf<ShoppingCartViewController>(VLTabbarController::kCartTabIndex);
+    ASSERT_NE(cart, nullptr);
+    ASSERT_NE(footer(cart, 0), nullptr);
+    FPOrderComfirmViewController* checkout = nullptr;
+    ASSERT_NO_FATAL_FAILURE(checkoutBehindTheLogin(cart, checkout));
+    sellElsewhere(c.soldElsewhere);
+
+    ui_test::click(checkout->bottomComfirmButton());
+    const QString failure = QString::fromUtf8(c.failureText);
+    if (failure.isEmpty()) {
+        ASSERT_TRUE(ui_test::waitFor([&] { return visibleButton("weChatPayButton") != nullptr; }, 10000))
+            << ui_test::hudText().toStdString();
+        EXPECT_EQ(CartService::totalQuantity(), 0);
+        EXPECT_EQ(unpaidOrderLines(), (std::vector<std::pair<qint64, qint64>>{{1001, stock}}));
+    } else {
+        ASSERT_TRUE(ui_test::waitFor([&] { return ui_test::hudText() == failure; }, 10000))
+            << ui_test::hudText().toStdString();
+        EXPECT_EQ(CartService::totalQuantity(), stock) << "the cart keeps what was not ordered";
+        EXPECT_TRUE(unpaidOrderLines().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stock, WholeStockCheckout,
+                         testing::Values(WholeStock{"AllInStock", 0, ""},
+                                         WholeStock{"OneBottleSoldMeanwhile", 1, "下单失败，库存不足！"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
