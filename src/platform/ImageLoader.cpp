@@ -33,7 +33,12 @@ constexpr char kLabelPlaceholderProperty[] = "yl_placeholder";
 constexpr char kLabelPlaceholderKeyProperty[] = "yl_placeholderKey";
 // The picture stretched to its size that a label was given, which must follow its size.
 constexpr char kLabelRenditionKeyProperty[] = "yl_renditionKey";
+// Set on a label of a class of its own that paints its whole picture stretched as a plain label does.
+constexpr char kLabelStretchesProperty[] = "yl_stretchesPicture";
 constexpr int kMemoryCostKb = 48 * 1024;
+// The most a picture may take of the memory cache to be kept there: one that takes more would push
+// out the pictures of whole screens for itself, which the labels shown it hold anyway.
+constexpr int kMostKeptCostKb = kMemoryCostKb / 4;
 constexpr int kTransferTimeoutMs = 15000;
 
 int costKb(const QImage& image) {
@@ -72,11 +77,19 @@ void showPicture(QLabel* label, const QPixmap& pixmap) {
     label->setProperty(kLabelRenditionKeyProperty, QVariant());
 }
 
+// Shows a label its picture stretched to its size, which then follows the label's size.
+void showRendition(QLabel* label, QPixmap pixmap) {
+    pixmap.setDevicePixelRatio(label->devicePixelRatio());
+    showPicture(label, pixmap);
+    label->setProperty(kLabelRenditionKeyProperty, label->pixmap().cacheKey());
+}
+
 // The size in pixels a label stretches its picture to at its paint, or none where the picture is
-// not simply stretched: a label that is not a plain QLabel may paint it otherwise, and a layout
-// sizes a label by its picture.
+// not simply stretched: a label that is not a plain QLabel may paint it otherwise unless it says
+// it stretches it too, and a layout sizes a label by its picture.
 QSize shownSize(const QLabel* label) {
-    if (!label->hasScaledContents() || typeid(*label) != typeid(QLabel))
+    if (!label->hasScaledContents() ||
+        (typeid(*label) != typeid(QLabel) && !label->property(kLabelStretchesProperty).toBool()))
         return {};
     if (const QWidget* parent = label->parentWidget(); parent && parent->layout())
         return {};
@@ -157,6 +170,42 @@ QImage stretched(const QImage& pixmapImage, const QSize& size) {
         scaled = scaled.copy();
     return scaled;
 }
+
+// The pixmaps of one decoded picture for the labels that waited for it: each label is shown the
+// form made for it straight from the decoding, whether or not the memory cache could keep it, and
+// each form becomes one pixmap that every label shown it shares.
+class LabelPixmaps {
+public:
+    LabelPixmaps(const QImage& full, const QList<QImage>& renditions)
+        : m_full(full), m_renditions(renditions) {}
+
+    // False when the label now wants a form that was not made.
+    bool show(QLabel* label) {
+        if (const QSize size = shownSize(label); size.isValid()) {
+            for (qsizetype i = 0; i < m_renditions.size(); ++i) {
+                if (m_renditions.at(i).size() != size)
+                    continue;
+                QPixmap& pixmap = m_renditionPixmaps[i];
+                if (pixmap.isNull())
+                    pixmap = QPixmap::fromImage(m_renditions.at(i));
+                showRendition(label, pixmap);
+                return true;
+            }
+        }
+        if (m_full.isNull())
+            return false;
+        if (m_fullPixmap.isNull())
+            m_fullPixmap = QPixmap::fromImage(m_full);
+        showPicture(label, m_fullPixmap);
+        return true;
+    }
+
+private:
+    const QImage& m_full;
+    const QList<QImage>& m_renditions;
+    QPixmap m_fullPixmap;
+    QHash<qsizetype, QPixmap> m_renditionPixmaps;
+};
 
 // A label's picture as it was stretched for it, kept on disk beside the picture it was made from, so
 // that the next start shows it with no decoding and no scaling (and, when every label of the start
@@ -273,6 +322,10 @@ ImageLoader::ImageLoader(QObject* parent) : QObject(parent) {
 
 ImageLoader::~ImageLoader() = default;
 
+void ImageLoader::setStretchesPicture(QLabel* label) {
+    label->setProperty(kLabelStretchesProperty, true);
+}
+
 QString ImageLoader::cacheKey(const QUrl& url) {
     return url.toString(QUrl::FullyEncoded);
 }
@@ -302,10 +355,7 @@ void ImageLoader::setImage(QLabel* label, const QUrl& url, const QString& placeh
 bool ImageLoader::showFromMemory(QLabel* label, const QString& key) {
     const QSize size = shownSize(label);
     if (const QImage* rendition = size.isValid() ? m_memory.object(renditionKey(key, size)) : nullptr) {
-        QPixmap pixmap = QPixmap::fromImage(*rendition);
-        pixmap.setDevicePixelRatio(label->devicePixelRatio());
-        showPicture(label, pixmap);
-        label->setProperty(kLabelRenditionKeyProperty, label->pixmap().cacheKey());
+        showRendition(label, QPixmap::fromImage(*rendition));
         return true;
     }
     if (const QImage* full = m_memory.object(key)) {
@@ -413,6 +463,10 @@ Result decodeFor(QIODevice* device, const Wanted& wanted, const ScreenFormats& f
     const QImage pixmapImage = asPixmapHoldsIt(decoded, formats);
     for (const QSize& size : wanted.sizes)
         result.renditions.append(stretched(pixmapImage, size));
+    // A picture that the memory cache would not keep is not kept here either, for a next one of its
+    // size that may never come.
+    if (buffer.sizeInBytes() > qsizetype(kMostKeptCostKb) * 1024)
+        buffer = QImage();
     return result;
 }
 
@@ -568,17 +622,26 @@ void ImageLoader::fetched(const HttpResponse& response, const QUrl& url, const Q
     });
 }
 
+void ImageLoader::keep(const QString& key, const QImage& image) {
+    if (image.isNull())
+        return;
+    if (costKb(image) > kMostKeptCostKb)
+        m_memory.remove(key);
+    else
+        m_memory.insert(key, new QImage(image), costKb(image));
+}
+
 void ImageLoader::finish(const QUrl& url, const QString& key, const Decoded& decoded, bool rememberFailure) {
     if (!decoded.isNull()) {
-        if (!decoded.full.isNull())
-            m_memory.insert(key, new QImage(decoded.full), costKb(decoded.full));
+        keep(key, decoded.full);
         for (const QImage& rendition : decoded.renditions)
-            m_memory.insert(renditionKey(key, rendition.size()), new QImage(rendition), costKb(rendition));
+            keep(renditionKey(key, rendition.size()), rendition);
         m_failed.remove(key);
     } else if (rememberFailure) {
         m_failed.insert(key);
     }
     const QList<Waiter> waiters = m_waiting.take(key);
+    LabelPixmaps pixmaps(decoded.full, decoded.renditions);
     // Those that came while the picture was decoded, for a form of it that was not made.
     QList<Waiter> again;
     for (const Waiter& waiter : waiters) {
@@ -596,7 +659,7 @@ void ImageLoader::finish(const QUrl& url, const QString& key, const Decoded& dec
             continue;
         if (decoded.isNull())
             serveFailure(key, waiter);
-        else if (!showFromMemory(label, key))
+        else if (!pixmaps.show(label))
             again.append(waiter);
     }
     if (again.isEmpty())

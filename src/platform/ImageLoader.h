@@ -35,6 +35,10 @@ struct ImageLoadOptions {
 // same, but the full picture is never held beside it, and the stretching is done off the main thread.
 // That stretched picture is kept on disk beside the picture too, so that a label of that size is
 // shown it at the next run with no decoding at all.
+//
+// Labels are shown what was decoded for them straight from the decoding: a picture too big for the
+// memory cache is decoded once and shown all the same, and is decoded again only when asked for
+// again.
 class ImageLoader : public QObject {
     Q_OBJECT
 public:
@@ -53,6 +57,11 @@ public:
     // this with an empty URL and the picture's name.
     void setImage(QLabel* label, const QUrl& url, const QString& placeholderName, Options options = {});
     void download(const QUrl& url, Completion completion, Options options = {});
+
+    // Marks a label of a class of its own that paints its whole picture stretched over its contents,
+    // as a plain label that scales its contents does: when it scales its contents and no layout
+    // sizes it, it is given its picture at its size, as such a plain label is.
+    static void setStretchesPicture(QLabel* label);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -74,6 +83,8 @@ private:
     void request(const QUrl& url, const QString& key, Waiter waiter, Options options);
     Wanted wantedFor(const QString& key) const;
     static void serveFailure(const QString& key, const Waiter& waiter);
+    // Keeps a decoded picture in memory unless it would take too much of it.
+    void keep(const QString& key, const QImage& image);
     // Shows the label the picture of key that is in memory at the label's size, or the full one.
     bool showFromMemory(QLabel* label, const QString& key);
     // Asks again for a label's picture at the size it now has, showing what it shows meanwhile.

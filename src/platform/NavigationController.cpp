@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <utility>
 
 NavigationController::NavigationController(ViewController* rootViewController, QWidget* parent)
     : ViewController(parent), m_bar(new NavigationBar(this)), m_content(new QWidget(this)) {
@@ -204,9 +205,12 @@ void NavigationController::transitionTo(QList<ViewController*> stack, bool anima
 }
 
 void NavigationController::finishRunningTransition() {
-    if (m_transition && m_transition->state() == QAbstractAnimation::Running)
-        m_transition->setCurrentTime(m_transition->totalDuration());
-    m_transition = nullptr;
+    // A slide's end may show a screen that pushes the next one, whose slide then runs: it is
+    // finished too, and its handle is not lost to this one's.
+    while (const QPointer<QVariantAnimation> running = std::exchange(m_transition, nullptr)) {
+        if (running->state() == QAbstractAnimation::Running)
+            running->setCurrentTime(running->totalDuration());
+    }
 }
 
 QList<ViewController*> NavigationController::childViewControllersForAppearance() const {
@@ -271,20 +275,20 @@ bool NavigationController::swallowsTapDuringTransition(QObject* watched, QEvent*
         type != QEvent::MouseButtonRelease)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || !isAncestorOf(widget))
+    if (!widget)
         return false;
     if (type == QEvent::MouseButtonRelease) {
-        // The release belongs to its press: it goes where the press went.
-        const bool swallowed = m_swallowingTap;
-        m_swallowingTap = false;
-        return swallowed;
+        // The release belongs to its press: it goes where the press went, wherever it lands. Once
+        // the widget pressed is gone, as a screen that slid away is, it lands under the pointer,
+        // which may be outside the stack.
+        return std::exchange(m_swallowingTap, false);
     }
     // The second tap of a double tap comes while the new screen is still sliding in over the
-    // button of the first: it would push the same screen a second time.
-    if (!m_transition || m_transition->state() != QAbstractAnimation::Running)
-        return false;
-    m_swallowingTap = true;
-    return true;
+    // button of the first: it would push the same screen a second time. Any press starts a tap of
+    // its own.
+    m_swallowingTap =
+        isAncestorOf(widget) && m_transition && m_transition->state() == QAbstractAnimation::Running;
+    return m_swallowingTap;
 }
 
 bool NavigationController::eventFilter(QObject* watched, QEvent* event) {

@@ -1,11 +1,15 @@
 #include "ui/RoundImageView.h"
 
+#include "platform/ImageLoader.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
 RoundImageView::RoundImageView(int cornerRadius, QWidget* parent)
     : QLabel(parent), m_cornerRadius(cornerRadius) {
     setScaledContents(true);
+    // It paints its whole picture over its size: a portrait of many megapixels is held at that size.
+    ImageLoader::setStretchesPicture(this);
 }
 
 void RoundImageView::paintEvent(QPaintEvent*) {

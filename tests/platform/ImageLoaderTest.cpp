@@ -5,8 +5,10 @@
 #include "platform/Paths.h"
 #include "platform/ViewController.h"
 #include "platform/Window.h"
+#include "support/PictureReply.h"
 #include "support/TestServer.h"
 #include "support/UiTest.h"
+#include "ui/RoundImageView.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -14,6 +16,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -23,9 +26,12 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +68,10 @@ TestServer::Reply imageReply(const QByteArray& bytes, int delayMs = 0) {
 QColor shownColour(const QLabel& label) {
     const QPixmap pixmap = label.pixmap();
     return pixmap.isNull() ? QColor() : pixmap.toImage().pixelColor(0, 0);
+}
+
+bool showsPlaceholder(const QLabel& label) {
+    return !label.property("yl_placeholder").toString().isEmpty();
 }
 
 struct Downloads {
@@ -575,6 +585,159 @@ TEST_P(ImageLoaderRefetched, IsNotShownFromAnOldRendition) {
 INSTANTIATE_TEST_SUITE_P(Pictures, ImageLoaderRefetched,
                          testing::Values(RefetchCase{"removed", true}, RefetchCase{"unreadable", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Counts how often each file of a folder is opened, as the system reports it: a picture decoded
+// from its file opens it once.
+class FileOpens {
+public:
+    explicit FileOpens(const QString& folder) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        QDir().mkpath(folder);
+        EXPECT_GE(m_fd, 0);
+        EXPECT_GE(inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN), 0);
+    }
+    ~FileOpens() { close(m_fd); }
+    FileOpens(const FileOpens&) = delete;
+    FileOpens& operator=(const FileOpens&) = delete;
+
+    int of(const QString& path) {
+        alignas(inotify_event) char events[4096];
+        ssize_t length = 0;
+        while ((length = read(m_fd, events, sizeof events)) > 0) {
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->len)
+                    ++m_counts[QFile::decodeName(event->name)];
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return m_counts.value(QFileInfo(path).fileName());
+    }
+
+private:
+    int m_fd;
+    QHash<QString, int> m_counts;
+};
+
+// A picture of one colour that takes `bytes` or a little more once decoded, as an opaque PNG decodes.
+QSize pictureOfAbout(qsizetype bytes) {
+    const int side = int(std::ceil(std::sqrt(double(bytes) / 4)));
+    return {side, side};
+}
+
+struct BigPictureCase {
+    const char* name;
+    qsizetype bytes;
+    bool onDisk;
+};
+
+void PrintTo(const BigPictureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ImageLoaderBigPicture : public ImageLoaderTest, public testing::WithParamInterface<BigPictureCase> {
+protected:
+    // Once the decoding thread has done everything asked of it before: a picture kept on disk,
+    // decoded there, comes back after whatever was decoding.
+    void decodingDone() {
+        const QUrl last = url("/img/last.png");
+        QDir().mkpath(Paths::caches() + "/images");
+        QFile file(diskFileOf(last));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pngOf(Qt::gray));
+        file.close();
+        ASSERT_FALSE(downloadAndWait(loader, last)->last.isNull());
+    }
+};
+
+// A picture too big for the memory cache, or taking most of it, was decoded again and again for
+// the labels waiting for it, which it never reached. Every label waiting for it is shown it from
+// one decoding, those given it whole share one pixmap of it, and the pictures already in memory
+// stay there.
+TEST_P(ImageLoaderBigPicture, IsDecodedOnceForEveryLabelWaitingAndPushesOutNoOtherPicture) {
+    const BigPictureCase& c = GetParam();
+    const QList<QColor> smallColours{Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    QList<QUrl> small;
+    for (int i = 0; i < smallColours.size(); ++i) {
+        small.append(url("/img/small" + std::to_string(i) + ".png"));
+        server.setReply(small.last().path().toStdString(), pictureReply(smallColours[i], QSize(1000, 800)));
+        ASSERT_FALSE(downloadAndWait(loader, small.last())->last.isNull());
+    }
+
+    const QUrl big = url(std::string("/img/big-") + c.name + ".png");
+    const QSize size = pictureOfAbout(c.bytes);
+    const TestServer::Reply reply = pictureReply(QColor(0, 90, 200), size);
+    if (c.onDisk) {
+        QFile file(diskFileOf(big));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(reply.body));
+    } else {
+        server.setReply(big.path().toStdString(), reply);
+    }
+    FileOpens opens(Paths::caches() + "/images");
+
+    class OwnPaint : public QLabel {};
+    QWidget page;
+    page.resize(375, 667);
+    QLabel whole(&page), tile(&page);
+    OwnPaint own;
+    own.setParent(&page);
+    own.setScaledContents(true);
+    own.resize(60, 60);
+    tile.setScaledContents(true);
+    tile.setGeometry(0, 100, 90, 60);
+    for (QLabel* label : {&whole, static_cast<QLabel*>(&own), &tile})
+        loader.setImage(label, big, "morentupian");
+    const auto downloaded = start(loader, big);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return downloaded->calls > 0; }, 20000));
+    for (QLabel* label : {&whole, static_cast<QLabel*>(&own), &tile}) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !showsPlaceholder(*label); }, 20000));
+        EXPECT_EQ(shownColour(*label), QColor(0, 90, 200));
+    }
+    ASSERT_EQ(downloaded->last.size(), size);
+    EXPECT_EQ(whole.pixmap().size(), size);
+    EXPECT_EQ(whole.pixmap().cacheKey(), own.pixmap().cacheKey())
+        << "one pixmap for the labels given it whole";
+
+    decodingDone();
+    EXPECT_EQ(opens.of(diskFileOf(big)), c.onDisk ? 1 : 0);
+    EXPECT_EQ(server.requestsTo(big.path().toStdString()).size(), c.onDisk ? 0u : 1u);
+
+    for (int i = 0; i < small.size(); ++i) {
+        QLabel again;
+        loader.setImage(&again, small[i], "morentupian");
+        EXPECT_EQ(shownColour(again), smallColours[i]) << "still in memory: " << i;
+    }
+    EXPECT_EQ(opens.of(diskFileOf(small.first())), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, ImageLoaderBigPicture,
+                         testing::Values(BigPictureCase{"aboveTheCacheFetched", 50 << 20, false},
+                                         BigPictureCase{"aboveTheCacheOnDisk", 50 << 20, true},
+                                         BigPictureCase{"mostOfTheCacheFetched", 40 << 20, false},
+                                         BigPictureCase{"mostOfTheCacheOnDisk", 40 << 20, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The member centre's round avatar paints its whole picture over its size: a photo of 20
+// megapixels is held at that size, and a label of another size is given it at its own.
+TEST_F(ImageLoaderTest, ARoundAvatarIsGivenItsPictureAtItsSize) {
+    const QUrl photo = url("/img/avatar.png");
+    server.setReply(photo.path().toStdString(), pictureReply(QColor(200, 60, 40), QSize(5200, 3900)));
+    QWidget page;
+    page.resize(375, 667);
+    RoundImageView avatar(35, &page);
+    avatar.setGeometry(15, 15, 70, 70);
+    loader.setImage(&avatar, photo, "loading");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !showsPlaceholder(avatar); }, 20000));
+    EXPECT_EQ(shownColour(avatar), QColor(200, 60, 40));
+    EXPECT_EQ(avatar.pixmap().size(), QSize(70, 70) * avatar.devicePixelRatio());
+
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    avatar.resize(50, 50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return avatar.pixmap().size() == QSize(50, 50); }, 20000));
+    EXPECT_EQ(shownColour(avatar), QColor(200, 60, 40));
+    EXPECT_EQ(server.requestsTo(photo.path().toStdString()).size(), 1u);
+}
 
 } // namespace
 

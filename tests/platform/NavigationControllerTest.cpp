@@ -3,12 +3,15 @@
 #include "RecordingScreen.h"
 #include "platform/Animation.h"
 #include "platform/NavigationBar.h"
+#include "platform/TabBarController.h"
 #include "support/UiTest.h"
 
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+#include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -19,10 +22,14 @@ class RecordingNavigation : public NavigationController {
 public:
     RecordingNavigation(ViewController* root, QStringList* log) : NavigationController(root), m_log(log) {}
     std::optional<bool> swipeAllowed;
+    // Run after a screen is shown is logged, as a screen that leads on to the next does.
+    std::function<void(ViewController*)> afterShow;
 
 protected:
     void didShowViewController(ViewController* controller, bool) override {
         m_log->append("didShow " + controller->objectName());
+        if (afterShow)
+            afterShow(controller);
     }
     bool gestureShouldBegin() override {
         return swipeAllowed ? *swipeAllowed : NavigationController::gestureShouldBegin();
@@ -260,3 +267,88 @@ TEST_F(Navigation, ABarButtonWidgetOfTheScreensOwnShowsOnlyWhileItsScreenIsOnTop
     EXPECT_FALSE(gone && gone->isVisible());
     EXPECT_TRUE(ui_test::waitFor([&] { return gone.isNull(); })) << "it goes with its screen";
 }
+
+namespace {
+
+// A screen shown on a slide's end pushes the next: its slide is the one the next change finishes
+// first, as any running slide is.
+TEST_F(Navigation, APushMadeWhenASlideIsCutShortSlidesAndIsFinishedByTheNextChange) {
+    Animation::setDurationScale(1);
+    auto* list = screen("list");
+    auto* detail = screen("detail");
+    auto* other = screen("other");
+    nav->afterShow = [&](ViewController* shown) {
+        if (shown == list)
+            nav->pushViewController(detail, true);
+    };
+    nav->pushViewController(list, true);
+    take();
+    // Cuts the list's slide short; the list leads on to the detail, whose slide then runs.
+    nav->pushViewController(other, true);
+    ASSERT_TRUE(ui_test::waitFor([&] { return log.contains("didShow other"); }));
+    ui_test::settle();
+    EXPECT_EQ(take(), (Steps{"root.didDisappear", "list.didAppear", "didShow list", "detail.load",
+                             "list.willDisappear", "detail.willAppear", "list.didDisappear",
+                             "detail.didAppear", "didShow detail", "other.load", "detail.willDisappear",
+                             "other.willAppear", "detail.didDisappear", "other.didAppear", "didShow other"}));
+    EXPECT_EQ(nav->viewControllers(), (QList<ViewController*>{root, list, detail, other}));
+    EXPECT_FALSE(detail->isVisible());
+    EXPECT_TRUE(other->isVisible());
+    EXPECT_EQ(other->pos(), QPoint(0, 0));
+}
+
+// The stack as the app holds it: one tab of a tab bar, whose bar lies outside the stack.
+class NavigationInTabs : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        root = screen("root");
+        nav = new RecordingNavigation(root, &log);
+        auto* tabs = new TabBarController;
+        tabs->setViewControllers({nav, screen("elsewhere")});
+        window()->setRootViewController(tabs);
+        tabBar = tabs->tabBar();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+        take();
+    }
+    // Where a widget's middle lies in the window, for a pointer over it.
+    QPoint inWindow(QWidget* widget) const { return widget->mapTo(window(), widget->rect().center()); }
+    QWindow* handle() const { return window()->windowHandle(); }
+
+    RecordingScreen* root = nullptr;
+    RecordingNavigation* nav = nullptr;
+    QWidget* tabBar = nullptr;
+};
+
+// Pressed on the screen sliding away, the finger is lifted once that screen is gone, over the tab
+// bar: the release goes where the pointer is, outside the stack. The tap after it is a tap.
+TEST_F(NavigationInTabs, ATapSwallowedDuringASlideAndReleasedOutsideTheStackLeavesTheNextTapAlone) {
+    auto* open = new QPushButton("open", root);
+    open->setGeometry(100, 300, 100, 40);
+    open->show();
+    int opened = 0;
+    QObject::connect(open, &QPushButton::clicked, [&] { ++opened; });
+    auto* detail = screen("detail");
+    auto* leave = new QPushButton("leave", detail);
+    leave->setGeometry(0, 0, 375, 500);
+    int left = 0;
+    QObject::connect(leave, &QPushButton::clicked, [&] { ++left; });
+    nav->pushViewController(detail, false);
+    ASSERT_TRUE(leave->isVisible());
+
+    Animation::setDurationScale(1);
+    QPointer<ViewController> gone(detail);
+    nav->popViewControllerAnimated(true);
+    QTest::mousePress(handle(), Qt::LeftButton, Qt::NoModifier, inWindow(leave));
+    ASSERT_TRUE(ui_test::waitFor([&] { return gone.isNull(); }));
+    QTest::mouseMove(handle(), inWindow(tabBar));
+    QTest::mouseRelease(handle(), Qt::LeftButton, Qt::NoModifier, inWindow(tabBar));
+    ui_test::settle();
+    EXPECT_EQ(left, 0) << "the tap during the slide is swallowed";
+
+    QTest::mouseClick(handle(), Qt::LeftButton, Qt::NoModifier, inWindow(open));
+    ui_test::settle();
+    EXPECT_EQ(opened, 1);
+}
+
+} // namespace
