@@ -257,6 +257,10 @@ struct OrderKind {
     QJsonObject (*list)(const QList<qint64>& ids, bool finished);
 };
 
+void PrintTo(const OrderKind& kind, std::ostream* out) {
+    *out << kind.name;
+}
+
 QJsonObject storeOrders(const QList<qint64>& ids, bool finished) {
     return orderListOf(ids, finished ? 4 : 2);
 }

@@ -349,6 +349,10 @@ struct StoreFailure {
     const char* text;
 };
 
+void PrintTo(const StoreFailure& failure, std::ostream* out) {
+    *out << failure.name;
+}
+
 class CommunityWithoutStore : public CommunityChoice, public testing::WithParamInterface<StoreFailure> {
 protected:
     // What an earlier choice of 三香新村 left: its keys and its store, 12.
