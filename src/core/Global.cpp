@@ -60,6 +60,8 @@ Global::Global()
         defaults.setString(kUDKeyCurrentCountyId, kDefaultCountyId);
         filledIn = true;
     }
+    if (forgetStoreOfAnotherCommunity())
+        filledIn = true;
     if (filledIn)
         defaults.synchronize();
 
@@ -67,6 +69,37 @@ Global::Global()
     NetworkManager::sharedInstance().setSessionEndedHandler([] { Global::sharedInstance().user = nullptr; });
 
     loadCurrentCityData();
+}
+
+bool Global::keepCommunityStore(const std::shared_ptr<HomeViewCakeFlowerModel>& store,
+                                const QString& communityId) {
+    auto& defaults = UserDefaults::standardUserDefaults();
+    if (!store || communityId.isEmpty() || defaults.stringForKey(kSelectdCommunityId) != communityId)
+        return false;
+    if (store->storeId.isNull())
+        defaults.removeObjectForKey(kFPShopId);
+    else
+        defaults.setString(kFPShopId, store->storeId);
+    defaults.setString(kFPShopCommunityId, communityId);
+    CacheManager::sharedInstance().savePFShopInformation(store);
+    return true;
+}
+
+// The store tab and the home tab sell from the kept store under the chosen community's name, so
+// the two must belong together. A store kept beside another community, or saved by a version
+// that did not say for which community, is forgotten with its hot goods; the home tab asks for
+// the chosen community's own store as it starts.
+bool Global::forgetStoreOfAnotherCommunity() {
+    auto& defaults = UserDefaults::standardUserDefaults();
+    if (!defaults.hasKey(kFPShopId) ||
+        defaults.stringForKey(kFPShopCommunityId) == defaults.stringForKey(kSelectdCommunityId))
+        return false;
+    defaults.removeObjectForKey(kFPShopId);
+    defaults.removeObjectForKey(kFPShopCommunityId);
+    CacheManager& cache = CacheManager::sharedInstance();
+    cache.savePFShopInformation(nullptr);
+    cache.homeViewHotSaleGoodsData(makeRecordList<PFHotGoodsModel>());
+    return true;
 }
 
 bool Global::isLoggedIn() {

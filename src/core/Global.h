@@ -44,6 +44,13 @@ public:
 
     static bool checkPhoneNumber(const QString& phone);
 
+    // Keeps `store` as the store of the community `communityId`: its id under "FPShopId" and its
+    // record in the store archive, with the community beside them. Only the chosen community's
+    // store is kept: a reply for a community chosen before is dropped. Returns whether it was
+    // kept.
+    static bool keepCommunityStore(const std::shared_ptr<HomeViewCakeFlowerModel>& store,
+                                   const QString& communityId);
+
     // Refreshes currentCounties and the user's service addresses of the current city; only while
     // logged in.
     void loadCurrentCityData();
@@ -64,4 +71,6 @@ public:
 
 private:
     Global();
+    // Whether a kept store was forgotten because it is not known to serve the chosen community.
+    static bool forgetStoreOfAnotherCommunity();
 };

@@ -30,6 +30,11 @@ inline const QString kUDKeyCurrentDistrictName = QStringLiteral("kUDKeyCurrentDi
 inline const QString kSelectdCommunityId = QStringLiteral("selectdCommunityId");
 // String: name of the chosen community.
 inline const QString kSelectdCommunityName = QStringLiteral("selectdCommunityName");
+// String of digits: id of the chosen community's store.
+inline const QString kFPShopId = QStringLiteral("FPShopId");
+// String of digits: id of the community whose store kFPShopId and the store archive hold; absent
+// where a version that did not keep it saved the store.
+inline const QString kFPShopCommunityId = QStringLiteral("FPShopCommunityId");
 // String: URL prefix of server images.
 inline const QString kVLImagePrefix = QStringLiteral("vlImagePrefix");
 // String: the chat service's app key; the kit's own key when absent.

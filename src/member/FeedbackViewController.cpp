@@ -5,7 +5,6 @@
 #include "ui/UIColorHex.h"
 #include "ui/VLProgressHUD.h"
 
-#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -18,9 +17,9 @@ FeedbackViewController::FeedbackViewController(QWidget* parent) : BackViewContro
 void FeedbackViewController::viewDidLoad() {
     BackViewController::viewDidLoad();
     initUI();
-    // The page opens ready for typing, as a phone brings its keyboard up at once.
+    // The page opens ready for typing, as a phone brings its keyboard up at once; the hint stays
+    // until the customer types, so the page never opens as an empty box.
     m_feedbackTextView->setFocus();
-    keyboardWillShow();
 }
 
 void FeedbackViewController::initUI() {
@@ -42,7 +41,6 @@ void FeedbackViewController::initUI() {
     m_feedbackTextView->setObjectName("feedbackTextView");
     m_feedbackTextView->setFrameShape(QFrame::NoFrame);
     m_feedbackTextView->setFixedHeight(160);
-    m_feedbackTextView->installEventFilter(this);
     connect(m_feedbackTextView, &QPlainTextEdit::textChanged, this,
             &FeedbackViewController::textViewDidChange);
 
@@ -76,25 +74,16 @@ void FeedbackViewController::initUI() {
     layout->addStretch();
 }
 
-bool FeedbackViewController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_feedbackTextView && event->type() == QEvent::FocusIn)
-        keyboardWillShow();
-    return BackViewController::eventFilter(watched, event);
-}
-
 void FeedbackViewController::mousePressEvent(QMouseEvent* event) {
     BackViewController::mousePressEvent(event);
     viewTapGesture();
 }
 
-void FeedbackViewController::keyboardWillShow() {
-    if (m_feedbackTextView->hasFocus())
-        m_placeholderLabel->hide();
-}
-
 void FeedbackViewController::textViewDidChange() {
+    const QString text = m_feedbackTextView->toPlainText();
+    m_placeholderLabel->setVisible(text.isEmpty());
     // Counts UTF-16 code units, as the server's limit does.
-    const qsizetype left = kWorkNumber - m_feedbackTextView->toPlainText().length();
+    const qsizetype left = kWorkNumber - text.length();
     m_workNumberLabel->setText(QString::number(left));
 }
 

@@ -24,11 +24,9 @@ public:
 protected:
     void viewDidLoad() override;
     void mousePressEvent(QMouseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void initUI();
-    void keyboardWillShow();
     void textViewDidChange();
     void viewTapGesture();
 

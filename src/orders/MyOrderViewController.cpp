@@ -126,6 +126,10 @@ void MyOrderViewController::loadViewControllerWithOrderType(qint64 orderType) {
                 if (self)
                     self->showFinishedOrders(1);
             });
+            smUndoneOrderVC->setOrdersLeftHandler([self] {
+                if (self)
+                    self->ordersMovedToFinished(1);
+            });
         }
         if (!smDoneOrderVC) {
             smDoneOrderVC = new SMDoneOrderViewController;
@@ -134,8 +138,14 @@ void MyOrderViewController::loadViewControllerWithOrderType(qint64 orderType) {
         undone = smUndoneOrderVC;
         done = smDoneOrderVC;
     } else if (orderType == 2) {
-        if (!serviceUndoneVC)
+        if (!serviceUndoneVC) {
             serviceUndoneVC = ServiceOrderListPages::makeUndonePage(*this);
+            QPointer<MyOrderViewController> self(this);
+            serviceUndoneVC->setOrdersLeftHandler([self] {
+                if (self)
+                    self->ordersMovedToFinished(2);
+            });
+        }
         if (!serviceDoneVC)
             serviceDoneVC = ServiceOrderListPages::makeDonePage(*this);
         undone = serviceUndoneVC;
@@ -147,14 +157,33 @@ void MyOrderViewController::loadViewControllerWithOrderType(qint64 orderType) {
     placePage(done, 1);
     contentScrollView->setContentSize(QSize(2 * Window::kWidth, kPageHeight));
     hubBarButtonItemChanged();
+    refreshFinishedPageIfStale();
+}
+
+OrderListPage* MyOrderViewController::finishedPage(qint64 kind) const {
+    if (kind == 1)
+        return smDoneOrderVC;
+    return kind == 2 ? serviceDoneVC : nullptr;
+}
+
+void MyOrderViewController::ordersMovedToFinished(qint64 kind) {
+    m_staleFinished.insert(kind);
+    refreshFinishedPageIfStale();
+}
+
+void MyOrderViewController::refreshFinishedPageIfStale() {
+    OrderListPage* finished = finishedPage(chooseOrderType);
+    if (!m_finishedTab || !finished || !m_staleFinished.remove(chooseOrderType))
+        return;
+    finished->ordersMovedIn();
 }
 
 OrderListPage* MyOrderViewController::shownPage() const {
+    if (m_finishedTab)
+        return finishedPage(chooseOrderType);
     if (chooseOrderType == 1)
-        return m_finishedTab ? static_cast<OrderListPage*>(smDoneOrderVC) : smUndoneOrderVC;
-    if (chooseOrderType == 2)
-        return m_finishedTab ? serviceDoneVC : serviceUndoneVC;
-    return nullptr;
+        return smUndoneOrderVC;
+    return chooseOrderType == 2 ? serviceUndoneVC : nullptr;
 }
 
 void MyOrderViewController::hubBarButtonItemChanged() {
@@ -177,6 +206,7 @@ void MyOrderViewController::selectTab(bool finished) {
             indicator->move(from + int((to - from) * progress), indicator->y());
     });
     contentScrollView->setContentOffset(QPoint(finished ? Window::kWidth : 0, 0), false);
+    refreshFinishedPageIfStale();
 }
 
 void MyOrderViewController::undoneButtonClick() {
@@ -221,9 +251,9 @@ void MyOrderViewController::pushOrderDetail(ViewController* detail) {
 }
 
 void MyOrderViewController::showFinishedOrders(qint64 kind) {
+    m_staleFinished.remove(kind);
     doneButtonClick();
-    OrderListPage* finished = kind == 1 ? static_cast<OrderListPage*>(smDoneOrderVC) : serviceDoneVC;
-    if (finished)
+    if (OrderListPage* finished = finishedPage(kind))
         finished->loadNewData();
 }
 

@@ -6,6 +6,7 @@
 #include "orders/SMUndoneOrderViewControllerDelegate.h"
 
 #include <QPointer>
+#include <QSet>
 
 class ChooseOrderTypeView;
 class OrderListPage;
@@ -70,11 +71,18 @@ private:
 
     void initMenu();
     void selectTab(bool finished);
+    OrderListPage* finishedPage(qint64 kind) const;
+    // Orders left the unfinished list of `kind`: its finished list asks again now if it is on
+    // screen, else the next time it is shown.
+    void ordersMovedToFinished(qint64 kind);
+    void refreshFinishedPageIfStale();
     void placePage(OrderListPage* page, int column);
     static QString titleForOrderType(qint64 orderType);
     OrderListPage* shownPage() const;
 
     bool m_finishedTab = false;
+    // The kinds whose finished list has not been asked again since orders moved into it.
+    QSet<qint64> m_staleFinished;
 
     QPointer<QVariantAnimation> m_indicatorAnimation;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/BarButtonItem.h"
 
+#include <functional>
 #include <optional>
 
 class ViewController;
@@ -16,6 +17,12 @@ public:
     virtual ViewController* pageViewController() = 0;
     // Asks for the first page again.
     virtual void loadNewData() = 0;
+    // Asks for the first page again because orders have moved into the list; a page may keep
+    // what the customer is doing on its rows, as the customer did not ask for this load.
+    virtual void ordersMovedIn() { loadNewData(); }
+    // A list of unfinished orders runs `handler` when a reply of its own no longer holds an order
+    // that it showed: the order has moved on to the finished list. Other lists never run it.
+    virtual void setOrdersLeftHandler(std::function<void()> handler) { Q_UNUSED(handler); }
     // What the page wants on the hub's bar, on the right, while it is the page shown. A page
     // whose wish changes tells the hub through OrderHub::hubBarButtonItemChanged.
     virtual std::optional<BarButtonItem> hubBarButtonItem() const { return std::nullopt; }

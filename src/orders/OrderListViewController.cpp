@@ -7,6 +7,8 @@
 #include "ui/UIColorHex.h"
 #include "ui/VLProgressHUD.h"
 
+#include <algorithm>
+
 OrderListViewController::OrderListViewController(QWidget* parent) : ViewController(parent) {}
 
 OrderListViewController::~OrderListViewController() {
@@ -82,8 +84,13 @@ void OrderListViewController::listArrived(const ListReplies::Ticket& ticket, con
     if (!firstPageLands(ticket, reply))
         return;
     const QString code = reply.value(QLatin1String("code")).toString();
+    bool ordersLeft = false;
     if (code == QLatin1String("000000")) {
+        const QList<qint64> before = orderIds();
         replaceRows();
+        const QList<qint64> after = orderIds();
+        ordersLeft = std::any_of(before.begin(), before.end(),
+                                 [&after](qint64 orderId) { return !after.contains(orderId); });
         showRowsOrNoOrders();
     } else if (code == QLatin1String("999998")) {
         VLProgressHUD::showText(QStringLiteral("您尚未登录~"));
@@ -92,6 +99,8 @@ void OrderListViewController::listArrived(const ListReplies::Ticket& ticket, con
     }
     tableView->reloadData();
     tableView->refreshHeader()->endRefreshing();
+    if (ordersLeft && m_ordersLeft)
+        m_ordersLeft();
 }
 
 void OrderListViewController::loadFailed(const ListReplies::Ticket& ticket) {

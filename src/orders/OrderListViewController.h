@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/RecordSink.h"
 #include "orders/OrderListPage.h"
 #include "platform/TableViewDataSource.h"
 #include "platform/TableViewDelegate.h"
@@ -29,6 +30,7 @@ public:
     QWidget* networkErrorView = nullptr;
 
     ViewController* pageViewController() override { return this; }
+    void setOrdersLeftHandler(std::function<void()> handler) override { m_ordersLeft = std::move(handler); }
 
 protected:
     explicit OrderListViewController(QWidget* parent);
@@ -41,6 +43,14 @@ protected:
 
     virtual int rowCount() const = 0;
     bool hasRows() const { return rowCount() > 0; }
+    // The ids of the orders in the rows, for the lists whose whole reply can drop an order.
+    virtual QList<qint64> orderIds() const { return {}; }
+    template <class Order> static QList<qint64> orderIdsOf(const RecordList<Order>& orders) {
+        QList<qint64> ids;
+        for (const auto& order : *orders)
+            ids.append(order->orderId);
+        return ids;
+    }
 
     // Every load takes its ticket as it is asked and hands it back with its reply; a reply that
     // would undo the customer's changes or land on rows it was not asked for does not touch them.
@@ -76,4 +86,5 @@ private:
     bool firstPageLands(const ListReplies::Ticket& ticket, const QJsonObject& reply);
 
     ListReplies m_replies;
+    std::function<void()> m_ordersLeft;
 };

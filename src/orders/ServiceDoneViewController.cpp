@@ -154,13 +154,21 @@ void ServiceDoneViewController::reloadData() {
 }
 
 void ServiceDoneViewController::loadNewData() {
+    loadFirstPage(false);
+}
+
+void ServiceDoneViewController::ordersMovedIn() {
+    loadFirstPage(true);
+}
+
+void ServiceDoneViewController::loadFirstPage(bool keepChoices) {
     QPointer<ServiceDoneViewController> self(this);
     const ListReplies::Ticket ticket = firstPageAsked();
     NetworkManager::sharedInstance().orderHistoryListWithPageSize(
         kFirstPageSize, 0,
-        [self, ticket](const QJsonObject& reply, const RecordList<VLOrder>& orders) {
+        [self, ticket, keepChoices](const QJsonObject& reply, const RecordList<VLOrder>& orders) {
             if (self)
-                self->firstPageArrived(ticket, reply, orders);
+                self->firstPageArrived(ticket, reply, orders, keepChoices);
         },
         [self, ticket](const HttpError&) {
             if (self)
@@ -169,12 +177,23 @@ void ServiceDoneViewController::loadNewData() {
 }
 
 void ServiceDoneViewController::firstPageArrived(const ListReplies::Ticket& ticket, const QJsonObject& reply,
-                                                 const RecordList<VLOrder>& orders) {
+                                                 const RecordList<VLOrder>& orders, bool keepChoices) {
     OrderListViewController::firstPageArrived(ticket, reply, [&] {
+        // New rows start unchosen, in or out of edit mode. A load the customer did not ask for
+        // leaves the rows they had chosen chosen.
+        QSet<qint64> chosen;
+        for (qsizetype row = 0; keepChoices && row < orderList->size(); ++row) {
+            if (selectCells.value(row))
+                chosen.insert(orderList->at(row)->orderId);
+        }
+        const bool allWereChosen = keepChoices && isAllChoose;
         orderList = orders;
-        // New rows start unchosen, in or out of edit mode.
         selectCells = QList<bool>(orderList->size(), false);
         setAllChoose(false);
+        for (qsizetype row = 0; row < orderList->size(); ++row)
+            selectCells[row] = chosen.contains(orderList->at(row)->orderId);
+        if (allWereChosen && !orderList->isEmpty() && !selectCells.contains(false))
+            setAllChoose(true);
     });
     // With nothing left to choose the edit bar would have no way to be closed.
     if (isEdit && orderList->isEmpty())

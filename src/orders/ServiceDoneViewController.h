@@ -47,6 +47,8 @@ public:
     QList<qint64> deleteOrderIds;
 
     void loadNewData() override;
+    // Asks for the first page again, and the rows the customer had chosen stay chosen.
+    void ordersMovedIn() override;
     void loadMoreData();
     void reloadData();
     void editOrderButtonClick();
@@ -73,8 +75,9 @@ private:
 
     void setupNavigationItem();
     void initUI();
+    void loadFirstPage(bool keepChoices);
     void firstPageArrived(const ListReplies::Ticket& ticket, const QJsonObject& reply,
-                          const RecordList<VLOrder>& orders);
+                          const RecordList<VLOrder>& orders, bool keepChoices);
     void nextPageArrived(const ListReplies::Ticket& ticket, const QJsonObject& reply,
                          const RecordList<VLOrder>& page);
     void deleteOrders(const QList<qint64>& ids);

@@ -29,6 +29,7 @@ public:
 protected:
     void viewDidLoad() override;
     int rowCount() const override { return int(orderList->size()); }
+    QList<qint64> orderIds() const override { return orderIdsOf(orderList); }
 
 private:
     int numberOfRows(TableView& table, int section) override;

@@ -18,6 +18,7 @@ protected:
 
     void viewDidLoad() override;
     int rowCount() const override { return int(orderList->size()); }
+    QList<qint64> orderIds() const override { return orderIdsOf(orderList); }
 
     // Each list connects the buttons of its rows once, when a row is made.
     virtual void cellMade(SuperOrderTableViewCell* cell) { Q_UNUSED(cell); }

@@ -17,7 +17,6 @@
 namespace {
 
 const QString kCommunityNoticeKey = QStringLiteral("selectedCommunityNotice");
-const QString kShopIdKey = QStringLiteral("FPShopId");
 
 // A value that is not there takes its key away, so no reader finds the last community's value.
 void setValueForKey(const QString& value, const QString& key) {
@@ -85,39 +84,47 @@ void ChooseCommunityViewController::didSelectRow(TableView& tableView, const Ind
 }
 
 void ChooseCommunityViewController::chooseCommunity(int row) {
-    const auto county = selectedRegion();
-    const auto community = county->childCityList->at(row);
-    // Written before the store is known: a store that fails to load leaves the new community
-    // with the old store, and tapping the community again tries once more.
+    m_chosenCounty = selectedRegion();
+    m_chosenCommunity = m_chosenCounty->childCityList->at(row);
+    m_selectedRightIndex = row;
+    shopInformationData();
+}
+
+// The community becomes the app's only with its store: a community whose store cannot be had
+// leaves the last community and its store as they were, on screen and on disk, so that the
+// community shown and the store sold from are never two.
+void ChooseCommunityViewController::keepCommunity(const std::shared_ptr<SMCityModel>& county,
+                                                  const std::shared_ptr<SMCityModel>& community) {
     setValueForKey(county->cityId, kUDKeyCurrentCountyId);
     setValueForKey(community->cityId, kUDKeyCurrentDistrictId);
     setValueForKey(community->name, kUDKeyCurrentDistrictName);
     setValueForKey(community->name, kSelectdCommunityName);
     setValueForKey(community->cityId, kSelectdCommunityId);
     setValueForKey(community->cmDescription, kCommunityNoticeKey);
-    m_selectedRightIndex = row;
-    shopInformationData();
 }
 
 void ChooseCommunityViewController::shopInformationData() {
     VLProgressHUD::showLoadingText(QStringLiteral("商铺信息加载中..."));
-    const QString communityId = UserDefaults::standardUserDefaults().stringForKey(kSelectdCommunityId);
-    if (communityId.isNull()) {
+    const auto county = m_chosenCounty;
+    const auto community = m_chosenCommunity;
+    if (!county || !community || community->cityId.isNull()) {
         VLProgressHUD::showFailureText(QStringLiteral("商品信息尚未请求到！"));
         return;
     }
     m_shopModel = std::make_shared<HomeViewCakeFlowerModel>();
     QPointer<ChooseCommunityViewController> self(this);
     NetworkManager::sharedInstance().networkerQueryShopInformationByDistrictId(
-        communityId.toLongLong(),
-        [self](const QJsonObject& reply) {
+        community->cityId.toLongLong(),
+        [self, county, community](const QJsonObject& reply) {
             if (self)
-                self->shopInformationArrived(reply);
+                self->shopInformationArrived(reply, county, community);
         },
         [](const HttpError&) { VLProgressHUD::hide(); });
 }
 
-void ChooseCommunityViewController::shopInformationArrived(const QJsonObject& reply) {
+void ChooseCommunityViewController::shopInformationArrived(const QJsonObject& reply,
+                                                           const std::shared_ptr<SMCityModel>& county,
+                                                           const std::shared_ptr<SMCityModel>& community) {
     if (!NetworkManager::succeeded(reply)) {
         VLProgressHUD::showFailureText(QStringLiteral("小区商铺信息请求失败！"));
         return;
@@ -127,9 +134,9 @@ void ChooseCommunityViewController::shopInformationArrived(const QJsonObject& re
     dispatchGlobal([contact] { IMDataBaseManager::shareInstance().insertUserToDB(contact); });
     VLProgressHUD::hide();
 
+    keepCommunity(county, community);
     m_shopModel->setValuesForKeysWithDictionary(shop);
-    setValueForKey(m_shopModel->storeId, kShopIdKey);
-    CacheManager::sharedInstance().savePFShopInformation(m_shopModel);
+    Global::keepCommunityStore(m_shopModel, community->cityId);
     Global& global = Global::sharedInstance();
     global.rootTabBarController = new VLTabbarController;
 

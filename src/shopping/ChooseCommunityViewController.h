@@ -4,7 +4,8 @@
 #include "shopping/RegionListsViewController.h"
 
 // "选择小区": the counties of one city and the communities of the chosen county. Choosing a
-// community makes it the app's community, loads its store and starts a new tab shell on it.
+// community loads its store; once the store is had, the community and its store become the
+// app's and a new tab shell starts on them.
 class ChooseCommunityViewController : public RegionListsViewController {
     Q_OBJECT
 public:
@@ -28,8 +29,14 @@ protected:
 
 private:
     void chooseCommunity(int row);
-    void shopInformationArrived(const QJsonObject& reply);
+    static void keepCommunity(const std::shared_ptr<SMCityModel>& county,
+                              const std::shared_ptr<SMCityModel>& community);
+    void shopInformationArrived(const QJsonObject& reply, const std::shared_ptr<SMCityModel>& county,
+                                const std::shared_ptr<SMCityModel>& community);
 
     QString m_cityId;
     std::shared_ptr<HomeViewCakeFlowerModel> m_shopModel;
+    // The county and community last tapped, whose store is asked for.
+    std::shared_ptr<SMCityModel> m_chosenCounty;
+    std::shared_ptr<SMCityModel> m_chosenCommunity;
 };

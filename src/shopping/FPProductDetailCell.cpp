@@ -182,6 +182,22 @@ void FPProductDetailCell::showText(QString& shown, const QString& text, const QR
         return;
     shown = text;
     update(where);
+    updateAccessibleName();
+}
+
+// The texts are painted, not widgets, so a screen reader learns them from the row's own name:
+// what the row shows, in the order it shows it.
+void FPProductDetailCell::updateAccessibleName() {
+    QStringList parts;
+    for (const QString* text : {&m_name, &m_size, &m_price}) {
+        if (!text->isEmpty())
+            parts << *text;
+    }
+    if (m_stockLackShown)
+        parts << QStringLiteral("暂时缺货");
+    else if (!m_count.isEmpty())
+        parts << QStringLiteral("数量%1").arg(m_count);
+    setAccessibleName(parts.join(QStringLiteral("，")));
 }
 
 // A count of none is the null text, which the store tab's cart rules read as "not in the cart".
@@ -199,6 +215,7 @@ void FPProductDetailCell::showStockLack(bool shown) {
         return;
     m_stockLackShown = shown;
     update(countControlRect());
+    updateAccessibleName();
 }
 
 void FPProductDetailCell::setCountReduceButtonHidden(bool hidden) {

@@ -55,6 +55,7 @@ private:
     void showStockLack(bool shown);
     void showText(QString& shown, const QString& text, const QRect& where);
     void showCount(const QString& count);
+    void updateAccessibleName();
     QRect countControlRect() const;
     QRect countRect() const;
 

@@ -195,7 +195,7 @@ void HomeViewController::shopInformationRequest() {
     QPointer<HomeViewController> self(this);
     NetworkManager::sharedInstance().networkerQueryShopInformationByDistrictId(
         communityId.toLongLong(),
-        [self](const QJsonObject& reply) {
+        [self, communityId](const QJsonObject& reply) {
             if (!self)
                 return;
             if (!NetworkManager::succeeded(reply)) {
@@ -206,9 +206,8 @@ void HomeViewController::shopInformationRequest() {
             VLProgressHUD::hide();
             self->shopModel->setValuesForKeysWithDictionary(
                 reply.value(QStringLiteral("datas")).toObject().value(QStringLiteral("shop")).toObject());
+            Global::keepCommunityStore(self->shopModel, communityId);
             UserDefaults& defaults = UserDefaults::standardUserDefaults();
-            defaults.setString(QStringLiteral("FPShopId"), self->shopModel->storeId);
-            CacheManager::sharedInstance().savePFShopInformation(self->shopModel);
             const QJsonValue prefix = reply.value(QStringLiteral("imgPrefix"));
             if (prefix.isUndefined() || prefix.isNull())
                 defaults.removeObjectForKey(kVLImagePrefix);

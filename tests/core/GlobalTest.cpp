@@ -129,6 +129,70 @@ TEST_F(GlobalTest, EmptyCartHasNoShop) {
               nullptr);
 }
 
+struct KeptStore {
+    const char* name;
+    // The community the store was kept for; nullptr: not said, as an older version kept it.
+    const char* keptFor;
+    bool keptAtStart;
+};
+
+class StoreAtStart : public GlobalTest, public testing::WithParamInterface<KeptStore> {};
+
+// A profile whose chosen community is not the one its store serves (a community chosen whose
+// store then failed, in a version that kept such a choice) starts without that store: no tab may
+// sell from it under the other community's name. The home tab asks for the community's own store.
+TEST_P(StoreAtStart, IsKeptOnlyForTheChosenCommunity) {
+    auto& defaults = UserDefaults::standardUserDefaults();
+    defaults.setString(kSelectdCommunityId, QStringLiteral("104"));
+    defaults.setString(kSelectdCommunityName, QStringLiteral("金鸡湖苑"));
+    defaults.setString(kFPShopId, QStringLiteral("11"));
+    if (GetParam().keptFor)
+        defaults.setString(kFPShopCommunityId, QString::fromUtf8(GetParam().keptFor));
+    auto store = std::make_shared<HomeViewCakeFlowerModel>();
+    store->storeId = QStringLiteral("11");
+    store->startTime = QStringLiteral("08:00");
+    CacheManager& cache = CacheManager::sharedInstance();
+    ASSERT_TRUE(cache.savePFShopInformation(store));
+    auto hot = makeRecordList<PFHotGoodsModel>();
+    hot->append(goods(QStringLiteral("11"), QStringLiteral("a")));
+    ASSERT_TRUE(cache.homeViewHotSaleGoodsData(hot));
+    Global::resetSharedInstance();
+
+    Global::sharedInstance();
+
+    const bool kept = GetParam().keptAtStart;
+    EXPECT_EQ(defaults.hasKey(kFPShopId), kept);
+    EXPECT_EQ(cache.getPFShopInformation() != nullptr, kept);
+    const auto hotGoods = cache.getHomeViewHotSalesData();
+    EXPECT_EQ(hotGoods && !hotGoods->isEmpty(), kept);
+    EXPECT_EQ(defaults.stringForKey(kSelectdCommunityName), QStringLiteral("金鸡湖苑"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, StoreAtStart,
+                         testing::Values(KeptStore{"ForTheChosenCommunity", "104", true},
+                                         KeptStore{"ForAnotherCommunity", "101", false},
+                                         KeptStore{"WithoutItsCommunity", nullptr, false}),
+                         [](const testing::TestParamInfo<KeptStore>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(GlobalTest, AStoreIsKeptOnlyForTheCommunityChosenNow) {
+    auto& defaults = UserDefaults::standardUserDefaults();
+    defaults.setString(kSelectdCommunityId, QStringLiteral("102"));
+    auto store = std::make_shared<HomeViewCakeFlowerModel>();
+    store->storeId = QStringLiteral("11");
+
+    EXPECT_FALSE(Global::keepCommunityStore(store, QStringLiteral("101")));
+    EXPECT_FALSE(defaults.hasKey(kFPShopId));
+    EXPECT_EQ(CacheManager::sharedInstance().getPFShopInformation(), nullptr);
+
+    store->storeId = QStringLiteral("12");
+    EXPECT_TRUE(Global::keepCommunityStore(store, QStringLiteral("102")));
+    EXPECT_EQ(defaults.stringForKey(kFPShopId), QStringLiteral("12"));
+    EXPECT_EQ(defaults.stringForKey(kFPShopCommunityId), QStringLiteral("102"));
+    EXPECT_EQ(CacheManager::sharedInstance().getPFShopInformation()->storeId, QStringLiteral("12"));
+}
+
 TEST(CommonTest, BarBackgroundCoversTheBarAndKeepsAlpha) {
     const QImage bar =
         Common::sharedInstance().navigationBarBackgroundWithTintColor(QColor(0x23, 0x27, 0x30, 128));

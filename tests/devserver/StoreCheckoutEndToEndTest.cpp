@@ -93,8 +93,7 @@ protected:
         auto record = std::make_shared<HomeViewCakeFlowerModel>();
         record->setValuesForKeysWithDictionary(shop);
         ASSERT_EQ(record->storeId, "11");
-        UserDefaults::standardUserDefaults().setString(QStringLiteral("FPShopId"), record->storeId);
-        CacheManager::sharedInstance().savePFShopInformation(record);
+        ASSERT_TRUE(Global::keepCommunityStore(record, "101"));
     }
 
     template <class T> T* topOf(int tab) {

@@ -1,10 +1,10 @@
 #include "member/FeedbackViewController.h"
 
-#include "support/SharedApiServer.h"
 #include "app/VLNavigationController.h"
 #include "platform/Application.h"
 #include "platform/UserDefaults.h"
 #include "platform/Window.h"
+#include "support/SharedApiServer.h"
 #include "support/UiTest.h"
 #include "ui/VLProgressHUD.h"
 
@@ -55,19 +55,27 @@ protected:
     QPointer<FeedbackViewController> page;
 };
 
-TEST_F(FeedbackPage, OpensReadyForTypingAndTheTapOutsideBringsThePlaceholderBackOnlyWhenEmpty) {
+// Opened ready for typing, the page still says what it is for: the hint shows over the empty text
+// until the customer types, and comes back when the text is emptied again.
+TEST_F(FeedbackPage, OpensReadyForTypingWithTheHintShownUntilTheCustomerTypes) {
     EXPECT_EQ(page->title(), "用户反馈");
-    EXPECT_FALSE(page->placeholderLabel()->isVisible());
-    EXPECT_EQ(page->workNumberLabel()->text(), "200");
-
-    ui_test::click(page, {page->width() / 2, page->height() - 20});
-    EXPECT_FALSE(page->feedbackTextView()->hasFocus());
+    EXPECT_TRUE(page->feedbackTextView()->hasFocus());
     EXPECT_TRUE(page->placeholderLabel()->isVisible());
+    EXPECT_EQ(page->workNumberLabel()->text(), "200");
 
     type("物业很好");
     EXPECT_FALSE(page->placeholderLabel()->isVisible());
     ui_test::click(page, {page->width() / 2, page->height() - 20});
+    EXPECT_FALSE(page->feedbackTextView()->hasFocus());
     EXPECT_FALSE(page->placeholderLabel()->isVisible());
+
+    page->feedbackTextView()->setFocus();
+    page->feedbackTextView()->clear();
+    ui_test::settle();
+    EXPECT_TRUE(page->placeholderLabel()->isVisible());
+    ui_test::click(page, {page->width() / 2, page->height() - 20});
+    EXPECT_FALSE(page->feedbackTextView()->hasFocus());
+    EXPECT_TRUE(page->placeholderLabel()->isVisible());
 }
 
 TEST_F(FeedbackPage, CounterShowsWhatIsLeftOfTwoHundredAndGoesNegative) {

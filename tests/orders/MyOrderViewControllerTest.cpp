@@ -3,14 +3,18 @@
 #include "orders/MyOrderViewController.h"
 
 #include "OrderFixture.h"
+#include "ServiceOrderFixture.h"
 #include "orders/ChooseOrderTypeView.h"
 #include "orders/OrderTitleView.h"
 #include "orders/SMDoneOrderViewController.h"
 #include "orders/SMOrderDetailViewController.h"
 #include "orders/SMUndoneOrderViewController.h"
+#include "orders/ServiceDoneViewController.h"
+#include "orders/ServiceUndoneViewController.h"
 #include "orders/SuperOrderTableViewCell.h"
 #include "platform/ScrollView.h"
 #include "platform/TableView.h"
+#include "support/HeldReplies.h"
 #include "ui/LoadingStatusView.h"
 
 #include <QLabel>
@@ -241,6 +245,179 @@ TEST_F(OrderHubTest, AFinishedRowOpensItsDetailWithoutCompletions) {
     EXPECT_FALSE(bool(detail->cancelOrderCompletion));
     EXPECT_FALSE(bool(detail->paymentCompletion));
     EXPECT_FALSE(bool(detail->refundOrderCompletion));
+}
+
+// One kind of order as the hub shows it, for what holds for both kinds.
+struct OrderKind {
+    const char* name;
+    qint64 kind;
+    std::string unfinishedPath;
+    std::string finishedPath;
+    // The list reply of `ids`, unfinished (paid, on its way) or finished.
+    QJsonObject (*list)(const QList<qint64>& ids, bool finished);
+};
+
+void PrintTo(const OrderKind& kind, std::ostream* out) {
+    *out << kind.name;
+}
+
+QJsonObject storeOrders(const QList<qint64>& ids, bool finished) {
+    return orderListOf(ids, finished ? 4 : 2);
+}
+QJsonObject serviceOrders(const QList<qint64>& ids, bool finished) {
+    return serviceListOf(ids, finished ? 6 : 4);
+}
+
+const OrderKind kStoreKind{"StoreOrders", 1, kUndoneList, kHistory, storeOrders};
+const OrderKind kServiceKind{"ServiceOrders", 2, kServiceUndoneList, kServiceHistory, serviceOrders};
+
+// An order that the shop finishes leaves the unfinished list at its next refresh and moves to the
+// finished list, which the customer then sees with it: never a moment where it is on neither.
+class MovedOrderTest : public OrderHubTest {
+protected:
+    // Opens the hub on `kind` with both lists loaded; the other kind's lists answer too.
+    void openKind(const OrderKind& kind, const QList<qint64>& unfinished, const QList<qint64>& finished) {
+        for (const OrderKind* each : {&kStoreKind, &kServiceKind}) {
+            server.setEnvelope(each->unfinishedPath, "000000", each->list({}, false));
+            server.setEnvelope(each->finishedPath, "000000", each->list({}, true));
+        }
+        serve(kind, unfinished, finished);
+        open(kind.kind);
+        ASSERT_TRUE(server.waitForRequests(1, kind.unfinishedPath));
+        ASSERT_TRUE(server.waitForRequests(1, kind.finishedPath));
+        ASSERT_TRUE(ui_test::waitFor([&] { return idle(unfinishedList(kind)) && idle(finishedList(kind)); }));
+    }
+    void serve(const OrderKind& kind, const QList<qint64>& unfinished, const QList<qint64>& finished) {
+        server.setEnvelope(kind.unfinishedPath, "000000", kind.list(unfinished, false));
+        server.setEnvelope(kind.finishedPath, "000000", kind.list(finished, true));
+    }
+    OrderListViewController* unfinishedList(const OrderKind& kind) const {
+        return list(kind.kind == 1 ? static_cast<OrderListPage*>(hub->smUndoneOrderVC)
+                                   : hub->serviceUndoneVC);
+    }
+    OrderListViewController* finishedList(const OrderKind& kind) const {
+        return list(kind.kind == 1 ? static_cast<OrderListPage*>(hub->smDoneOrderVC) : hub->serviceDoneVC);
+    }
+    static OrderListViewController* list(OrderListPage* page) {
+        return page ? dynamic_cast<OrderListViewController*>(page->pageViewController()) : nullptr;
+    }
+    static bool idle(OrderListViewController* list) {
+        return list && !list->tableView->refreshHeader()->isRefreshing();
+    }
+    static QList<qint64> shownIds(OrderListViewController* list) {
+        QList<qint64> shown;
+        if (auto* store = dynamic_cast<SuperOrderListViewController*>(list))
+            return ids(store);
+        if (auto* undone = dynamic_cast<ServiceUndoneViewController*>(list))
+            for (const auto& order : *undone->orderList)
+                shown << order->orderId;
+        if (auto* done = dynamic_cast<ServiceDoneViewController*>(list))
+            for (const auto& order : *done->orderList)
+                shown << order->orderId;
+        return shown;
+    }
+    // The customer pulls the unfinished list down.
+    static void pull(OrderListViewController* list) { list->tableView->refreshHeader()->beginRefreshing(); }
+    void chooseKind(qint64 kind) {
+        hub->orderTitleViewTapGesture();
+        ui_test::click(kind == 1 ? hub->chooseOrderTypeView->supermarketView
+                                 : hub->chooseOrderTypeView->serviceView);
+        ASSERT_EQ(hub->chooseOrderType, kind);
+    }
+};
+
+class MovedOrderOfEachKind : public MovedOrderTest, public testing::WithParamInterface<OrderKind> {};
+
+TEST_P(MovedOrderOfEachKind, ShowsOnTheFinishedTabOnceTheUnfinishedListLostIt) {
+    const OrderKind& kind = GetParam();
+    openKind(kind, {3, 2}, {1});
+    serve(kind, {3}, {2, 1});
+    pull(unfinishedList(kind));
+    ASSERT_TRUE(ui_test::waitFor([&] { return shownIds(unfinishedList(kind)) == QList<qint64>{3}; }));
+
+    ui_test::click(hub->doneButton);
+    ASSERT_TRUE(server.waitForRequests(2, kind.finishedPath));
+    ASSERT_TRUE(ui_test::waitFor([&] { return idle(finishedList(kind)); }));
+    EXPECT_EQ(shownIds(finishedList(kind)), (QList<qint64>{2, 1}));
+
+    // Once shown, the list is asked again only when another order moves.
+    ui_test::click(hub->undoneButton);
+    ui_test::click(hub->doneButton);
+    pull(unfinishedList(kind));
+    ASSERT_TRUE(server.waitForRequests(3, kind.unfinishedPath));
+    ASSERT_TRUE(ui_test::waitFor([&] { return idle(unfinishedList(kind)); }));
+    ui_test::settle();
+    EXPECT_EQ(server.requestsTo(kind.finishedPath).size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MovedOrderOfEachKind, testing::Values(kStoreKind, kServiceKind),
+                         [](const testing::TestParamInfo<OrderKind>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The finished tab is on screen when the unfinished list's reply comes: it asks at once.
+TEST_F(MovedOrderTest, TheFinishedListOnScreenAsksAtOnce) {
+    openKind(kStoreKind, {3, 2}, {1});
+    serve(kStoreKind, {3}, {2, 1});
+    HeldReplies unfinished(server, kUndoneList);
+    pull(unfinishedList(kStoreKind));
+    ASSERT_TRUE(unfinished.waitForHeld(1));
+    ui_test::click(hub->doneButton);
+    ui_test::settle();
+    EXPECT_EQ(server.requestsTo(kHistory).size(), 1u) << "nothing has moved yet";
+
+    unfinished.answer(0, "000000", orderListOf({3}, 2));
+    ASSERT_TRUE(server.waitForRequests(2, kHistory));
+    ASSERT_TRUE(ui_test::waitFor([&] { return shownIds(finishedList(kStoreKind)) == QList<qint64>{2, 1}; }));
+}
+
+// A store list's reply that lands after the customer turned to service orders refreshes the
+// store's finished list, when it is shown again, and leaves the service lists alone.
+TEST_F(MovedOrderTest, ALateReplyMarksOnlyTheFinishedListOfItsOwnKind) {
+    openKind(kStoreKind, {3, 2}, {1});
+    server.setEnvelope(kServiceHistory, "000000", serviceOrders({7}, true));
+    serve(kStoreKind, {3}, {2, 1});
+    HeldReplies unfinished(server, kUndoneList);
+    pull(unfinishedList(kStoreKind));
+    ASSERT_TRUE(unfinished.waitForHeld(1));
+    ui_test::click(hub->doneButton);
+    chooseKind(2);
+    ASSERT_TRUE(server.waitForRequests(1, kServiceHistory));
+    ASSERT_TRUE(ui_test::waitFor([&] { return idle(finishedList(kServiceKind)); }));
+
+    unfinished.answer(0, "000000", orderListOf({3}, 2));
+    ASSERT_TRUE(ui_test::waitFor([&] { return shownIds(unfinishedList(kStoreKind)) == QList<qint64>{3}; }));
+    ui_test::settle();
+    EXPECT_EQ(server.requestsTo(kServiceHistory).size(), 1u);
+    EXPECT_EQ(server.requestsTo(kHistory).size(), 1u);
+    EXPECT_EQ(shownIds(finishedList(kServiceKind)), QList<qint64>{7});
+
+    chooseKind(1);
+    ASSERT_TRUE(server.waitForRequests(2, kHistory));
+    ASSERT_TRUE(ui_test::waitFor([&] { return shownIds(finishedList(kStoreKind)) == QList<qint64>{2, 1}; }));
+}
+
+// The customer left the finished service orders in edit mode with a row chosen: the order that
+// moved in meanwhile shows, and the edit mode and the choice stay as the customer left them.
+TEST_F(MovedOrderTest, TheRefreshKeepsTheCustomersEditModeAndChoices) {
+    openKind(kServiceKind, {3, 2}, {5, 4});
+    ui_test::click(hub->doneButton);
+    auto* finished = static_cast<ServiceDoneViewController*>(finishedList(kServiceKind));
+    finished->editOrderButtonClick();
+    finished->editButtonClick(1);
+    ASSERT_TRUE(finished->isEdit);
+
+    ui_test::click(hub->undoneButton);
+    serve(kServiceKind, {3}, {5, 4, 2});
+    pull(unfinishedList(kServiceKind));
+    ASSERT_TRUE(ui_test::waitFor([&] { return shownIds(unfinishedList(kServiceKind)) == QList<qint64>{3}; }));
+    ui_test::click(hub->doneButton);
+    ASSERT_TRUE(server.waitForRequests(2, kServiceHistory));
+    ASSERT_TRUE(ui_test::waitFor([&] { return shownIds(finished) == QList<qint64>{5, 4, 2}; }));
+
+    EXPECT_TRUE(finished->isEdit);
+    EXPECT_EQ(finished->selectCells, (QList<bool>{false, true, false}));
+    EXPECT_EQ(finished->rightBarButton.title, "取消");
 }
 
 } // namespace

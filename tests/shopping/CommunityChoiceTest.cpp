@@ -7,6 +7,7 @@
 #include "platform/Images.h"
 #include "platform/NavigationBar.h"
 #include "platform/NavigationController.h"
+#include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 #include "platform/Window.h"
 #include "shopping/CHooseCityViewController.h"
@@ -21,6 +22,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <future>
 #include <gtest/gtest.h>
@@ -130,6 +132,29 @@ protected:
     static QString hudText() {
         VLProgressHUD* hud = VLProgressHUD::sharedHUD();
         return hud->isShowing() ? hud->labelText() : QString();
+    }
+    // The community the app keeps and its store, as the settings and the store archive hold them.
+    struct Kept {
+        const char* countyId;
+        const char* id;
+        const char* name;
+        const char* notice;
+        const char* shopId;
+        const char* shopName;
+    };
+    static void expectKept(const Kept& kept) {
+        EXPECT_EQ(stored("kUDKeyCurrentCountyId"), kept.countyId);
+        EXPECT_EQ(stored("kUDKeyCurrentDistrictId"), kept.id);
+        EXPECT_EQ(stored("kUDKeyCurrentDistrictName"), kept.name);
+        EXPECT_EQ(stored("selectdCommunityName"), kept.name);
+        EXPECT_EQ(stored("selectdCommunityId"), kept.id);
+        EXPECT_EQ(stored("selectedCommunityNotice"), kept.notice);
+        EXPECT_EQ(stored("FPShopId"), kept.shopId);
+        EXPECT_EQ(stored("FPShopCommunityId"), kept.id);
+        const auto shop = CacheManager::sharedInstance().getPFShopInformation();
+        ASSERT_TRUE(shop);
+        EXPECT_EQ(shop->storeId, kept.shopId);
+        EXPECT_EQ(shop->name, kept.shopName);
     }
 
     TestServer& server = sharedApiServer();
@@ -265,13 +290,6 @@ TEST_F(CommunityChoice, ACommunityTapWritesItsKeysAndKeepsItsStoreAsShopAndChatC
     ChooseCommunityViewController* community = openCommunityScreen();
     ASSERT_NE(community, nullptr);
     tap(list(community, "communityList"), 0);
-
-    EXPECT_EQ(stored("kUDKeyCurrentCountyId"), "000100020001");
-    EXPECT_EQ(stored("kUDKeyCurrentDistrictId"), "101");
-    EXPECT_EQ(stored("kUDKeyCurrentDistrictName"), "桐泾花园");
-    EXPECT_EQ(stored("selectdCommunityName"), "桐泾花园");
-    EXPECT_EQ(stored("selectdCommunityId"), "101");
-    EXPECT_EQ(stored("selectedCommunityNotice"), "本周六停水");
     EXPECT_EQ(community->selectedCommunityIndex(), 0);
 
     ASSERT_TRUE(server.waitForRequests(1, kShopPath));
@@ -279,11 +297,7 @@ TEST_F(CommunityChoice, ACommunityTapWritesItsKeysAndKeepsItsStoreAsShopAndChatC
     ASSERT_TRUE(server.waitForRequests(1, kPublishPath));
     EXPECT_EQ(server.requestsTo(kPublishPath)[0].json(),
               (QJsonObject{{"districtId", 101}, {"districtName", "桐泾花园"}}));
-    EXPECT_EQ(stored("FPShopId"), "11");
-    auto shop = CacheManager::sharedInstance().getPFShopInformation();
-    ASSERT_TRUE(shop);
-    EXPECT_EQ(shop->storeId, "11");
-    EXPECT_EQ(shop->name, "桐泾花园便利店");
+    expectKept({"000100020001", "101", "桐泾花园", "本周六停水", "11", "桐泾花园便利店"});
     EXPECT_EQ(hudText(), QString());
 
     // The new shell goes over the choice, which stays with the launch screen underneath.
@@ -328,31 +342,92 @@ TEST_F(CommunityChoice, ChoosingAgainPresentsANewShellOverTheLastOne) {
     EXPECT_TRUE(server.waitForRequests(2, kPublishPath));
 }
 
-TEST_F(CommunityChoice, AStoreThatIsRefusedLeavesTheNewCommunityWithTheOldStoreUntilTappedAgain) {
-    UserDefaults::standardUserDefaults().setString("FPShopId", "7");
-    UserDefaults::standardUserDefaults().setString("selectedCommunityNotice", "旧公告");
-    server.setEnvelope(kShopPath, "000001");
+struct StoreFailure {
+    const char* name;
+    TestServer::Reply reply;
+    // The text the customer is left with; empty: the loading text only goes away.
+    const char* text;
+};
+
+void PrintTo(const StoreFailure& failure, std::ostream* out) {
+    *out << failure.name;
+}
+
+class CommunityWithoutStore : public CommunityChoice, public testing::WithParamInterface<StoreFailure> {
+protected:
+    // What an earlier choice of 三香新村 left: its keys and its store, 12.
+    static void choosePreviousCommunity() {
+        UserDefaults& defaults = UserDefaults::standardUserDefaults();
+        defaults.setString("kUDKeyCurrentCountyId", "000100020001");
+        defaults.setString("kUDKeyCurrentDistrictId", "102");
+        defaults.setString("kUDKeyCurrentDistrictName", "三香新村");
+        defaults.setString("selectdCommunityName", "三香新村");
+        defaults.setString("selectdCommunityId", "102");
+        defaults.setString("selectedCommunityNotice", "旧公告");
+        auto store = std::make_shared<HomeViewCakeFlowerModel>();
+        store->storeId = "12";
+        store->name = "三香新村超市";
+        store->startTime = "07:00";
+        Global::keepCommunityStore(store, "102");
+    }
+    static constexpr Kept kPrevious{"000100020001", "102", "三香新村", "旧公告", "12", "三香新村超市"};
+    // A new start of the app on the same files: the settings file is read again from disk and
+    // Global is made afresh, as the app's start makes it.
+    static void restart() {
+        UserDefaults& defaults = UserDefaults::standardUserDefaults();
+        ASSERT_TRUE(defaults.synchronize());
+        const QString root = Paths::root();
+        QTemporaryDir elsewhere;
+        Paths::setRoot(elsewhere.path());
+        defaults.hasKey("selectdCommunityId");
+        Paths::setRoot(root);
+        Global::resetSharedInstance();
+        Global::sharedInstance();
+    }
+};
+
+// A community whose store cannot be had is not taken: the last community and its store stay the
+// app's, in this run and the next, so that no tab names one community and sells from another's
+// store. Tapping the community again tries once more.
+TEST_P(CommunityWithoutStore, LeavesThePreviousCommunityAndItsStoreAfterARestartToo) {
+    choosePreviousCommunity();
+    server.setReply(kShopPath, GetParam().reply);
     ChooseCommunityViewController* community = openCommunityScreen();
     ASSERT_NE(community, nullptr);
-    tap(list(community, "communityList"), 1);
+    tap(list(community, "districtList"), 1);
+    tap(list(community, "communityList"), 0);
 
-    ASSERT_TRUE(ui_test::waitFor([] { return hudText() == "小区商铺信息请求失败！"; }));
-    EXPECT_EQ(stored("selectdCommunityId"), "102");
-    EXPECT_EQ(stored("selectdCommunityName"), "三香新村");
-    // This community has no notice: the last community's must not show for it.
-    EXPECT_TRUE(stored("selectedCommunityNotice").isNull());
-    EXPECT_EQ(stored("FPShopId"), "7");
-    EXPECT_EQ(CacheManager::sharedInstance().getPFShopInformation(), nullptr);
+    ASSERT_TRUE(server.waitForRequests(1, kShopPath));
+    EXPECT_EQ(server.requestsTo(kShopPath)[0].json(), (QJsonObject{{"districtId", 201}}));
+    const QString left = QString::fromUtf8(GetParam().text);
+    ASSERT_TRUE(ui_test::waitFor([&] { return hudText() == left; }));
+    expectKept(kPrevious);
     EXPECT_EQ(server.requestsTo(kPublishPath).size(), 0u);
     EXPECT_EQ(IMDataBaseManager::shareInstance().getUserByUserId("11"), nullptr);
     EXPECT_EQ(app->window()->topViewController(), navigation);
 
+    restart();
+    expectKept(kPrevious);
+
     server.setEnvelope(kShopPath, "000000", json(kShop));
-    tap(list(community, "communityList"), 1);
+    tap(list(community, "communityList"), 0);
     ASSERT_TRUE(server.waitForRequests(2, kShopPath));
-    EXPECT_EQ(server.requestsTo(kShopPath)[1].json(), (QJsonObject{{"districtId", 102}}));
+    EXPECT_EQ(server.requestsTo(kShopPath)[1].json(), (QJsonObject{{"districtId", 201}}));
     ASSERT_TRUE(ui_test::waitFor([] { return stored("FPShopId") == "11"; }));
+    const Kept chosen{"000100020002", "201", "东吴小区", "欢迎", "11", "桐泾花园便利店"};
+    expectKept(chosen);
+    restart();
+    expectKept(chosen);
 }
+
+INSTANTIATE_TEST_SUITE_P(Replies, CommunityWithoutStore,
+                         testing::Values(StoreFailure{"Refused",
+                                                      {200, "application/json", R"({"code":"000001"})"},
+                                                      "小区商铺信息请求失败！"},
+                                         StoreFailure{"ServerDown", {500, "text/plain", "down"}, ""}),
+                         [](const testing::TestParamInfo<StoreFailure>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(CommunityChoice, AStoreRequestThatNeverArrivesOnlyTakesTheLoadingTextAway) {
     // The failure is held back until the loading text has been seen: a quick one would take it
@@ -369,7 +444,7 @@ TEST_F(CommunityChoice, AStoreRequestThatNeverArrivesOnlyTakesTheLoadingTextAway
     release.set_value();
 
     ASSERT_TRUE(ui_test::waitFor([] { return !VLProgressHUD::sharedHUD()->isShowing(); }));
-    EXPECT_EQ(stored("selectdCommunityId"), "101");
+    EXPECT_TRUE(stored("selectdCommunityId").isNull());
     EXPECT_TRUE(stored("FPShopId").isNull());
     EXPECT_EQ(CacheManager::sharedInstance().getPFShopInformation(), nullptr);
 }
@@ -389,8 +464,8 @@ TEST_F(CommunityChoice, ACommunityWithoutAnIdAsksForNoStore) {
     tap(communities, 0);
 
     EXPECT_EQ(hudText(), "商品信息尚未请求到！");
-    EXPECT_TRUE(stored("selectdCommunityId").isNull());
-    EXPECT_EQ(stored("selectdCommunityName"), "新建小区");
+    EXPECT_EQ(stored("selectdCommunityId"), "101");
+    EXPECT_TRUE(stored("selectdCommunityName").isNull());
     ui_test::settle();
     EXPECT_EQ(server.requestsTo(kShopPath).size(), 0u);
 }

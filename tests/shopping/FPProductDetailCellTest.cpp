@@ -15,6 +15,7 @@
 #include "ui/PlainLabel.h"
 #include "ui/VLProgressHUD.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -200,6 +201,35 @@ TEST_F(GoodsRow, MinusFromOneEmptiesTheRowAndTheCart) {
     ui_test::click(plus());
     EXPECT_EQ(shown(), QStringLiteral("1"));
     EXPECT_TRUE(minus()->isEnabled());
+}
+
+// The texts are painted rather than labels, so the row itself carries what it shows for a screen
+// reader, and follows every change of its count.
+TEST_F(GoodsRow, ItsAccessibleNameSaysTheGoodsItsPriceAndItsCount) {
+    const auto name = [this] {
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(cell.get());
+        return row ? row->text(QAccessible::Name) : QString();
+    };
+    const auto goods = makeGoods(QStringLiteral("3"));
+    showRow(goods);
+    EXPECT_EQ(name(), "农夫山泉，550ml，¥2");
+
+    ui_test::click(plus());
+    EXPECT_EQ(name(), "农夫山泉，550ml，¥2，数量1");
+    ui_test::click(plus());
+    EXPECT_EQ(name(), "农夫山泉，550ml，¥2，数量2");
+    ui_test::click(minus());
+    ui_test::click(minus());
+    EXPECT_EQ(name(), "农夫山泉，550ml，¥2");
+
+    // Filled again with other goods, the row names those.
+    auto other = makeGoods(QStringLiteral("0"));
+    other->onlyId = QStringLiteral("502");
+    other->goodsName = QStringLiteral("可口可乐");
+    other->standard = QString();
+    other->goodsOutPrice = QStringLiteral("3.5");
+    cell->fillCellWithModel(*other);
+    EXPECT_EQ(name(), "可口可乐，¥3.5，暂时缺货");
 }
 
 // What a goods row shows, read off the row.

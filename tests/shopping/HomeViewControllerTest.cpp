@@ -330,6 +330,7 @@ TEST_F(HomeScreen, TheChainRefreshesEveryCacheAndTheNextRunReadsThem) {
 
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     EXPECT_EQ(defaults.stringForKey("FPShopId"), "11");
+    EXPECT_EQ(defaults.stringForKey(kFPShopCommunityId), "101");
     EXPECT_EQ(defaults.stringForKey(kVLImagePrefix), imagePrefix());
     EXPECT_EQ(CacheManager::sharedInstance().getPFShopInformation()->storeId, "11");
 
@@ -362,6 +363,30 @@ TEST_F(HomeScreen, TheChainRefreshesEveryCacheAndTheNextRunReadsThem) {
     EXPECT_EQ(activityCount(), 1);
     ASSERT_NE(hotCell(1), nullptr);
     EXPECT_EQ(hotCell(1)->productNameLable()->text(), "面包");
+}
+
+// The store asked for the community of the launch must not become the store of a community
+// chosen while the request was on its way: the tabs would sell from it under the new name.
+TEST_F(HomeScreen, AStoreReplyForACommunityNoLongerChosenIsNotKept) {
+    chooseCommunity();
+    HeldReplies shop(server, kShopPath);
+    open();
+    home->loadViewIfNeeded();
+    ASSERT_TRUE(shop.waitForHeld(1));
+
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.setString(kSelectdCommunityId, QStringLiteral("102"));
+    defaults.setString(kSelectdCommunityName, QStringLiteral("三香新村"));
+    auto chosen = std::make_shared<HomeViewCakeFlowerModel>();
+    chosen->storeId = QStringLiteral("12");
+    ASSERT_TRUE(Global::keepCommunityStore(chosen, QStringLiteral("102")));
+    shop.answer(0, "000000", jsonValue(kShopInfo));
+    ASSERT_TRUE(ui_test::waitFor([&] { return home->shopModel->storeId == "11"; }));
+    ui_test::settle();
+
+    EXPECT_EQ(defaults.stringForKey("FPShopId"), "12");
+    EXPECT_EQ(defaults.stringForKey(kFPShopCommunityId), "102");
+    EXPECT_EQ(CacheManager::sharedInstance().getPFShopInformation()->storeId, "12");
 }
 
 // The store has no hot goods: the grid keeps its place and the empty-goods tip lies over it.
