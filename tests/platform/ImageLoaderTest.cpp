@@ -739,10 +739,6 @@ TEST_F(ImageLoaderTest, ARoundAvatarIsGivenItsPictureAtItsSize) {
     EXPECT_EQ(server.requestsTo(photo.path().toStdString()).size(), 1u);
 }
 
-} // namespace
-
-namespace {
-
 // Keeps one window from painting until let go, as a start whose first frame is not out yet: the
 // window is neither exposed nor asked to update, so Qt paints nothing of it.
 class HeldPaints : public QObject {
@@ -789,8 +785,6 @@ private:
     QUrl m_url;
 };
 
-} // namespace
-
 // A launch's first frame shows the placeholders: no picture is looked up, on disk or at the image
 // host, before that frame is out, and the pictures follow it. Without a launch nothing waits.
 TEST_F(ImageLoaderTest, PicturesOfTheFirstScreenAreLookedUpOnlyOnceTheLaunchsFirstFrameIsOut) {
@@ -827,3 +821,5 @@ TEST_F(ImageLoaderTest, PicturesOfTheFirstScreenAreLookedUpOnlyOnceTheLaunchsFir
     ImageLoader later;
     EXPECT_FALSE(downloadAndWait(later, url("/img/new.png"))->last.isNull());
 }
+
+} // namespace

@@ -59,8 +59,6 @@ void drag(QWidget* on, QPoint from, QPoint to) {
     ui_test::settle();
 }
 
-} // namespace
-
 TEST_F(Navigation, PushAndPopCallTheLifecycleInOrderAndLoadEachScreenOnce) {
     auto* detail = screen("detail");
     nav->pushViewController(detail, true);
@@ -267,8 +265,6 @@ TEST_F(Navigation, ABarButtonWidgetOfTheScreensOwnShowsOnlyWhileItsScreenIsOnTop
     EXPECT_FALSE(gone && gone->isVisible());
     EXPECT_TRUE(ui_test::waitFor([&] { return gone.isNull(); })) << "it goes with its screen";
 }
-
-namespace {
 
 // A screen shown on a slide's end pushes the next: its slide is the one the next change finishes
 // first, as any running slide is.
