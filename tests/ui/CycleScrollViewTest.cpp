@@ -274,8 +274,9 @@ TEST_F(Carousel, ADragByTheFingerPausesTheTimer) {
 }
 
 // A finger that pulls the page down from the carousel and holds it there past the timer's
-// interval: the timer replaced the pages under the finger, the release was lost with them, and
-// the header stayed at 释放刷新 without a refresh.
+// interval: the pages under the finger stay as they are, and the release refreshes. (Under a real
+// X server the timer once replaced the pages under such a finger and the release was lost with
+// them; offscreen the release survives the replacement, so this pins the hold, not the loss.)
 TEST_F(CarouselOnAPage, APullHeldPastTheIntervalKeepsThePagesAndRefreshesOnRelease) {
     Animation::setDurationScale(1);
     put(0.1);
