@@ -4,12 +4,15 @@
 #include "platform/RefreshFooter.h"
 #include "platform/RefreshHeader.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -22,9 +25,127 @@ int clampAxis(int value, int low, int high) {
     return std::clamp(value, low, std::max(low, high));
 }
 
+// A press that a button inside a scroll view keeps for itself (a count stepper, a link) never
+// reaches the scroll view, yet the finger may mean to drag: once it moves past the tap slop, the
+// widget's press is called off (a release far outside it, so that a button does not click) and
+// the scroll view takes the drag from where the finger went down, as a phone's scroll view does.
+class ContentPressWatcher : public QObject {
+public:
+    static void install() {
+        static QPointer<ContentPressWatcher> watcher;
+        if (!watcher && QCoreApplication::instance()) {
+            watcher = new ContentPressWatcher(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(watcher);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (m_callingOff || (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+                             type != QEvent::MouseButtonRelease))
+            return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (type == QEvent::MouseButtonPress) {
+            if (mouse->button() == Qt::LeftButton)
+                pressed(watched, mouse);
+            return false;
+        }
+        if (watched != m_child || !m_owner || m_pressReachedOwner)
+            return false;
+        if (type == QEvent::MouseMove)
+            return moved(mouse);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        const bool taken = m_taken;
+        if (taken)
+            forward(mouse);
+        m_child = nullptr;
+        m_owner = nullptr;
+        return taken;
+    }
+
+private:
+    using QObject::QObject;
+
+    void pressed(QObject* watched, QMouseEvent* press) {
+        // The same press climbing through the parents of the widget it went to first.
+        if (m_child && press->timestamp() == m_pressTime) {
+            if (m_owner && watched == m_owner->viewport())
+                m_pressReachedOwner = true;
+            return;
+        }
+        m_child = nullptr;
+        m_owner = nullptr;
+        m_taken = false;
+        m_pressReachedOwner = false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget)
+            return;
+        // Only buttons: a text field keeps a drag that selects its text.
+        bool onButton = false;
+        for (QWidget* w = widget; w && w->parentWidget(); w = w->parentWidget()) {
+            auto* view = qobject_cast<ScrollView*>(w->parentWidget());
+            if (view && view->viewport() == w) {
+                if (onButton)
+                    m_owner = view;
+                break;
+            }
+            onButton = onButton || qobject_cast<QAbstractButton*>(w);
+        }
+        m_child = widget;
+        m_pressTime = press->timestamp();
+        m_pressGlobal = press->globalPosition();
+    }
+
+    bool moved(QMouseEvent* move) {
+        if (!(move->buttons() & Qt::LeftButton))
+            return false;
+        if (!m_taken) {
+            if ((move->globalPosition() - m_pressGlobal).manhattanLength() <= ScrollView::kTapSlop)
+                return false;
+            m_taken = true;
+            m_callingOff = true;
+            const QPointF away(-100000, -100000);
+            QMouseEvent callOff(QEvent::MouseButtonRelease, away, away, Qt::LeftButton, Qt::NoButton,
+                                move->modifiers());
+            QCoreApplication::sendEvent(m_child, &callOff);
+            m_callingOff = false;
+            QWidget* viewport = m_owner->viewport();
+            QMouseEvent press(QEvent::MouseButtonPress, viewport->mapFromGlobal(m_pressGlobal), m_pressGlobal,
+                              Qt::LeftButton, Qt::LeftButton, move->modifiers());
+            sendToOwner(&press);
+        }
+        forward(move);
+        return true;
+    }
+
+    void forward(QMouseEvent* event) {
+        QMouseEvent forwarded(event->type(), m_owner->viewport()->mapFromGlobal(event->globalPosition()),
+                              event->globalPosition(), event->button(), event->buttons(), event->modifiers());
+        sendToOwner(&forwarded);
+    }
+
+    void sendToOwner(QMouseEvent* event) {
+        m_callingOff = true;
+        QCoreApplication::sendEvent(m_owner->viewport(), event);
+        m_callingOff = false;
+    }
+
+    QPointer<QWidget> m_child;
+    QPointer<ScrollView> m_owner;
+    quint64 m_pressTime = 0;
+    QPointF m_pressGlobal;
+    bool m_taken = false;
+    bool m_pressReachedOwner = false;
+    // Set while this watcher sends events of its own, which it lets through.
+    bool m_callingOff = false;
+};
+
 } // namespace
 
 ScrollView::ScrollView(QWidget* parent) : QAbstractScrollArea(parent) {
+    ContentPressWatcher::install();
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -245,6 +366,9 @@ bool ScrollView::viewportEvent(QEvent* event) {
         if (mouse->button() != Qt::LeftButton)
             break;
         stopAnimation();
+        // A drag handed on whose release never came (its widget went away under the finger)
+        // ends with this press.
+        m_dragTaker = nullptr;
         m_pressed = true;
         m_dragging = false;
         m_pressPos = mouse->position().toPoint();
@@ -263,8 +387,18 @@ bool ScrollView::viewportEvent(QEvent* event) {
         if (!m_dragging) {
             if (delta.manhattanLength() <= kTapSlop)
                 return true;
-            if (!m_scrollEnabled) {
+            // A drag this view cannot follow goes to the one around it: a grid that does not
+            // scroll, or a sideways strip dragged up or down, leaves the drag to the page.
+            const bool alongItsAxis =
+                std::abs(delta.y()) > std::abs(delta.x()) ? canScrollVertically() : canScrollHorizontally();
+            if (!m_scrollEnabled || !alongItsAxis) {
                 handDragToEnclosingView(static_cast<QMouseEvent*>(event));
+                if (m_dragTaker)
+                    return true;
+            }
+            if (!m_scrollEnabled) {
+                // Nothing around takes it; still, a drag is never a tap.
+                cancelPress();
                 return true;
             }
             m_dragging = true;
@@ -330,9 +464,10 @@ bool ScrollView::viewportEvent(QEvent* event) {
     return QAbstractScrollArea::viewportEvent(event);
 }
 
-// A view that does not scroll (a grid laid out at full height inside a page) leaves a drag that
-// starts on it to the page around it, as it leaves the wheel: the press it held ends without a
-// tap, and the page takes the drag from where the finger first went down.
+// A view that does not scroll (a grid laid out at full height inside a page), or a strip dragged
+// across its own direction, leaves a drag that starts on it to the page around it, as it leaves
+// the wheel: the press it held ends without a tap, and the page takes the drag from where the
+// finger first went down.
 void ScrollView::handDragToEnclosingView(QMouseEvent* move) {
     ScrollView* taker = nullptr;
     for (QWidget* w = parentWidget(); w && !taker; w = w->parentWidget())

@@ -2,6 +2,7 @@
 
 #include "platform/Animation.h"
 #include "platform/PageControl.h"
+#include "platform/ScrollView.h"
 #include "ui/UIColorHex.h"
 
 #include <QMouseEvent>
@@ -11,11 +12,63 @@
 namespace {
 // How long one page takes to slide in.
 constexpr int kSlideMs = 300;
+
+// The carousel's window onto its pages: it pages sideways, reports a tap and says when a finger
+// holds it and lets go, whatever the finger does meanwhile; the wheel goes on to the page around
+// the carousel, which it scrolls.
+class CarouselWindow : public ScrollView {
+public:
+    explicit CarouselWindow(QWidget* parent) : ScrollView(parent) {
+        setPagingEnabled(true);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    std::function<void()> onTap;
+    std::function<void(bool held)> onHold;
+
+protected:
+    void tapped(QPoint) override {
+        if (onTap)
+            onTap();
+    }
+    bool viewportEvent(QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Wheel) {
+            event->ignore();
+            return false;
+        }
+        const bool leftButton = (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) &&
+                                static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        if (leftButton && type == QEvent::MouseButtonPress && onHold)
+            onHold(true);
+        const bool handled = ScrollView::viewportEvent(event);
+        if (leftButton && type == QEvent::MouseButtonRelease && onHold)
+            onHold(false);
+        return handled;
+    }
+};
 } // namespace
 
 CycleScrollView::CycleScrollView(const QRect& frame, QWidget* parent)
-    : QWidget(parent), m_pageCtl(new PageControl(this)), m_scrollView(new QWidget(this)),
-      m_strip(new QWidget(m_scrollView)) {
+    : QWidget(parent), m_pageCtl(new PageControl(this)) {
+    auto* window = new CarouselWindow(this);
+    window->onTap = [this] { contentViewTapAction(); };
+    // The pages under a finger stay as they are until it lets go, even when the finger drags the
+    // page around the carousel: the timer would replace the pages under it.
+    window->onHold = [this](bool held) {
+        if (held)
+            scrollViewWillBeginDragging();
+        else
+            resumeTimerAfterTimeInterval(m_animationDuration);
+    };
+    m_scrollView = window;
+    m_strip = m_scrollView->contentView();
+    connect(m_scrollView, &ScrollView::contentOffsetChanged, this,
+            [this](QPoint offset) { stripMoved(offset.x()); });
+    connect(m_scrollView, &ScrollView::willBeginDragging, this,
+            &CycleScrollView::scrollViewWillBeginDragging);
+    connect(m_scrollView, &ScrollView::didEndDragging, this, &CycleScrollView::scrollViewDidEndDragging);
+    connect(m_scrollView, &ScrollView::didEndDecelerating, this,
+            &CycleScrollView::scrollViewDidEndDecelerating);
     setGeometry(frame);
 
     m_scrollView->setObjectName("scrollView");
@@ -79,7 +132,6 @@ void CycleScrollView::configContentViews() {
 
     for (QWidget* view : std::as_const(m_contentViews)) {
         view->setParent(m_strip);
-        view->installEventFilter(this);
         view->show();
     }
     placePages();
@@ -117,9 +169,13 @@ int CycleScrollView::getValidNextPageIndexWithPageIndex(int pageIndex) const {
 }
 
 void CycleScrollView::animationTimerDidFired() {
-    if (m_totalPageCount <= 1)
+    // A slide still under way finishes first: a tick that came sooner than a slide lasts would
+    // start it again from where it stands, and it would never arrive.
+    if (m_totalPageCount <= 1 || (m_slide && m_slide->state() == QAbstractAnimation::Running))
         return;
-    slideTo(m_contentOffsetX + pageWidth());
+    // The next page from the middle one, where the strip rests, even if it has not quite come
+    // to rest after a drag.
+    slideTo(2 * pageWidth());
 }
 
 void CycleScrollView::slideTo(int x) {
@@ -138,10 +194,16 @@ void CycleScrollView::contentViewTapAction() {
 
 void CycleScrollView::scrollViewWillBeginDragging() {
     pauseTimer();
+    // The finger holds the strip: a slide under way would pull it from under the finger.
+    if (m_slide)
+        m_slide->stop();
 }
 
-void CycleScrollView::scrollViewDidEndDragging(bool) {
+void CycleScrollView::scrollViewDidEndDragging(bool willDecelerate) {
     resumeTimerAfterTimeInterval(m_animationDuration);
+    // Released right on a page edge: the strip is at rest, and steps to the page it shows.
+    if (!willDecelerate)
+        scrollViewDidScroll();
 }
 
 void CycleScrollView::scrollViewDidEndDecelerating() {
@@ -155,30 +217,26 @@ void CycleScrollView::resizeEvent(QResizeEvent* event) {
 
 void CycleScrollView::layOut() {
     m_scrollView->setGeometry(rect());
-    m_strip->resize(3 * width(), height());
+    m_scrollView->setContentSize(QSize(3 * width(), height()));
     // Below the strip's middle, 10 points above its bottom edge.
     m_pageCtl->move(width() / 2 - m_pageCtl->width() / 2, height() - 10 - m_pageCtl->height() / 2);
     // The middle page stays in view; a new size is no move to another page.
     placePages();
     m_contentOffsetX = pageWidth();
-    m_strip->move(-m_contentOffsetX, 0);
+    m_scrollView->setContentOffset(QPoint(m_contentOffsetX, 0));
 }
 
-bool CycleScrollView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease && m_contentViews.contains(watched)) {
-        auto* release = static_cast<QMouseEvent*>(event);
-        auto* view = static_cast<QWidget*>(watched);
-        if (release->button() == Qt::LeftButton && view->rect().contains(release->position().toPoint())) {
-            contentViewTapAction();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+void CycleScrollView::stripMoved(int x) {
+    m_contentOffsetX = x;
+    scrollViewDidScroll();
 }
 
 void CycleScrollView::scrollViewDidScroll() {
     const int offsetX = m_contentOffsetX;
     const int width = pageWidth();
+    // Under the finger the pages stay put; the strip steps round once it is let go.
+    if (width <= 0 || m_scrollView->isDragging())
+        return;
     if (offsetX >= 2 * width) {
         m_currentPageIndex = getValidNextPageIndexWithPageIndex(m_currentPageIndex + 1);
         configContentViews();
@@ -206,9 +264,8 @@ void CycleScrollView::resumeTimerAfterTimeInterval(double seconds) {
 void CycleScrollView::setContentOffsetX(int x) {
     if (x == m_contentOffsetX)
         return;
-    m_contentOffsetX = x;
-    m_strip->move(-x, 0);
-    scrollViewDidScroll();
+    // The strip reports the move back through stripMoved.
+    m_scrollView->setContentOffset(QPoint(x, 0));
 }
 
 int CycleScrollView::pageWidth() const {

@@ -8,9 +8,11 @@
 
 class PageControl;
 class QVariantAnimation;
+class ScrollView;
 
 // An endlessly cycling strip of pages that moves on by itself every few seconds, wraps from the
-// last page to the first, shows page dots and reports a tap on the shown page. Only the previous,
+// last page to the first, shows page dots and reports a tap on the shown page. The customer drags
+// it sideways a page at a time; a drag up or down belongs to the page around it. Only the previous,
 // the current and the next page are placed at any moment; after each move the three are asked for
 // again, so any number of pages costs three views.
 //
@@ -29,7 +31,7 @@ public:
     void setTotalPagesCount(const std::function<int()>& totalPagesCount);
     void setTapActionBlock(std::function<void(int pageIndex)> tapAction);
 
-    QWidget* scrollView() const { return m_scrollView; }
+    ScrollView* scrollView() const { return m_scrollView; }
     int contentOffsetX() const { return m_contentOffsetX; }
     int currentPageIndex() const { return m_currentPageIndex; }
     int totalPageCount() const { return m_totalPageCount; }
@@ -41,17 +43,17 @@ public:
     int getValidNextPageIndexWithPageIndex(int pageIndex) const;
     void animationTimerDidFired();
     void contentViewTapAction();
-    // The strip takes no drags from the customer; these keep the timer right if it ever does.
+    // A drag pauses the timer; it moves on an interval after the strip came to rest.
     void scrollViewWillBeginDragging();
     void scrollViewDidEndDragging(bool willDecelerate);
     void scrollViewDidEndDecelerating();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void scrollViewDidScroll();
+    void stripMoved(int x);
     void placePages();
     // Follows the carousel's size, as the strip and the dots resize with it.
     void layOut();
@@ -62,8 +64,9 @@ private:
     int pageWidth() const;
 
     PageControl* m_pageCtl;
-    // The paging strip: a clipping window onto three pages side by side, moved by the offset.
-    QWidget* m_scrollView;
+    // The paging strip: a window onto three pages side by side, moved by the offset. Its scroll view
+    // tells a tap from a drag and hands a drag up or down to the page around the carousel.
+    ScrollView* m_scrollView;
     QWidget* m_strip;
     int m_contentOffsetX = 0;
     std::function<QWidget*(int)> m_fetchContentViewAtIndex;

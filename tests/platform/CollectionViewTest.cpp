@@ -3,6 +3,7 @@
 #include "Gestures.h"
 #include "platform/CollectionViewDataSource.h"
 #include "platform/CollectionViewDelegate.h"
+#include "platform/RefreshHeader.h"
 #include "platform/ScrollView.h"
 
 #include <QLabel>
@@ -189,23 +190,77 @@ TEST_F(GridInAPage, AGridThatDoesNotScrollLeavesADragToThePageAroundIt) {
     layInPage(page);
 
     // The finger moves 200 up the screen; the grid under it moves with the page.
-    const auto onGrid = [&](QPoint onScreen) { return grid.viewport()->mapFrom(page.viewport(), onScreen); };
-    const QPoint from(90, 400);
-    const QPoint to(90, 200);
-    QTest::mousePress(grid.viewport(), Qt::LeftButton, Qt::NoModifier, onGrid(from));
-    for (int step = 1; step <= 6; ++step)
-        QTest::mouseMove(grid.viewport(), onGrid(from + (to - from) * step / 6));
-    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, Qt::NoModifier, onGrid(to));
+    gestures::pointerDrag(page.viewport(), {90, 400}, {0, -200});
     EXPECT_EQ(page.contentOffset(), QPoint(0, 200));
     EXPECT_EQ(grid.contentOffset(), QPoint(0, 0));
     EXPECT_TRUE(goods.selected.empty()) << "a drag is no tap";
     EXPECT_FALSE(page.isDragging());
 
     // A tap still picks the goods under it.
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, {90, 50});
+    gestures::pointerTap(grid.viewport(), {90, 50});
     ASSERT_EQ(goods.selected.size(), 1u);
     EXPECT_EQ(goods.selected.front(), (IndexPath{0, 0}));
     grid.setParent(nullptr);
 }
+
+// A strip of goods that scrolls sideways inside a page with a pull-to-refresh header, as the home
+// screen's cake and flower shops are: the finger moves the strip sideways and the page up and down.
+struct StripDrag {
+    const char* name;
+    QPoint by;
+    int pageRestsAt;
+    bool stripMoves;
+    bool refreshes;
+    bool selects;
+};
+
+void PrintTo(const StripDrag& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StripInAPage : public CollectionViewTest, public testing::WithParamInterface<StripDrag> {
+protected:
+    void SetUp() override {
+        CollectionViewTest::SetUp();
+        gestures::makeLongPage(page, refreshes);
+        grid.setParent(page.contentView());
+        grid.setGeometry(0, 100, 375, 100);
+        grid.setScrollDirection(CollectionView::ScrollDirection::Horizontal);
+        grid.setItemSize({100, 100});
+        show({10});
+        page.show();
+    }
+    void TearDown() override { grid.setParent(nullptr); }
+
+    ScrollView page;
+    int refreshes = 0;
+};
+
+TEST_P(StripInAPage, TheFingerMovesWhatFollowsItsDirection) {
+    const StripDrag& c = GetParam();
+    gestures::pointerDrag(grid.viewport(), {150, 50}, c.by);
+    if (c.refreshes)
+        EXPECT_TRUE(page.refreshHeader()->isRefreshing());
+    else
+        EXPECT_EQ(page.contentOffset(), QPoint(0, c.pageRestsAt));
+    EXPECT_EQ(refreshes, c.refreshes ? 1 : 0);
+    EXPECT_EQ(grid.contentOffset().x() > 0, c.stripMoves);
+    EXPECT_EQ(grid.contentOffset().y(), 0);
+    const std::vector<IndexPath> picked =
+        c.selects ? std::vector<IndexPath>{IndexPath{0, 1}} : std::vector<IndexPath>{};
+    EXPECT_EQ(goods.selected, picked);
+    EXPECT_FALSE(page.isDragging());
+    EXPECT_FALSE(grid.isDragging());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gestures, StripInAPage,
+    testing::Values(StripDrag{"UpTheScreenScrollsThePage", {0, -150}, 150, false, false, false},
+                    StripDrag{"SlantingUpScrollsThePage", {-40, -150}, 150, false, false, false},
+                    StripDrag{"DownPullsToRefresh", {0, 160}, 0, false, true, false},
+                    StripDrag{"SidewaysMovesTheStrip", {-150, 0}, 0, true, false, false},
+                    StripDrag{"SlantingSidewaysMovesTheStrip", {-150, 40}, 0, true, false, false},
+                    StripDrag{"ATapPicksTheGoods", {0, 0}, 0, false, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

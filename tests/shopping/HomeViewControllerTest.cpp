@@ -20,8 +20,10 @@
 #include "platform/Window.h"
 #include "services/ServiceCategoryController.h"
 #include "shopping/ActivityDisplayViewController.h"
+#include "platform/Gestures.h"
 #include "shopping/BannerDetailViewController.h"
 #include "shopping/CHooseCityViewController.h"
+#include "shopping/CakeBookViewController.h"
 #include "shopping/CommunityNameShowView.h"
 #include "shopping/HomeCakeCollectionCell.h"
 #include "shopping/OpeningHours.h"
@@ -39,7 +41,9 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -692,6 +696,222 @@ TEST_F(HomeScreen, HotGoodsGoIntoTheCartAndTheBadgeFollows) {
 
     ui_test::click(ui_test::find<QPushButton>(home, "moreButton"));
     EXPECT_EQ(tabs->selectedIndex(), 1);
+}
+
+// ---- Gestures from every strip of the page, made with a finger as a real pointer moves
+
+struct StripCase {
+    const char* name;
+    QWidget* (*find)(HomeViewController* home);
+    // Where the finger goes down, in the strip's coordinates.
+    QPoint at;
+    // On screen while the page rests at its top, where a pull can start.
+    bool inSightAtTop;
+    // How far the strip is moved sideways; null for what does not move sideways.
+    int (*across)(QWidget* strip);
+    // Whether a tap opened the item under the finger; null where a tap opens nothing.
+    bool (*opened)(ViewController* top);
+};
+
+void PrintTo(const StripCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+int scrolledAcross(QWidget* strip) {
+    return qobject_cast<ScrollView*>(strip)->contentOffset().x();
+}
+
+const std::vector<StripCase>& strips() {
+    static const std::vector<StripCase> all{
+        {"Banner",
+         [](HomeViewController* home) -> QWidget* {
+             return ui_test::find<CycleScrollView>(home, "bannerView");
+         },
+         // Low enough to stay on screen when the page has moved up under the finger.
+         QPoint(187, 130), true,
+         [](QWidget* strip) { return static_cast<CycleScrollView*>(strip)->currentPageIndex(); },
+         [](ViewController* top) {
+             auto* page = qobject_cast<BannerDetailViewController*>(top);
+             return page && page->linkUrl == "http://new.test/banner1";
+         }},
+        {"ShopStrip",
+         [](HomeViewController* home) -> QWidget* { return home->flowersAndCakesDisplayCollectionView(); },
+         QPoint(75, 40), true, scrolledAcross,
+         [](ViewController* top) { return qobject_cast<CakeBookViewController*>(top) != nullptr; }},
+        {"ServiceCategoryPager",
+         [](HomeViewController* home) -> QWidget* {
+             return ui_test::find<ScrollView>(home, "categoryServiceScrollView");
+         },
+         QPoint(47, 45), true, scrolledAcross,
+         [](ViewController* top) { return qobject_cast<ServiceCategoryController*>(top) != nullptr; }},
+        {"Activity", [](HomeViewController* home) { return ui_test::find<QWidget>(home, "activity0"); },
+         QPoint(183, 40), true, nullptr,
+         [](ViewController* top) { return qobject_cast<ActivityDisplayViewController*>(top) != nullptr; }},
+        {"HotGoods",
+         [](HomeViewController* home) -> QWidget* { return home->hotProductListCollectionView(); },
+         QPoint(40, 40), false, nullptr, nullptr},
+    };
+    return all;
+}
+
+std::vector<StripCase> stripsWhere(bool (*keep)(const StripCase&)) {
+    std::vector<StripCase> kept;
+    std::copy_if(strips().begin(), strips().end(), std::back_inserter(kept), keep);
+    return kept;
+}
+
+class StripGesture : public HomeScreen, public testing::WithParamInterface<StripCase> {
+protected:
+    void SetUp() override {
+        HomeScreen::SetUp();
+        chooseCommunity();
+        open();
+        home->loadViewIfNeeded();
+        ASSERT_TRUE(waitForChain());
+        ui_test::settle();
+        strip = GetParam().find(home);
+        ASSERT_NE(strip, nullptr);
+    }
+
+    // Scrolls the page so that the strip stands a little below the top of the screen.
+    void bringIntoSight() {
+        const int top = strip->mapTo(page(), QPoint()).y();
+        home->scrollView()->setContentOffset(QPoint(0, std::max(0, top - 100)));
+        ui_test::settle();
+    }
+    int pageOffset() const { return home->scrollView()->contentOffset().y(); }
+    RefreshHeader* header() const { return home->scrollView()->refreshHeader(); }
+
+    QWidget* strip = nullptr;
+};
+
+TEST_P(StripGesture, AVerticalDragMovesThePageAndOpensNothing) {
+    const StripCase& c = GetParam();
+    bringIntoSight();
+    const int before = pageOffset();
+    const int across = c.across ? c.across(strip) : 0;
+
+    gestures::pointerDrag(strip, c.at, {0, -120});
+    EXPECT_EQ(pageOffset(), before + 120);
+    gestures::pointerDrag(strip, c.at, {0, 120});
+    EXPECT_EQ(pageOffset(), before);
+    EXPECT_EQ(top(), home) << "a drag is no tap";
+    if (c.across)
+        EXPECT_EQ(c.across(strip), across) << "the strip stays where it was";
+    EXPECT_FALSE(home->scrollView()->isDragging());
+}
+
+INSTANTIATE_TEST_SUITE_P(HomeScreen, StripGesture, testing::ValuesIn(strips()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class TapOnStrip : public StripGesture {};
+
+TEST_P(TapOnStrip, OpensItsItem) {
+    bringIntoSight();
+    gestures::pointerTap(strip, GetParam().at);
+    EXPECT_TRUE(GetParam().opened(top()));
+}
+
+INSTANTIATE_TEST_SUITE_P(HomeScreen, TapOnStrip,
+                         testing::ValuesIn(stripsWhere([](const StripCase& c) { return c.opened != nullptr; })),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class PullFromStrip : public StripGesture {};
+
+TEST_P(PullFromStrip, RefreshesThePageAndTheHeaderCloses) {
+    ASSERT_EQ(pageOffset(), 0);
+    const size_t sent = server.requestsTo(kBannerPath).size();
+    {
+        gestures::Finger finger(strip, GetParam().at);
+        finger.move({0, 160});
+        EXPECT_EQ(header()->stateText(), "释放刷新");
+        finger.lift();
+    }
+    EXPECT_TRUE(server.waitForRequests(sent + 1, kBannerPath));
+    EXPECT_TRUE(ui_test::waitFor(
+        [&] { return !header()->isRefreshing() && server.requestsTo(kHotPath).size() == 2; }));
+    EXPECT_EQ(header()->stateText(), "下拉刷新");
+    EXPECT_EQ(pageOffset(), 0);
+    EXPECT_EQ(top(), home) << "a pull is no tap";
+}
+
+INSTANTIATE_TEST_SUITE_P(HomeScreen, PullFromStrip,
+                         testing::ValuesIn(stripsWhere([](const StripCase& c) { return c.inSightAtTop; })),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class SidewaysStrip : public StripGesture {};
+
+TEST_P(SidewaysStrip, ASidewaysDragMovesTheStripNotThePage) {
+    const StripCase& c = GetParam();
+    bringIntoSight();
+    const int before = pageOffset();
+    const int across = c.across(strip);
+
+    gestures::pointerDrag(strip, c.at, {-150, 0});
+    EXPECT_NE(c.across(strip), across);
+    EXPECT_EQ(pageOffset(), before);
+    EXPECT_EQ(top(), home) << "a drag is no tap";
+}
+
+INSTANTIATE_TEST_SUITE_P(HomeScreen, SidewaysStrip, testing::ValuesIn(stripsWhere([](const StripCase& c) {
+                             return c.across != nullptr;
+                         })),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The banner's page once opened and closed, a pull that starts on the banner and ends over it
+// still refreshes: the carousel took the release as a tap, the page never saw it, and the header
+// stayed at 释放刷新.
+TEST_F(HomeScreen, APullFromTheBannerAfterItsPageWasOpenedRefreshesAndTheHeaderCloses) {
+    chooseCommunity();
+    open();
+    home->loadViewIfNeeded();
+    ASSERT_TRUE(waitForChain());
+    ui_test::settle();
+    gestures::pointerTap(banners(), {187, 30});
+    ASSERT_NE(qobject_cast<BannerDetailViewController*>(top()), nullptr);
+    navigation->popViewControllerAnimated(false);
+    ui_test::settle();
+    ASSERT_EQ(top(), home);
+
+    RefreshHeader* header = home->scrollView()->refreshHeader();
+    const size_t sent = server.requestsTo(kBannerPath).size();
+    {
+        gestures::Finger finger(banners(), {187, 30});
+        finger.move({0, 160});
+        EXPECT_EQ(header->stateText(), "释放刷新");
+        finger.lift();
+    }
+    EXPECT_EQ(top(), home) << "a pull is no tap";
+    EXPECT_TRUE(server.waitForRequests(sent + 1, kBannerPath));
+    EXPECT_TRUE(
+        ui_test::waitFor([&] { return !header->isRefreshing() && server.requestsTo(kHotPath).size() == 2; }));
+    EXPECT_EQ(header->stateText(), "下拉刷新");
+    EXPECT_EQ(home->scrollView()->contentOffset(), QPoint(0, 0));
+    EXPECT_FALSE(home->scrollView()->isDragging());
+}
+
+// A drag that starts on a hot goods' add button moves the page and puts nothing into the cart; a
+// tap on the button still does.
+TEST_F(HomeScreen, ADragFromAHotGoodsAddButtonScrollsThePageAndAddsNothing) {
+    chooseCommunity();
+    open();
+    home->loadViewIfNeeded();
+    ASSERT_TRUE(waitForChain());
+    ui_test::settle();
+    ASSERT_NE(hotCell(0), nullptr);
+    QPushButton* add = hotCell(0)->productCountAddButton();
+    ScrollView* scroll = home->scrollView();
+    scroll->setContentOffset(QPoint(0, add->mapTo(page(), QPoint()).y() - 300));
+    ui_test::settle();
+    const int before = scroll->contentOffset().y();
+
+    gestures::pointerDrag(add, add->rect().center(), {0, -120});
+    EXPECT_EQ(scroll->contentOffset().y(), before + 120);
+    EXPECT_TRUE(Global::sharedInstance().shoppingCartDataArr->isEmpty()) << "a drag is no tap";
+    EXPECT_FALSE(add->isDown());
+
+    gestures::pointerTap(add, add->rect().center());
+    EXPECT_EQ(Global::sharedInstance().shoppingCartDataArr->size(), 1);
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "ui/CycleScrollView.h"
 
 #include "platform/Animation.h"
+#include "platform/Gestures.h"
 #include "platform/PageControl.h"
+#include "platform/RefreshHeader.h"
+#include "platform/ScrollView.h"
 #include "support/UiTest.h"
 
 #include <QLabel>
@@ -181,6 +184,116 @@ TEST_F(Carousel, TheTimerAdvancesOnlyWithAnInterval) {
     QPointer<QTimer> timer = ui_test::find<QTimer>(moving, "animationTimer");
     delete moving;
     EXPECT_TRUE(timer.isNull());
+}
+
+// The carousel at the top of a page with a pull-to-refresh header, as on the home screen, under a
+// finger that moves as a real pointer does.
+struct CarouselGesture {
+    const char* name;
+    QPoint by;
+    int pageRestsAt;
+    int shownPage;
+    bool refreshes;
+    bool taps;
+};
+
+void PrintTo(const CarouselGesture& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The carousel at the top of a long page, moving on every `interval` seconds.
+class CarouselOnAPage : public Carousel {
+protected:
+    void put(double interval) {
+        gestures::makeLongPage(page, refreshes);
+        carousel = new CycleScrollView(kBanner, interval, page.contentView());
+        useFreshPages(*carousel);
+        carousel->setTotalPagesCount([] { return 3; });
+        carousel->setTapActionBlock([this](int index) { tapped.push_back(index); });
+        page.show();
+    }
+
+    ScrollView page;
+    CycleScrollView* carousel = nullptr;
+    int refreshes = 0;
+    std::vector<int> tapped;
+};
+
+class CarouselInAPage : public CarouselOnAPage, public testing::WithParamInterface<CarouselGesture> {
+protected:
+    void SetUp() override {
+        CarouselOnAPage::SetUp();
+        put(2.0);
+    }
+};
+
+TEST_P(CarouselInAPage, TheFingerMovesWhatFollowsItsDirectionAndOnlyATapTaps) {
+    const CarouselGesture& c = GetParam();
+    // Near the carousel's top, so that a pull ends with the finger still over it.
+    gestures::pointerDrag(carousel, {187, 30}, c.by);
+    if (c.refreshes)
+        EXPECT_TRUE(page.refreshHeader()->isRefreshing());
+    else
+        EXPECT_EQ(page.contentOffset(), QPoint(0, c.pageRestsAt));
+    EXPECT_EQ(refreshes, c.refreshes ? 1 : 0);
+    EXPECT_EQ(carousel->currentPageIndex(), c.shownPage);
+    EXPECT_EQ(shownPage(*carousel), QString::number(c.shownPage));
+    EXPECT_EQ(carousel->contentOffsetX(), 375) << "the strip rests on its middle page";
+    const std::vector<int> taps = c.taps ? std::vector<int>{0} : std::vector<int>{};
+    EXPECT_EQ(tapped, taps);
+    EXPECT_FALSE(page.isDragging());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gestures, CarouselInAPage,
+    testing::Values(CarouselGesture{"UpTheScreenScrollsThePage", {0, -150}, 150, 0, false, false},
+                    CarouselGesture{"DownPullsToRefresh", {0, 160}, 0, 0, true, false},
+                    CarouselGesture{"LeftShowsTheNextPage", {-150, 0}, 0, 1, false, false},
+                    CarouselGesture{"RightShowsThePreviousPage", {150, 0}, 0, 2, false, false},
+                    CarouselGesture{"AShortDragStaysOnThePage", {-30, 0}, 0, 0, false, false},
+                    CarouselGesture{"ATapReportsTheShownPage", {0, 0}, 0, 0, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Dragged sideways, the carousel holds still under the finger: its timer waits until an interval
+// after the finger lets go.
+TEST_F(Carousel, ADragByTheFingerPausesTheTimer) {
+    Animation::setDurationScale(1);
+    QWidget home;
+    home.resize(375, 667);
+    CycleScrollView& carousel = *new CycleScrollView(kBanner, 0.1, &home);
+    useFreshPages(carousel);
+    carousel.setTotalPagesCount([] { return 3; });
+    home.show();
+    {
+        gestures::Finger finger(&carousel, {187, 80});
+        finger.move({-40, 0});
+        EXPECT_FALSE(ui_test::waitFor([&] { return carousel.currentPageIndex() != 0; }, 600));
+        finger.lift();
+    }
+    EXPECT_TRUE(ui_test::waitFor([&] { return carousel.currentPageIndex() == 1; }));
+}
+
+// A finger that pulls the page down from the carousel and holds it there past the timer's
+// interval: the pages under the finger stay as they are, and the release refreshes. (Under a real
+// X server the timer once replaced the pages under such a finger and the release was lost with
+// them; offscreen the release survives the replacement, so this pins the hold, not the loss.)
+TEST_F(CarouselOnAPage, APullHeldPastTheIntervalKeepsThePagesAndRefreshesOnRelease) {
+    Animation::setDurationScale(1);
+    put(0.1);
+    const QList<QWidget*> pages = carousel->contentViews();
+    {
+        gestures::Finger finger(carousel, {187, 30});
+        finger.move({0, 160});
+        EXPECT_FALSE(ui_test::waitFor([&] { return carousel->contentViews() != pages; }, 600));
+        EXPECT_EQ(page.refreshHeader()->stateText(), "释放刷新");
+        finger.lift();
+    }
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_TRUE(page.refreshHeader()->isRefreshing());
+    EXPECT_FALSE(page.isDragging());
+    EXPECT_TRUE(tapped.empty());
+    // The timer goes on once the finger is gone.
+    EXPECT_TRUE(ui_test::waitFor([&] { return carousel->currentPageIndex() == 1; }));
 }
 
 } // namespace
