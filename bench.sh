@@ -20,10 +20,23 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 only=" ${ONLY:-start replies region lists} "
 runs() { [[ $only == *" $1 "* ]]; }
+# The start on a display: one X server (Xvfb) for every round, on the core the comparisons run on,
+# which the app and the bare window both draw to through the xcb platform.
+if runs start; then
+  display_number=$(mktemp)
+  core=$(taskset -cp $$ | sed 's/.*: *//; s/[-,].*//')
+  taskset -c "$core" Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_number" 2>/dev/null &
+  xvfb=$!
+  trap 'kill "$xvfb"; rm -f "$log" "$display_number"' EXIT
+  for _ in $(seq 100); do [[ -s $display_number ]] && break; sleep 0.1; done
+  display=:$(cat "$display_number")
+fi
 for round in $(seq 1 "$rounds"); do
   if runs start; then
   echo "== round $round of $rounds: cold start =="
   "$out/yl_bench_start" "${START_RUNS:-15}" | tee -a "$log"
+  echo "== round $round of $rounds: cold start on a display (xcb under Xvfb $display) =="
+  QT_QPA_PLATFORM=xcb DISPLAY=$display "$out/yl_bench_start" "${START_RUNS:-15}" | tee -a "$log"
   fi
   if runs replies; then
   echo "== round $round of $rounds: replies =="

@@ -2,7 +2,8 @@
 // afresh many times, alternately, and timed from the spawn to its exit: the bare window at its first
 // painted frame, the app once at its home tab's first painted frame (drawn from its caches) and once
 // when it is idle after it (AppStart.cpp says what that is). Medians of wall and CPU time and the
-// peak resident set; the ratios last.
+// peak resident set; the ratios last. Both run on the platform QT_QPA_PLATFORM names: offscreen
+// unless it is set, or a display (bench.sh runs the comparison a second time on xcb under Xvfb).
 #include "Figures.h"
 #include "OneCore.h"
 #include "core/CacheManager.h"
@@ -203,18 +204,24 @@ int main(int argc, char** argv) {
         idleRuns.push_back(runOnce(yuelin));
     }
     const Run b = medians(bareRuns), f = medians(frameRuns), i = medians(idleRuns);
-    std::printf("cold start of a returning customer, median of %d runs each (offscreen, offline)\n", runs);
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    std::printf("cold start of a returning customer, median of %d runs each (%s, offline)\n", runs,
+                platform.constData());
     std::printf("  %-22s wall %8.1f ms   cpu %8.1f ms   peak RSS %7.1f MiB\n", "bare Qt", b.wallMs, b.cpuMs,
                 b.maxRssMiB);
     std::printf("  %-22s wall %8.1f ms   cpu %8.1f ms   peak RSS %7.1f MiB\n", "app, home tab painted",
                 f.wallMs, f.cpuMs, f.maxRssMiB);
     std::printf("  %-22s wall %8.1f ms   cpu %8.1f ms   peak RSS %7.1f MiB\n", "app, idle", i.wallMs, i.cpuMs,
                 i.maxRssMiB);
-    figure("start: home tab painted / bare window (wall)", f.wallMs / b.wallMs, "x", "<= 1.2");
-    figure("start: home tab painted / bare window (CPU)", f.cpuMs / b.cpuMs, "x");
-    figure("start: idle / bare window (wall)", i.wallMs / b.wallMs, "x", "<= 1.3");
-    figure("start: idle / bare window (CPU)", i.cpuMs / b.cpuMs, "x");
-    figure("start: peak RSS at the first frame - bare", f.maxRssMiB - b.maxRssMiB, "MiB", "<= 8");
-    figure("start: peak RSS idle - bare", i.maxRssMiB - b.maxRssMiB, "MiB", "<= 8");
+    // Offscreen the figures keep their names; on a display they say so.
+    const std::string start =
+        platform == "offscreen" ? "start" : "start on a display (" + platform.toStdString() + ")";
+    const auto name = [&start](const char* what) { return (start + ": " + what); };
+    figure(name("home tab painted / bare window (wall)").c_str(), f.wallMs / b.wallMs, "x", "<= 1.2");
+    figure(name("home tab painted / bare window (CPU)").c_str(), f.cpuMs / b.cpuMs, "x");
+    figure(name("idle / bare window (wall)").c_str(), i.wallMs / b.wallMs, "x", "<= 1.3");
+    figure(name("idle / bare window (CPU)").c_str(), i.cpuMs / b.cpuMs, "x");
+    figure(name("peak RSS at the first frame - bare").c_str(), f.maxRssMiB - b.maxRssMiB, "MiB", "<= 8");
+    figure(name("peak RSS idle - bare").c_str(), i.maxRssMiB - b.maxRssMiB, "MiB", "<= 8");
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "platform/ProcessSetup.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QOpenGLContext>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -20,14 +22,48 @@
 #endif
 #endif
 
+// Qt's global share context, which QGuiApplication makes as it starts when
+// Qt::AA_ShareOpenGLContexts is set before it; Qt GUI exports both, in no public header.
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+
+namespace {
+
+QOpenGLContext* webPagesContext = nullptr;
+
+void deleteWebPagesContext() {
+    if (qt_gl_global_share_context() == webPagesContext)
+        qt_gl_set_global_share_context(nullptr);
+    delete webPagesContext;
+    webPagesContext = nullptr;
+}
+
+} // namespace
+
 void prepareProcess() {
-    // Web pages share GL contexts, which Qt can arrange only before the QApplication exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // The web engine's sandbox refuses to start as root (as in a container) and takes the whole
     // process with it, so there the pages run without it. Engine flags set by hand are kept.
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX") &&
         !qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--no-sandbox"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+void prepareWebPages() {
+    // The web engine needs Qt's global share context to exist when its library is loaded: a
+    // program that links it has it made before its QApplication, and Qt makes it at start when
+    // Qt::AA_ShareOpenGLContexts is set, which on a display loads the GL driver (some 60 MiB) before
+    // the first frame of every start. It is made here instead, as the engine's own set-up makes it,
+    // just before the first page loads the engine. The attribute stays unset: set now, Qt only warns
+    // that it is late, and the GL that widgets draw with shares with this context without it.
+    if (qt_gl_global_share_context() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    webPagesContext = new QOpenGLContext;
+    webPagesContext->setFormat(QSurfaceFormat::defaultFormat());
+    // Where there is no GL (offscreen), the engine draws its pages without it all the same.
+    webPagesContext->create();
+    // Removed while the platform's windows still exist, after whatever the engine set up later.
+    qAddPostRoutine(deleteWebPagesContext);
+    qt_gl_set_global_share_context(webPagesContext);
 }
 
 void reserveStartHeap() {

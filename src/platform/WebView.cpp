@@ -1,5 +1,6 @@
 #include "platform/WebView.h"
 
+#include "platform/ProcessSetup.h"
 #include "platform/WebPageEngine.h"
 
 #include <QCoreApplication>
@@ -40,6 +41,8 @@ MakeWebPageEngine webPageEngineMaker(QString* error) {
     EngineLibrary& library = engineLibrary();
     if (!library.tried) {
         library.tried = true;
+        // Before the engine's libraries are loaded: they look for it as they load.
+        prepareWebPages();
         QStringList errors;
         for (const QString& path : candidatePaths()) {
             if (!QFile::exists(path)) {

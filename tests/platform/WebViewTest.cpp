@@ -2,6 +2,10 @@
 
 #include "support/TestServer.h"
 
+#include <QCoreApplication>
+#include <QOpenGLContext>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -109,6 +113,55 @@ TEST(WebViewWithoutEngineTest, EveryLoadFailsAndTheNextPageFindsTheEngineAgain) 
     web.show();
     web.loadUrl(address);
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 20000));
+}
+
+} // namespace
+
+namespace {
+
+constexpr const char* kFirstPageProbe = "YL_FIRST_WEB_PAGE_PROBE";
+
+// A start that opens no web page makes no GL context: on a display, Qt's shared one loaded the GL
+// driver before the first frame. The engine needs it, so it is made as the first page opens, and the
+// page loads with it. In a process of its own, started as the app starts, so that no page of another
+// test has opened the engine before.
+TEST(WebViewFirstPageTest, NoGlContextIsMadeBeforeTheFirstPageOpensAndThePageLoadsWithIt) {
+    if (qEnvironmentVariableIsSet(kFirstPageProbe)) {
+        EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr);
+        EXPECT_FALSE(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+        WebView web;
+        EXPECT_NE(QOpenGLContext::globalShareContext(), nullptr);
+        web.resize(375, 600);
+        web.show();
+        QSignalSpy finished(&web, &WebView::didFinishLoad);
+        QSignalSpy failed(&web, &WebView::didFailLoad);
+        web.loadUrl(QUrl(qEnvironmentVariable(kFirstPageProbe)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() + failed.count() > 0; }, 60000));
+        EXPECT_EQ(finished.count(), 1);
+        EXPECT_EQ(failed.count(), 0);
+        return;
+    }
+
+    TestServer server;
+    server.setReply("/banner.html", page("本周团购"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kFirstPageProbe, server.baseUrl() + "/banner.html");
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=WebViewFirstPageTest."
+                 "NoGlContextIsMadeBeforeTheFirstPageOpensAndThePageLoadsWithIt"});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 120000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    // The engine warns when it finds no shared context as it loads, and Qt when the attribute that
+    // makes one at start is set too late.
+    EXPECT_FALSE(output.contains("AA_ShareOpenGLContexts")) << output.toStdString();
+    EXPECT_FALSE(output.contains("OpenGL resource sharing")) << output.toStdString();
+    EXPECT_EQ(server.requestsTo("/banner.html").size(), 1u);
 }
 
 } // namespace
