@@ -17,9 +17,33 @@ out=build-bench/bench
 rounds=${ROUNDS:-3}
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
+
+# The online and logged-in starts run against the sample back-end, started here once for every
+# round on free ports, on the cores other than the one the comparisons keep to (OneCore.h), with a
+# fixed SMS code for the sample customer's log-in.
+server_data=$(mktemp -d)
+server_log=$server_data/ports
+server_cores=$(python3 -c 'import os; c = sorted(os.sched_getaffinity(0)); print(",".join(map(str, c[1:] or c)))')
+taskset -c "$server_cores" build-bench/devserver/yuelin-devserver --port 0 --chat-port 0 --data "$server_data" \
+  --sms-code 2468 >"$server_log" 2>&1 &
+server_pid=$!
+trap 'kill "$server_pid" 2>/dev/null; rm -rf "$log" "$server_data"' EXIT
+for _ in $(seq 1 100); do
+  [ "$(grep -c 'on 127.0.0.1:' "$server_log")" -ge 2 ] && break
+  sleep 0.1
+done
+api_port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\).*/\1/p' "$server_log")
+chat_port=$(sed -n 's/^chat on 127.0.0.1:\([0-9]*\).*/\1/p' "$server_log")
+[ -n "$api_port" ] && [ -n "$chat_port" ] || { echo "the sample back-end did not start:"; cat "$server_log"; exit 1; }
+online_env=(VL_API_BASE="http://127.0.0.1:$api_port" VL_WEB_BASE="http://127.0.0.1:$api_port"
+  VL_IMAGE_BASE="http://127.0.0.1:$api_port/img/" VL_CHAT_HOST="127.0.0.1:$chat_port"
+  YL_BENCH_LOGIN="13800000000 2468")
+
 for round in $(seq 1 "$rounds"); do
   echo "== round $round of $rounds: cold start =="
   "$out/yl_bench_start" "${START_RUNS:-15}" | tee -a "$log"
+  echo "== round $round of $rounds: start online and logged in =="
+  env "${online_env[@]}" "$out/yl_bench_online" "${START_RUNS:-15}" | tee -a "$log"
   echo "== round $round of $rounds: replies =="
   "$out/yl_bench_micro" --benchmark_repetitions="${MICRO_REPETITIONS:-5}" \
     --benchmark_report_aggregates_only=true | tee -a "$log"
