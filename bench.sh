@@ -4,7 +4,7 @@
 # Every figure is printed as the median of the rounds with its spread, and a goal counts as met only
 # when every round met it: the cores of this machine change speed by a third from run to run.
 #   ROUNDS=5 ./bench.sh        more rounds (default 3)
-#   ONLY="region lists" ./bench.sh   only those comparisons (start, replies, region, lists)
+#   ONLY="region lists" ./bench.sh   only those comparisons (start, online, replies, region, lists)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -17,8 +17,10 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 out=build-bench/bench
 rounds=${ROUNDS:-3}
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
-only=" ${ONLY:-start replies region lists} "
+# What the run started and made, undone at its end whatever way it ends.
+cleanup=("rm -f $log")
+trap 'for c in "${cleanup[@]}"; do $c 2>/dev/null; done' EXIT
+only=" ${ONLY:-start online replies region lists} "
 runs() { [[ $only == *" $1 "* ]]; }
 # The start on a display: one X server (Xvfb) for every round, on the core the comparisons run on,
 # which the app and the bare window both draw to through the xcb platform.
@@ -27,9 +29,32 @@ if runs start; then
   core=$(taskset -cp $$ | sed 's/.*: *//; s/[-,].*//')
   taskset -c "$core" Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_number" 2>/dev/null &
   xvfb=$!
-  trap 'kill "$xvfb"; rm -f "$log" "$display_number"' EXIT
+  cleanup+=("kill $xvfb" "rm -f $display_number")
   for _ in $(seq 100); do [[ -s $display_number ]] && break; sleep 0.1; done
   display=:$(cat "$display_number")
+fi
+
+if runs online; then
+  # The online and logged-in starts run against the sample back-end, started here once for every
+  # round on free ports, on the cores other than the one the comparisons keep to (OneCore.h), with a
+  # fixed SMS code for the sample customer's log-in.
+  server_data=$(mktemp -d)
+  server_log=$server_data/ports
+  server_cores=$(python3 -c 'import os; c = sorted(os.sched_getaffinity(0)); print(",".join(map(str, c[1:] or c)))')
+  taskset -c "$server_cores" build-bench/devserver/yuelin-devserver --port 0 --chat-port 0 --data "$server_data" \
+    --sms-code 2468 >"$server_log" 2>&1 &
+  server_pid=$!
+  cleanup+=("kill $server_pid" "rm -rf $server_data")
+  for _ in $(seq 1 100); do
+    [ "$(grep -c 'on 127.0.0.1:' "$server_log")" -ge 2 ] && break
+    sleep 0.1
+  done
+  api_port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\).*/\1/p' "$server_log")
+  chat_port=$(sed -n 's/^chat on 127.0.0.1:\([0-9]*\).*/\1/p' "$server_log")
+  [ -n "$api_port" ] && [ -n "$chat_port" ] || { echo "the sample back-end did not start:"; cat "$server_log"; exit 1; }
+  online_env=(VL_API_BASE="http://127.0.0.1:$api_port" VL_WEB_BASE="http://127.0.0.1:$api_port"
+    VL_IMAGE_BASE="http://127.0.0.1:$api_port/img/" VL_CHAT_HOST="127.0.0.1:$chat_port"
+    YL_BENCH_LOGIN="13800000000 2468")
 fi
 for round in $(seq 1 "$rounds"); do
   if runs start; then
@@ -37,6 +62,10 @@ for round in $(seq 1 "$rounds"); do
   "$out/yl_bench_start" "${START_RUNS:-15}" | tee -a "$log"
   echo "== round $round of $rounds: cold start on a display (xcb under Xvfb $display) =="
   QT_QPA_PLATFORM=xcb DISPLAY=$display "$out/yl_bench_start" "${START_RUNS:-15}" | tee -a "$log"
+  fi
+  if runs online; then
+    echo "== round $round of $rounds: start online and logged in =="
+    env "${online_env[@]}" "$out/yl_bench_online" "${START_RUNS:-15}" | tee -a "$log"
   fi
   if runs replies; then
   echo "== round $round of $rounds: replies =="

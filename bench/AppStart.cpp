@@ -6,7 +6,15 @@
 // - "session": the home tab has loaded from the server, kept its replies and pictures and the
 //   image prefix, and is idle as above; the app then quits as a customer closes it, leaving its
 //   files as a returning customer has them.
+// Online (the back-end answering, OnlineStartBench.cpp), two more:
+// - "online": idle as above, and every reply of the start applied as well: the home tab refreshed
+//   from the server and the tab bar showing the server's icons;
+// - "online-chat": that, logged in, with the chat connected;
+// - "session-login" prepares the profile of a customer logged in: a session as above, then the log-in
+//   on the login screen with the number and code of YL_BENCH_LOGIN ("PHONE CODE"), waited for until
+//   the chat is connected.
 #include "FirstPaint.h"
+#include "OnlineStartDone.h"
 #include "api/NetworkManager.h"
 #include "app/AppDelegateFactory.h"
 #include "core/UserDefaultsKeys.h"
@@ -58,8 +66,9 @@ int main(int argc, char** argv) {
     if (const QByteArray root = qgetenv("YL_BENCH_ROOT"); !root.isEmpty())
         Paths::setRoot(QString::fromLocal8Bit(root));
     const QByteArray until = qgetenv("YL_BENCH_UNTIL");
-    const bool session = until == "session";
-    const bool idle = session || until == "idle";
+    const OnlineStart online = onlineStartFor(until);
+    const bool session = until == "session" || online.logsIn;
+    const bool idle = session || until == "idle" || online.waits;
     const int banners = qEnvironmentVariableIntValue("YL_BENCH_BANNERS");
     const int goods = qEnvironmentVariableIntValue("YL_BENCH_GOODS");
     HomeViewController* home = nullptr;
@@ -108,10 +117,14 @@ int main(int argc, char** argv) {
                              if (NetworkManager::sharedInstance().pendingRequests() > 0 ||
                                  !picturesShown(home, &pictures))
                                  return;
+                             if (!online.done(home))
+                                 return;
                              if (session) {
                                  auto& defaults = UserDefaults::standardUserDefaults();
                                  if (defaults.stringForKey(kVLImagePrefix).isEmpty() || pictures == 0 ||
                                      home->bannerDataArr->isEmpty() || home->hotSaleGoodsDataArr->isEmpty())
+                                     return;
+                                 if (online.logsIn && !online.loggedIn(home))
                                      return;
                                  defaults.synchronize();
                                  std::printf("session: %lld banners, %lld goods, %d pictures\n",

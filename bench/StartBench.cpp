@@ -6,6 +6,7 @@
 // unless it is set, or a display (bench.sh runs the comparison a second time on xcb under Xvfb).
 #include "Figures.h"
 #include "OneCore.h"
+#include "StartRuns.h"
 #include "core/CacheManager.h"
 #include "core/UserDefaultsKeys.h"
 #include "platform/Paths.h"
@@ -29,56 +30,6 @@
 extern char** environ;
 
 namespace {
-
-struct Run {
-    double wallMs;
-    double cpuMs;
-    double maxRssMiB;
-};
-
-double nowMs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-Run runOnce(const std::string& program) {
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    const double start = nowMs();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", program.c_str());
-        std::exit(1);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    const double wall = nowMs() - start;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s did not end cleanly at the frame awaited\n", program.c_str());
-        std::exit(1);
-    }
-    const double cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                       (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-    return {wall, cpu, usage.ru_maxrss / 1024.0};
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// Each figure's median on its own.
-Run medians(const std::vector<Run>& runs) {
-    std::vector<double> wall, cpu, rss;
-    for (const Run& run : runs) {
-        wall.push_back(run.wallMs);
-        cpu.push_back(run.cpuMs);
-        rss.push_back(run.maxRssMiB);
-    }
-    return {median(wall), median(cpu), median(rss)};
-}
 
 // What a returning customer has on disk, made by a real session: the guide seen and a community
 // chosen, then the app started against the sample back-end until its home tab has loaded, kept the
@@ -146,20 +97,6 @@ Profile runSession(const std::string& app, const QString& root) {
     qputenv("YL_BENCH_BANNERS", QByteArray::number(profile.banners));
     qputenv("YL_BENCH_GOODS", QByteArray::number(profile.goods));
     return profile;
-}
-
-// The starts run at about noon of their own time zone, whatever the hour of the machine. Offline, a
-// start whose cached shop is closed at that hour also shows the closed-shop tip, so the same code
-// measured at night took more than by day; by day is when the store's customers mostly open it.
-void runAtNoon() {
-    const time_t now = time(nullptr);
-    tm utc{};
-    gmtime_r(&now, &utc);
-    const int hoursAhead = 12 - utc.tm_hour; // -11 to 12: POSIX writes a zone ahead of UTC with '-'
-    const QByteArray zone =
-        "NOON" + QByteArray(hoursAhead > 0 ? "-" : "+") + QByteArray::number(std::abs(hoursAhead));
-    qputenv("TZ", zone);
-    tzset();
 }
 
 } // namespace

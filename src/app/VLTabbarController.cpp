@@ -132,6 +132,15 @@ void VLTabbarController::loadTabIcon(int index) {
         return;
     }
     setItemImageInsets(index, kItemImageInsets);
+    // Icons shown before are read back as they were shown, with nothing fetched or decoded.
+    const QString normalName = serverImageUrl(entry->defaultImg).toString();
+    const QString selectedName = serverImageUrl(entry->chckedImg).toString();
+    if (QPixmap normal = keptPicture(normalName), selected = keptPicture(selectedName);
+        !normal.isNull() && !selected.isNull()) {
+        setItemImage(index, normal, selected);
+        loadTabIcon(index + 1);
+        return;
+    }
     QPointer<VLTabbarController> self(this);
     ImageLoader::Options options;
     options.retryFailed = true;
@@ -143,15 +152,17 @@ void VLTabbarController::loadTabIcon(int index) {
             if (!normal.isNull()) {
                 TabBarButton* button = self->tabBarButton(index);
                 self->setItemImage(index, serverIcon(normal), button->selectedImage());
+                keepPicture(serverImageUrl(entry->defaultImg).toString(), button->image());
             }
             ImageLoader::sharedInstance().download(
                 serverImageUrl(entry->chckedImg),
-                [self, index](const QImage& selected) {
+                [self, index, url = serverImageUrl(entry->chckedImg)](const QImage& selected) {
                     if (!self)
                         return;
                     if (!selected.isNull()) {
                         TabBarButton* button = self->tabBarButton(index);
                         self->setItemImage(index, button->image(), serverIcon(selected));
+                        keepPicture(url.toString(), button->selectedImage());
                     }
                     self->loadTabIcon(index + 1);
                 },

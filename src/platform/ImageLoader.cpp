@@ -508,7 +508,10 @@ ImageLoader::Wanted ImageLoader::wantedFor(const QString& key) const {
     Wanted wanted;
     for (const Waiter& waiter : m_waiting.value(key)) {
         if (!waiter.label) {
-            wanted.full = true;
+            // A label gone meanwhile (its page rebuilt from a reply) wants nothing: only a caller
+            // waiting for the picture itself wants it whole.
+            if (waiter.completion)
+                wanted.full = true;
             continue;
         }
         if (waiter.label->property(kLabelUrlProperty).toString() != key)
@@ -646,6 +649,8 @@ void ImageLoader::finish(const QUrl& url, const QString& key, const Decoded& dec
     QList<Waiter> again;
     for (const Waiter& waiter : waiters) {
         if (!waiter.label) {
+            if (!waiter.completion)
+                continue; // its label is gone
             if (decoded.isNull())
                 serveFailure(key, waiter);
             else if (decoded.full.isNull())

@@ -218,3 +218,13 @@ QPixmap imageNamed(const QString& name, const QSize& size) {
 QIcon iconNamed(const QString& name, const QSize& size) {
     return QIcon(imageNamed(name, size));
 }
+
+QPixmap keptPicture(const QString& name) {
+    QImage image = readRendering(renderingPath(name.toUtf8(), {}, 0, "kept as shown"));
+    return image.isNull() ? QPixmap() : keptPixmap(std::move(image));
+}
+
+void keepPicture(const QString& name, const QPixmap& pixmap) {
+    if (!pixmap.isNull())
+        writeRendering(renderingPath(name.toUtf8(), {}, 0, "kept as shown"), pixmap);
+}

@@ -15,3 +15,9 @@ QIcon iconNamed(const QString& name, const QSize& size = QSize());
 // The picture `imageNamed(name)` gives, stretched smoothly to `size` at the pixel ratio `ratio`, as a
 // label that scales its contents paints it. One stretching serves every caller of that size.
 QPixmap stretchedImageNamed(const QString& name, const QSize& size, qreal ratio);
+
+// A picture the app was given rather than drew (a tab icon from the image host), kept under the
+// caches as it was decoded and shown, by the name it came by (its URL): read back, it is shown with
+// no decoding. Null when none is kept.
+QPixmap keptPicture(const QString& name);
+void keepPicture(const QString& name, const QPixmap& pixmap);

@@ -297,7 +297,8 @@ void HomeViewController::cakeAndFlowerStoreDataRequest() {
 }
 
 void HomeViewController::shopsRefreshed() {
-    if (m_flowersAndCakesDisplayCollectionView)
+    if (m_flowersAndCakesDisplayCollectionView &&
+        Records::archiveList(cakeAndFlowerDataArr) != m_shownRecords.shops)
         m_flowersAndCakesDisplayCollectionView->reloadData();
     homeViewActivityDataRequest();
 }
@@ -330,7 +331,7 @@ void HomeViewController::hotSaleGoodsData() {
                 item->count = 0;
             self->hotSaleGoodsDataArr = goods;
             VLProgressHUD::hide();
-            self->setupMainDisplayView();
+            self->showRefreshedPage();
             CacheManager::sharedInstance().homeViewHotSaleGoodsData(self->hotSaleGoodsDataArr);
             self->endRefreshing();
         },
@@ -338,6 +339,37 @@ void HomeViewController::hotSaleGoodsData() {
 }
 
 // ---- The page
+
+HomeViewController::PageRecords HomeViewController::pageRecords() const {
+    PageRecords records;
+    records.banners = Records::archiveList(bannerDataArr);
+    records.categories = Records::archiveList(categoryDataArr);
+    records.shops = Records::archiveList(cakeAndFlowerDataArr);
+    records.activities = Records::archiveList(activityDataArr);
+    records.goods = Records::archiveList(hotSaleGoodsDataArr);
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    records.notice = defaults.stringForKey(QStringLiteral("selectedCommunityNotice"));
+    records.imagePrefix = defaults.stringForKey(kVLImagePrefix);
+    return records;
+}
+
+void HomeViewController::showRefreshedPage() {
+    const PageRecords now = pageRecords();
+    if (m_mainDisplayView && now == m_shownRecords)
+        return;
+    // Other goods alone are the grid's: its cells are filled again from the new list. The tip over
+    // an empty grid comes and goes with the page.
+    PageRecords goodsChanged = m_shownRecords;
+    goodsChanged.goods = now.goods;
+    const bool wasEmpty = m_shownRecords.goods.toArray().isEmpty();
+    if (m_mainDisplayView && m_hotProductListCollectionView && now == goodsChanged &&
+        wasEmpty == hotSaleGoodsDataArr->isEmpty()) {
+        m_shownRecords.goods = now.goods;
+        m_hotProductListCollectionView->reloadData();
+        return;
+    }
+    setupMainDisplayView();
+}
 
 QUrl HomeViewController::imageUrl(const QString& path) const {
     const QString prefix = UserDefaults::standardUserDefaults().stringForKey(kVLImagePrefix);
@@ -407,6 +439,7 @@ void HomeViewController::setupMainDisplayView() {
     m_mainDisplayView->setGeometry(0, 0, Window::kWidth, height);
     m_mainDisplayView->show();
     m_scrollView->setContentSize(QSize(Window::kWidth, height));
+    m_shownRecords = pageRecords();
 }
 
 void HomeViewController::setupBannerView(int top) {

@@ -10,6 +10,7 @@
 #include "platform/ViewController.h"
 #include "shopping/ProductCellDelegate.h"
 
+#include <QCborValue>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -99,6 +100,22 @@ private:
         QList<std::shared_ptr<HomeViewActivityModel>> activities;
     };
 
+    // Everything the page on screen was drawn from, as records: a refresh whose replies hold the
+    // same leaves the page as it is.
+    struct PageRecords {
+        QCborValue banners;
+        QCborValue categories;
+        QCborValue shops;
+        QCborValue activities;
+        QCborValue goods;
+        QString notice;
+        QString imagePrefix;
+        bool operator==(const PageRecords&) const = default;
+    };
+    PageRecords pageRecords() const;
+    // Shows the lists a finished refresh left: nothing is redrawn where they hold what is shown.
+    void showRefreshedPage();
+
     // The page for one tapped category; opened by the service catalogue once it exists.
     void openServiceCatalogue(const std::shared_ptr<HomeServiceCategoryModel>& category, int level,
                               const QString& firstLevelName);
@@ -130,6 +147,7 @@ private:
     void cellClickedInReduceButton(ProductCell* cell, QPushButton* button, const QString& content) override;
 
     Shown m_shown;
+    PageRecords m_shownRecords;
     ScrollView* m_scrollView = nullptr;
     QPointer<QWidget> m_mainDisplayView;
     CycleScrollView* m_bannerView = nullptr;

@@ -13,6 +13,7 @@
 #include "ui/VLProgressHUD.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 
 namespace {
@@ -28,24 +29,50 @@ QPushButton* countButton(const QString& objectName, QWidget* parent) {
     return button;
 }
 
+// Where each text of the cell stands, and how it is drawn: pixel size, colour, alignment.
+struct HotText {
+    int pixelSize;
+    QColor color;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+};
+const HotText kNameText{14, hexColor("#333333")};
+const HotText kStandardText{12, hexColor("#999999")};
+const HotText kPriceText{15, hexColor("#ff6d00")};
+const HotText kCountText{14, hexColor("#333333"), Qt::AlignCenter};
+
+QRect nameFrame(int w, int side) {
+    return {8, side + 6, w - 16, 18};
+}
+QRect standardFrame(int w, int side) {
+    return {8, side + 26, w - 16, 16};
+}
+QRect priceFrame(int w, int side) {
+    return {8, side + 48, w - 16 - 3 * kButtonSide, kButtonSide};
+}
+QRect countFrame(int w, int side) {
+    return {w - 4 - 2 * kButtonSide, side + 48, kButtonSide, kButtonSide};
+}
+
+void drawHotText(QPainter& painter, const QWidget& cell, const QRect& frame, const HotText& look,
+                 const QString& text) {
+    if (text.isEmpty())
+        return;
+    QFont font = cell.font();
+    font.setPixelSize(look.pixelSize);
+    painter.setFont(font);
+    painter.setPen(look.color);
+    painter.drawText(frame, int(look.alignment), text);
+}
+
 } // namespace
 
 ProductCell::ProductCell(const QString& reuseIdentifier, QWidget* parent)
     : CollectionViewCell(reuseIdentifier, parent), m_productImageView(new QLabel(this)),
-      m_productNameLable(plainLabel(QStringLiteral("productNameLable"), this, {}, 14)),
-      m_productDescriptionLabel(plainLabel(QStringLiteral("productDescriptionLabel"), this, {}, 12)),
-      m_productSinglePriceLabel(plainLabel(QStringLiteral("productSinglePriceLabel"), this, {}, 15)),
       m_productCountAddButton(countButton(QStringLiteral("productCountAddButton"), this)),
-      m_productCountLabel(plainLabel(QStringLiteral("productCountLabel"), this, {}, 14)),
       m_productCountReduceButton(countButton(QStringLiteral("productCountReduceButton"), this)) {
     fillBackground(this, Qt::white);
     m_productImageView->setObjectName(QStringLiteral("productImageView"));
     m_productImageView->setScaledContents(true);
-    setLabelTextColor(m_productNameLable, colorWithHexString(QStringLiteral("#333333"), 1.0));
-    setLabelTextColor(m_productDescriptionLabel, colorWithHexString(QStringLiteral("#999999"), 1.0));
-    setLabelTextColor(m_productSinglePriceLabel, colorWithHexString(QStringLiteral("#ff6d00"), 1.0));
-    setLabelTextColor(m_productCountLabel, colorWithHexString(QStringLiteral("#333333"), 1.0));
-    m_productCountLabel->setAlignment(Qt::AlignCenter);
     m_productCountAddButton->setIcon(iconNamed(QStringLiteral("shangpin_jia_normal"), kButtonIconSize));
     connect(m_productCountAddButton, &QPushButton::clicked, this, &ProductCell::countAdd);
     connect(m_productCountReduceButton, &QPushButton::clicked, this, &ProductCell::countReduce);
@@ -53,12 +80,24 @@ ProductCell::ProductCell(const QString& reuseIdentifier, QWidget* parent)
     layOut();
 }
 
+void ProductCell::showText(QString& shown, const QString& text) {
+    if (shown == text)
+        return;
+    shown = text;
+    QStringList spoken{m_name, m_price};
+    if (!m_count.isEmpty())
+        spoken << m_count;
+    spoken.removeAll(QString());
+    setAccessibleName(spoken.join(QStringLiteral(", ")));
+    update();
+}
+
 void ProductCell::setReduceButtonHidden(bool hidden) {
     // The button keeps its place and only loses its picture and its taps, so the row never jumps.
     if (hidden) {
         m_productCountReduceButton->setIcon(QIcon());
         m_productCountReduceButton->setEnabled(false);
-        m_productCountLabel->clear();
+        showText(m_count, QString());
     } else {
         m_productCountReduceButton->setIcon(
             iconNamed(QStringLiteral("shangpin_jian_normal"), kButtonIconSize));
@@ -76,18 +115,17 @@ void ProductCell::fillCellWithModel(const std::shared_ptr<PFHotGoodsModel>& mode
                                                kProductPlaceholder);
     else
         ImageLoader::sharedInstance().setImage(m_productImageView, QUrl(), kProductPlaceholder);
-    m_productNameLable->setText(model->goodsName);
-    m_productDescriptionLabel->setText(model->standard);
-    m_productSinglePriceLabel->setText(
-        model->goodsOutPrice.isNull() ? QString() : QStringLiteral("¥") + model->goodsOutPrice);
+    showText(m_name, model->goodsName);
+    showText(m_standard, model->standard);
+    showText(m_price, model->goodsOutPrice.isNull() ? QString() : QStringLiteral("¥") + model->goodsOutPrice);
 
     CartService::syncCount(*model);
-    m_productCountLabel->setText(QString::number(model->count));
+    showText(m_count, QString::number(model->count));
     setReduceButtonHidden(model->count <= 0);
 }
 
 void ProductCell::countAdd() {
-    const QString before = m_productCountLabel->text();
+    const QString before = m_count;
     const CartService rules(CartService::Screen::Home);
     if (CartService::reachesStock(before, inventory)) {
         VLProgressHUD::showFailureText(rules.stockFailureText());
@@ -97,14 +135,14 @@ void ProductCell::countAdd() {
         delegate->cellClickedInAddButton(this, m_productCountAddButton, before);
     if (before.isEmpty()) {
         setReduceButtonHidden(false);
-        m_productCountLabel->setText(QStringLiteral("1"));
+        showText(m_count, QStringLiteral("1"));
     } else {
-        m_productCountLabel->setText(QString::number(CartService::integerValue(before) + 1));
+        showText(m_count, QString::number(CartService::integerValue(before) + 1));
     }
 }
 
 void ProductCell::countReduce() {
-    const QString before = m_productCountLabel->text();
+    const QString before = m_count;
     if (before.isEmpty())
         return;
     if (delegate)
@@ -112,7 +150,7 @@ void ProductCell::countReduce() {
     if (before == QLatin1String("1"))
         setReduceButtonHidden(true);
     else
-        m_productCountLabel->setText(QString::number(CartService::integerValue(before) - 1));
+        showText(m_count, QString::number(CartService::integerValue(before) - 1));
 }
 
 void ProductCell::prepareForReuse() {
@@ -127,15 +165,24 @@ void ProductCell::resizeEvent(QResizeEvent* event) {
     layOut();
 }
 
+// The name, standard, price and count are painted here rather than being labels of their own: a
+// label each made every cell a dozen widgets to make, polish and paint.
+void ProductCell::paintEvent(QPaintEvent* event) {
+    CollectionViewCell::paintEvent(event);
+    QPainter painter(this);
+    const int w = width();
+    const int side = qMin(w, height());
+    drawHotText(painter, *this, nameFrame(w, side), kNameText, m_name);
+    drawHotText(painter, *this, standardFrame(w, side), kStandardText, m_standard);
+    drawHotText(painter, *this, priceFrame(w, side), kPriceText, m_price);
+    drawHotText(painter, *this, countFrame(w, side), kCountText, m_count);
+}
+
 void ProductCell::layOut() {
     const int w = width();
     const int side = qMin(w, height());
     m_productImageView->setGeometry(0, 0, w, side);
-    m_productNameLable->setGeometry(8, side + 6, w - 16, 18);
-    m_productDescriptionLabel->setGeometry(8, side + 26, w - 16, 16);
     const int buttonsTop = side + 48;
-    m_productSinglePriceLabel->setGeometry(8, buttonsTop, w - 16 - 3 * kButtonSide, kButtonSide);
     m_productCountAddButton->setGeometry(w - 4 - kButtonSide, buttonsTop, kButtonSide, kButtonSide);
-    m_productCountLabel->setGeometry(w - 4 - 2 * kButtonSide, buttonsTop, kButtonSide, kButtonSide);
     m_productCountReduceButton->setGeometry(w - 4 - 3 * kButtonSide, buttonsTop, kButtonSide, kButtonSide);
 }

@@ -12,7 +12,8 @@ class QPushButton;
 
 // A goods item of the home screen's hot-goods grid: picture, name, standard, price and the
 // quantity buttons. The cell refuses an add beyond the stock itself; everything else it hands to
-// its delegate, then shows the new count.
+// its delegate, then shows the new count. Its texts are painted on the cell itself, which is
+// named for assistive tools by the goods' name, price and count.
 class ProductCell : public CollectionViewCell {
     Q_OBJECT
 public:
@@ -21,12 +22,13 @@ public:
     explicit ProductCell(const QString& reuseIdentifier = kReuseIdentifier, QWidget* parent = nullptr);
 
     QLabel* productImageView() const { return m_productImageView; }
-    QLabel* productNameLable() const { return m_productNameLable; }
-    QLabel* productDescriptionLabel() const { return m_productDescriptionLabel; }
-    QLabel* productSinglePriceLabel() const { return m_productSinglePriceLabel; }
     QPushButton* productCountAddButton() const { return m_productCountAddButton; }
-    QLabel* productCountLabel() const { return m_productCountLabel; }
     QPushButton* productCountReduceButton() const { return m_productCountReduceButton; }
+    // The texts the cell shows; the count is empty when it shows none.
+    QString goodsName() const { return m_name; }
+    QString standardText() const { return m_standard; }
+    QString priceText() const { return m_price; }
+    QString countText() const { return m_count; }
 
     // Not owned; the screen that holds the grid outlives its cells.
     ProductCellDelegate* delegate = nullptr;
@@ -46,15 +48,17 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void layOut();
+    void showText(QString& shown, const QString& text);
 
     QLabel* m_productImageView;
-    QLabel* m_productNameLable;
-    QLabel* m_productDescriptionLabel;
-    QLabel* m_productSinglePriceLabel;
     QPushButton* m_productCountAddButton;
-    QLabel* m_productCountLabel;
     QPushButton* m_productCountReduceButton;
+    QString m_name;
+    QString m_standard;
+    QString m_price;
+    QString m_count;
 };

@@ -264,6 +264,66 @@ INSTANTIATE_TEST_SUITE_P(
                  {1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The server's icons, once shown, are kept as they were shown: the next start shows them with no
+// picture fetched or decoded. An icon named by another path is fetched.
+TEST_F(TabShellTest, ShownIconsAreShownAgainAtTheNextStartWithNothingFetched) {
+    const std::string folder = "/icons/Kept/";
+    auto serveIcons = [&](const char* firstNormal) {
+        QJsonArray entries;
+        for (int i = 0; i < 4; ++i) {
+            const QString normal = i == 0 ? QString::fromLatin1(firstNormal) : QStringLiteral("n%1").arg(i);
+            const QString selected = QStringLiteral("s%1").arg(i);
+            entries.append(QJsonObject{{"id", i + 1}, {"defaultImg", normal}, {"chckedImg", selected}});
+            api().setReply(folder + normal.toStdString(), pictureReply(Qt::red, QSize(75, 75)));
+            api().setReply(folder + selected.toStdString(), pictureReply(Qt::blue, QSize(60, 60)));
+        }
+        api().setEnvelope(kIconsPath, "000000", QJsonObject{{"appBottomList", entries}});
+        api().clearRequests();
+    };
+    auto pictureRequests = [&] {
+        int count = 0;
+        for (const auto& request : api().requests())
+            count += request.path.rfind(folder, 0) == 0;
+        return count;
+    };
+    auto serverIconsShown = [](VLTabbarController* tabs) {
+        for (int i = 0; i < 4; ++i) {
+            if (tabs->tabBarButton(i)->image().devicePixelRatio() != 3.0 ||
+                tabs->tabBarButton(i)->selectedImage().devicePixelRatio() != 3.0)
+                return false;
+        }
+        return true;
+    };
+    UserDefaults::standardUserDefaults().setString(kVLImagePrefix,
+                                                   api().baseUrl() + QString::fromStdString(folder));
+    serveIcons("n0");
+    VLTabbarController* tabs = showShell();
+    ASSERT_TRUE(ui_test::waitFor([&] { return serverIconsShown(tabs); }));
+    EXPECT_EQ(pictureRequests(), 8);
+    const QImage normal = tabs->tabBarButton(1)->image().toImage();
+    const QImage selected = tabs->tabBarButton(1)->selectedImage().toImage();
+
+    m_app.reset();
+    m_app = std::make_unique<Application>();
+    serveIcons("n0");
+    tabs = showShell();
+    ASSERT_TRUE(api().waitForRequests(1, kIconsPath));
+    ASSERT_TRUE(ui_test::waitFor([&] { return serverIconsShown(tabs); }));
+    EXPECT_EQ(pictureRequests(), 0);
+    EXPECT_EQ(tabs->tabBarButton(1)->image().toImage(), normal);
+    EXPECT_EQ(tabs->tabBarButton(1)->selectedImage().toImage(), selected);
+    EXPECT_EQ(tabs->tabBarButton(1)->image().deviceIndependentSize().toSize(), QSize(25, 25));
+
+    // The first tab's icon now has another path: that one is fetched.
+    m_app.reset();
+    m_app = std::make_unique<Application>();
+    serveIcons("n0-new");
+    tabs = showShell();
+    ASSERT_TRUE(ui_test::waitFor([&] { return pictureRequests() == 1; }));
+    ASSERT_TRUE(ui_test::waitFor([&] { return serverIconsShown(tabs); }));
+    EXPECT_EQ(api().requests().back().path, folder + "n0-new");
+}
+
 TEST_F(TabShellTest, FailedIconRequestKeepsTheBuiltInIcons) {
     TestServer::Reply down;
     down.status = 500;

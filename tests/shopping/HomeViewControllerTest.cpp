@@ -282,7 +282,7 @@ TEST_F(HomeScreen, ALaunchMakesTheHotGoodsCellsBelowTheFoldAfterItsFirstFrame) {
     const QImage firstFrame = app->window()->grab().toImage();
 
     ASSERT_TRUE(ui_test::waitFor([&] { return hotCell(0) != nullptr; }));
-    EXPECT_EQ(hotCell(0)->productNameLable()->text(), "旧货");
+    EXPECT_EQ(hotCell(0)->goodsName(), "旧货");
     EXPECT_TRUE(hotCell(0)->isVisible());
     EXPECT_EQ(app->window()->grab().toImage(), firstFrame);
 
@@ -349,8 +349,8 @@ TEST_F(HomeScreen, TheChainRefreshesEveryCacheAndTheNextRunReadsThem) {
     EXPECT_EQ(home->flowersAndCakesDisplayCollectionView()->numberOfItems(0), 3);
     EXPECT_EQ(activityCount(), 1);
     ASSERT_NE(hotCell(0), nullptr);
-    EXPECT_EQ(hotCell(0)->productNameLable()->text(), "牛奶");
-    EXPECT_EQ(hotCell(0)->productCountLabel()->text(), "") << "a goods not in the cart shows no count";
+    EXPECT_EQ(hotCell(0)->goodsName(), "牛奶");
+    EXPECT_EQ(hotCell(0)->countText(), "") << "a goods not in the cart shows no count";
 
     // The next launch reads what this one wrote, before any reply.
     app.reset();
@@ -366,7 +366,7 @@ TEST_F(HomeScreen, TheChainRefreshesEveryCacheAndTheNextRunReadsThem) {
     EXPECT_EQ(home->flowersAndCakesDisplayCollectionView()->numberOfItems(0), 3);
     EXPECT_EQ(activityCount(), 1);
     ASSERT_NE(hotCell(1), nullptr);
-    EXPECT_EQ(hotCell(1)->productNameLable()->text(), "面包");
+    EXPECT_EQ(hotCell(1)->goodsName(), "面包");
 }
 
 // The store asked for the community of the launch must not become the store of a community
@@ -412,6 +412,103 @@ TEST_F(HomeScreen, AnEmptyHotGoodsReplyShowsTheEmptyGoodsTipOverTheGrid) {
     EXPECT_GT(page()->children().indexOf(tip), page()->children().indexOf(grid)) << "over the grid";
     EXPECT_EQ(categoryNames().size(), 8) << "the rest of the page is built as usual";
 }
+
+// A refresh whose replies hold what the cached page shows leaves the page as it is; one that differs
+// shows the difference: a new banner rebuilds the page, other goods or prices fill the grid again.
+struct RefreshCase {
+    const char* name;
+    // The path whose reply differs from the cache, with its datas; none for a refresh that
+    // brings what the page shows.
+    const std::string* path;
+    const char* datas;
+    bool pageKept;
+    int bannerPages;
+    QStringList goodsNames;
+    QString secondPrice;
+};
+
+void PrintTo(const RefreshCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RefreshOverCache : public HomeScreen, public testing::WithParamInterface<RefreshCase> {
+protected:
+    // What the chain saved on the run before from the server's replies as they are now.
+    void writeCurrentCaches() {
+        CacheManager& cache = CacheManager::sharedInstance();
+        cache.homeViewBannerData(listOf<HomeViewBannerModel>(kBanners, "bannerList"));
+        cache.homeViewCategoryData(listOf<HomeServiceCategoryModel>(kCategories, "categoryList"));
+        cache.homeViewFlowerData(listOf<HomeViewCakeFlowerModel>(kShops, "shopList"));
+        cache.homeViewActivityData(listOf<HomeViewActivityModel>(kActivities, "activityList"));
+        auto goods = listOf<PFHotGoodsModel>(kHotGoods, "hotGoodsList");
+        for (const auto& item : *goods)
+            item->count = 0;
+        cache.homeViewHotSaleGoodsData(goods);
+        UserDefaults::standardUserDefaults().setString(kVLImagePrefix, imagePrefix());
+    }
+    QStringList shownGoodsNames() const {
+        QStringList names;
+        for (int row = 0; hotCell(row); ++row)
+            names << hotCell(row)->goodsName();
+        return names;
+    }
+};
+
+TEST_P(RefreshOverCache, RedrawsOnlyWhatTheRepliesChanged) {
+    const RefreshCase& c = GetParam();
+    writeCurrentCaches();
+    chooseCommunity();
+    if (c.path && *c.path != kHotPath)
+        server.setEnvelope(*c.path, "000000", jsonValue(c.datas));
+    HeldReplies hot(server, kHotPath);
+    open();
+    home->loadViewIfNeeded();
+    ui_test::settle();
+    const QPointer<QWidget> cachedPage = page();
+    const QPointer<ProductCell> firstCell = hotCell(0);
+    ASSERT_TRUE(cachedPage && firstCell);
+    EXPECT_EQ(shownGoodsNames(), QStringList({"牛奶", "面包"}));
+
+    const qint64 shownPicture = firstCell->productImageView()->pixmap().cacheKey();
+    ASSERT_TRUE(hot.waitForHeld(1));
+    hot.answer(0, "000000", jsonValue(c.path && *c.path == kHotPath ? c.datas : kHotGoods));
+    ASSERT_TRUE(ui_test::waitFor([&] { return !home->scrollView()->refreshHeader()->isRefreshing(); }));
+    ui_test::settle();
+
+    EXPECT_EQ(page() == cachedPage.data(), c.pageKept);
+    EXPECT_EQ(banners()->totalPageCount(), c.bannerPages);
+    EXPECT_EQ(shownGoodsNames(), c.goodsNames);
+    ASSERT_GE(c.goodsNames.size(), 1);
+    if (c.goodsNames.size() > 1)
+        EXPECT_EQ(hotCell(1)->priceText(), c.secondPrice);
+    if (!c.path) {
+        EXPECT_EQ(hotCell(0), firstCell.data()) << "the same cell widgets";
+        EXPECT_EQ(firstCell->productImageView()->pixmap().cacheKey(), shownPicture) << "not filled again";
+    }
+    // The next launch shows what the server sent.
+    EXPECT_EQ(CacheManager::sharedInstance().getHomeViewHotSalesData()->size(), c.goodsNames.size());
+}
+
+const char* const kOneBannerMore = R"({"bannerList": [
+    {"id": 1, "attachmentPath": "banner/1.jpg", "linkUrl": "http://new.test/banner1"},
+    {"id": 2, "attachmentPath": "banner/2.jpg", "linkUrl": "http://new.test/no-picture"},
+    {"id": 3, "attachmentPath": "banner/3.jpg", "linkUrl": "http://new.test/banner3"}]})";
+const char* const kBreadGone = R"({"hotGoodsList": [
+    {"onlyId": "g1", "shopId": "11", "goodsName": "牛奶", "goodsOutPrice": "5.50", "goodsInventory": "10",
+     "goodsProperty": "3"}]})";
+const char* const kBreadDearer = R"({"hotGoodsList": [
+    {"onlyId": "g1", "shopId": "11", "goodsName": "牛奶", "goodsOutPrice": "5.50", "goodsInventory": "10", "count": 4,
+     "goodsProperty": "3"},
+    {"onlyId": "g2", "shopId": "11", "goodsName": "面包", "goodsOutPrice": "9.00", "goodsInventory": "1"}]})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, RefreshOverCache,
+    testing::Values(RefreshCase{"AsCached", nullptr, nullptr, true, 2, {"牛奶", "面包"}, "¥8.00"},
+                    RefreshCase{
+                        "ABannerMore", &kBannerPath, kOneBannerMore, false, 3, {"牛奶", "面包"}, "¥8.00"},
+                    RefreshCase{"AGoodsGone", &kHotPath, kBreadGone, true, 2, {"牛奶"}, ""},
+                    RefreshCase{"ANewPrice", &kHotPath, kBreadDearer, true, 2, {"牛奶", "面包"}, "¥9.00"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A step that fails stops the chain: its cache and the later ones keep the last run's lists, and
 // the page keeps answering taps with the records it shows.
@@ -676,7 +773,7 @@ TEST_F(HomeScreen, HotGoodsGoIntoTheCartAndTheBadgeFollows) {
     ui_test::click(hotCell(0)->productCountAddButton());
     ui_test::click(hotCell(0)->productCountAddButton());
     EXPECT_EQ(listed->count, 3);
-    EXPECT_EQ(hotCell(0)->productCountLabel()->text(), "3");
+    EXPECT_EQ(hotCell(0)->countText(), "3");
     EXPECT_EQ(badge(), "3");
 
     // The second goods joins the same shop array; its stock of one stops a second add.

@@ -116,18 +116,43 @@ TEST_F(HomeViews, GoodsNotInTheCartShowNoCountUntilTheFirstAdd) {
     model->count = 3; // left over from an earlier stay in the cart
     ProductCell* cell = shownCell(model);
     EXPECT_EQ(model->count, 0);
-    EXPECT_EQ(cell->productNameLable()->text(), "农夫山泉");
-    EXPECT_EQ(cell->productDescriptionLabel()->text(), "550ml");
-    EXPECT_EQ(cell->productSinglePriceLabel()->text(), "¥2.00");
-    EXPECT_EQ(cell->productCountLabel()->text(), "");
+    EXPECT_EQ(cell->goodsName(), "农夫山泉");
+    EXPECT_EQ(cell->standardText(), "550ml");
+    EXPECT_EQ(cell->priceText(), "¥2.00");
+    EXPECT_EQ(cell->countText(), "");
     EXPECT_FALSE(cell->productCountReduceButton()->isEnabled());
+    EXPECT_EQ(cell->accessibleName(), "农夫山泉, ¥2.00");
 
     ui_test::click(cell->productCountAddButton());
-    EXPECT_EQ(cell->productCountLabel()->text(), "1");
+    EXPECT_EQ(cell->countText(), "1");
     EXPECT_TRUE(cell->productCountReduceButton()->isEnabled());
+    EXPECT_EQ(cell->accessibleName(), "农夫山泉, ¥2.00, 1");
     ASSERT_EQ(delegate.taps.size(), 1u);
     EXPECT_TRUE(delegate.taps[0].add);
     EXPECT_EQ(delegate.taps[0].content, "");
+}
+
+// The cell paints its texts itself, each in its own colour, under the picture.
+TEST_F(HomeViews, HotGoodsCellPaintsItsNamePriceAndCount) {
+    auto model = goods("7", "9");
+    putInCart(*model, 2);
+    ProductCell* cell = shownCell(model);
+    const QImage shown = cell->grab().toImage();
+    const int side = cell->width();
+    auto holds = [&](QRect area, QColor colour) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (shown.pixelColor(x, y) == colour)
+                    return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(holds(QRect(8, side + 6, side - 16, 18), QColor(0x33, 0x33, 0x33))) << "name";
+    EXPECT_TRUE(holds(QRect(8, side + 48, side - 100, 28), QColor(0xff, 0x6d, 0x00))) << "price";
+    EXPECT_TRUE(holds(QRect(side - 60, side + 48, 28, 28), QColor(0x33, 0x33, 0x33))) << "count";
+    EXPECT_FALSE(holds(QRect(8, side + 6, side - 16, 18), QColor(0xff, 0x6d, 0x00)));
+    EXPECT_EQ(cell->accessibleName(), "农夫山泉, ¥2.00, 2");
 }
 
 // The stock caps what the cell shows; the count comes from the cart's own record.
@@ -154,7 +179,7 @@ TEST_P(StockLimit, AddStopsAtTheStock) {
     EXPECT_EQ(model->count, c.inCart);
 
     ui_test::click(cell->productCountAddButton());
-    EXPECT_EQ(cell->productCountLabel()->text(), c.shownAfter);
+    EXPECT_EQ(cell->countText(), c.shownAfter);
     EXPECT_EQ(delegate.taps.size(), c.refused ? 0u : 1u);
     EXPECT_EQ(hudText(), c.refused ? QStringLiteral("已超出库存，添加别的商品试试吧！") : QString());
 }
@@ -170,12 +195,12 @@ TEST_F(HomeViews, ReduceTellsTheCountBeforeAndHidesAtOne) {
     auto model = goods("7", "9");
     putInCart(*model, 2);
     ProductCell* cell = shownCell(model);
-    EXPECT_EQ(cell->productCountLabel()->text(), "2");
+    EXPECT_EQ(cell->countText(), "2");
 
     ui_test::click(cell->productCountReduceButton());
-    EXPECT_EQ(cell->productCountLabel()->text(), "1");
+    EXPECT_EQ(cell->countText(), "1");
     ui_test::click(cell->productCountReduceButton());
-    EXPECT_EQ(cell->productCountLabel()->text(), "");
+    EXPECT_EQ(cell->countText(), "");
     EXPECT_FALSE(cell->productCountReduceButton()->isEnabled());
     // A hidden reduce button takes no taps.
     ui_test::click(cell->productCountReduceButton());

@@ -1,0 +1,116 @@
+// The start of a returning customer with the back-end answering, against the bare Qt window: the app
+// started afresh many times, alternately with the bare window, on a profile a real session against
+// the sample back-end left, once logged out and once logged in (a real log-in on the login screen),
+// each run timed from the spawn to its idle with every reply of the start applied (AppStart.cpp says
+// what that is). The back-end is the one bench.sh started (VL_API_BASE and the other host
+// variables name it, YL_BENCH_LOGIN the sample customer's number and the code it was given), on
+// cores other than the one this comparison keeps to: its work is not the app's.
+#include "Figures.h"
+#include "OneCore.h"
+#include "StartRuns.h"
+#include "core/CacheManager.h"
+#include "core/UserDefaultsKeys.h"
+#include "platform/Paths.h"
+#include "platform/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+// One start of `program` awaiting `until` (none: the bare window's first frame).
+Run startOnce(const std::string& program, const char* until) {
+    if (until)
+        qputenv("YL_BENCH_UNTIL", until);
+    else
+        qunsetenv("YL_BENCH_UNTIL");
+    return runOnce(program);
+}
+
+// A returning customer's files: the guide seen and a community chosen, then one session of the app
+// against the back-end until its home tab has loaded, kept its replies, pictures and image prefix,
+// and closed. The logged-in profile is a copy of it in which a second session logged in.
+void prepareProfiles(const std::string& app, const QString& loggedOut, const QString& loggedIn) {
+    Paths::setRoot(loggedOut);
+    auto& defaults = UserDefaults::standardUserDefaults();
+    defaults.setBool(kUDKeyBeenInstallApp, true);
+    defaults.setString(kSelectdCommunityId, QStringLiteral("101"));
+    defaults.setString(kSelectdCommunityName, QStringLiteral("桐泾花园"));
+    defaults.synchronize();
+    qputenv("YL_BENCH_ROOT", loggedOut.toLocal8Bit());
+    startOnce(app, "session");
+
+    UserDefaults::standardUserDefaults().synchronize();
+    CacheManager& cache = CacheManager::sharedInstance();
+    const auto banners = cache.getHomeViewBannerData();
+    const auto goods = cache.getHomeViewHotSalesData();
+    if (!banners || banners->isEmpty() || !goods || goods->isEmpty()) {
+        std::fprintf(stderr, "the session left no home caches\n");
+        std::exit(1);
+    }
+    qputenv("YL_BENCH_BANNERS", QByteArray::number(banners->size()));
+    qputenv("YL_BENCH_GOODS", QByteArray::number(goods->size()));
+
+    std::filesystem::copy(loggedOut.toStdString(), loggedIn.toStdString(),
+                          std::filesystem::copy_options::recursive);
+    qputenv("YL_BENCH_ROOT", loggedIn.toLocal8Bit());
+    startOnce(app, "session-login");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    runAtNoon();
+    QCoreApplication app(argc, argv);
+    const QString dir = QCoreApplication::applicationDirPath();
+    const std::string bare = (dir + "/yl_bare_window").toStdString();
+    const std::string yuelin = (dir + "/yl_app_start").toStdString();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("VL_API_BASE") || qEnvironmentVariableIsEmpty("YL_BENCH_LOGIN")) {
+        std::fprintf(stderr, "start the sample back-end first and name it (bench.sh does)\n");
+        return 1;
+    }
+    const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
+
+    stayOnOneCore();
+
+    QTemporaryDir root;
+    const QString loggedOut = root.path() + QStringLiteral("/out");
+    const QString loggedIn = root.path() + QStringLiteral("/in");
+    prepareProfiles(yuelin, loggedOut, loggedIn);
+
+    // One untimed start of each fills the system's file cache and leaves what a start keeps.
+    startOnce(bare, nullptr);
+    qputenv("YL_BENCH_ROOT", loggedOut.toLocal8Bit());
+    startOnce(yuelin, "online");
+    qputenv("YL_BENCH_ROOT", loggedIn.toLocal8Bit());
+    startOnce(yuelin, "online-chat");
+    std::vector<Run> bareRuns, onlineRuns, loggedInRuns;
+    for (int i = 0; i < runs; ++i) {
+        bareRuns.push_back(startOnce(bare, nullptr));
+        qputenv("YL_BENCH_ROOT", loggedOut.toLocal8Bit());
+        onlineRuns.push_back(startOnce(yuelin, "online"));
+        qputenv("YL_BENCH_ROOT", loggedIn.toLocal8Bit());
+        loggedInRuns.push_back(startOnce(yuelin, "online-chat"));
+    }
+    const Run b = medians(bareRuns), o = medians(onlineRuns), l = medians(loggedInRuns);
+    std::printf("start of a returning customer, back-end answering, median of %d runs each (offscreen)\n",
+                runs);
+    std::printf("  %-22s wall %8.1f ms   cpu %8.1f ms   peak RSS %7.1f MiB\n", "bare Qt", b.wallMs, b.cpuMs,
+                b.maxRssMiB);
+    std::printf("  %-22s wall %8.1f ms   cpu %8.1f ms   peak RSS %7.1f MiB\n", "app online, idle", o.wallMs,
+                o.cpuMs, o.maxRssMiB);
+    std::printf("  %-22s wall %8.1f ms   cpu %8.1f ms   peak RSS %7.1f MiB\n", "app logged in, idle",
+                l.wallMs, l.cpuMs, l.maxRssMiB);
+    figure("start online: idle / bare window (CPU)", o.cpuMs / b.cpuMs, "x", "<= 1.4");
+    figure("start online: idle / bare window (wall)", o.wallMs / b.wallMs, "x");
+    figure("start online: peak RSS idle - bare", o.maxRssMiB - b.maxRssMiB, "MiB", "<= 9");
+    figure("start logged in: idle / bare window (CPU)", l.cpuMs / b.cpuMs, "x", "<= 1.5");
+    figure("start logged in: idle / bare window (wall)", l.wallMs / b.wallMs, "x");
+    figure("start logged in: peak RSS idle - bare", l.maxRssMiB - b.maxRssMiB, "MiB");
+    return 0;
+}
