@@ -277,7 +277,22 @@ void ChatServer::pushPending(Session& session) {
 
 void ChatServer::handleSend(Session& session, const QJsonObject& frame) {
     const QJsonValue cid = frame.value("cid");
+    // A try again of a message already stored (its answer lost with the connection) is answered
+    // with the stored one, so that it is stored and delivered once.
+    const QString uid = frame.value("uid").toString();
+    if (uid.size() > kMaxUidLength) {
+        reject(session, ErrorInvalid, cid);
+        return;
+    }
+    if (!uid.isEmpty()) {
+        if (const auto stored = m_store.messageWithUid(session.userId, uid)) {
+            write(session.socket,
+                  {{"op", "sent"}, {"cid", cid}, {"id", stored->id}, {"time", stored->sentMs}});
+            return;
+        }
+    }
     ChatStore::StoredMessage message;
+    message.uid = uid;
     message.conv = frame.value("conv").toInt();
     message.from = session.userId;
     message.to = frame.value("to").toString();

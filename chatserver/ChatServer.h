@@ -32,6 +32,8 @@ public:
     // directions together (in bytes as stored). A refused send stores nothing.
     static constexpr int kMaxSendsPerMinute = 20;
     static constexpr qint64 kMaxConversationBytesPerDay = 4 * 1024 * 1024;
+    // A send may carry the sender's own id of the message, the same at every try.
+    static constexpr int kMaxUidLength = 64;
 
     // Who a chat id is, as the service that issues the tokens knows it: a customer or a shop, with
     // the name and portrait that go with its messages.

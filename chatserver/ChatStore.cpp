@@ -72,6 +72,7 @@ CREATE TABLE IF NOT EXISTS peer_state(user_id TEXT, conv INTEGER, peer_id TEXT, 
     cleared_to_id INTEGER DEFAULT 0, PRIMARY KEY(user_id, conv, peer_id));
 CREATE TABLE IF NOT EXISTS delivery(user_id TEXT PRIMARY KEY, delivered_to_id INTEGER);
 CREATE TABLE IF NOT EXISTS once_keys(key TEXT PRIMARY KEY);
+CREATE TABLE IF NOT EXISTS sent_uids(from_id TEXT, uid TEXT, message_id INTEGER, PRIMARY KEY(from_id, uid));
 )";
 
 const char* const kMessageColumns = "id, conv, from_id, to_id, kind, body_json, sender_profile_json, sent_ms";
@@ -126,7 +127,23 @@ qint64 ChatStore::addMessage(StoredMessage& message) {
                    jsonText(message.sender), message.sentMs})
             .run();
     message.id = stored ? sqlite3_last_insert_rowid(m_db) : 0;
+    if (message.id != 0 && !message.uid.isEmpty())
+        Statement(m_db, "INSERT OR IGNORE INTO sent_uids(from_id, uid, message_id) VALUES(?, ?, ?)",
+                  {message.from, message.uid, message.id})
+            .run();
     return message.id;
+}
+
+std::optional<ChatStore::StoredMessage> ChatStore::messageWithUid(const QString& from, const QString& uid) {
+    std::lock_guard lock(m_mutex);
+    const QByteArray sql =
+        QByteArray("SELECT ") + kMessageColumns +
+        " FROM messages WHERE id = (SELECT message_id FROM sent_uids WHERE from_id = ? AND "
+        "uid = ?)";
+    auto found = selectMessages(sql.constData(), {from, uid});
+    if (found.empty())
+        return std::nullopt;
+    return std::move(found.front());
 }
 
 qint64 ChatStore::conversationBytesSince(int conv, const QString& a, const QString& b, qint64 sinceMs) {

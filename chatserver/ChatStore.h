@@ -25,6 +25,8 @@ public:
         QJsonObject body;
         QJsonObject sender;
         qint64 sentMs = 0;
+        // The sender's own id of the message, the same at every try; empty when it sent none.
+        QString uid;
     };
 
     // An empty path keeps everything in memory.
@@ -40,7 +42,10 @@ public:
     // The user the token belongs to, or a null string.
     QString userForToken(const QString& token);
 
+    // Stores the message once per sender and uid.
     qint64 addMessage(StoredMessage& message);
+    // The message the sender already stored under the uid, if any.
+    std::optional<StoredMessage> messageWithUid(const QString& from, const QString& uid);
     // The stored bytes of the messages between the two after the time, both directions.
     qint64 conversationBytesSince(int conv, const QString& a, const QString& b, qint64 sinceMs);
     // The bytes the message takes in the store, counted as conversationBytesSince counts them.

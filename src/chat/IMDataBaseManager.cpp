@@ -1,6 +1,8 @@
 #include "chat/IMDataBaseManager.h"
 
 #include "chat/IMDBHelper.h"
+#include "platform/chat/ChatImageMessage.h"
+#include "platform/chat/ChatTextMessage.h"
 
 namespace {
 
@@ -26,6 +28,11 @@ const TableStatements kTables[] = {
      "CREATE TABLE BLACKTABLE (id integer PRIMARY KEY autoincrement, userid text,name text, portraitUri "
      "text)",
      "CREATE unique INDEX idx_blackId ON BLACKTABLE(userid);"},
+    // A picture's JPEG bytes are kept as base64 text, as the chat service carries them.
+    {"UNSENTMESSAGETABLE",
+     "CREATE TABLE UNSENTMESSAGETABLE (id integer PRIMARY KEY autoincrement, senderId text, conversationType "
+     "integer, targetId text, kind text, content text, sentTime integer, uid text)",
+     "CREATE INDEX idx_unsentConversation ON UNSENTMESSAGETABLE(senderId, conversationType, targetId);"},
 };
 
 ChatUserInfoPtr lastOf(const std::vector<ChatUserInfoPtr>& users) {
@@ -152,4 +159,70 @@ void IMDataBaseManager::clearBlackListData() {
 
 void IMDataBaseManager::clearGroupsData() {
     update(QStringLiteral("DELETE FROM GROUPTABLEV2"));
+}
+
+void IMDataBaseManager::saveUnsentMessage(const ChatMessagePtr& message) {
+    if (!message || !message->content)
+        return;
+    QString content;
+    if (auto text = std::dynamic_pointer_cast<ChatTextMessage>(message->content))
+        content = text->content;
+    else if (auto image = std::dynamic_pointer_cast<ChatImageMessage>(message->content))
+        content = QString::fromLatin1(image->imageData.toBase64());
+    else
+        return;
+    auto databaseQueue = queue();
+    if (!databaseQueue)
+        return;
+    databaseQueue->inDatabase([&](Database& db) {
+        if (message->localId != 0) {
+            db.executeUpdate(QStringLiteral("UPDATE UNSENTMESSAGETABLE SET sentTime = ? WHERE id = ?"),
+                             {message->sentTime, message->localId});
+            if (db.changes() > 0)
+                return;
+        }
+        if (db.executeUpdate(
+                QStringLiteral("INSERT INTO UNSENTMESSAGETABLE (senderId, conversationType, "
+                               "targetId, kind, content, sentTime, uid) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                {message->senderUserId, message->conversationType, message->targetId,
+                 message->content->kind(), content, message->sentTime, message->messageUId}))
+            message->localId = db.lastInsertRowId();
+    });
+}
+
+std::vector<ChatMessagePtr>
+IMDataBaseManager::getUnsentMessages(const QString& senderId, int conversationType, const QString& targetId) {
+    std::vector<ChatMessagePtr> result;
+    auto databaseQueue = queue();
+    if (!databaseQueue)
+        return result;
+    databaseQueue->inDatabase([&](Database& db) {
+        ResultSet rs =
+            db.executeQuery(QStringLiteral("SELECT * FROM UNSENTMESSAGETABLE WHERE senderId = ? AND "
+                                           "conversationType = ? AND targetId = ? "
+                                           "ORDER BY sentTime, id"),
+                            {senderId, conversationType, targetId});
+        while (rs.next()) {
+            auto message = std::make_shared<ChatMessage>();
+            message->localId = rs.longForColumn(QStringLiteral("id"));
+            message->conversationType = rs.intForColumn(QStringLiteral("conversationType"));
+            message->targetId = rs.stringForColumn(QStringLiteral("targetId"));
+            message->senderUserId = rs.stringForColumn(QStringLiteral("senderId"));
+            message->messageDirection = ChatMessage::Send;
+            message->sentTime = rs.longForColumn(QStringLiteral("sentTime"));
+            message->messageUId = rs.stringForColumn(QStringLiteral("uid"));
+            const QString content = rs.stringForColumn(QStringLiteral("content"));
+            if (rs.stringForColumn(QStringLiteral("kind")) == QLatin1String("image"))
+                message->content =
+                    std::make_shared<ChatImageMessage>(QByteArray::fromBase64(content.toLatin1()));
+            else
+                message->content = std::make_shared<ChatTextMessage>(content);
+            result.push_back(message);
+        }
+    });
+    return result;
+}
+
+void IMDataBaseManager::deleteUnsentMessage(qint64 localId) {
+    update(QStringLiteral("DELETE FROM UNSENTMESSAGETABLE WHERE id = ?"), {localId});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DatabaseQueue.h"
+#include "platform/chat/ChatMessage.h"
 #include "platform/chat/ChatUserInfo.h"
 
 #include <QString>
@@ -8,8 +9,10 @@
 #include <mutex>
 #include <vector>
 
-// The chat contacts kept on the device: chat users, friends, a block list and groups. Every call runs
-// its statement on the one database queue and returns when it ran, from whichever thread it came.
+// The chat contacts kept on the device: chat users, friends, a block list and groups; and the
+// customer's chat messages that the server never took, which the chat service does not keep. Every
+// call runs its statement on the one database queue and returns when it ran, from whichever thread
+// it came.
 class IMDataBaseManager {
 public:
     static IMDataBaseManager& shareInstance();
@@ -29,6 +32,15 @@ public:
     void removeBlackList(const QString& userId);
     void clearBlackListData();
     void clearGroupsData();
+
+    // Keeps a text or picture message that failed to send, with its messageUId, so that a later try
+    // is known to the server as the same message: a new one gets its localId, one kept before takes
+    // its new time. Other kinds are not kept.
+    void saveUnsentMessage(const ChatMessagePtr& message);
+    // The sender's unsent messages of the conversation, oldest first.
+    std::vector<ChatMessagePtr> getUnsentMessages(const QString& senderId, int conversationType,
+                                                  const QString& targetId);
+    void deleteUnsentMessage(qint64 localId);
 
 private:
     IMDataBaseManager();

@@ -16,6 +16,7 @@
 #include "platform/chat/ChatSessionInputBarControl.h"
 #include "platform/chat/ChatTextMessageCell.h"
 #include "ui/UIColorHex.h"
+#include "ui/VLProgressHUD.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -148,8 +149,24 @@ void ConversationViewController::willDisplayMessageCell(ChatMessageBaseCell* cel
     }
 }
 
-void ConversationViewController::didSendMessage(int, const std::shared_ptr<ChatMessageContent>&) {
+void ConversationViewController::didSendMessage(int status, const std::shared_ptr<ChatMessageContent>&) {
     conversationMessageCollectionView()->reloadData();
+    // The red mark alone would not say that waiting is all it takes.
+    if (status == ChatClient::ErrorSendTooFrequent)
+        VLProgressHUD::showFailureText(kSendTooFrequentText);
+}
+
+std::vector<ChatMessagePtr> ConversationViewController::unsentMessages() {
+    return IMDataBaseManager::shareInstance().getUnsentMessages(ChatClient::sharedClient().currentUserId(),
+                                                                conversationType, targetId);
+}
+
+void ConversationViewController::keepUnsentMessage(const ChatMessagePtr& message) {
+    IMDataBaseManager::shareInstance().saveUnsentMessage(message);
+}
+
+void ConversationViewController::forgetUnsentMessage(const ChatMessagePtr& message) {
+    IMDataBaseManager::shareInstance().deleteUnsentMessage(message->localId);
 }
 
 void ConversationViewController::notifyUpdateUnreadMessageCount() {

@@ -5,10 +5,13 @@
 #include <memory>
 
 // The chat with a community store: the kit's chat screen in the app's look, with the store's name
-// and logo from the contact database.
+// and logo from the contact database. The messages that failed to send are kept there too.
 class ConversationViewController final : public ChatConversationViewController {
     Q_OBJECT
 public:
+    // Said when the server refused a message for the send rate.
+    static inline const QString kSendTooFrequentText = QStringLiteral("发送太频繁，请稍后再试");
+
     explicit ConversationViewController(QWidget* parent = nullptr);
     ~ConversationViewController() override;
 
@@ -23,6 +26,9 @@ protected:
     void didSendMessage(int status, const std::shared_ptr<ChatMessageContent>& content) override;
     void notifyUpdateUnreadMessageCount() override;
     void inputTextChanged(const QString& text) override;
+    std::vector<ChatMessagePtr> unsentMessages() override;
+    void keepUnsentMessage(const ChatMessagePtr& message) override;
+    void forgetUnsentMessage(const ChatMessagePtr& message) override;
 
 private:
     class Receiver;

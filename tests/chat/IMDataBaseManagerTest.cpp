@@ -2,9 +2,13 @@
 
 #include "chat/IMDBHelper.h"
 #include "platform/Paths.h"
+#include "platform/chat/ChatImageMessage.h"
+#include "platform/chat/ChatTextMessage.h"
+#include "support/ChatDatabase.h"
 #include "support/FileMode.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -33,12 +37,13 @@ QStringList schemaNames(const QString& type) {
     return names;
 }
 
-TEST(IMDataBaseManager, CreatesTheFourTablesAndIndexesOnceInTheDocumentsFolder) {
+TEST(IMDataBaseManager, CreatesTheTablesAndIndexesOnceInTheDocumentsFolder) {
     auto& manager = IMDataBaseManager::shareInstance();
     manager.insertUserToDB(profile("11"));
     EXPECT_TRUE(QFile::exists(Paths::documents() + "/VLIMDB.db"));
-    const QStringList tables{"BLACKTABLE", "FRIENDTABLE", "GROUPTABLEV2", "USERTABLE"};
-    const QStringList indexes{"idx_blackId", "idx_friendId", "idx_groupid", "idx_userid"};
+    const QStringList tables{"BLACKTABLE", "FRIENDTABLE", "GROUPTABLEV2", "UNSENTMESSAGETABLE", "USERTABLE"};
+    const QStringList indexes{"idx_blackId", "idx_friendId", "idx_groupid", "idx_unsentConversation",
+                              "idx_userid"};
     EXPECT_EQ(schemaNames("table").filter(QRegularExpression("^[A-Z]")), tables);
     EXPECT_EQ(schemaNames("index"), indexes);
 
@@ -157,6 +162,68 @@ TEST(IMDataBaseManager, FilesAnOlderBuildLeftReadableAreMadeTheOwnersOnly) {
     EXPECT_EQ(fileMode(path + "-journal"), 0600u);
     IMDataBaseManager::shareInstance().insertUserToDB(profile("11"));
     EXPECT_EQ(IMDataBaseManager::shareInstance().getAllUserInfo().size(), 1u);
+}
+
+ChatMessagePtr unsent(const QString& sender, const QString& target, qint64 time,
+                      std::shared_ptr<ChatMessageContent> content) {
+    auto message = std::make_shared<ChatMessage>();
+    message->conversationType = 1;
+    message->targetId = target;
+    message->senderUserId = sender;
+    message->messageDirection = ChatMessage::Send;
+    message->sentTime = time;
+    message->content = std::move(content);
+    return message;
+}
+
+QString unsentTextOf(const ChatMessagePtr& message) {
+    auto text = std::dynamic_pointer_cast<ChatTextMessage>(message->content);
+    return text ? text->content : QString();
+}
+
+TEST(IMDataBaseManager, KeepsUnsentMessagesPerSenderAndConversationAcrossARestart) {
+    auto& manager = IMDataBaseManager::shareInstance();
+    const QString me = QStringLiteral("10000001");
+    auto later = unsent(me, "11", 2000, std::make_shared<ChatTextMessage>(QStringLiteral("第二句")));
+    auto earlier = unsent(me, "11", 1000, std::make_shared<ChatTextMessage>(QStringLiteral("第一句")));
+    earlier->messageUId = QStringLiteral("5d0e-first");
+    const QByteArray jpeg("\xff\xd8\xff\xe0 not much of a picture");
+    auto picture = unsent(me, "11", 3000, std::make_shared<ChatImageMessage>(jpeg));
+    for (const auto& message : {later, earlier, picture})
+        manager.saveUnsentMessage(message);
+    manager.saveUnsentMessage(unsent("10000002", "11", 1500, std::make_shared<ChatTextMessage>("别人的")));
+    manager.saveUnsentMessage(unsent(me, "12", 1500, std::make_shared<ChatTextMessage>("另一家店")));
+    manager.saveUnsentMessage(unsent(me, "11", 1500, std::make_shared<ChatMessageContent>()));
+    EXPECT_NE(later->localId, 0);
+    EXPECT_NE(earlier->localId, later->localId);
+
+    // A kept message that failed again takes its new time instead of a second row.
+    later->sentTime = 4000;
+    const qint64 laterId = later->localId;
+    manager.saveUnsentMessage(later);
+    EXPECT_EQ(later->localId, laterId);
+
+    reopenTheChatDatabase();
+    auto kept = manager.getUnsentMessages(me, 1, "11");
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(unsentTextOf(kept[0]), "第一句");
+    EXPECT_EQ(kept[0]->localId, earlier->localId);
+    EXPECT_EQ(kept[0]->sentTime, 1000);
+    EXPECT_EQ(kept[0]->messageDirection, ChatMessage::Send);
+    EXPECT_EQ(kept[0]->senderUserId, me);
+    EXPECT_EQ(kept[0]->targetId, "11");
+    EXPECT_EQ(kept[0]->messageUId, "5d0e-first") << "a later try is the same message to the server";
+    auto image = std::dynamic_pointer_cast<ChatImageMessage>(kept[1]->content);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->imageData, jpeg);
+    EXPECT_EQ(unsentTextOf(kept[2]), "第二句");
+    EXPECT_EQ(kept[2]->sentTime, 4000);
+
+    manager.deleteUnsentMessage(earlier->localId);
+    kept = manager.getUnsentMessages(me, 1, "11");
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0]->localId, picture->localId);
+    EXPECT_EQ(manager.getUnsentMessages("10000002", 1, "11").size(), 1u);
 }
 
 TEST(IMDataBaseManager, CallsFromManyThreadsAllLand) {

@@ -4,12 +4,14 @@
 #include "platform/chat/ChatTextMessage.h"
 #include "support/ReceivedMessages.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -220,6 +222,76 @@ TEST_F(ChatReconnectTest, ALostConnectionIsOpenedAgainOnceTheServerIsBackAndMess
     EXPECT_EQ(client->totalUnreadCount(), 1);
 }
 
+// The customer has the conversation in front of them through a restart of the server: what it
+// showed before and what came while the server was down are read, here and on the server.
+TEST_F(ChatReconnectTest, AReconnectFindsTheOpenConversationRead) {
+    ASSERT_TRUE(server->publish(kShop, kCustomer, QStringLiteral("早上好")));
+    ReceivedMessages received(*client);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000));
+    client->openConversation(1, kShop);
+    client->clearMessagesUnreadStatus(1, kShop);
+    ASSERT_TRUE(processedByTheServer(*client));
+    ASSERT_TRUE(server->publish(kShop, kCustomer, QStringLiteral("在店里")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 2; }, 5000));
+    EXPECT_EQ(client->totalUnreadCount(), 0);
+
+    server.reset();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return client->connectionStatus() == ChatClient::NetworkUnavailable; }, 5000));
+    server = std::make_unique<ChatServer>(dir.filePath("chat.db"));
+    ASSERT_TRUE(server->publish(kShop, kCustomer, QStringLiteral("恢复营业")));
+    ASSERT_TRUE(server->listen(port));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 3; }, 10000));
+    EXPECT_EQ(textOf(received.at(2)), "恢复营业");
+    EXPECT_EQ(client->totalUnreadCount(), 0);
+
+    // The server knows it too: the customer's next connection finds nothing unread.
+    client->closeConversation(1, kShop);
+    ChatClient next(QStringLiteral("127.0.0.1"), port);
+    bool connected = false;
+    next.connect(
+        server->issueToken(kCustomer), [&](const QString&) { connected = true; }, nullptr, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connected; }, 5000));
+    EXPECT_EQ(next.totalUnreadCount(), 0);
+}
+
+// A history request that the server never answered says so, rather than pass for an empty history.
+TEST_F(ChatReconnectTest, HistoryWithoutAConnectionFailsAndIsAnsweredOnceTheConnectionIsBack) {
+    ASSERT_TRUE(server->publish(kShop, kCustomer, QStringLiteral("第一条")));
+    struct Outcome {
+        std::optional<std::vector<ChatMessagePtr>> messages;
+        int error = 0;
+    };
+    const auto ask = [&](Outcome& outcome) {
+        client->getHistoryMessages(
+            1, kShop, 0, 20, [&](std::vector<ChatMessagePtr> messages) { outcome.messages = messages; },
+            [&](int code) { outcome.error = code; });
+    };
+
+    // Asked and the server gone before it read the request.
+    Outcome inFlight;
+    ask(inFlight);
+    server.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inFlight.error != 0; }, 5000));
+    EXPECT_EQ(inFlight.error, ChatClient::ErrorNotConnected);
+    EXPECT_FALSE(inFlight.messages);
+
+    Outcome whileDown;
+    ask(whileDown);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return whileDown.error != 0; }, 5000));
+    EXPECT_EQ(whileDown.error, ChatClient::ErrorNotConnected);
+    EXPECT_FALSE(whileDown.messages);
+
+    startServer(port);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->connectionStatus() == ChatClient::Connected; }, 10000));
+    Outcome back;
+    ask(back);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return back.messages.has_value(); }, 5000));
+    ASSERT_EQ(back.messages->size(), 1u);
+    EXPECT_EQ(textOf(back.messages->front()), "第一条");
+    EXPECT_EQ(back.error, 0);
+}
+
 // A connection ended on purpose, or by a sign-in elsewhere, stays ended while the server is there.
 TEST_F(ChatReconnectTest, DisconnectLogoutAndASignInElsewhereAreNotUndone) {
     const std::vector<std::pair<const char*, std::function<void()>>> endings{
@@ -338,11 +410,73 @@ TEST_F(ChatClientTest, UnreadCountsFollowReadRemoveAndClearAcrossConnects) {
     EXPECT_EQ(client->totalUnreadCount(), 1);
 
     // The open conversation's messages are read as they come.
-    client->setOpenConversation(1, otherShop);
+    client->openConversation(1, otherShop);
     ReceivedMessages more(*client);
     ASSERT_TRUE(server.publish(otherShop, kCustomer, QStringLiteral("e")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return more.count() == 1; }, 5000));
     EXPECT_EQ(client->totalUnreadCount(), 1);
+}
+
+// A message sent again, as a tap on its failed mark does, keeps its uid: the server keeps one copy.
+TEST_F(ChatClientTest, AMessageSentAgainIsStoredOnce) {
+    auto client = signedIn(kCustomer);
+    auto shop = signedIn(kShop);
+    ASSERT_TRUE(client && shop);
+    ReceivedMessages received(*shop);
+    auto message = std::make_shared<ChatMessage>();
+    message->targetId = kShop;
+    message->messageUId = QStringLiteral("2b7c1d40-once");
+    message->content = std::make_shared<ChatTextMessage>(QStringLiteral("两袋米"));
+    std::vector<ChatMessagePtr> sent;
+    for (int i = 0; i < 2; ++i)
+        client->sendMessage(
+            message, [&](ChatMessagePtr copy) { sent.push_back(copy); }, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent.size() == 2; }, 5000));
+    EXPECT_GT(sent[0]->messageId, 0);
+    EXPECT_EQ(sent[1]->messageId, sent[0]->messageId);
+    EXPECT_EQ(message->messageId, 0) << "the caller's message is left as it was";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(received.count(), 1);
+}
+
+// A screen that goes after a newer screen of the same conversation opened leaves it open.
+TEST_F(ChatClientTest, AConversationStaysOpenUntilEveryOpeningIsClosed) {
+    auto client = signedIn(kCustomer);
+    ASSERT_TRUE(client);
+    ReceivedMessages received(*client);
+    client->openConversation(1, kShop);
+    client->openConversation(1, kShop);
+    client->closeConversation(1, kShop);
+    ASSERT_TRUE(server.publish(kShop, kCustomer, QStringLiteral("a")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000));
+    EXPECT_EQ(client->totalUnreadCount(), 0);
+
+    client->closeConversation(1, kShop);
+    client->closeConversation(1, kShop);
+    ASSERT_TRUE(server.publish(kShop, kCustomer, QStringLiteral("b")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 2; }, 5000));
+    EXPECT_EQ(client->totalUnreadCount(), 1);
+}
+
+// Refused for the send rate, a message fails with its own code: waiting and sending again helps.
+TEST_F(ChatClientTest, ASendOverTheRateFailsWithSendTooFrequent) {
+    qint64 now = QDateTime::currentMSecsSinceEpoch();
+    server.setClock([&] { return now; });
+    auto client = signedIn(kCustomer);
+    ASSERT_TRUE(client);
+    const auto sendOne = [&] {
+        int outcome = -1;
+        client->sendMessage(
+            1, kShop, std::make_shared<ChatTextMessage>(QStringLiteral("在吗")),
+            [&](ChatMessagePtr) { outcome = 0; }, [&](int code) { outcome = code; });
+        return QTest::qWaitFor([&] { return outcome != -1; }, 5000) ? outcome : -1;
+    };
+    for (int i = 0; i < ChatServer::kMaxSendsPerMinute; ++i)
+        ASSERT_EQ(sendOne(), 0);
+    EXPECT_EQ(sendOne(), ChatClient::ErrorSendTooFrequent);
+    now += 60 * 1000;
+    EXPECT_EQ(sendOne(), 0);
 }
 
 TEST_F(ChatClientTest, ReceiveDelegateSlotKeepsTheLastSetterAndEmptiesWhenItIsFreed) {

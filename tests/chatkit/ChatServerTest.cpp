@@ -63,6 +63,7 @@ TEST_F(ChatServerRules, SendsThatBreakTheRulesAreRefused) {
         {"image that is not base64", "kind", "image"},
         {"to an id with leading zeros", "to", "00011"},
         {"5001 characters", "text", QString(5001, u'测')},
+        {"a 65-character uid", "uid", QString(65, u'a')},
     };
     int cid = 0;
     for (const Case& c : cases) {
@@ -79,6 +80,44 @@ TEST_F(ChatServerRules, SendsThatBreakTheRulesAreRefused) {
 
 QJsonObject textTo(int cid, const QString& to, const QString& text) {
     return {{"op", "send"}, {"cid", cid}, {"conv", 1}, {"to", to}, {"kind", "text"}, {"text", text}};
+}
+
+// A message sent again under its uid (its answer lost with the connection, say) is stored and
+// delivered once, and answered with the stored id; the uid is the sender's own.
+TEST_F(ChatServerRules, AMessageSentAgainUnderItsUidIsStoredOnce) {
+    auto shop = signedIn(kShop);
+    ASSERT_TRUE(shop);
+    ReceivedMessages received(*shop);
+    RawChatSocket customer(server.port());
+    ASSERT_TRUE(customer.hello(server.issueToken(kCustomer)));
+    QJsonObject frame = textTo(1, kShop, "来一箱水");
+    frame["uid"] = "6a1f0c3e-uid";
+    customer.send(frame);
+    const auto first = customer.nextOf("sent");
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000));
+
+    RawChatSocket again(server.port());
+    ASSERT_TRUE(again.hello(server.issueToken(kCustomer)));
+    frame["cid"] = 2;
+    again.send(frame);
+    const auto second = again.nextOf("sent");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->value("cid").toInt(), 2);
+    EXPECT_EQ(second->value("id"), first->value("id"));
+    EXPECT_EQ(second->value("time"), first->value("time"));
+
+    // Another sender's uid is its own.
+    RawChatSocket other(server.port());
+    ASSERT_TRUE(other.hello(server.issueToken("10000002")));
+    frame["cid"] = 3;
+    other.send(frame);
+    const auto third = other.nextOf("sent");
+    ASSERT_TRUE(third);
+    EXPECT_NE(third->value("id"), first->value("id"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 2; }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(received.count(), 2);
 }
 
 // Length is counted in characters as a person counts them, an emoji being one.

@@ -12,9 +12,12 @@
 #include "platform/chat/ChatPluginBoardView.h"
 #include "platform/chat/ChatPortraitView.h"
 #include "platform/chat/ChatSessionInputBarControl.h"
+#include "platform/chat/ChatTextMessage.h"
 #include "platform/chat/ChatTextMessageCell.h"
+#include "support/ChatDatabase.h"
 #include "support/ChatWithStaff.h"
 
+#include <QDateTime>
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -50,6 +53,11 @@ protected:
     void TearDown() override {
         ImagePicker::setChooser(nullptr);
         staff.reset();
+        // What a test changed of the shared server and client goes back for the next one.
+        if (!chatServerHost().server)
+            ASSERT_TRUE(startChatServer());
+        chatServer().setClock([] { return QDateTime::currentMSecsSinceEpoch(); });
+        kit().setReconnectDelays(1000, 30000);
         MessagesTest::TearDown();
     }
 
@@ -82,6 +90,30 @@ protected:
                staff->start(quint16(chatServer().port()), kShop, tokens);
     }
     bool staffSaid(const QString& text) { return staff->said(text); }
+    QString textAt(int row) const {
+        auto text = std::dynamic_pointer_cast<ChatTextMessage>(
+            chat->conversationDataRepository()[row]->message->content);
+        return text ? text->content : QString();
+    }
+    ChatMessageModel::SentStatus statusAt(int row) const {
+        return chat->conversationDataRepository()[row]->sentStatus;
+    }
+    // The row's red mark; a press on it goes on to the row and the list, as from a real pointer.
+    QLabel* markOf(int row) const { return cell(row)->failedMark(); }
+    bool connectionIs(int status) const {
+        return ui_test::waitFor([&] { return kit().connectionStatus() == status; }, 10000);
+    }
+    // The customer opens the chat, the server goes, and the customer sends the text: it fails.
+    bool sendWhileTheServerIsDown(const QString& customer, const QString& text) {
+        kit().setReconnectDelays(20, 160);
+        if (!open(customer))
+            return false;
+        stopChatServer();
+        if (!connectionIs(ChatClient::NetworkUnavailable))
+            return false;
+        type(text);
+        return ui_test::waitFor([&] { return rows() == 1 && statusAt(0) == ChatMessageModel::SentFailed; });
+    }
 
     QPointer<ConversationViewController> chat;
     QTemporaryDir dir;
@@ -196,6 +228,147 @@ TEST_F(ChatScreen, LoadsTheNewestMessagesFirstAndOlderOnesWhenScrolledBack) {
     ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 25; }));
     EXPECT_EQ(qobject_cast<ChatTextMessageCell*>(cell(0))->textLabel()->text(), "第1条");
     EXPECT_EQ(kit().totalUnreadCount(), 0);
+}
+
+// The server restarts, as the back-end that hosts it does. A screen opened before the connection is
+// back shows the history once it is, and what comes while it is open is never unread.
+TEST_F(ChatScreen, OpenedWhileTheServerIsDownItShowsTheHistoryOnceTheConnectionIsBack) {
+    const QString customer = QStringLiteral("10000221");
+    kit().setReconnectDelays(20, 160);
+    ASSERT_TRUE(connectCustomer(customer));
+    for (const QString& text : {QStringLiteral("第一条"), QStringLiteral("第二条")})
+        ASSERT_TRUE(chatServer().publish(kShop, customer, text));
+    ASSERT_TRUE(ui_test::waitFor([] { return kit().totalUnreadCount() == 2; }));
+
+    stopChatServer();
+    ASSERT_TRUE(connectionIs(ChatClient::NetworkUnavailable));
+    ASSERT_TRUE(open(customer, false));
+    ui_test::settle();
+    EXPECT_EQ(rows(), 0);
+    ASSERT_TRUE(startChatServer([&](ChatServer& server) { server.publish(kShop, customer, "恢复营业"); }));
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 3; }, 10000)) << rows();
+    EXPECT_EQ(textAt(0), "第一条");
+    EXPECT_EQ(textAt(1), "第二条");
+    EXPECT_EQ(textAt(2), "恢复营业");
+    EXPECT_EQ(kit().totalUnreadCount(), 0);
+
+    // A reply that arrives while the screen is open, then another restart.
+    ASSERT_TRUE(chatServer().publish(kShop, customer, "还需要什么？"));
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 4; }));
+    stopChatServer();
+    ASSERT_TRUE(connectionIs(ChatClient::NetworkUnavailable));
+    ASSERT_TRUE(startChatServer());
+    ASSERT_TRUE(connectionIs(ChatClient::Connected));
+    ui_test::settle();
+    EXPECT_EQ(kit().totalUnreadCount(), 0);
+    EXPECT_EQ(rows(), 4) << "nothing is shown twice";
+}
+
+TEST_F(ChatScreen, AMessageThatFailedToSendKeepsItsMarkAndGoesOnceWhenTheMarkIsTapped) {
+    const QString customer = QStringLiteral("10000222");
+    ASSERT_TRUE(sendWhileTheServerIsDown(customer, "明天上午送货吗？"));
+    EXPECT_TRUE(cell(0)->failedMark()->isVisible());
+
+    // Left, the app started again, and opened once more: the message is there with its mark.
+    const auto firstTime = chat->conversationDataRepository()[0]->message->sentTime;
+    reopenTheChatDatabase();
+    ASSERT_TRUE(open(customer, false));
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 1; }));
+    EXPECT_EQ(textAt(0), "明天上午送货吗？");
+    EXPECT_EQ(statusAt(0), ChatMessageModel::SentFailed);
+    EXPECT_EQ(chat->conversationDataRepository()[0]->message->sentTime, firstTime);
+    EXPECT_TRUE(cell(0)->failedMark()->isVisible());
+
+    ASSERT_TRUE(startChatServer());
+    ASSERT_TRUE(connectionIs(ChatClient::Connected));
+    // A drag that starts on the mark is no tap.
+    QWidget* viewport = messages()->viewport();
+    QLabel* mark = markOf(0);
+    const QPoint from = mark->mapTo(viewport, mark->rect().center());
+    QTest::mousePress(mark, Qt::LeftButton, Qt::NoModifier, mark->rect().center());
+    for (int dy = 10; dy <= 60; dy += 10)
+        QTest::mouseMove(viewport, from + QPoint(0, dy));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, 60));
+    ui_test::waitFor(
+        [&] { return messages()->contentOffset().y() == messages()->maximumContentOffset().y(); });
+    ui_test::settle();
+    EXPECT_EQ(statusAt(0), ChatMessageModel::SentFailed);
+
+    // Tapped twice in a row: sent once.
+    ui_test::click(mark);
+    ui_test::click(mark);
+    ASSERT_TRUE(ui_test::waitFor([&] { return statusAt(0) == ChatMessageModel::Sent; }));
+    EXPECT_FALSE(cell(0)->failedMark()->isVisible());
+    EXPECT_TRUE(
+        IMDataBaseManager::shareInstance().getUnsentMessages(kit().currentUserId(), 1, kShop).empty());
+
+    auto shop = signedInShop();
+    ASSERT_TRUE(shop);
+    std::vector<ChatMessagePtr> atShop;
+    bool answered = false;
+    shop->getHistoryMessages(1, customer, 0, 20, [&](std::vector<ChatMessagePtr> messages) {
+        atShop = std::move(messages);
+        answered = true;
+    });
+    ASSERT_TRUE(ui_test::waitFor([&] { return answered; }));
+    ASSERT_EQ(atShop.size(), 1u);
+    EXPECT_EQ(std::dynamic_pointer_cast<ChatTextMessage>(atShop[0]->content)->content, "明天上午送货吗？");
+
+    // Once more opened: the message is shown once, from the server, with no mark.
+    ASSERT_TRUE(open(customer, false));
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 1 && statusAt(0) == ChatMessageModel::Sent; }));
+    EXPECT_FALSE(cell(0)->failedMark()->isVisible());
+}
+
+// A failed message keeps its place among the others by its time, and a resend moves it to the end,
+// as the newest message, where the server's history puts it too.
+TEST_F(ChatScreen, AResentMessageMovesToTheEnd) {
+    const QString customer = QStringLiteral("10000224");
+    ASSERT_TRUE(sendWhileTheServerIsDown(customer, "要两袋米"));
+    ASSERT_TRUE(startChatServer([&](ChatServer& server) { server.publish(kShop, customer, "刚才没收到"); }));
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 2; }, 10000));
+
+    ASSERT_TRUE(open(customer, false));
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 2 && statusAt(1) == ChatMessageModel::Received; }));
+    EXPECT_EQ(textAt(0), "要两袋米");
+    EXPECT_EQ(statusAt(0), ChatMessageModel::SentFailed);
+    ui_test::click(markOf(0));
+    ASSERT_TRUE(ui_test::waitFor([&] { return statusAt(1) == ChatMessageModel::Sent; }));
+    EXPECT_EQ(textAt(0), "刚才没收到");
+    EXPECT_EQ(textAt(1), "要两袋米");
+
+    ASSERT_TRUE(open(customer, false));
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 2; }));
+    EXPECT_EQ(textAt(1), "要两袋米");
+    EXPECT_EQ(statusAt(1), ChatMessageModel::Sent);
+}
+
+TEST_F(ChatScreen, AMessageRefusedForTheSendRateSaysWhy) {
+    const QString customer = QStringLiteral("10000223");
+    qint64 now = QDateTime::currentMSecsSinceEpoch();
+    chatServer().setClock([&] { return now; });
+    ASSERT_TRUE(connectCustomer(customer));
+    int sent = 0;
+    for (int i = 1; i <= ChatServer::kMaxSendsPerMinute; ++i)
+        kit().sendMessage(
+            1, kShop, std::make_shared<ChatTextMessage>(QStringLiteral("第%1箱").arg(i)),
+            [&](ChatMessagePtr) { ++sent; }, nullptr);
+    ASSERT_TRUE(ui_test::waitFor([&] { return sent == ChatServer::kMaxSendsPerMinute; }));
+
+    ASSERT_TRUE(open(customer, false));
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == ChatServer::kMaxSendsPerMinute; }));
+    type("再来一箱");
+    const int last = ChatServer::kMaxSendsPerMinute;
+    ASSERT_TRUE(ui_test::waitFor(
+        [&] { return rows() == last + 1 && statusAt(last) == ChatMessageModel::SentFailed; }));
+    EXPECT_EQ(ui_test::hudText(), "发送太频繁，请稍后再试");
+    EXPECT_TRUE(cell(last)->failedMark()->isVisible());
+
+    // A minute later the mark sends it.
+    now += 60 * 1000;
+    ui_test::click(markOf(last));
+    ASSERT_TRUE(ui_test::waitFor([&] { return statusAt(last) == ChatMessageModel::Sent; }));
+    chatServer().setClock([] { return QDateTime::currentMSecsSinceEpoch(); });
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "support/SharedApiServer.h"
 #include "support/UiTest.h"
 
+#include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -24,15 +26,45 @@ inline const QString kShopName = QStringLiteral("桐泾花园便利店");
 // The message centre's list of system messages.
 inline const std::string kListPath = "/message/getMessageList.json";
 
-inline ChatServer& chatServer() {
-    static ChatServer* server = [] {
-        auto* made = new ChatServer;
-        made->listen(0);
-        qputenv("VL_CHAT_HOST", QByteArray("127.0.0.1:") + QByteArray::number(made->port()));
+// The chat server keeps its state in a file, so that it can stop and start again on its port as the
+// back-end that hosts it does.
+struct ChatServerHost {
+    QTemporaryDir dir;
+    std::unique_ptr<ChatServer> server;
+    quint16 port = 0;
+};
+
+inline ChatServerHost& chatServerHost() {
+    static ChatServerHost* host = [] {
+        auto* made = new ChatServerHost;
+        made->server = std::make_unique<ChatServer>(made->dir.filePath("chat.db"));
+        made->server->listen(0);
+        made->port = made->server->port();
+        qputenv("VL_CHAT_HOST", QByteArray("127.0.0.1:") + QByteArray::number(made->port));
         sharedApiServer();
         return made;
     }();
-    return *server;
+    return *host;
+}
+
+// Not to be called while the server is stopped.
+inline ChatServer& chatServer() {
+    return *chatServerHost().server;
+}
+
+// The server goes, and every connection with it.
+inline void stopChatServer() {
+    chatServerHost().server.reset();
+}
+
+// The server comes back on its port with what it stored; whileDown runs before it listens, for
+// what happened in the meantime (a greeting that the back-end published, say).
+inline bool startChatServer(const std::function<void(ChatServer&)>& whileDown = {}) {
+    ChatServerHost& host = chatServerHost();
+    host.server = std::make_unique<ChatServer>(host.dir.filePath("chat.db"));
+    if (whileDown)
+        whileDown(*host.server);
+    return host.server->listen(host.port);
 }
 
 inline VLIMMessageManager& glue() {

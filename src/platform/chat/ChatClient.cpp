@@ -13,13 +13,16 @@
 #include <QJsonDocument>
 #include <QThread>
 #include <QTimer>
+#include <QUuid>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 constexpr int kConnectTimeoutMs = 10000;
-// The server's code for a wrong app key.
+// The server's codes for a wrong app key and for a sender over the send rate.
 constexpr int kServerErrorAppKey = 3;
+constexpr int kServerErrorTooMany = 8;
 
 std::pair<QString, quint16> configuredHost() {
     QString host = qEnvironmentVariable("VL_CHAT_HOST");
@@ -265,9 +268,16 @@ void ChatClient::finishConnect(const std::function<void(PendingConnect&)>& outco
         dispatchMain([pending, outcome] { outcome(*pending); });
 }
 
+void ChatClient::PendingHistory::fail(int code) const {
+    if (onError)
+        dispatchMain([onError = onError, code] { onError(code); });
+    else if (completion)
+        dispatchMain([completion = completion] { completion({}); });
+}
+
 void ChatClient::failPendingRequests(int code) {
     std::map<quint64, PendingSend> sends;
-    std::map<quint64, std::function<void(std::vector<ChatMessagePtr>)>> histories;
+    std::map<quint64, PendingHistory> histories;
     {
         std::lock_guard lock(m_mutex);
         sends.swap(m_pendingSends);
@@ -277,10 +287,8 @@ void ChatClient::failPendingRequests(int code) {
         if (send.onError)
             dispatchMain([onError = send.onError, code] { onError(code); });
     }
-    for (auto& [cid, completion] : histories) {
-        if (completion)
-            dispatchMain([completion = completion] { completion({}); });
-    }
+    for (auto& [cid, history] : histories)
+        history.fail(code);
 }
 
 void ChatClient::handleFrame(const QJsonObject& frame) {
@@ -320,7 +328,7 @@ void ChatClient::handleFrame(const QJsonObject& frame) {
             auto it = m_pendingHistory.find(cid);
             if (it == m_pendingHistory.end())
                 return;
-            completion = std::move(it->second);
+            completion = std::move(it->second.completion);
             m_pendingHistory.erase(it);
         }
         std::vector<ChatMessagePtr> messages;
@@ -356,21 +364,22 @@ void ChatClient::handleFrame(const QJsonObject& frame) {
             return;
         }
         PendingSend send;
-        std::function<void(std::vector<ChatMessagePtr>)> completion;
+        PendingHistory history;
         {
             std::lock_guard lock(m_mutex);
             if (auto it = m_pendingSends.find(cid); it != m_pendingSends.end()) {
                 send = std::move(it->second);
                 m_pendingSends.erase(it);
-            } else if (auto history = m_pendingHistory.find(cid); history != m_pendingHistory.end()) {
-                completion = std::move(history->second);
-                m_pendingHistory.erase(history);
+            } else if (auto found = m_pendingHistory.find(cid); found != m_pendingHistory.end()) {
+                history = std::move(found->second);
+                m_pendingHistory.erase(found);
             }
         }
+        // The send rate is the one refusal the sender can do something about: wait and send again.
+        const int reason = code == kServerErrorTooMany ? ErrorSendTooFrequent : ErrorRefused;
         if (send.onError)
-            dispatchMain([onError = send.onError] { onError(ErrorRefused); });
-        if (completion)
-            dispatchMain([completion = completion] { completion({}); });
+            dispatchMain([onError = send.onError, reason] { onError(reason); });
+        history.fail(ErrorRefused);
     }
 }
 
@@ -405,6 +414,9 @@ void ChatClient::handleHelloOk(const QJsonObject& frame) {
         std::lock_guard lock(m_mutex);
         m_conversations = std::move(conversations);
     }
+    // The server counts what came while the connection was down, and what an open screen showed
+    // before it, as unread; the customer has it in front of them.
+    markOpenConversationsRead();
     setStatus(Connected);
     finishConnect([userId](PendingConnect& pending) {
         if (pending.onSuccess)
@@ -416,6 +428,7 @@ void ChatClient::handleIncoming(const QJsonObject& frame) {
     const ChatMessagePtr message = messageFromFrame(frame);
     const int left = frame.value("left").toInt();
     std::shared_ptr<ChatReceiveMessageDelegate> delegate;
+    bool readNow = false;
     {
         std::lock_guard lock(m_mutex);
         const ConversationKey key{message->conversationType, message->targetId};
@@ -428,12 +441,19 @@ void ChatClient::handleIncoming(const QJsonObject& frame) {
         conversation->latestMessage = message;
         conversation->senderUserId = message->senderUserId;
         conversation->receivedTime = QDateTime::currentMSecsSinceEpoch();
-        if (message->messageDirection == ChatMessage::Receive && key != m_openConversation)
-            ++conversation->unreadMessageCount;
+        if (message->messageDirection == ChatMessage::Receive) {
+            if (m_openConversations.contains(key))
+                readNow = true;
+            else
+                ++conversation->unreadMessageCount;
+        }
         if (const auto& profile = message->content->senderUserInfo; profile && !profile->name.isEmpty())
             m_userCache.insert(profile->userId, profile);
         delegate = m_receiveDelegate.lock();
     }
+    // Read as it is shown, so that neither a reconnect nor the next start counts it.
+    if (readNow)
+        writeFrame(conversationFrame("read", message->conversationType, message->targetId));
     if (delegate)
         delegate->onReceived(message, left);
     NotificationCenter::defaultCenter().postNotificationName(kChatReceiveMessageNotification,
@@ -629,9 +649,42 @@ void ChatClient::clearMessagesUnreadStatus(int conversationType, const QString& 
     runOnWorker([this, frame] { writeFrame(frame); });
 }
 
-void ChatClient::setOpenConversation(int conversationType, const QString& targetId) {
+void ChatClient::openConversation(int conversationType, const QString& targetId) {
     std::lock_guard lock(m_mutex);
-    m_openConversation = {conversationType, targetId};
+    ++m_openConversations[{conversationType, targetId}];
+}
+
+void ChatClient::closeConversation(int conversationType, const QString& targetId) {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_openConversations.find({conversationType, targetId});
+    if (it != m_openConversations.end() && --it->second <= 0)
+        m_openConversations.erase(it);
+}
+
+void ChatClient::setOpenConversation(int conversationType, const QString& targetId) {
+    ConversationKey before;
+    {
+        std::lock_guard lock(m_mutex);
+        before = std::exchange(m_setOpenConversation, ConversationKey{conversationType, targetId});
+    }
+    if (!before.second.isEmpty())
+        closeConversation(before.first, before.second);
+    if (!targetId.isEmpty())
+        openConversation(conversationType, targetId);
+}
+
+void ChatClient::markOpenConversationsRead() {
+    std::vector<ConversationKey> open;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [key, count] : m_openConversations) {
+            open.push_back(key);
+            if (auto it = m_conversations.find(key); it != m_conversations.end())
+                it->second->unreadMessageCount = 0;
+        }
+    }
+    for (const auto& [type, target] : open)
+        writeFrame(conversationFrame("read", type, target));
 }
 
 void ChatClient::sendMessage(int conversationType, const QString& targetId,
@@ -641,10 +694,29 @@ void ChatClient::sendMessage(int conversationType, const QString& targetId,
     auto message = std::make_shared<ChatMessage>();
     message->conversationType = conversationType;
     message->targetId = targetId;
+    message->content = std::move(content);
+    sendMessage(message, std::move(onSuccess), std::move(onError));
+}
+
+void ChatClient::sendMessage(const ChatMessagePtr& original, std::function<void(ChatMessagePtr)> onSuccess,
+                             std::function<void(int)> onError) {
+    if (!original)
+        return;
+    // The kit's copy is changed on its thread when the answer comes; the caller's is not.
+    auto message = std::make_shared<ChatMessage>();
+    message->conversationType = original->conversationType;
+    message->targetId = original->targetId;
     message->messageDirection = ChatMessage::Send;
-    message->content = content ? std::move(content) : std::make_shared<ChatMessageContent>();
-    QJsonObject frame{
-        {"op", "send"}, {"conv", conversationType}, {"to", targetId}, {"kind", message->content->kind()}};
+    message->messageUId = original->messageUId.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces)
+                                                         : original->messageUId;
+    message->content = original->content ? original->content : std::make_shared<ChatMessageContent>();
+    const int conversationType = message->conversationType;
+    const QString targetId = message->targetId;
+    QJsonObject frame{{"op", "send"},
+                      {"conv", conversationType},
+                      {"to", targetId},
+                      {"kind", message->content->kind()},
+                      {"uid", message->messageUId}};
     if (auto text = std::dynamic_pointer_cast<ChatTextMessage>(message->content))
         frame["text"] = text->content;
     else if (auto image = std::dynamic_pointer_cast<ChatImageMessage>(message->content))
@@ -672,17 +744,18 @@ void ChatClient::sendMessage(int conversationType, const QString& targetId,
 }
 
 void ChatClient::getHistoryMessages(int conversationType, const QString& targetId, qint64 beforeId, int count,
-                                    std::function<void(std::vector<ChatMessagePtr>)> completion) {
+                                    std::function<void(std::vector<ChatMessagePtr>)> completion,
+                                    std::function<void(int)> onError) {
+    PendingHistory history{std::move(completion), std::move(onError)};
     quint64 cid;
     {
         std::lock_guard lock(m_mutex);
         if (m_status != Connected) {
-            if (completion)
-                dispatchMain([completion = completion] { completion({}); });
+            history.fail(ErrorNotConnected);
             return;
         }
         cid = m_nextCid++;
-        m_pendingHistory[cid] = std::move(completion);
+        m_pendingHistory[cid] = std::move(history);
     }
     QJsonObject frame = conversationFrame("history", conversationType, targetId);
     frame["cid"] = qint64(cid);
@@ -697,7 +770,6 @@ void ChatClient::resetState() {
     m_currentUser.reset();
     m_conversations.clear();
     m_userCache.clear();
-    m_openConversation = {};
 }
 
 void ChatClient::logout() {

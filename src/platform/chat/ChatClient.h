@@ -48,6 +48,8 @@ public:
         ErrorProtocol = 30006,
         ErrorAppKeyRejected = 31002,
         ErrorRefused = 31003,
+        // The server refused the message for the send rate: too many in the last minute.
+        ErrorSendTooFrequent = 20604,
     };
     static constexpr int kConversationTypePrivate = 1;
     static constexpr qint64 kMaxFrameBytes = 1024 * 1024;
@@ -89,15 +91,30 @@ public:
     void clearMessages(int conversationType, const QString& targetId);
     // Marks the conversation read here and on the server.
     void clearMessagesUnreadStatus(int conversationType, const QString& targetId);
-    // While a conversation is open, its incoming messages do not raise its unread count.
+    // While a conversation is open, its incoming messages do not raise its unread count and are
+    // marked read on the server as they come, and a reconnect finds it read. Counted: each open is
+    // ended by one close, so a screen that goes after a newer one of the same conversation opened
+    // leaves it open.
+    void openConversation(int conversationType, const QString& targetId);
+    void closeConversation(int conversationType, const QString& targetId);
+    // For a client with one conversation in front of it at a time (the staff console): closes the
+    // one set before and opens this one; an empty target opens none.
     void setOpenConversation(int conversationType, const QString& targetId);
 
     void sendMessage(int conversationType, const QString& targetId,
                      std::shared_ptr<ChatMessageContent> content,
                      std::function<void(ChatMessagePtr)> onSuccess, std::function<void(int code)> onError);
+    // Sends the message's content to its conversation under its messageUId (one is made when it
+    // has none), for a message that may have been sent before. The message itself is not changed;
+    // onSuccess gets the server's copy.
+    void sendMessage(const ChatMessagePtr& message, std::function<void(ChatMessagePtr)> onSuccess,
+                     std::function<void(int code)> onError);
     // Up to count messages older than beforeId (0: the newest), oldest first, on the GUI thread.
+    // A request that got no answer (not connected, the connection lost, a refusal) goes to onError
+    // with the error code when one is given, else to the completion with no messages.
     void getHistoryMessages(int conversationType, const QString& targetId, qint64 beforeId, int count,
-                            std::function<void(std::vector<ChatMessagePtr>)> completion);
+                            std::function<void(std::vector<ChatMessagePtr>)> completion,
+                            std::function<void(int code)> onError = {});
 
     void logout();
     void disconnect(bool keepPush = true);
@@ -123,6 +140,11 @@ private:
         std::function<void(ChatMessagePtr)> onSuccess;
         std::function<void(int)> onError;
     };
+    struct PendingHistory {
+        std::function<void(std::vector<ChatMessagePtr>)> completion;
+        std::function<void(int)> onError;
+        void fail(int code) const;
+    };
     using ConversationKey = std::pair<int, QString>;
 
     // Everything below runs on the worker thread.
@@ -139,6 +161,7 @@ private:
     void scheduleReconnect();
     void stopReconnecting();
     void failPendingRequests(int code);
+    void markOpenConversationsRead();
 
     void runOnWorker(std::function<void()> block);
     void setStatus(int status);
@@ -174,12 +197,13 @@ private:
     ChatUserInfoPtr m_currentUser;
     bool m_attachUserInfo = false;
     std::map<ConversationKey, ChatConversationPtr> m_conversations;
-    ConversationKey m_openConversation;
+    std::map<ConversationKey, int> m_openConversations;
+    ConversationKey m_setOpenConversation;
     QHash<QString, ChatUserInfoPtr> m_userCache;
     std::weak_ptr<ChatReceiveMessageDelegate> m_receiveDelegate;
     std::weak_ptr<ChatUserInfoDataSource> m_dataSource;
     std::weak_ptr<ChatConnectionStatusDelegate> m_statusDelegate;
     quint64 m_nextCid = 1;
     std::map<quint64, PendingSend> m_pendingSends;
-    std::map<quint64, std::function<void(std::vector<ChatMessagePtr>)>> m_pendingHistory;
+    std::map<quint64, PendingHistory> m_pendingHistory;
 };

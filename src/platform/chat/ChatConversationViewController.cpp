@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+#include <QUuid>
 #include <algorithm>
 
 namespace {
@@ -41,7 +42,7 @@ ChatConversationViewController::~ChatConversationViewController() {
     }
     if (isViewLoaded()) {
         ChatClient& client = ChatClient::sharedClient();
-        client.setOpenConversation(0, QString());
+        client.closeConversation(conversationType, targetId);
         // Messages that came while the screen was open were read here too.
         client.clearMessagesUnreadStatus(conversationType, targetId);
     }
@@ -93,8 +94,24 @@ void ChatConversationViewController::viewDidLoad() {
     layoutParts();
 
     ChatClient& client = ChatClient::sharedClient();
-    client.setOpenConversation(conversationType, targetId);
+    client.openConversation(conversationType, targetId);
     client.clearMessagesUnreadStatus(conversationType, targetId);
+    QObject::connect(&client, &ChatClient::connectionStatusChanged, this, [this](int status) {
+        if (status == ChatClient::Connected && m_historyFailed)
+            loadOlderMessages();
+    });
+    // What did not reach the server is shown at once, whether or not the server answers.
+    for (const ChatMessagePtr& message : unsentMessages()) {
+        auto model = std::make_shared<ChatMessageModel>(message);
+        model->sentStatus = ChatMessageModel::SentFailed;
+        m_messages.push_back(model);
+    }
+    if (!m_messages.empty()) {
+        mergeOlder({});
+        updateTimeLines();
+        m_tableView->reloadData();
+        scrollToBottom();
+    }
     loadOlderMessages();
 }
 
@@ -124,7 +141,8 @@ void ChatConversationViewController::loadOlderMessages() {
     if (m_loadingHistory || !m_hasOlderMessages)
         return;
     m_loadingHistory = true;
-    const bool first = m_messages.empty();
+    m_historyFailed = false;
+    const bool first = !m_newestPageShown;
     qint64 before = 0;
     for (const auto& model : m_messages) {
         if (model->message->messageId > 0) {
@@ -133,16 +151,31 @@ void ChatConversationViewController::loadOlderMessages() {
         }
     }
     QPointer<ChatConversationViewController> self(this);
-    ChatClient::sharedClient().getHistoryMessages(conversationType, targetId, before, kHistoryPageSize,
-                                                  [self, first](std::vector<ChatMessagePtr> messages) {
-                                                      if (self)
-                                                          self->olderMessagesArrived(messages, first);
-                                                  });
+    ChatClient::sharedClient().getHistoryMessages(
+        conversationType, targetId, before, kHistoryPageSize,
+        [self, first](std::vector<ChatMessagePtr> messages) {
+            if (self)
+                self->olderMessagesArrived(messages, first);
+        },
+        [self](int code) {
+            if (self)
+                self->historyFailed(code);
+        });
+}
+
+void ChatConversationViewController::historyFailed(int code) {
+    m_loadingHistory = false;
+    m_historyFailed = true;
+    // The connection may have come back while the request failed on the old one.
+    if (code == ChatClient::ErrorNotConnected &&
+        ChatClient::sharedClient().connectionStatus() == ChatClient::Connected)
+        loadOlderMessages();
 }
 
 void ChatConversationViewController::olderMessagesArrived(const std::vector<ChatMessagePtr>& messages,
                                                           bool first) {
     m_loadingHistory = false;
+    m_newestPageShown = true;
     if (int(messages.size()) < kHistoryPageSize)
         m_hasOlderMessages = false;
     std::vector<ChatMessageModelPtr> older;
@@ -161,17 +194,37 @@ void ChatConversationViewController::olderMessagesArrived(const std::vector<Chat
     if (older.empty() && !first)
         return;
     const int keptOffset = m_tableView->contentOffset().y();
-    const int addedRows = int(older.size());
-    m_messages.insert(m_messages.begin(), older.begin(), older.end());
+    const ChatMessageModelPtr top = m_messages.empty() ? nullptr : m_messages.front();
+    mergeOlder(std::move(older));
     updateTimeLines();
     m_tableView->reloadData();
+    const int topRow = int(std::find(m_messages.begin(), m_messages.end(), top) - m_messages.begin());
     if (first) {
         scrollToBottom();
-    } else if (addedRows > 0 && addedRows < int(m_messages.size())) {
+    } else if (top && topRow > 0) {
         // The row that was on top stays where the customer saw it.
-        const int shift = m_tableView->rectForRow(IndexPath{0, addedRows}).top();
+        const int shift = m_tableView->rectForRow(IndexPath{0, topRow}).top();
         m_tableView->setContentOffset(QPoint(0, keptOffset + shift));
     }
+}
+
+void ChatConversationViewController::mergeOlder(std::vector<ChatMessageModelPtr> older) {
+    // The server's messages keep the server's order; a message the server has not taken has only
+    // its time to place it by.
+    std::vector<ChatMessageModelPtr>& server = older;
+    std::vector<ChatMessageModelPtr> local;
+    for (const auto& model : m_messages)
+        (model->message->messageId > 0 ? server : local).push_back(model);
+    const auto byTime = [](const ChatMessageModelPtr& a, const ChatMessageModelPtr& b) {
+        return a->message->sentTime < b->message->sentTime;
+    };
+    std::stable_sort(local.begin(), local.end(), byTime);
+    m_messages.clear();
+    std::merge(server.begin(), server.end(), local.begin(), local.end(), std::back_inserter(m_messages),
+               [&](const ChatMessageModelPtr& a, const ChatMessageModelPtr& b) {
+                   // Ties go to the server's message, which was there first.
+                   return a->message->messageId <= 0 && byTime(a, b);
+               });
 }
 
 void ChatConversationViewController::messageArrived(const ChatMessagePtr& message) {
@@ -224,26 +277,52 @@ void ChatConversationViewController::sendMessage(std::shared_ptr<ChatMessageCont
     message->senderUserId = ChatClient::sharedClient().currentUserId();
     message->sentTime = QDateTime::currentMSecsSinceEpoch();
     message->content = content;
+    message->messageUId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     auto model = std::make_shared<ChatMessageModel>(message);
     model->sentStatus = ChatMessageModel::Sending;
     appendMessage(model);
+    send(model);
+}
 
+void ChatConversationViewController::resendMessage(const ChatMessageModelPtr& model) {
+    // A message on its way is not sent twice.
+    if (!model || model->sentStatus != ChatMessageModel::SentFailed)
+        return;
+    const auto it = std::find(m_messages.begin(), m_messages.end(), model);
+    if (it == m_messages.end())
+        return;
+    m_messages.erase(it);
+    model->message->sentTime = QDateTime::currentMSecsSinceEpoch();
+    model->sentStatus = ChatMessageModel::Sending;
+    appendMessage(model);
+    send(model);
+}
+
+void ChatConversationViewController::send(const ChatMessageModelPtr& model) {
+    const ChatMessagePtr message = model->message;
+    const std::shared_ptr<ChatMessageContent> content = message->content;
     QPointer<ChatConversationViewController> self(this);
+    // The app's record of an unsent message goes with the outcome, even when the screen has gone.
     ChatClient::sharedClient().sendMessage(
-        conversationType, targetId, content,
-        [self, model, content](ChatMessagePtr sent) {
+        message,
+        [self, model, message, content](ChatMessagePtr sent) {
+            message->messageId = sent->messageId;
+            message->sentTime = sent->sentTime;
+            model->sentStatus = ChatMessageModel::Sent;
             if (!self)
                 return;
-            model->message->messageId = sent->messageId;
-            model->message->sentTime = sent->sentTime;
-            model->sentStatus = ChatMessageModel::Sent;
+            if (message->localId != 0) {
+                self->forgetUnsentMessage(message);
+                message->localId = 0;
+            }
             self->m_tableView->reloadData();
             self->didSendMessage(0, content);
         },
-        [self, model, content](int code) {
+        [self, model, message, content](int code) {
+            model->sentStatus = ChatMessageModel::SentFailed;
             if (!self)
                 return;
-            model->sentStatus = ChatMessageModel::SentFailed;
+            self->keepUnsentMessage(message);
             self->m_tableView->reloadData();
             self->didSendMessage(code, content);
         });
@@ -282,6 +361,14 @@ void ChatConversationViewController::showNote(const QString& text) {
 
 void ChatConversationViewController::willDisplayMessageCell(ChatMessageBaseCell*, const IndexPath&) {}
 
+std::vector<ChatMessagePtr> ChatConversationViewController::unsentMessages() {
+    return {};
+}
+
+void ChatConversationViewController::keepUnsentMessage(const ChatMessagePtr&) {}
+
+void ChatConversationViewController::forgetUnsentMessage(const ChatMessagePtr&) {}
+
 void ChatConversationViewController::didSendMessage(int, const std::shared_ptr<ChatMessageContent>&) {}
 
 void ChatConversationViewController::notifyUpdateUnreadMessageCount() {}
@@ -319,8 +406,17 @@ int ChatConversationViewController::heightForRow(TableView&, const IndexPath& in
 
 void ChatConversationViewController::didSelectRow(TableView& tableView, const IndexPath& indexPath) {
     tableView.deselectRow(indexPath, false);
-    if (indexPath.row < int(m_messages.size()) && isImage(*m_messages[indexPath.row]))
-        showPicture(*m_messages[indexPath.row]);
+    if (indexPath.row >= int(m_messages.size()))
+        return;
+    const ChatMessageModelPtr model = m_messages[indexPath.row];
+    auto* cell = qobject_cast<ChatMessageBaseCell*>(tableView.cellForRowAtIndexPath(indexPath));
+    if (cell && cell->model() == model && cell->pressedOnFailedMark() &&
+        model->sentStatus == ChatMessageModel::SentFailed) {
+        resendMessage(model);
+        return;
+    }
+    if (isImage(*model))
+        showPicture(*model);
 }
 
 void ChatConversationViewController::showPicture(const ChatMessageModel& model) {

@@ -14,8 +14,10 @@ class ChatSessionInputBarControl;
 class TableView;
 
 // The chat kit's chat screen: the messages of one conversation, oldest at the top, with the bar to
-// write and the board to send a picture. It loads the newest messages when it opens and older ones
-// as the customer scrolls back, marks the conversation read, and shows messages as they arrive.
+// write and the board to send a picture. It loads the newest messages when it opens (again once the
+// connection is back, when it was down) and older ones as the customer scrolls back, marks the
+// conversation read, and shows messages as they arrive. A message that failed to send keeps its
+// place with a red mark; a tap on the mark sends it again, as the newest message.
 class ChatConversationViewController : public ViewController,
                                        protected TableViewDataSource,
                                        protected TableViewDelegate {
@@ -41,6 +43,8 @@ public:
 
     // Sends the content and shows it at once; its row tells how the sending went.
     void sendMessage(std::shared_ptr<ChatMessageContent> content);
+    // Sends a message that failed again; it moves to the end, as the newest message.
+    void resendMessage(const ChatMessageModelPtr& model);
     // Asks for a picture file and sends it.
     void sendPictureFromAlbum();
 
@@ -56,6 +60,12 @@ protected:
     virtual void notifyUpdateUnreadMessageCount();
     virtual void inputTextChanged(const QString& text);
     virtual void pluginBoardItemClicked(int tag);
+    // The kit keeps nothing on disk: the app keeps the messages that did not reach the server, so
+    // that they outlive the screen. Asked once when the screen opens; told of each failure (a
+    // message kept before has its localId) and of each kept message that went through at last.
+    virtual std::vector<ChatMessagePtr> unsentMessages();
+    virtual void keepUnsentMessage(const ChatMessagePtr& message);
+    virtual void forgetUnsentMessage(const ChatMessagePtr& message);
 
     int numberOfRows(TableView& tableView, int section) override;
     TableViewCell* cellForRow(TableView& tableView, const IndexPath& indexPath) override;
@@ -67,6 +77,10 @@ private:
     void layoutParts();
     void loadOlderMessages();
     void olderMessagesArrived(const std::vector<ChatMessagePtr>& messages, bool first);
+    void historyFailed(int code);
+    // Puts a page of older messages before the shown ones, each unsent message by its time.
+    void mergeOlder(std::vector<ChatMessageModelPtr> older);
+    void send(const ChatMessageModelPtr& model);
     void messageArrived(const ChatMessagePtr& message);
     void appendMessage(const ChatMessageModelPtr& model);
     void updateTimeLines();
@@ -82,4 +96,8 @@ private:
     std::vector<ChatMessageModelPtr> m_messages;
     bool m_loadingHistory = false;
     bool m_hasOlderMessages = true;
+    // Until the newest page came, the screen shows only what arrived and what was not sent.
+    bool m_newestPageShown = false;
+    // The last page asked for got no answer; it is asked again when the connection is back.
+    bool m_historyFailed = false;
 };

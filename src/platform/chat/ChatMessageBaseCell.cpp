@@ -9,12 +9,15 @@
 #include <QDateTime>
 #include <QFrame>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QUrl>
 
 namespace {
 
 const QString kDefaultPortrait = QStringLiteral("chat_moren_yonghu");
+// The mark is small; a finger around it still hits it.
+constexpr int kFailedMarkSlop = 8;
 
 void showPortrait(ChatPortraitView* view, const QString& url) {
     if (url.isEmpty())
@@ -45,10 +48,18 @@ ChatMessageBaseCell::ChatMessageBaseCell(const QString& reuseIdentifier, QWidget
     m_nicknameLabel->setStyleSheet(QStringLiteral("color: #999999; font-size: 12px;"));
     m_statusView = new QLabel(QStringLiteral("!"), this);
     m_statusView->setObjectName(QStringLiteral("messageFailedView"));
+    m_statusView->setAccessibleName(QStringLiteral("重新发送"));
     m_statusView->setAlignment(Qt::AlignCenter);
     m_statusView->setStyleSheet(
         QStringLiteral("color: white; background: #f43530; border-radius: 9px; font-weight: bold;"));
     m_statusView->hide();
+}
+
+void ChatMessageBaseCell::mousePressEvent(QMouseEvent* event) {
+    const QRect mark = m_statusView->geometry().marginsAdded(
+        QMargins(kFailedMarkSlop, kFailedMarkSlop, kFailedMarkSlop, kFailedMarkSlop));
+    m_pressedOnFailedMark = m_statusView->isVisible() && mark.contains(event->position().toPoint());
+    TableViewCell::mousePressEvent(event);
 }
 
 void ChatMessageBaseCell::setPortraitStyle(int style) {
@@ -78,6 +89,7 @@ QString ChatMessageBaseCell::timeText(qint64 milliseconds) {
 
 void ChatMessageBaseCell::setDataModel(const ChatMessageModelPtr& model, int width, bool displayUserName) {
     m_model = model;
+    m_pressedOnFailedMark = false;
     const ChatMessage& message = *model->message;
     m_direction = message.messageDirection;
     const bool sent = m_direction == ChatMessage::Send;

@@ -34,6 +34,11 @@ public:
     QLabel* nicknameLabel() const { return m_nicknameLabel; }
 
     void setDataModel(const ChatMessageModelPtr& model, int width, bool displayUserName);
+    // The red mark of a message that failed to send; a tap on it sends the message again.
+    QLabel* failedMark() const { return m_statusView; }
+    // Whether the last press on the row went down on the failed mark. The press goes on to the
+    // list, which alone tells a tap from a drag.
+    bool pressedOnFailedMark() const { return m_pressedOnFailedMark; }
 
     // The height of a row of the message whose bubble has the size.
     static int rowHeight(const ChatMessageModel& model, QSize bubbleSize, bool displayUserName);
@@ -43,6 +48,7 @@ public:
     static QString timeText(qint64 milliseconds);
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     virtual QSize bubbleSize(int maxWidth) const = 0;
     // Lays the content into the bubble, which already has its size.
     virtual void fillBubble() = 0;
@@ -56,4 +62,5 @@ private:
     QFrame* m_bubble;
     QLabel* m_nicknameLabel;
     QLabel* m_statusView;
+    bool m_pressedOnFailedMark = false;
 };
