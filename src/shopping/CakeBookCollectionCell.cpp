@@ -96,6 +96,7 @@ void CakeBookCollectionCell::setReduceButtonHidden(bool hidden) {
 
 void CakeBookCollectionCell::fillCellWithModel(PFHotGoodsModel& goods) {
     m_inventory = CartService::integerValue(goods.goodsInventory);
+    m_isSpecialProduct = CartService::isSpecialOffer(goods);
     const QString prefix = UserDefaults::standardUserDefaults().stringForKey(kVLImagePrefix);
     const QUrl picture = goods.goodsImgPath.isEmpty() ? QUrl() : QUrl(prefix + goods.goodsImgPath);
     ImageLoader::sharedInstance().setImage(m_cakeImageView, picture, QStringLiteral("morentupian"));
@@ -121,6 +122,10 @@ void CakeBookCollectionCell::addCount() {
     if (before.isNull()) {
         setReduceButtonHidden(false);
         m_cakeCountLabel->setText(QStringLiteral("1"));
+        return;
+    }
+    if (cakeRules().holdsBackSpecial(m_isSpecialProduct, before)) {
+        VLProgressHUD::showFailureText(cakeRules().specialLimitText());
         return;
     }
     m_cakeCountLabel->setText(QString::number(CartService::integerValue(before) + 1));

@@ -53,14 +53,8 @@ QString CartService::stockFailureText() const {
 }
 
 QString CartService::specialLimitText() const {
-    switch (m_screen) {
-    case Screen::StoreTab:
-        return QStringLiteral("特价商品限购2件");
-    case Screen::CartTab:
-        return QStringLiteral("特价商品限购2件！");
-    default:
-        return {};
-    }
+    return m_screen == Screen::CartTab ? QStringLiteral("特价商品限购2件！")
+                                       : QStringLiteral("特价商品限购2件");
 }
 
 bool CartService::reachesStock(const QString& countText, qint64 inventory) {
@@ -68,16 +62,9 @@ bool CartService::reachesStock(const QString& countText, qint64 inventory) {
 }
 
 bool CartService::holdsBackSpecial(bool specialOffer, const QString& countText) const {
-    if (!specialOffer || countText.isEmpty())
-        return false;
-    switch (m_screen) {
-    case Screen::StoreTab:
-        return integerValue(countText) >= 2;
-    case Screen::CartTab:
-        return countText == QLatin1String("2");
-    default:
-        return false;
-    }
+    // The store takes no order with a third piece of a special offer, so no screen may put one in
+    // the cart: a cart that checks out must be one the store accepts.
+    return specialOffer && !countText.isEmpty() && integerValue(countText) >= 2;
 }
 
 CartService::Change CartService::addOne(const Goods& goods, const Shop& shop,
@@ -88,6 +75,10 @@ CartService::Change CartService::addOne(const Goods& goods, const Shop& shop,
 
     if (m_screen == Screen::DetailPage && cartCount(*goods) >= integerValue(goods->goodsInventory)) {
         change.failureText = stockFailureText();
+        return change;
+    }
+    if (m_screen == Screen::DetailPage && isSpecialOffer(*goods) && cartCount(*goods) >= 2) {
+        change.failureText = specialLimitText();
         return change;
     }
 
@@ -103,7 +94,8 @@ CartService::Change CartService::addOne(const Goods& goods, const Shop& shop,
     }
     change.record = record;
 
-    if (wasInCart && holdsBackSpecial(isSpecialOffer(*record), countText)) {
+    // The cart's own count holds too, for a row that showed less than the cart has.
+    if (wasInCart && isSpecialOffer(*record) && (holdsBackSpecial(true, countText) || record->count >= 2)) {
         change.heldBack = true;
         change.failureText = specialLimitText();
     } else {

@@ -8,8 +8,8 @@
 #include <memory>
 
 // The one set of cart rules over Global's shopDataArr and shoppingCartDataArr. Every goods screen
-// holds one, made for its own screen; the screens differ only in their texts, in the special-offer
-// limit and in when a reduce from "1" takes the goods out.
+// holds one, made for its own screen; the screens differ only in their texts and in when a reduce
+// from "1" takes the goods out. A special offer stops at 2 pieces on every screen.
 //
 // Identity matters: a goods that enters the cart is the very record the screen lists, later
 // look-ups return the cart's own record, and removal is by pointer. A record's count is the cart
@@ -39,20 +39,20 @@ public:
     // --- Row rules, for the goods cells of this screen.
     // The text a row shows when an add would pass the stock.
     QString stockFailureText() const;
-    // The text a row shows when the special-offer limit holds an add back; empty where none holds.
+    // The text a row shows when the special-offer limit holds an add back.
     QString specialLimitText() const;
     // Whether a row showing `countText` (null or empty: no count) refuses an add of goods with
     // this stock: the shown quantity has reached it.
     static bool reachesStock(const QString& countText, qint64 inventory);
-    // Whether this screen keeps the count of a special offer where it is after a tap on a row that
-    // showed `countText`: the store tab at 2 or more, the cart tab at exactly "2", no other screen.
+    // Whether a tap on a row that showed `countText` leaves a special offer's count where it is:
+    // at 2 or more.
     bool holdsBackSpecial(bool specialOffer, const QString& countText) const;
 
     // --- Changes.
     // Add one piece of `goods` (the record the screen lists) for `shop` (the screen's shop
     // record; unused on the cart tab). `countText` is the row's count before the tap (null when it
-    // showed none). On the detail page the cart's quantity is tested against the stock first and
-    // a refused add changes nothing and posts nothing.
+    // showed none). On the detail page the cart's quantity is tested against the stock and the
+    // special-offer limit first, and a refused add changes nothing and posts nothing.
     Change addOne(const Goods& goods, const Shop& shop, const QString& countText = {}) const;
     // Take one piece away; from "1" the goods leaves the cart (on the home screen and the store
     // tab only when the cart's record is also at 1). A record that reaches 0 always leaves.

@@ -109,6 +109,7 @@ void ProductCell::fillCellWithModel(const std::shared_ptr<PFHotGoodsModel>& mode
     if (!model)
         return;
     inventory = CartService::integerValue(model->goodsInventory);
+    isSpecialProduct = CartService::isSpecialOffer(*model);
     const QString prefix = UserDefaults::standardUserDefaults().stringForKey(kVLImagePrefix);
     if (!model->goodsImgPath.isEmpty())
         ImageLoader::sharedInstance().setImage(m_productImageView, QUrl(prefix + model->goodsImgPath),
@@ -136,6 +137,8 @@ void ProductCell::countAdd() {
     if (before.isEmpty()) {
         setReduceButtonHidden(false);
         showText(m_count, QStringLiteral("1"));
+    } else if (rules.holdsBackSpecial(isSpecialProduct, before)) {
+        VLProgressHUD::showFailureText(rules.specialLimitText());
     } else {
         showText(m_count, QString::number(CartService::integerValue(before) + 1));
     }
@@ -157,6 +160,7 @@ void ProductCell::prepareForReuse() {
     CollectionViewCell::prepareForReuse();
     delegate = nullptr;
     inventory = 0;
+    isSpecialProduct = false;
     setReduceButtonHidden(true);
 }
 

@@ -35,6 +35,8 @@ public:
     IndexPath indexPath;
     // The goods' stock.
     qint64 inventory = 0;
+    // Whether the goods are a special offer, which stops at 2 pieces.
+    bool isSpecialProduct = false;
 
     // Hiding also clears the shown count.
     void setReduceButtonHidden(bool hidden);

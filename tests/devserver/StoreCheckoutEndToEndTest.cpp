@@ -338,7 +338,7 @@ TEST_P(WholeStockCheckout, TheCheckoutOrdersAllThatTheHotGoodsRowPutInTheCart) {
     const auto water = [&]() -> ProductCell* {
         CollectionView* grid = home->hotProductListCollectionView();
         auto* cell = grid ? qobject_cast<ProductCell*>(grid->cellForItem({0, 0})) : nullptr;
-        return cell && cell->productNameLable()->text() == "农夫山泉550ml" ? cell : nullptr;
+        return cell && cell->goodsName() == "农夫山泉550ml" ? cell : nullptr;
     };
     ASSERT_TRUE(ui_test::waitFor([&] { return water() != nullptr; }, 10000));
     const qint64 stock = water()->inventory;

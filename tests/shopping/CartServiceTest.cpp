@@ -246,7 +246,7 @@ TEST_F(CartFixture, FromOneTheRowOrTheCartDecidesByScreen) {
     }
 }
 
-// --- The special-offer limit holds only on the store tab and the cart tab.
+// --- A special offer stops at two pieces on every screen: the store refuses an order with a third.
 
 TEST_F(CartFixture, SpecialOfferLimitByScreen) {
     struct Case {
@@ -258,19 +258,18 @@ TEST_F(CartFixture, SpecialOfferLimitByScreen) {
     const Case cases[] = {
         {Screen::StoreTab, 1, false, ""},
         {Screen::StoreTab, 2, true, "特价商品限购2件"},
-        {Screen::StoreTab, 3, true, "特价商品限购2件"},
+        {Screen::CartTab, 1, false, ""},
         {Screen::CartTab, 2, true, "特价商品限购2件！"},
-        {Screen::CartTab, 3, false, ""},
-        {Screen::Home, 2, false, ""},
-        {Screen::CakePage, 2, false, ""},
-        {Screen::DetailPage, 2, false, ""},
+        {Screen::Home, 1, false, ""},
+        {Screen::Home, 2, true, "特价商品限购2件"},
+        {Screen::CakePage, 2, true, "特价商品限购2件"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << screenName(c.screen) << " at " << c.inCart);
         CartService::emptyForLogout();
         const CartService home(Screen::Home);
         for (qint64 i = 0; i < c.inCart; ++i)
-            home.addOne(goods["a2"], shops["11"]);
+            home.addOne(goods["a2"], shops["11"], rowText(goods["a2"]));
         const int before = posted;
         const CartService::Change change =
             CartService(c.screen).addOne(goods["a2"], shops["11"], QString::number(c.inCart));
@@ -279,6 +278,29 @@ TEST_F(CartFixture, SpecialOfferLimitByScreen) {
         EXPECT_EQ(goods["a2"]->count, c.inCart + (c.heldBack ? 0 : 1));
         EXPECT_EQ(posted, before + 1) << "posted also when held back";
     }
+}
+
+// A row that shows less than the cart holds (another screen added meanwhile) still stops at two.
+TEST_F(CartFixture, TheCartsOwnCountHoldsASpecialOfferAtTwo) {
+    const CartService store(Screen::StoreTab);
+    store.addOne(goods["a2"], shops["11"]);
+    store.addOne(goods["a2"], shops["11"], QStringLiteral("1"));
+    const CartService::Change change =
+        CartService(Screen::Home).addOne(goods["a2"], shops["11"], QStringLiteral("1"));
+    EXPECT_TRUE(change.heldBack);
+    EXPECT_EQ(goods["a2"]->count, 2);
+}
+
+TEST_F(CartFixture, TheDetailPageRefusesAThirdPieceOfASpecialOfferAndPostsNothing) {
+    const CartService detail(Screen::DetailPage);
+    EXPECT_TRUE(detail.addOne(goods["a2"], shops["11"]).record);
+    EXPECT_TRUE(detail.addOne(goods["a2"], shops["11"]).record);
+    const int before = posted;
+    const CartService::Change change = detail.addOne(goods["a2"], shops["11"]);
+    EXPECT_FALSE(change.record);
+    EXPECT_EQ(change.failureText, QStringLiteral("特价商品限购2件"));
+    EXPECT_EQ(goods["a2"]->count, 2);
+    EXPECT_EQ(posted, before);
 }
 
 TEST_F(CartFixture, TheLimitIsForSpecialOffersOnly) {
@@ -393,15 +415,6 @@ TEST_F(CartFixture, CartTabPlusMinusDeleteAndClear) {
     EXPECT_TRUE(shopList().isEmpty());
     EXPECT_EQ(goods["b1"]->count, 0);
     EXPECT_EQ(posted, 5);
-}
-
-TEST_F(CartFixture, CartTabRaisesASpecialOfferThatTheHomeScreenTookPastTwo) {
-    const CartService home(Screen::Home);
-    for (int i = 0; i < 3; ++i)
-        home.addOne(goods["a2"], shops["11"], rowText(goods["a2"]));
-    EXPECT_EQ(goods["a2"]->count, 3);
-    CartService(Screen::CartTab).addOne(goods["a2"], nullptr, QStringLiteral("3"));
-    EXPECT_EQ(goods["a2"]->count, 4);
 }
 
 // --- Leaving the cart.

@@ -135,16 +135,16 @@ TEST_F(GoodsRow, ASpecialOfferStopsAtTwo) {
     EXPECT_EQ(CartService::cartCount(*goods), 2);
 }
 
-TEST_F(GoodsRow, ASpecialOfferTakenPastTwoElsewhereStaysWhereItIs) {
+TEST_F(GoodsRow, ASpecialOfferTakenToTwoElsewhereStaysThere) {
     const auto goods = makeGoods(QStringLiteral("10"), QStringLiteral("3"));
     const CartService home(CartService::Screen::Home);
     for (int i = 0; i < 3; ++i)
         home.addOne(goods, shop, i ? QString::number(i) : QString());
     showRow(goods);
-    EXPECT_EQ(shown(), QStringLiteral("3"));
+    EXPECT_EQ(shown(), QStringLiteral("2")) << "the home screen stops at two as well";
     ui_test::click(plus());
-    EXPECT_EQ(shown(), QStringLiteral("3")) << "the row never shows more than the cart holds";
-    EXPECT_EQ(CartService::cartCount(*goods), 3);
+    EXPECT_EQ(shown(), QStringLiteral("2")) << "the row never shows more than the cart holds";
+    EXPECT_EQ(CartService::cartCount(*goods), 2);
     EXPECT_EQ(hudText(), QStringLiteral("特价商品限购2件"));
 }
 

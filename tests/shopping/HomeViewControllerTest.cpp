@@ -12,6 +12,7 @@
 #include "core/UserDefaultsKeys.h"
 #include "platform/Application.h"
 #include "platform/CollectionView.h"
+#include "platform/Gestures.h"
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PageControl.h"
@@ -20,7 +21,6 @@
 #include "platform/Window.h"
 #include "services/ServiceCategoryController.h"
 #include "shopping/ActivityDisplayViewController.h"
-#include "platform/Gestures.h"
 #include "shopping/BannerDetailViewController.h"
 #include "shopping/CHooseCityViewController.h"
 #include "shopping/CakeBookViewController.h"
@@ -769,22 +769,23 @@ TEST_F(HomeScreen, HotGoodsGoIntoTheCartAndTheBadgeFollows) {
     ASSERT_EQ(global.shopDataArr->size(), 1);
     EXPECT_EQ(global.shopDataArr->at(0)->storeId, "11");
     EXPECT_EQ(badge(), "1");
-    // No special-offer limit on the home screen.
+    // A special offer stops at two here too: the store takes no order with a third.
     ui_test::click(hotCell(0)->productCountAddButton());
     ui_test::click(hotCell(0)->productCountAddButton());
-    EXPECT_EQ(listed->count, 3);
-    EXPECT_EQ(hotCell(0)->countText(), "3");
-    EXPECT_EQ(badge(), "3");
+    EXPECT_EQ(hudText(), QStringLiteral("特价商品限购2件"));
+    EXPECT_EQ(listed->count, 2);
+    EXPECT_EQ(hotCell(0)->countText(), "2");
+    EXPECT_EQ(badge(), "2");
 
     // The second goods joins the same shop array; its stock of one stops a second add.
     ui_test::click(hotCell(1)->productCountAddButton());
     ui_test::click(hotCell(1)->productCountAddButton());
     EXPECT_EQ(hudText(), QStringLiteral("已超出库存，添加别的商品试试吧！"));
     EXPECT_EQ(global.shoppingCartDataArr->at(0)->size(), 2);
-    EXPECT_EQ(badge(), "4");
+    EXPECT_EQ(badge(), "3");
 
     ui_test::click(hotCell(1)->productCountReduceButton());
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 2; ++i)
         ui_test::click(hotCell(0)->productCountReduceButton());
     EXPECT_TRUE(global.shoppingCartDataArr->isEmpty());
     EXPECT_TRUE(global.shopDataArr->isEmpty());
@@ -909,8 +910,9 @@ TEST_P(TapOnStrip, OpensItsItem) {
     EXPECT_TRUE(GetParam().opened(top()));
 }
 
-INSTANTIATE_TEST_SUITE_P(HomeScreen, TapOnStrip,
-                         testing::ValuesIn(stripsWhere([](const StripCase& c) { return c.opened != nullptr; })),
+INSTANTIATE_TEST_SUITE_P(HomeScreen, TapOnStrip, testing::ValuesIn(stripsWhere([](const StripCase& c) {
+                             return c.opened != nullptr;
+                         })),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class PullFromStrip : public StripGesture {};
