@@ -337,8 +337,8 @@ TEST_P(MovedOrderOfEachKind, ShowsOnTheFinishedTabOnceTheUnfinishedListLostIt) {
 
     ui_test::click(hub->doneButton);
     ASSERT_TRUE(server.waitForRequests(2, kind.finishedPath));
-    ASSERT_TRUE(ui_test::waitFor([&] { return idle(finishedList(kind)); }));
-    EXPECT_EQ(shownIds(finishedList(kind)), (QList<qint64>{2, 1}));
+    // The list asks without its pull header, so only the rows tell that the reply has landed.
+    EXPECT_TRUE(ui_test::waitFor([&] { return shownIds(finishedList(kind)) == QList<qint64>{2, 1}; }));
 
     // Once shown, the list is asked again only when another order moves.
     ui_test::click(hub->undoneButton);
