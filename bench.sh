@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release and runs the comparisons (cold start, replies, lists, region
 # database) in several rounds, each comparison setting the app against a yardstick in the same run.
-# Every figure is printed as the median of the rounds with its spread, and a goal counts as met only
-# when every round met it: the cores of this machine change speed by a third from run to run.
+# Every figure is printed as the median of the rounds with its spread and how many rounds met its
+# goal; a goal counts as met when the median of at least five rounds meets it: the cores of this
+# machine change speed by a third from run to run, so one slow round says more of them than of us.
 #   ROUNDS=5 ./bench.sh        more rounds (default 3)
 #   ONLY="region lists" ./bench.sh   only those comparisons (start, online, replies, region, lists)
 set -euo pipefail
@@ -84,7 +85,7 @@ for round in $(seq 1 "$rounds"); do
 done
 
 echo
-echo "== results: median of $rounds rounds, spread (lowest – highest), and the goal in every round =="
+echo "== results: median of $rounds rounds, spread (lowest – highest), the rounds that met the goal and the median against it =="
 awk -F'\t' -v rounds="$rounds" '
   $1 != "FIGURE" { next }
   !($2 in count) { order[++names] = $2; unit[$2] = $4; goal[$2] = $5 }
@@ -98,7 +99,7 @@ awk -F'\t' -v rounds="$rounds" '
   }
   function fmt(v) { return sprintf(v >= 100 ? "%.0f" : v >= 10 ? "%.1f" : "%.2f", v) }
   END {
-    print "| Figure | Median | Spread | Goal | Rounds that met it |"
+    print "| Figure | Median | Spread | Goal | Rounds that met it; the median |"
     print "|---|---|---|---|---|"
     for (i = 1; i <= names; i++) {
       n = order[i]; c = count[n]
@@ -106,7 +107,13 @@ awk -F'\t' -v rounds="$rounds" '
       for (j = 2; j <= c; j++) for (k = j; k > 1 && v[k - 1] > v[k]; k--) { t = v[k]; v[k] = v[k - 1]; v[k - 1] = t }
       median = (c % 2) ? v[(c + 1) / 2] : (v[c / 2] + v[c / 2 + 1]) / 2
       u = unit[n] == "" ? "" : " " unit[n]
-      verdict = goal[n] == "" ? "" : sprintf("%d of %d%s", met[n] + 0, c, met[n] + 0 == c ? " — met" : " — NOT MET")
+      verdict = ""
+      if (goal[n] != "") {
+        split(goal[n], g, " ")
+        mok = (g[1] == "<=") ? (median <= g[2] + 0) : (g[1] == "<") ? (median < g[2] + 0) : 0
+        verdict = sprintf("%d of %d; median %s", met[n] + 0, c,
+                          !mok ? "NOT MET" : c >= 5 ? "met" : "meets it (met needs five rounds)")
+      }
       printf "| %s | %s%s | %s – %s | %s | %s |\n", n, fmt(median), u, fmt(v[1]), fmt(v[c]), goal[n], verdict
     }
   }' "$log"

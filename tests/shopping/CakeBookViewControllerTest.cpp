@@ -154,6 +154,20 @@ TEST_F(CakePage, PlusStopsAtTheStock) {
     EXPECT_EQ(badge(page), QStringLiteral("3"));
 }
 
+// The shop takes no order with a third piece of a special offer, so the page never puts one in.
+TEST_F(CakePage, ASpecialOfferStopsAtTwo) {
+    QJsonObject offer = cake(5001, "黑森林", "168", "9");
+    offer.insert("goodsProperty", "3");
+    setGoods(QJsonArray{offer, cake(5002, "提拉米苏", "12.5", "9")});
+    CakeBookViewController* page = openPage(makeShop("21", "3"));
+    for (int i = 0; i < 3; ++i)
+        plus(page, 0);
+    EXPECT_EQ(count(page, 0), QStringLiteral("2"));
+    EXPECT_EQ(VLProgressHUD::sharedHUD()->labelText(), QStringLiteral("特价商品限购2件"));
+    EXPECT_EQ(badge(page), QStringLiteral("2"));
+    EXPECT_EQ(CartService::totalQuantity(), 2);
+}
+
 TEST_F(CakePage, AnEmptyReplyShowsTheEmptyTipUntilGoodsCome) {
     setGoods(QJsonArray{});
     CakeBookViewController* page = openPage(makeShop("21", "3"), 0);
