@@ -6,6 +6,7 @@
 #include "platform/UserDefaults.h"
 #include "shopping/CartService.h"
 #include "shopping/ProductDetailDelegate.h"
+#include "ui/PaintedText.h"
 #include "ui/PlainButton.h"
 #include "ui/PlainLabel.h"
 #include "ui/UIColorHex.h"
@@ -44,13 +45,6 @@ void showIcon(QPushButton* button, const QIcon& icon) {
 
 const QColor kLineColor(0xdd, 0xdd, 0xdd);
 
-// How a plain-text label of the row drew its text: its pixel size, its colour (none: the row's own)
-// and its alignment.
-struct TextLook {
-    int pixelSize;
-    QColor color;
-    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
-};
 const TextLook kNameLook{14, hexColor("#333333")};
 const TextLook kSizeLook{12, hexColor("#747474")};
 const TextLook kPriceLook{15, hexColor("#ff5a00")};
@@ -63,26 +57,6 @@ QRect nameRect(int rowWidth) {
 }
 QRect sizeRect(int rowWidth) {
     return QRect(90, 30, qMax(0, rowWidth - 100), 18);
-}
-
-// As QLabel draws plain text in its frame: the widget's font at the pixel size, the alignment
-// mirrored for a right-to-left text, tabs expanded, clipped to the frame.
-void drawLabelText(QPainter& painter, const QWidget& row, const QRect& frame, const TextLook& look,
-                   const QString& text) {
-    if (text.isEmpty())
-        return;
-    QFont font = row.font();
-    font.setPixelSize(look.pixelSize);
-    painter.setFont(font);
-    QStyleOption option;
-    option.initFrom(&row);
-    if (look.color.isValid())
-        option.palette.setColor(QPalette::WindowText, look.color);
-    const Qt::LayoutDirection direction = text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-    const int flags = int(QStyle::visualAlignment(direction, look.alignment)) | Qt::TextExpandTabs |
-                      (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
-    row.style()->drawItemText(&painter, frame, flags, option.palette, row.isEnabled(), text,
-                              QPalette::WindowText);
 }
 
 const CartService& storeRules() {

@@ -7,6 +7,7 @@
 #include "platform/UserDefaults.h"
 #include "shopping/CartService.h"
 #include "shopping/ProductCellDelegate.h"
+#include "ui/PaintedText.h"
 #include "ui/PlainButton.h"
 #include "ui/PlainLabel.h"
 #include "ui/UIColorHex.h"
@@ -29,16 +30,11 @@ QPushButton* countButton(const QString& objectName, QWidget* parent) {
     return button;
 }
 
-// Where each text of the cell stands, and how it is drawn: pixel size, colour, alignment.
-struct HotText {
-    int pixelSize;
-    QColor color;
-    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
-};
-const HotText kNameText{14, hexColor("#333333")};
-const HotText kStandardText{12, hexColor("#999999")};
-const HotText kPriceText{15, hexColor("#ff6d00")};
-const HotText kCountText{14, hexColor("#333333"), Qt::AlignCenter};
+// How each text of the cell is drawn.
+const TextLook kNameText{14, hexColor("#333333")};
+const TextLook kStandardText{12, hexColor("#999999")};
+const TextLook kPriceText{15, hexColor("#ff6d00")};
+const TextLook kCountText{14, hexColor("#333333"), Qt::AlignCenter};
 
 QRect nameFrame(int w, int side) {
     return {8, side + 6, w - 16, 18};
@@ -51,17 +47,6 @@ QRect priceFrame(int w, int side) {
 }
 QRect countFrame(int w, int side) {
     return {w - 4 - 2 * kButtonSide, side + 48, kButtonSide, kButtonSide};
-}
-
-void drawHotText(QPainter& painter, const QWidget& cell, const QRect& frame, const HotText& look,
-                 const QString& text) {
-    if (text.isEmpty())
-        return;
-    QFont font = cell.font();
-    font.setPixelSize(look.pixelSize);
-    painter.setFont(font);
-    painter.setPen(look.color);
-    painter.drawText(frame, int(look.alignment), text);
 }
 
 } // namespace
@@ -176,10 +161,10 @@ void ProductCell::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const int w = width();
     const int side = qMin(w, height());
-    drawHotText(painter, *this, nameFrame(w, side), kNameText, m_name);
-    drawHotText(painter, *this, standardFrame(w, side), kStandardText, m_standard);
-    drawHotText(painter, *this, priceFrame(w, side), kPriceText, m_price);
-    drawHotText(painter, *this, countFrame(w, side), kCountText, m_count);
+    drawLabelText(painter, *this, nameFrame(w, side), kNameText, m_name);
+    drawLabelText(painter, *this, standardFrame(w, side), kStandardText, m_standard);
+    drawLabelText(painter, *this, priceFrame(w, side), kPriceText, m_price);
+    drawLabelText(painter, *this, countFrame(w, side), kCountText, m_count);
 }
 
 void ProductCell::layOut() {
