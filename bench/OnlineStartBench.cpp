@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -73,6 +74,16 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("VL_API_BASE") || qEnvironmentVariableIsEmpty("YL_BENCH_LOGIN")) {
         std::fprintf(stderr, "start the sample back-end first and name it (bench.sh does)\n");
         return 1;
+    }
+    // `--prepare DIR` only leaves the two profiles in DIR/out and DIR/in, for one start to be
+    // profiled on its own against the same back-end.
+    if (argc > 2 && std::string(argv[1]) == "--prepare") {
+        const QString root = QString::fromLocal8Bit(argv[2]);
+        prepareProfiles(yuelin, root + QStringLiteral("/out"), root + QStringLiteral("/in"));
+        std::printf("export YL_BENCH_BANNERS=%s YL_BENCH_GOODS=%s  # YL_BENCH_ROOT=%s/out or /in, "
+                    "YL_BENCH_UNTIL=online or online-chat\n",
+                    qgetenv("YL_BENCH_BANNERS").constData(), qgetenv("YL_BENCH_GOODS").constData(), argv[2]);
+        return 0;
     }
     const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
 

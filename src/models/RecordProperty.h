@@ -113,7 +113,10 @@ template <class R> struct RecordProperty {
         };
         archive = [member](const R& record) {
             const QString& text = static_cast<const D&>(record).*member;
-            return text.isNull() ? QCborValue() : QCborValue(text);
+            // An empty text is kept as nothing, as a null one is: every reader takes them alike, and
+            // the replies' decoders and the archive's restore do not all make the same of "", so
+            // a record read from a reply archives as the same record restored from its archive.
+            return text.isEmpty() ? QCborValue() : QCborValue(text);
         };
         restore = [fill = fill](R& record, const QCborValue& value) { fill(record, value.toJsonValue()); };
     }

@@ -3,6 +3,7 @@
 #include <QCborMap>
 #include <QCborStreamReader>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -12,6 +13,16 @@ const QString kMagicKey = QStringLiteral("yl-archive");
 const QString kRootKey = QStringLiteral("root");
 constexpr int kVersion = 1;
 
+bool holds(const QString& path, const QByteArray& bytes) {
+    const QFileInfo info(path);
+    if (!info.isFile() || info.isSymLink() || info.size() != bytes.size() ||
+        info.permissions() != (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                               QFileDevice::WriteUser))
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+}
+
 } // namespace
 
 namespace KeyedArchive {
@@ -20,11 +31,15 @@ bool archiveRootObject(const QCborValue& root, const QString& path) {
     QCborMap envelope;
     envelope.insert(kMagicKey, kVersion);
     envelope.insert(kRootKey, root);
+    const QByteArray bytes = QCborValue(envelope).toCbor();
+    // Most replies hold what the last one did: a file that already holds these bytes, owner-only,
+    // is left as it is rather than written and synced to disk again.
+    if (holds(path, bytes))
+        return true;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray bytes = QCborValue(envelope).toCbor();
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;

@@ -54,7 +54,12 @@ QString UserDefaults::stringForKey(const QString& key) {
 
 void UserDefaults::setValue(const QString& key, const QVariant& value) {
     QMutexLocker lock(&g_mutex);
-    settings().setValue(key, value);
+    // A value set again as it is leaves nothing to write: each start sets the store's keys from its
+    // replies, and a file written with nothing changed costs a lock file and a sync to disk.
+    QSettings& s = settings();
+    if (s.contains(key) && s.value(key) == value)
+        return;
+    s.setValue(key, value);
 }
 
 void UserDefaults::setString(const QString& key, const QString& value) {

@@ -105,6 +105,22 @@ TEST(RecordArchive, GoodsKeepTheirTextsAndCount) {
     EXPECT_FALSE(map.contains(QStringLiteral("_goodsImgPath")));
 }
 
+// A reply's empty text and the same record read back from its archive archive alike, so that a cache
+// and a reply holding the same goods compare equal.
+TEST(RecordArchive, AnEmptyTextIsKeptAsNothing) {
+    const auto replied = Records::fromJSON<PFHotGoodsModel>(
+        jsonObject(R"({"onlyId": "1003", "goodsName": "可口可乐", "goodsImgDetailPath": ""})"));
+    ASSERT_FALSE(replied->goodsImgDetailPath.isNull());
+
+    const QCborMap map = replied->encodeWithCoder();
+    EXPECT_FALSE(map.contains(QStringLiteral("_goodsImgDetailPath")));
+    const auto read = roundTrip(replied);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->goodsImgDetailPath.isEmpty());
+    EXPECT_EQ(read->goodsName, QStringLiteral("可口可乐"));
+    EXPECT_EQ(Records::archive(read), Records::archive(replied));
+}
+
 TEST(RecordArchive, CountyNodeKeepsItsCommunities) {
     auto county = Records::fromJSON<SMCityModel>(jsonObject(R"({"id": "000100020001", "name": "锡山区",
         "childList": [{"id": 101, "name": "桐泾花园", "description": "停水通知"}, {"id": 102, "name": "金域"}]})"));

@@ -1,4 +1,5 @@
 #include "platform/KeyedArchive.h"
+
 #include "platform/Paths.h"
 
 #include <QCborArray>
@@ -7,6 +8,7 @@
 #include <QSaveFile>
 #include <QtNumeric>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -80,3 +82,50 @@ TEST(KeyedArchive, AWriteCutShortBeforeCommitLeavesTheOldFile) {
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(*read, sampleTree());
 }
+
+// A write of what the file already holds leaves the file as it is (no new file, nothing synced), but
+// only when the file is owner-only: anything else is written again.
+struct RewriteCase {
+    const char* name;
+    QFileDevice::Permissions extra; // given to the file before the second write
+    bool sameTree;
+    bool fileKept;
+};
+
+void PrintTo(const RewriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KeyedArchiveRewrite : public testing::TestWithParam<RewriteCase> {
+protected:
+    static ino_t inode() {
+        struct stat info {};
+        return ::stat(QFile::encodeName(archivePath()).constData(), &info) == 0 ? info.st_ino : 0;
+    }
+};
+
+TEST_P(KeyedArchiveRewrite, WritesOnlyWhatChanged) {
+    const RewriteCase& c = GetParam();
+    ASSERT_TRUE(KeyedArchive::archiveRootObject(sampleTree(), archivePath()));
+    if (c.extra)
+        ASSERT_TRUE(QFile::setPermissions(archivePath(), QFile::permissions(archivePath()) | c.extra));
+    const ino_t before = inode();
+    ASSERT_NE(before, ino_t(0));
+
+    QCborValue tree = sampleTree();
+    if (!c.sameTree)
+        tree = QCborMap{{QStringLiteral("name"), QStringLiteral("李四")}};
+    ASSERT_TRUE(KeyedArchive::archiveRootObject(tree, archivePath()));
+
+    EXPECT_EQ(inode() == before, c.fileKept);
+    EXPECT_EQ(KeyedArchive::unarchiveObjectWithFile(archivePath()), std::optional<QCborValue>(tree));
+    EXPECT_FALSE(QFile::permissions(archivePath()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, KeyedArchiveRewrite,
+                         testing::Values(RewriteCase{"theSameTree", {}, true, true},
+                                         RewriteCase{"anotherTree", {}, false, false},
+                                         RewriteCase{"theSameTreeInAFileOthersCanRead",
+                                                     QFileDevice::ReadGroup | QFileDevice::ReadOther, true,
+                                                     false}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 TEST(UserDefaults, RoundTripsEachTypeAndTellsAbsentFromEmpty) {
     auto& defaults = UserDefaults::standardUserDefaults();
@@ -43,4 +44,29 @@ TEST(UserDefaults, FileIsOwnerOnlyAndSurvivesAReopen) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("kUserDefaultsCookie"));
+}
+
+// Setting a key to the value it holds leaves the file unwritten: each start sets the store's keys
+// from its replies again.
+TEST(UserDefaults, AValueSetAsItIsLeavesTheFileUnwritten) {
+    auto& defaults = UserDefaults::standardUserDefaults();
+    const auto inode = [&] {
+        struct stat info {};
+        return ::stat(QFile::encodeName(defaults.filePath()).constData(), &info) == 0 ? info.st_ino : 0;
+    };
+    defaults.setString("FPShopId", "11");
+    defaults.setString("selectdCommunityName", QStringLiteral("桐泾花园"));
+    ASSERT_TRUE(defaults.synchronize());
+    const auto written = inode();
+    ASSERT_NE(written, 0u);
+
+    defaults.setString("FPShopId", "11");
+    defaults.setString("selectdCommunityName", QStringLiteral("桐泾花园"));
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_EQ(inode(), written);
+
+    defaults.setString("FPShopId", "12");
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_NE(inode(), written);
+    EXPECT_EQ(defaults.stringForKey("FPShopId"), "12");
 }

@@ -489,6 +489,31 @@ TEST_P(RefreshOverCache, RedrawsOnlyWhatTheRepliesChanged) {
     EXPECT_EQ(CacheManager::sharedInstance().getHomeViewHotSalesData()->size(), c.goodsNames.size());
 }
 
+// The server sends empty texts ("linkUrl": ""), which the cache keeps as nothing: the replies of the
+// next start still hold what the page shows.
+TEST_F(RefreshOverCache, RepliesWithEmptyTextsAsCachedKeepThePage) {
+    const char* const replied = R"({"bannerList": [
+        {"id": 1, "attachmentPath": "banner/1.jpg", "linkUrl": ""},
+        {"id": 2, "attachmentPath": "banner/2.jpg", "linkUrl": "http://x.test/2"}]})";
+    writeCurrentCaches();
+    CacheManager::sharedInstance().homeViewBannerData(listOf<HomeViewBannerModel>(replied, "bannerList"));
+    chooseCommunity();
+    server.setEnvelope(kBannerPath, "000000", jsonValue(replied));
+    HeldReplies hot(server, kHotPath);
+    open();
+    home->loadViewIfNeeded();
+    ui_test::settle();
+    const QPointer<QWidget> cachedPage = page();
+    ASSERT_TRUE(cachedPage);
+
+    ASSERT_TRUE(hot.waitForHeld(1));
+    hot.answer(0, "000000", jsonValue(kHotGoods));
+    ASSERT_TRUE(ui_test::waitFor([&] { return !home->scrollView()->refreshHeader()->isRefreshing(); }));
+    ui_test::settle();
+    EXPECT_EQ(page(), cachedPage.data()) << "not built again";
+    EXPECT_EQ(banners()->totalPageCount(), 2);
+}
+
 const char* const kOneBannerMore = R"({"bannerList": [
     {"id": 1, "attachmentPath": "banner/1.jpg", "linkUrl": "http://new.test/banner1"},
     {"id": 2, "attachmentPath": "banner/2.jpg", "linkUrl": "http://new.test/no-picture"},
