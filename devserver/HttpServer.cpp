@@ -11,6 +11,7 @@
 #include <limits>
 #include <mutex>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -378,6 +379,11 @@ HttpServer::HttpServer(ConnectionLimits limits) : m_limits(limits) {
 }
 
 bool HttpServer::process_and_close_socket(socket_t sock) {
+    // A reply goes out as its head and then its body: with Nagle's algorithm the body would wait
+    // for the client to acknowledge the head, which a client delays by up to 40 ms, so that every
+    // reply on a kept-alive connection came that much late.
+    const int noDelay = 1;
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     m_connections->await(sock, {}, keep_alive_max_count_);
     return true;
 }

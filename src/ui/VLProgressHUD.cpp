@@ -36,9 +36,18 @@ VLProgressHUD::VLProgressHUD(QWidget* parent) : ProgressOverlay(parent) {
     setObjectName("VLProgressHUD");
 }
 
-VLProgressHUD* VLProgressHUD::sharedHUD() {
-    // Held weakly: a window that is torn down (each test has its own) takes the overlay with it.
+namespace {
+
+// Held weakly: a window that is torn down (each test has its own) takes the overlay with it.
+QPointer<VLProgressHUD>& sharedPointer() {
     static QPointer<VLProgressHUD> shared;
+    return shared;
+}
+
+} // namespace
+
+VLProgressHUD* VLProgressHUD::sharedHUD() {
+    QPointer<VLProgressHUD>& shared = sharedPointer();
     if (!shared) {
         shared = new VLProgressHUD(keyWindowLayer());
         if (QWidget* parent = shared->parentWidget())
@@ -69,7 +78,9 @@ void VLProgressHUD::showText(const QString& text) {
 }
 
 void VLProgressHUD::hide() {
-    sharedHUD()->ProgressOverlay::hide(true);
+    // An overlay never made has nothing to hide: the home tab hides it at every start's replies.
+    if (VLProgressHUD* hud = sharedPointer())
+        hud->ProgressOverlay::hide(true);
 }
 
 void VLProgressHUD::showLoadingText(const QString& text, QWidget* view) {

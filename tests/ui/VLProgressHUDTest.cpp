@@ -41,6 +41,16 @@ TEST_F(ProgressHUD, LoadingStaysUntilHidden) {
     EXPECT_EQ(hud->parentWidget(), nullptr) << "it leaves the window when it hides";
 }
 
+TEST_F(ProgressHUD, HidingWhatWasNeverShownMakesNoOverlay) {
+    VLProgressHUD::hide();
+    EXPECT_EQ(overlayLayer()->findChild<VLProgressHUD*>(), nullptr);
+
+    VLProgressHUD::showLoadingText("加载中...");
+    EXPECT_TRUE(onScreen(VLProgressHUD::sharedHUD()));
+    VLProgressHUD::hide();
+    EXPECT_FALSE(onScreen(VLProgressHUD::sharedHUD()));
+}
+
 struct TimedForm {
     const char* name;
     void (*show)(const QString&);
