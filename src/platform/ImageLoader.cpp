@@ -18,6 +18,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QSaveFile>
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <sys/mman.h>
@@ -381,12 +382,39 @@ void ImageLoader::refit(QLabel* label) {
 bool ImageLoader::eventFilter(QObject* watched, QEvent* event) {
     if ((event->type() == QEvent::Show || event->type() == QEvent::Resize) && watched->isWidgetType()) {
         if (auto* label = qobject_cast<QLabel*>(watched)) {
-            if (label->isVisible())
+            if (label->isVisible() && !showKeptRendition(label))
                 fitPlaceholder(label);
             refit(label);
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+// While a launch holds its pictures for the first frame, a tile in sight whose picture was stretched
+// to its size on an earlier run is given that rendition as it is shown: the frame paints the picture
+// rather than a placeholder stretched for it and then the picture over it in a second frame. It is
+// one small read and a mapping, on the main thread as after the frame; nothing is decoded and the
+// decoding thread is not started. A tile out of sight, or one whose rendition is missing, waits for
+// the frame as before.
+bool ImageLoader::showKeptRendition(QLabel* label) {
+    const QString key = label->property(kLabelUrlProperty).toString();
+    const auto waiting = m_waiting.find(key);
+    if (key.isEmpty() || waiting == m_waiting.end() || label->visibleRegion().isEmpty())
+        return false;
+    const bool waits = std::any_of(waiting->cbegin(), waiting->cend(),
+                                   [label](const Waiter& waiter) { return waiter.label == label; });
+    const QSize size = shownSize(label);
+    if (!waits || !size.isValid())
+        return false;
+    const QImage rendition = readRendition(diskPath(key), size, screenFormats());
+    if (rendition.isNull())
+        return false;
+    keep(renditionKey(key, size), rendition);
+    showRendition(label, QPixmap::fromImage(rendition));
+    waiting->removeIf([label](const Waiter& waiter) { return waiter.label == label; });
+    if (waiting->isEmpty())
+        m_waiting.erase(waiting);
+    return true;
 }
 
 void ImageLoader::fitPlaceholder(QLabel* label) {
@@ -537,7 +565,8 @@ void ImageLoader::lookOnDisk(const QUrl& url, const QString& key) {
     const QString path = diskPath(key);
     const QPointer<ImageLoader> self(this);
     afterStartFrame([self, path, url, key] {
-        if (!self)
+        // Every label that waited may have been given its kept rendition meanwhile.
+        if (!self || !self->m_waiting.contains(key))
             return;
         const Wanted wanted = self->wantedFor(key);
         const ScreenFormats formats = screenFormats();

@@ -91,6 +91,8 @@ private:
     void refit(QLabel* label);
     // Puts the placeholder a stretching label shows at the label's size (see ImageLoader.cpp).
     void fitPlaceholder(QLabel* label);
+    // Gives a waiting label in sight the rendition kept on disk for its size, if there is one.
+    bool showKeptRendition(QLabel* label);
     static QString cacheKey(const QUrl& url);
     static QString diskPath(const QString& key);
     void lookOnDisk(const QUrl& url, const QString& key);

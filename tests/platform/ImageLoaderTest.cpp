@@ -822,4 +822,63 @@ TEST_F(ImageLoaderTest, PicturesOfTheFirstScreenAreLookedUpOnlyOnceTheLaunchsFir
     EXPECT_FALSE(downloadAndWait(later, url("/img/new.png"))->last.isNull());
 }
 
+// A first screen of two stretching tiles, as the home tab's banners and goods: one in sight, one below
+// the window.
+class TileLaunch : public ApplicationDelegate {
+public:
+    TileLaunch(ImageLoader& loader, QUrl url, QSize size)
+        : m_loader(loader), m_url(std::move(url)), m_size(size) {}
+    bool didFinishLaunching() override {
+        auto* screen = new ViewController;
+        for (QPointer<QLabel>* tile : {&inSight, &belowTheWindow}) {
+            *tile = new QLabel(screen->view());
+            (*tile)->setScaledContents(true);
+            (*tile)->setGeometry(QRect(QPoint(10, tile == &inSight ? 10 : 2000), m_size));
+            m_loader.setImage(*tile, m_url, "morentupian");
+        }
+        Application::sharedApplication().window()->setRootViewController(screen);
+        return true;
+    }
+    bool openURL(const QUrl&) override { return false; }
+    QPointer<QLabel> inSight;
+    QPointer<QLabel> belowTheWindow;
+
+private:
+    ImageLoader& m_loader;
+    QUrl m_url;
+    QSize m_size;
+};
+
+// A launch's tile in sight whose rendition an earlier run kept is given it as it is shown, so that the
+// first frame paints the picture; a tile out of sight still waits for that frame. Neither asks the
+// image host, and the kept rendition is read, not made again.
+TEST_F(ImageLoaderKept, ALaunchsTileInSightShowsItsKeptRenditionInTheFirstFrame) {
+    const QByteArray png = drawnPng(QSize(300, 120), false);
+    server.setReply("/img/tile.png", imageReply(png));
+    const QUrl target = url("/img/tile.png");
+    const QSize size(150, 70);
+    const QImage firstDay = shownByNewRun(target, size);
+    const QString rendition = renditionOf(target);
+    ASSERT_FALSE(rendition.isEmpty());
+    markOld(rendition);
+
+    ImageLoader nextRun;
+    Application app;
+    auto* launch = new TileLaunch(nextRun, target, size);
+    app.setDelegate(std::unique_ptr<ApplicationDelegate>(launch));
+    HeldPaints held(app.window());
+    app.launch();
+    ui_test::settle();
+    ASSERT_TRUE(launch->inSight && launch->belowTheWindow);
+    EXPECT_FALSE(showsPlaceholder(*launch->inSight)) << "the picture, before the first frame";
+    EXPECT_EQ(launch->inSight->pixmap().size(), size);
+    EXPECT_TRUE(showsPlaceholder(*launch->belowTheWindow));
+
+    held.letGo();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !showsPlaceholder(*launch->belowTheWindow); }, 5000));
+    EXPECT_TRUE(launch->inSight->grab().toImage() == firstDay);
+    EXPECT_EQ(server.requestsTo("/img/tile.png").size(), 1u);
+    EXPECT_TRUE(isOld(rendition)) << "read back, not made again";
+}
+
 } // namespace
