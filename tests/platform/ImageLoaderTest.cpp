@@ -437,6 +437,23 @@ protected:
         return files.size() == 1 ? QFileInfo(diskFileOf(target)).absolutePath() + "/" + files.first()
                                  : QString();
     }
+
+    // A first run that showed an opaque picture served at `path` in a tile of `size`: what the tile
+    // painted, and the rendition it kept, marked old so that a rendition made again shows.
+    struct FirstDay {
+        QUrl target;
+        QImage painted;
+        QString rendition;
+    };
+    FirstDay firstDay(const std::string& path, QSize size) {
+        server.setReply(path, imageReply(drawnPng(QSize(300, 120), false)));
+        FirstDay day{url(path), {}, {}};
+        day.painted = shownByNewRun(day.target, size);
+        day.rendition = renditionOf(day.target);
+        if (!day.rendition.isEmpty())
+            markOld(day.rendition);
+        return day;
+    }
 };
 
 class ImageLoaderKeptPicture : public ImageLoaderKept, public testing::WithParamInterface<bool> {};
@@ -474,29 +491,25 @@ INSTANTIATE_TEST_SUITE_P(Pictures, ImageLoaderKeptPicture, testing::Bool(),
 // A tile given a kept rendition holds its pixels whatever then becomes of the file: a picture fetched
 // anew removes its renditions and another run writes them again, while the tile is still on screen.
 TEST_F(ImageLoaderKept, ATileKeepsItsPictureWhenItsRenditionFileIsRemovedOrWrittenAgain) {
-    const QByteArray png = drawnPng(QSize(300, 120), false);
-    server.setReply("/img/kept.png", imageReply(png));
-    const QUrl target = url("/img/kept.png");
     const QSize size(150, 70);
-    const QImage firstDay = shownByNewRun(target, size);
-    const QString rendition = renditionOf(target);
+    const FirstDay day = firstDay("/img/kept.png", size);
+    const QString& rendition = day.rendition;
     ASSERT_FALSE(rendition.isEmpty());
     const QByteArray whole = contentsOf(rendition);
-    markOld(rendition);
 
-    Run run(target, size);
-    ASSERT_TRUE(run.painted() == firstDay);
+    Run run(day.target, size);
+    ASSERT_TRUE(run.painted() == day.painted);
     ASSERT_TRUE(isOld(rendition)) << "given the kept rendition, not one made again";
 
     ASSERT_TRUE(QFile::remove(rendition));
-    EXPECT_TRUE(run.painted() == firstDay);
+    EXPECT_TRUE(run.painted() == day.painted);
     // Written again under the same name with other pixels, as a rename over it leaves it.
     const QByteArray other = whole.left(32) + QByteArray(whole.size() - 32, '\x40');
     QSaveFile again(rendition);
     ASSERT_TRUE(again.open(QIODevice::WriteOnly));
     again.write(other);
     ASSERT_TRUE(again.commit());
-    EXPECT_TRUE(run.painted() == firstDay);
+    EXPECT_TRUE(run.painted() == day.painted);
 }
 
 struct DamageCase {
@@ -853,18 +866,13 @@ private:
 // first frame paints the picture; a tile out of sight still waits for that frame. Neither asks the
 // image host, and the kept rendition is read, not made again.
 TEST_F(ImageLoaderKept, ALaunchsTileInSightShowsItsKeptRenditionInTheFirstFrame) {
-    const QByteArray png = drawnPng(QSize(300, 120), false);
-    server.setReply("/img/tile.png", imageReply(png));
-    const QUrl target = url("/img/tile.png");
     const QSize size(150, 70);
-    const QImage firstDay = shownByNewRun(target, size);
-    const QString rendition = renditionOf(target);
-    ASSERT_FALSE(rendition.isEmpty());
-    markOld(rendition);
+    const FirstDay day = firstDay("/img/tile.png", size);
+    ASSERT_FALSE(day.rendition.isEmpty());
 
     ImageLoader nextRun;
     Application app;
-    auto* launch = new TileLaunch(nextRun, target, size);
+    auto* launch = new TileLaunch(nextRun, day.target, size);
     app.setDelegate(std::unique_ptr<ApplicationDelegate>(launch));
     HeldPaints held(app.window());
     app.launch();
@@ -876,9 +884,9 @@ TEST_F(ImageLoaderKept, ALaunchsTileInSightShowsItsKeptRenditionInTheFirstFrame)
 
     held.letGo();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !showsPlaceholder(*launch->belowTheWindow); }, 5000));
-    EXPECT_TRUE(launch->inSight->grab().toImage() == firstDay);
+    EXPECT_TRUE(launch->inSight->grab().toImage() == day.painted);
     EXPECT_EQ(server.requestsTo("/img/tile.png").size(), 1u);
-    EXPECT_TRUE(isOld(rendition)) << "read back, not made again";
+    EXPECT_TRUE(isOld(day.rendition)) << "read back, not made again";
 }
 
 } // namespace
