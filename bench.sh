@@ -8,6 +8,7 @@
 #   ONLY="region lists" ./bench.sh   only those comparisons (start, online, replies, region, lists)
 set -euo pipefail
 cd "$(dirname "$0")"
+source bench/sample-backend.sh
 
 bash scripts/bootstrap.sh
 cmake --preset bench >/dev/null
@@ -37,25 +38,12 @@ fi
 
 if runs online; then
   # The online and logged-in starts run against the sample back-end, started here once for every
-  # round on free ports, on the cores other than the one the comparisons keep to (OneCore.h), with a
-  # fixed SMS code for the sample customer's log-in.
+  # round, on the cores other than the one the comparisons keep to (OneCore.h).
   server_data=$(mktemp -d)
-  server_log=$server_data/ports
   server_cores=$(python3 -c 'import os; c = sorted(os.sched_getaffinity(0)); print(",".join(map(str, c[1:] or c)))')
-  taskset -c "$server_cores" build-bench/devserver/yuelin-devserver --port 0 --chat-port 0 --data "$server_data" \
-    --sms-code 2468 >"$server_log" 2>&1 &
-  server_pid=$!
-  cleanup+=("kill $server_pid" "rm -rf $server_data")
-  for _ in $(seq 1 100); do
-    [ "$(grep -c 'on 127.0.0.1:' "$server_log")" -ge 2 ] && break
-    sleep 0.1
-  done
-  api_port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\).*/\1/p' "$server_log")
-  chat_port=$(sed -n 's/^chat on 127.0.0.1:\([0-9]*\).*/\1/p' "$server_log")
-  [ -n "$api_port" ] && [ -n "$chat_port" ] || { echo "the sample back-end did not start:"; cat "$server_log"; exit 1; }
-  online_env=(VL_API_BASE="http://127.0.0.1:$api_port" VL_WEB_BASE="http://127.0.0.1:$api_port"
-    VL_IMAGE_BASE="http://127.0.0.1:$api_port/img/" VL_CHAT_HOST="127.0.0.1:$chat_port"
-    YL_BENCH_LOGIN="13800000000 2468")
+  start_sample_backend "$server_data" taskset -c "$server_cores"
+  cleanup+=("kill $backend_pid" "rm -rf $server_data")
+  online_env=("${backend_env[@]}")
 fi
 for round in $(seq 1 "$rounds"); do
   if runs start; then

@@ -10,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export LC_ALL=C
+source bench/sample-backend.sh
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j"${BENCH_JOBS:-3}" --target yl_bench_start yl_bench_online yuelin-devserver
@@ -45,18 +46,9 @@ ran idle >"$work/idle"
 # Online: the sample back-end on free ports, the two profiles of the online comparison made against
 # it (logged out and logged in), and one start on each.
 mkdir "$work/server" "$work/online"
-build-bench/devserver/yuelin-devserver --port 0 --chat-port 0 --data "$work/server" --sms-code 2468 \
-  >"$work/ports" 2>&1 &
-cleanup=("kill $!" "${cleanup[@]}")
-for _ in $(seq 1 100); do
-  [ "$(grep -c 'on 127.0.0.1:' "$work/ports")" -ge 2 ] && break
-  sleep 0.1
-done
-api_port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\).*/\1/p' "$work/ports")
-chat_port=$(sed -n 's/^chat on 127.0.0.1:\([0-9]*\).*/\1/p' "$work/ports")
-export VL_API_BASE="http://127.0.0.1:$api_port" VL_WEB_BASE="http://127.0.0.1:$api_port"
-export VL_IMAGE_BASE="http://127.0.0.1:$api_port/img/" VL_CHAT_HOST="127.0.0.1:$chat_port"
-export YL_BENCH_LOGIN="13800000000 2468"
+start_sample_backend "$work/server"
+cleanup=("kill $backend_pid" "${cleanup[@]}")
+export "${backend_env[@]}"
 eval "$("$out/yl_bench_online" --prepare "$work/online" | sed -n 's/  #.*//; /^export /p')"
 # One start on each first, as the online comparison makes, leaves what a start keeps (the tab icons).
 YL_BENCH_ROOT="$work/online/out" YL_BENCH_UNTIL=online "$out/yl_app_start" >/dev/null

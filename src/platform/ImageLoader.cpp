@@ -399,19 +399,20 @@ bool ImageLoader::eventFilter(QObject* watched, QEvent* event) {
 bool ImageLoader::showKeptRendition(QLabel* label) {
     const QString key = label->property(kLabelUrlProperty).toString();
     const auto waiting = m_waiting.find(key);
-    if (key.isEmpty() || waiting == m_waiting.end() || label->visibleRegion().isEmpty())
+    if (key.isEmpty() || waiting == m_waiting.end())
         return false;
-    const bool waits = std::any_of(waiting->cbegin(), waiting->cend(),
-                                   [label](const Waiter& waiter) { return waiter.label == label; });
+    const auto isThisLabel = [label](const Waiter& waiter) { return waiter.label == label; };
     const QSize size = shownSize(label);
-    if (!waits || !size.isValid())
+    // The region in sight last: a label's every resize comes here.
+    if (!size.isValid() || std::none_of(waiting->cbegin(), waiting->cend(), isThisLabel) ||
+        label->visibleRegion().isEmpty())
         return false;
     const QImage rendition = readRendition(diskPath(key), size, screenFormats());
     if (rendition.isNull())
         return false;
     keep(renditionKey(key, size), rendition);
     showRendition(label, QPixmap::fromImage(rendition));
-    waiting->removeIf([label](const Waiter& waiter) { return waiter.label == label; });
+    waiting->removeIf(isThisLabel);
     if (waiting->isEmpty())
         m_waiting.erase(waiting);
     return true;
