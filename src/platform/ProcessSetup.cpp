@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #if defined(__GLIBC__)
@@ -75,8 +76,15 @@ void reserveStartHeap() {
     // a tenth.
     constexpr std::size_t kStartHeap = 4 << 20;
     constexpr std::uintptr_t kHugePage = 2 << 20;
-    // What the start allocates from here until it is idle, made present ahead.
-    constexpr std::uintptr_t kStartUse = 3 << 20;
+    // What the start allocates from here until it is idle, made present ahead: no more, for what is
+    // made present stays part of the process. On a display (xcb, Wayland) the window's pixels lie in
+    // memory shared with the display server, and a start stays under 2.5 MB even with the server's
+    // replies read and the chat connected. Painting offscreen, or straight to a frame buffer, Qt
+    // keeps them in a picture on this heap as well: about 1 MB for the phone-sized window.
+    const char* const platform = std::getenv("QT_QPA_PLATFORM");
+    const bool displayServer = !platform || !*platform || std::strncmp(platform, "xcb", 3) == 0 ||
+                               std::strncmp(platform, "wayland", 7) == 0;
+    const std::uintptr_t startUse = displayServer ? (5 << 19) : (3 << 20);
     constexpr std::uintptr_t kChunkHeader = 2 * sizeof(std::size_t);
     constexpr int kDefaultMmapThreshold = 128 * 1024;
     constexpr int kPopulateWrite = 23; // MADV_POPULATE_WRITE, Linux 5.14; older kernels refuse it
@@ -112,6 +120,6 @@ void reserveStartHeap() {
     if (end < boundary + kHugePage)
         return;
     madvise(reinterpret_cast<void*>(boundary), kHugePage, MADV_HUGEPAGE);
-    madvise(reinterpret_cast<void*>(begin), std::min<std::uintptr_t>(kStartUse, end - begin), kPopulateWrite);
+    madvise(reinterpret_cast<void*>(begin), std::min<std::uintptr_t>(startUse, end - begin), kPopulateWrite);
 #endif
 }
