@@ -2,9 +2,11 @@
 // started afresh many times, alternately with the bare window, on a profile a real session against
 // the sample back-end left, once logged out and once logged in (a real log-in on the login screen),
 // each run timed from the spawn to its idle with every reply of the start applied (AppStart.cpp says
-// what that is). The back-end is the one bench.sh started (VL_API_BASE and the other host
-// variables name it, YL_BENCH_LOGIN the sample customer's number and the code it was given), on
-// cores other than the one this comparison keeps to: its work is not the app's.
+// what that is). Beside them, the bare window sending the start's requests through Qt alone
+// (BareWindowRequests.cpp): how much of the online start is Qt's HTTP rather than the app. The back-end is
+// the one bench.sh started (VL_API_BASE and the other host variables name it, YL_BENCH_LOGIN the sample
+// customer's number and the code it was given), on cores other than the one this comparison keeps to: its
+// work is not the app's.
 #include "Figures.h"
 #include "OneCore.h"
 #include "StartRuns.h"
@@ -68,6 +70,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QString dir = QCoreApplication::applicationDirPath();
     const std::string bare = (dir + "/yl_bare_window").toStdString();
+    const std::string bareRequests = (dir + "/yl_bare_window_requests").toStdString();
     const std::string yuelin = (dir + "/yl_app_start").toStdString();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -96,23 +99,28 @@ int main(int argc, char** argv) {
 
     // One untimed start of each fills the system's file cache and leaves what a start keeps.
     startOnce(bare, nullptr);
+    startOnce(bareRequests, nullptr);
     qputenv("YL_BENCH_ROOT", loggedOut.toLocal8Bit());
     startOnce(yuelin, "online");
     qputenv("YL_BENCH_ROOT", loggedIn.toLocal8Bit());
     startOnce(yuelin, "online-chat");
-    std::vector<Run> bareRuns, onlineRuns, loggedInRuns;
+    std::vector<Run> bareRuns, bareRequestsRuns, onlineRuns, loggedInRuns;
     for (int i = 0; i < runs; ++i) {
         bareRuns.push_back(startOnce(bare, nullptr));
+        bareRequestsRuns.push_back(startOnce(bareRequests, nullptr));
         qputenv("YL_BENCH_ROOT", loggedOut.toLocal8Bit());
         onlineRuns.push_back(startOnce(yuelin, "online"));
         qputenv("YL_BENCH_ROOT", loggedIn.toLocal8Bit());
         loggedInRuns.push_back(startOnce(yuelin, "online-chat"));
     }
-    const Run b = medians(bareRuns), o = medians(onlineRuns), l = medians(loggedInRuns);
+    const Run b = medians(bareRuns), r = medians(bareRequestsRuns), o = medians(onlineRuns),
+              l = medians(loggedInRuns);
     std::printf("start of a returning customer, back-end answering, median of %d runs each (offscreen)\n",
                 runs);
     std::printf("  %-22s wall %8.1f ms   cpu %8.1f ms   peak RSS %7.1f MiB\n", "bare Qt", b.wallMs, b.cpuMs,
                 b.maxRssMiB);
+    std::printf("  %-22s wall %8.1f ms   cpu %8.1f ms   peak RSS %7.1f MiB\n", "bare Qt, its requests",
+                r.wallMs, r.cpuMs, r.maxRssMiB);
     std::printf("  %-22s wall %8.1f ms   cpu %8.1f ms   peak RSS %7.1f MiB\n", "app online, idle", o.wallMs,
                 o.cpuMs, o.maxRssMiB);
     std::printf("  %-22s wall %8.1f ms   cpu %8.1f ms   peak RSS %7.1f MiB\n", "app logged in, idle",
@@ -120,6 +128,9 @@ int main(int argc, char** argv) {
     figure("start online: idle / bare window (CPU)", o.cpuMs / b.cpuMs, "x", "<= 1.4");
     figure("start online: idle / bare window (wall)", o.wallMs / b.wallMs, "x");
     figure("start online: peak RSS idle - bare", o.maxRssMiB - b.maxRssMiB, "MiB", "<= 9");
+    figure("start online: bare window sending the start's requests / bare window (CPU)", r.cpuMs / b.cpuMs,
+           "x");
+    figure("start online: idle / bare window sending the start's requests (CPU)", o.cpuMs / r.cpuMs, "x");
     figure("start logged in: idle / bare window (CPU)", l.cpuMs / b.cpuMs, "x", "<= 1.5");
     figure("start logged in: idle / bare window (wall)", l.wallMs / b.wallMs, "x");
     figure("start logged in: peak RSS idle - bare", l.maxRssMiB - b.maxRssMiB, "MiB");
