@@ -3,18 +3,18 @@
 // them, through one QNetworkAccessManager, and ends when the last is answered. The app's own work
 // on the replies (decoding, comparing, keeping) is not here; only what Qt does to send them, carry
 // them across its HTTP thread and inflate them.
+#include "BareWindow.h"
 #include "FirstPaint.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -31,6 +31,7 @@ const Request kFirst[] = {
     {"/v2/homePage/queryShopInfo.json", R"({"districtId":101})"},
     {"/v2/homePage/getAppBottom.json", "{}"},
 };
+constexpr size_t kStoreRecord = 2;
 // The home tab's refresh chain, begun by the store record's answer: each waits for the one before.
 const Request kChain[] = {
     {"/homePage/findBannerBycity.json", R"({"cityId":"00020001"})"},
@@ -45,9 +46,9 @@ public:
     explicit Requests(QByteArray base) : m_base(std::move(base)) {}
 
     void start() {
-        for (const Request& request : kFirst)
-            send(request, [this, &request] {
-                if (&request == &kFirst[2])
+        for (size_t i = 0; i < std::size(kFirst); ++i)
+            send(kFirst[i], [this, i] {
+                if (i == kStoreRecord)
                     sendChain(0);
             });
     }
@@ -102,9 +103,7 @@ int main(int argc, char** argv) {
         return -1;
     });
     app.installEventFilter(&afterPaint);
-    QLabel label(QStringLiteral("悦邻"));
-    label.setAlignment(Qt::AlignCenter);
-    label.resize(375, 667);
-    label.show();
+    QLabel label;
+    showBareWindow(label);
     return app.exec();
 }
