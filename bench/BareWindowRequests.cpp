@@ -1,15 +1,16 @@
-// What Qt's HTTP costs the online start by itself: the bare window that, once painted, sends the
-// requests a start of the profile OnlineStartBench.cpp prepares sends, in the order the app sends
-// them, through one QNetworkAccessManager, and ends when the last is answered. The app's own work
-// on the replies (decoding, comparing, keeping) is not here; only what Qt does to send them, carry
-// them across its HTTP thread and inflate them.
+// What the online start's requests cost by themselves: the bare window that, once painted, sends
+// the requests a start of the profile OnlineStartBench.cpp prepares sends, in the order the app
+// sends them, and ends when the last is answered. It sends them as the app does: through a session
+// of the app's network library (Qt Network and what it loads), opened from its file with the first
+// request, after the first frame, and made with the settings the app's requests use. Loading that
+// library is thus paid here when the app pays it; the app's own work on the replies (decoding,
+// comparing, keeping) is not here.
 #include "BareWindow.h"
 #include "FirstPaint.h"
+#include "platform/NetworkEngine.h"
 
 #include <QApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QLibrary>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -41,11 +42,24 @@ const Request kChain[] = {
     {"/v2/homePage/queryGoodsTopSixByShop.json", R"({"shopId":11})"},
 };
 
-class Requests {
+// The app's requests' session, from the library as the app opens it: by its file, resolving the
+// one function it exports.
+HttpSession* openSession(QObject* owner) {
+    QLibrary library(QStringLiteral(YL_NETWORK_LIBRARY));
+    const auto engine = reinterpret_cast<GetNetworkEngine>(library.resolve(kNetworkEngine));
+    if (!engine) {
+        std::fprintf(stderr, "%s\n", qPrintable(library.errorString()));
+        std::_Exit(5);
+    }
+    return engine()->makeHttpSession(HttpSessionSettings{}, owner);
+}
+
+class Requests : public QObject {
 public:
     explicit Requests(QByteArray base) : m_base(std::move(base)) {}
 
     void start() {
+        m_session = openSession(this);
         for (size_t i = 0; i < std::size(kFirst); ++i)
             send(kFirst[i], [this, i] {
                 if (i == kStoreRecord)
@@ -60,14 +74,15 @@ private:
     }
 
     void send(const Request& request, std::function<void()> then) {
-        QNetworkRequest http(QUrl(QString::fromLatin1(m_base + request.path)));
-        http.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        HttpRequest http;
+        http.verb = HttpRequest::Verb::Post;
+        http.url = QUrl(QString::fromLatin1(m_base + request.path));
+        http.headers.emplaceBack("Content-Type", "application/json");
+        http.body = request.body;
         ++m_waiting;
-        QNetworkReply* reply = m_network.post(http, QByteArray(request.body));
-        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, path = request.path, then] {
-            reply->deleteLater();
+        m_session->send(http, [this, path = request.path, then](const HttpResponse& response) {
             // A body that no longer matches the sample data would measure a refusal, not the start.
-            if (!reply->readAll().contains(R"("code":"000000")")) {
+            if (!response.body.contains(R"("code":"000000")")) {
                 std::fprintf(stderr, "%s was not answered as the app's start is\n", path);
                 std::_Exit(4);
             }
@@ -80,7 +95,7 @@ private:
     }
 
     QByteArray m_base;
-    QNetworkAccessManager m_network;
+    HttpSession* m_session = nullptr;
     int m_waiting = 0;
 };
 
