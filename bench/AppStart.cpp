@@ -8,7 +8,8 @@
 //   files as a returning customer has them.
 // Online (the back-end answering, OnlineStartBench.cpp), two more:
 // - "online": idle as above, and every reply of the start applied as well: the home tab refreshed
-//   from the server and the tab bar showing the server's icons;
+//   from the server, its page at rest again after the refresh header's closing, and the tab bar
+//   showing the server's icons;
 // - "online-chat": that, logged in, with the chat connected;
 // - "session-login" prepares the profile of a customer logged in: a session as above, then the log-in
 //   on the login screen with the number and code of YL_BENCH_LOGIN ("PHONE CODE"), waited for until

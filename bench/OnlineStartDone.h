@@ -1,9 +1,10 @@
 #pragma once
 
 // What AppStart.cpp awaits of a start with the back-end answering, beyond the pictures shown and no
-// request outstanding: every reply of the start applied (the home tab refreshed from the server, the
-// tab bar showing the server's icons), logged in the chat connected as well; and, for the profile of
-// a customer logged in, the log-in itself, made on the login screen as a customer makes it.
+// request outstanding: every reply of the start applied (the home tab refreshed from the server and
+// its page at rest again, the tab bar showing the server's icons), logged in the chat connected as
+// well; and, for the profile of a customer logged in, the log-in itself, made on the login screen as
+// a customer makes it.
 #include "api/NetworkManager.h"
 #include "app/VLNavigationController.h"
 #include "app/VLTabbarController.h"
@@ -29,8 +30,13 @@ struct OnlineStart {
     bool done(HomeViewController* home) const {
         if (!waits && !logsIn)
             return true;
-        RefreshHeader* header = home->scrollView() ? home->scrollView()->refreshHeader() : nullptr;
+        ScrollView* page = home->scrollView();
+        RefreshHeader* header = page ? page->refreshHeader() : nullptr;
         if (!home->isRefresh || !header || header->isRefreshing() || !serverIconsShown())
+            return false;
+        // The page back at rest too: once the last reply is in, the refresh header closes, moving the
+        // whole page for a quarter of a second, and a start is not idle while what it shows moves.
+        if (page->contentOffset().y() != page->minimumContentOffset().y())
             return false;
         return !chat || ChatClient::sharedClient().connectionStatus() == ChatClient::Connected;
     }
