@@ -1,10 +1,12 @@
 // The store tab's goods list, its own cells in the app's TableView, at 10 000 and 100 000 rows,
 // with the goods' pictures, against a QListView of the same texts showing the same pictures as icons:
 // the first paint (built, filled, shown and painted once) and a full scroll from top to bottom, one
-// frame per step as a quick fling moves. The cells get their pictures through the app's image loader
-// from the files it keeps, as a returning customer's store tab does; the first paints and the scroll
-// come once the loader holds them in memory, as the list's own yardstick holds its icons. Times are
-// CPU time of this thread, so that other programs on a busy machine do not count.
+// frame per step as a quick fling moves. The first paint at 1 000 rows is printed beside them: the
+// list lays out every row before its first paint and the table only those in sight, so at 10 000
+// rows and more the ratio says how long the list is rather than how fast the cells are. The cells get their
+// pictures through the app's image loader from the files it keeps, as a returning customer's store tab does;
+// the first paints and the scroll come once the loader holds them in memory, as the list's own yardstick
+// holds its icons. Times are CPU time of this thread, so that other programs on a busy machine do not count.
 #include "Figures.h"
 #include "OneCore.h"
 #include "core/UserDefaultsKeys.h"
@@ -314,8 +316,10 @@ void print(const char* name, const Figures& f) {
         name, f.firstPaintMs, f.frames, f.frameMedianMs, f.frameP99Ms, f.frameMaxMs, f.slowestAt);
 }
 
-// Both lists at `rows` rows, with their pictures: the first paints, then a scroll of each.
-void compare(int rows, const QList<QIcon>& icons) {
+// Both lists at `rows` rows, with their pictures: the first paints, then, when asked, a scroll of each.
+enum class Scroll { No, Yes };
+
+void compare(int rows, const QList<QIcon>& icons, Scroll scroll) {
     const auto list = goods(rows);
     const QStringList texts = listTexts(list);
     loadPictures(list);
@@ -336,18 +340,26 @@ void compare(int rows, const QList<QIcon>& icons) {
         goodsTable.reset();
         turnEventLoop();
     }
-    Figures listView = listViewScroll(texts, icons);
-    listView.firstPaintMs = median(listPaints);
-    Figures table = tableScroll(list);
-    table.firstPaintMs = median(tablePaints);
+    const std::string at = std::to_string(rows / 1000) + " 000 rows";
+    const double listFirstPaint = median(listPaints), tableFirstPaint = median(tablePaints);
     std::printf("%d goods rows with pictures, 375 x 667, CPU time of the painting thread (median of %d first "
                 "paints)\n",
                 rows, kRepeats);
+    if (scroll == Scroll::No) {
+        std::printf("  %-10s first paint %7.2f ms\n  %-10s first paint %7.2f ms\n", "QListView",
+                    listFirstPaint, "TableView", tableFirstPaint);
+        figure(("lists " + at + ": first paint with pictures, TableView / QListView with icons").c_str(),
+               tableFirstPaint / listFirstPaint, "x");
+        return;
+    }
+    Figures listView = listViewScroll(texts, icons);
+    listView.firstPaintMs = listFirstPaint;
+    Figures table = tableScroll(list);
+    table.firstPaintMs = tableFirstPaint;
     print("QListView", listView);
     print("TableView", table);
     std::printf("  slowest scroll frame: TableView %.2f ms, QListView %.2f ms in the same round\n",
                 table.frameMaxMs, listView.frameMaxMs);
-    const std::string at = std::to_string(rows / 1000) + " 000 rows";
     figure(("lists " + at + ": first paint with pictures, TableView / QListView with icons").c_str(),
            table.firstPaintMs / listView.firstPaintMs, "x", "<= 1.2");
     figure(("lists " + at + ": scroll frame p99").c_str(), table.frameP99Ms, "ms", "<= 2");
@@ -374,7 +386,8 @@ int main(int argc, char** argv) {
     Paths::setRoot(root.path());
     UserDefaults::standardUserDefaults().setString(kVLImagePrefix, kImagePrefix);
     const QList<QIcon> icons = placePictures();
-    compare(10000, icons);
-    compare(100000, icons);
+    compare(1000, icons, Scroll::No);
+    compare(10000, icons, Scroll::Yes);
+    compare(100000, icons, Scroll::Yes);
     return 0;
 }
