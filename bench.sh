@@ -6,6 +6,8 @@
 # machine change speed by a third from run to run, so one slow round says more of them than of us.
 #   ROUNDS=5 ./bench.sh        more rounds (default 3)
 #   ONLY="region lists" ./bench.sh   only those comparisons (start, online, replies, region, lists)
+# A comparison that fails says so and is run again (up to three times in a round); the table is
+# printed whatever fails, and the run then ends with the comparisons that never ran through.
 set -euo pipefail
 cd "$(dirname "$0")"
 source bench/sample-backend.sh
@@ -19,22 +21,38 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 out=build-bench/bench
 rounds=${ROUNDS:-3}
 log=$(mktemp)
+attempt_log=$(mktemp)
 # What the run started and made, undone at its end whatever way it ends.
-cleanup=("rm -f $log")
+cleanup=("rm -f $log $attempt_log")
 trap 'for c in "${cleanup[@]}"; do $c 2>/dev/null; done' EXIT
 only=" ${ONLY:-start online replies region lists} "
 runs() { [[ $only == *" $1 "* ]]; }
 # The start on a display: one X server (Xvfb) for every round, on the core the comparisons run on,
-# which the app and the bare window both draw to through the xcb platform.
+# which the app and the bare window both draw to through the xcb platform. Without -noreset the
+# server resets itself whenever its last client leaves, and a start that connects at that moment
+# finds no display.
+start_xvfb() {
+  : >"$display_number"
+  taskset -c "$core" Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$display_number" \
+    2>/dev/null &
+  xvfb=$!
+  for _ in $(seq 100); do [[ -s $display_number ]] && break; sleep 0.1; done
+  display=:$(cat "$display_number")
+}
+stop_xvfb() { kill "$xvfb"; }
 if runs start; then
   display_number=$(mktemp)
   core=$(taskset -cp $$ | sed 's/.*: *//; s/[-,].*//')
-  taskset -c "$core" Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_number" 2>/dev/null &
-  xvfb=$!
-  cleanup+=("kill $xvfb" "rm -f $display_number")
-  for _ in $(seq 100); do [[ -s $display_number ]] && break; sleep 0.1; done
-  display=:$(cat "$display_number")
+  start_xvfb
+  cleanup+=(stop_xvfb "rm -f $display_number")
 fi
+# The display comparison, on a server started again should the last one have gone (before each
+# attempt, by this shell, which must know the server to stop it).
+xvfb_running() { kill -0 "$xvfb" 2>/dev/null || start_xvfb; }
+start_on_display() {
+  echo "(xcb under Xvfb $display)"
+  QT_QPA_PLATFORM=xcb DISPLAY=$display "$out/yl_bench_start" "${START_RUNS:-15}"
+}
 
 if runs online; then
   # The online and logged-in starts run against the sample back-end, started here once for every
@@ -45,30 +63,46 @@ if runs online; then
   cleanup+=("kill $backend_pid" "rm -rf $server_data")
   online_env=("${backend_env[@]}")
 fi
+
+# One comparison of a round: its figures count only from an attempt that ran through, so a failed
+# one leaves nothing half in the table; it is run again, and one that fails every time is named at
+# the end rather than ending the run. `before` names what each attempt needs first.
+failed=()
+compare() {
+  local title=$1 attempt status
+  shift
+  for attempt in 1 2 3; do
+    echo "== round $round of $rounds: $title =="
+    ${before:-}
+    if "$@" | tee "$attempt_log"; then
+      cat "$attempt_log" >>"$log"
+      return 0
+    else
+      status=$?
+    fi
+    echo "== round $round of $rounds: $title FAILED (exit status $status, attempt $attempt of 3) =="
+  done
+  failed+=("round $round: $title")
+}
+
 for round in $(seq 1 "$rounds"); do
   if runs start; then
-  echo "== round $round of $rounds: cold start =="
-  "$out/yl_bench_start" "${START_RUNS:-15}" | tee -a "$log"
-  echo "== round $round of $rounds: cold start on a display (xcb under Xvfb $display) =="
-  QT_QPA_PLATFORM=xcb DISPLAY=$display "$out/yl_bench_start" "${START_RUNS:-15}" | tee -a "$log"
+    compare "cold start" "$out/yl_bench_start" "${START_RUNS:-15}"
+    before=xvfb_running compare "cold start on a display" start_on_display
   fi
   if runs online; then
-    echo "== round $round of $rounds: start online and logged in =="
-    env "${online_env[@]}" "$out/yl_bench_online" "${START_RUNS:-15}" | tee -a "$log"
+    compare "start online and logged in" env "${online_env[@]}" "$out/yl_bench_online" "${START_RUNS:-15}"
   fi
   if runs replies; then
-  echo "== round $round of $rounds: replies =="
-  "$out/yl_bench_micro" --benchmark_repetitions="${MICRO_REPETITIONS:-5}" \
-    --benchmark_report_aggregates_only=true | tee -a "$log"
+    compare "replies" "$out/yl_bench_micro" --benchmark_repetitions="${MICRO_REPETITIONS:-5}" \
+      --benchmark_report_aggregates_only=true
   fi
   if runs region; then
-  echo "== round $round of $rounds: region database =="
-  "$out/yl_bench_regions" --benchmark_repetitions="${MICRO_REPETITIONS:-5}" \
-    --benchmark_report_aggregates_only=true | tee -a "$log"
+    compare "region database" "$out/yl_bench_regions" --benchmark_repetitions="${MICRO_REPETITIONS:-5}" \
+      --benchmark_report_aggregates_only=true
   fi
   if runs lists; then
-  echo "== round $round of $rounds: lists =="
-  "$out/yl_bench_lists" | tee -a "$log"
+    compare "lists" "$out/yl_bench_lists"
   fi
 done
 
@@ -85,7 +119,7 @@ awk -F'\t' -v rounds="$rounds" '
       if (ok) met[$2]++
     }
   }
-  function fmt(v) { return sprintf(v >= 100 ? "%.0f" : v >= 10 ? "%.1f" : "%.2f", v) }
+  function fmt(v, u) { return sprintf((u == "frames" && v == int(v)) || v >= 100 ? "%.0f" : v >= 10 ? "%.1f" : "%.2f", v) }
   END {
     print "| Figure | Median | Spread | Goal | Rounds that met it; the median |"
     print "|---|---|---|---|---|"
@@ -102,7 +136,8 @@ awk -F'\t' -v rounds="$rounds" '
         verdict = sprintf("%d of %d; median %s", met[n] + 0, c,
                           !mok ? "NOT MET" : c >= 5 ? "met" : "meets it (met needs five rounds)")
       }
-      printf "| %s | %s%s | %s – %s | %s | %s |\n", n, fmt(median), u, fmt(v[1]), fmt(v[c]), goal[n], verdict
+      printf "| %s | %s%s | %s – %s | %s | %s |\n", n, fmt(median, unit[n]), u, fmt(v[1], unit[n]), fmt(v[c], unit[n]),
+        goal[n], verdict
     }
   }' "$log"
 
@@ -120,3 +155,10 @@ awk -F'\t' '
       print line
     }
   }' "$log"
+
+if ((${#failed[@]})); then
+  echo
+  echo "Not measured, every attempt failed (their figures are missing from the table above):"
+  printf '  %s\n' "${failed[@]}"
+  exit 1
+fi
