@@ -46,9 +46,16 @@ if runs start; then
   start_xvfb
   cleanup+=(stop_xvfb "rm -f $display_number")
 fi
-# The display comparison, on a server started again should the last one have gone (before each
-# attempt, by this shell, which must know the server to stop it).
-xvfb_running() { kill -0 "$xvfb" 2>/dev/null || start_xvfb; }
+# Before each attempt of the display comparison, by this shell (which must know the server to stop
+# it): after a failed attempt, a server started afresh, whether the last one is gone or not, as one
+# that is going away may still take a connection it will never serve.
+fresh_xvfb_after_failure() {
+  if (($1 > 1)); then
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+    start_xvfb
+  fi
+}
 start_on_display() {
   echo "(xcb under Xvfb $display)"
   QT_QPA_PLATFORM=xcb DISPLAY=$display "$out/yl_bench_start" "${START_RUNS:-15}"
@@ -66,14 +73,15 @@ fi
 
 # One comparison of a round: its figures count only from an attempt that ran through, so a failed
 # one leaves nothing half in the table; it is run again, and one that fails every time is named at
-# the end rather than ending the run. `before` names what each attempt needs first.
+# the end rather than ending the run. `before` names what each attempt needs first, given the
+# attempt's number.
 failed=()
 compare() {
   local title=$1 attempt status
   shift
   for attempt in 1 2 3; do
     echo "== round $round of $rounds: $title =="
-    ${before:-}
+    if [[ -n ${before:-} ]]; then "$before" "$attempt"; fi
     if "$@" | tee "$attempt_log"; then
       cat "$attempt_log" >>"$log"
       return 0
@@ -88,7 +96,7 @@ compare() {
 for round in $(seq 1 "$rounds"); do
   if runs start; then
     compare "cold start" "$out/yl_bench_start" "${START_RUNS:-15}"
-    before=xvfb_running compare "cold start on a display" start_on_display
+    before=fresh_xvfb_after_failure compare "cold start on a display" start_on_display
   fi
   if runs online; then
     compare "start online and logged in" env "${online_env[@]}" "$out/yl_bench_online" "${START_RUNS:-15}"
