@@ -3,10 +3,11 @@
 // the first paint (built, filled, shown and painted once) and a full scroll from top to bottom, one
 // frame per step as a quick fling moves. The first paint at 1 000 rows is printed beside them: the
 // list lays out every row before its first paint and the table only those in sight, so at 10 000
-// rows and more the ratio says how long the list is rather than how fast the cells are. The cells get their
-// pictures through the app's image loader from the files it keeps, as a returning customer's store tab does;
-// the first paints and the scroll come once the loader holds them in memory, as the list's own yardstick
-// holds its icons. Times are CPU time of this thread, so that other programs on a busy machine do not count.
+// rows and more the ratio says how long the list is rather than how fast the cells are. The cells get
+// their pictures through the app's image loader from the files it keeps, as a returning customer's
+// store tab does; the first paints and the scroll come once the loader holds them in memory, as the
+// list's own yardstick holds its icons. Times are CPU time of this thread, so that other programs on a
+// busy machine do not count.
 #include "Figures.h"
 #include "OneCore.h"
 #include "core/UserDefaultsKeys.h"

@@ -2,7 +2,7 @@
 // started afresh many times, alternately with the bare window, on a profile a real session against
 // the sample back-end left, once logged out and once logged in (a real log-in on the login screen),
 // each run timed from the spawn to its idle with every reply of the start applied (AppStart.cpp says
-// what that is). Beside them, the bare window sending the start's requests through Qt alone
+// what that is). Beside them, the bare window sending the start's requests the app's way
 // (BareWindowRequests.cpp): what the requests cost by themselves. Last, untimed, the frames the app's
 // window presents from its start to idle, online and, beside them, on the same profile offline. The
 // back-end is the one bench.sh started (VL_API_BASE and the other host variables name it,
@@ -26,7 +26,6 @@
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
