@@ -5,6 +5,7 @@
 #include "core/UserDefaultsKeys.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
+#include "support/DiskRefusesLargeFiles.h"
 #include "support/KeptCommunity.h"
 #include "support/SharedApiServer.h"
 
@@ -15,7 +16,6 @@
 #include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -290,28 +290,6 @@ INSTANTIATE_TEST_SUITE_P(Steps, ProcessEndedWhileKeeping,
                          [](const testing::TestParamInfo<EndedKeeping>& info) {
                              return std::string(info.param.name);
                          });
-
-// A file size limit makes the disk refuse what is larger than `bytes`, to the owner of every
-// folder alike (these tests may run as root, whom folder modes do not stop).
-class DiskRefusesLargeFiles {
-public:
-    explicit DiskRefusesLargeFiles(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &m_before);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, m_before.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~DiskRefusesLargeFiles() {
-        ::setrlimit(RLIMIT_FSIZE, &m_before);
-        std::signal(SIGXFSZ, m_signal);
-    }
-    DiskRefusesLargeFiles(const DiskRefusesLargeFiles&) = delete;
-    DiskRefusesLargeFiles& operator=(const DiskRefusesLargeFiles&) = delete;
-
-private:
-    rlimit m_before{};
-    void (*m_signal)(int) = nullptr;
-};
 
 struct RefusedWrite {
     const char* name;

@@ -13,6 +13,7 @@
 #include "shopping/ChooseCommunityViewController.h"
 #include "shopping/SMCityShowCell.h"
 #include "shopping/SMProvinceCell.h"
+#include "support/DiskRefusesLargeFiles.h"
 #include "support/KeptCommunity.h"
 #include "support/SharedApiServer.h"
 #include "support/UiTest.h"
@@ -402,6 +403,31 @@ INSTANTIATE_TEST_SUITE_P(
         StoreFailure{"Refused", {200, "application/json", R"({"code":"000001"})"}, "小区商铺信息请求失败！"},
         StoreFailure{"ServerDown", {500, "text/plain", "down"}, "网络错误，请重试"}),
     [](const testing::TestParamInfo<StoreFailure>& info) { return std::string(info.param.name); });
+
+// A store the disk cannot take: nothing of the choice is kept and the customer is told, on the
+// screen where the choice can be tried again.
+TEST_F(CommunityChoice, AChoiceThatCannotBeWrittenSaysSoAndKeepsThePreviousCommunity) {
+    const KeptCommunity previous{"000100020001", "102", "三香新村", "旧公告", "12", "三香新村超市"};
+    ASSERT_TRUE(keepCommunity(previous));
+    QJsonObject large = json(kShop).toObject();
+    QJsonObject shop = large.value("shop").toObject();
+    shop.insert("notice", QString(16 * 1024, QChar(u'长')));
+    large.insert("shop", shop);
+    server.setEnvelope(kShopPath, "000000", large);
+    ChooseCommunityViewController* community = openCommunityScreen();
+    ASSERT_NE(community, nullptr);
+
+    {
+        const DiskRefusesLargeFiles refusing(8 * 1024);
+        tap(list(community, "communityList"), 0);
+        ASSERT_TRUE(ui_test::waitFor([] { return hudText() == "小区信息保存失败！"; }));
+    }
+    expectKeptCommunity(previous);
+    EXPECT_EQ(app->window()->topViewController(), navigation);
+    EXPECT_EQ(server.requestsTo(kPublishPath).size(), 0u);
+    startAgainOnTheSameFiles();
+    expectKeptCommunity(previous);
+}
 
 TEST_F(CommunityChoice, AStoreRequestThatNeverArrivesSaysSo) {
     // The failure is held back until the loading text has been seen: a quick one would replace it
