@@ -3,6 +3,11 @@
 #include "platform/KeyedArchive.h"
 #include "platform/Paths.h"
 
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <cstdio>
+
 namespace {
 
 const QString kUserFile = QStringLiteral("User.archive");
@@ -16,6 +21,13 @@ const QString kCategoryFile = QStringLiteral("homecategory.archive");
 const QString kFlowerFile = QStringLiteral("homeflower.archive");
 const QString kActivityFile = QStringLiteral("homeactivity.archive");
 const QString kHotSaleFile = QStringLiteral("homehotsale.archive");
+// A staged archive is named "<file>.<token>.staged"; only these files are ever staged.
+const QString kStagedSuffix = QStringLiteral(".staged");
+const QStringList kStagedFiles{kCommunityFile, kShopFile};
+
+QString stagedName(const QString& fileName, const QString& token) {
+    return fileName + QLatin1Char('.') + token + kStagedSuffix;
+}
 
 } // namespace
 
@@ -92,6 +104,36 @@ bool CacheManager::savePFShopInformation(const std::shared_ptr<HomeViewCakeFlowe
 
 std::shared_ptr<HomeViewCakeFlowerModel> CacheManager::getPFShopInformation() const {
     return readRecord<HomeViewCakeFlowerModel>(kShopFile);
+}
+
+bool CacheManager::stageCommunityInfo(const std::shared_ptr<SMCityModel>& county, const QString& token) {
+    return !token.isEmpty() && write(stagedName(kCommunityFile, token), Records::archive(county));
+}
+
+bool CacheManager::stagePFShopInformation(const std::shared_ptr<HomeViewCakeFlowerModel>& shop,
+                                          const QString& token) {
+    return !token.isEmpty() && write(stagedName(kShopFile, token), Records::archive(shop));
+}
+
+bool CacheManager::installStaged(const QString& token) {
+    const QDir folder(Paths::caches());
+    bool installed = true;
+    for (const QString& name :
+         folder.entryList({QLatin1Char('*') + kStagedSuffix}, QDir::Files | QDir::Hidden)) {
+        const QString path = folder.filePath(name);
+        const auto file = std::find_if(kStagedFiles.cbegin(), kStagedFiles.cend(), [&](const QString& f) {
+            return !token.isEmpty() && name == stagedName(f, token);
+        });
+        if (file == kStagedFiles.cend()) {
+            QFile::remove(path);
+            continue;
+        }
+        // rename(2) replaces the archive in one step, where QFile::rename refuses an existing target.
+        if (std::rename(QFile::encodeName(path).constData(),
+                        QFile::encodeName(folder.filePath(*file)).constData()) != 0)
+            installed = false;
+    }
+    return installed;
 }
 
 bool CacheManager::homeViewBannerData(const RecordList<HomeViewBannerModel>& banners) {

@@ -43,6 +43,16 @@ public:
     bool savePFShopInformation(const std::shared_ptr<HomeViewCakeFlowerModel>& shop);
     std::shared_ptr<HomeViewCakeFlowerModel> getPFShopInformation() const;
 
+    // The county and store archives change together with the settings that name the chosen
+    // community, and no two files can be replaced at once. So each is first written beside its
+    // file under a token, the settings then name the token, and installStaged moves the files of
+    // that token in place; a process that ended in between is finished at the next start.
+    bool stageCommunityInfo(const std::shared_ptr<SMCityModel>& county, const QString& token);
+    bool stagePFShopInformation(const std::shared_ptr<HomeViewCakeFlowerModel>& shop, const QString& token);
+    // Moves the archives staged under `token` in place and deletes those staged under any other
+    // (an empty token deletes them all). Returns whether every archive of `token` is in place.
+    bool installStaged(const QString& token);
+
     bool homeViewBannerData(const RecordList<HomeViewBannerModel>& banners);
     RecordList<HomeViewBannerModel> getHomeViewBannerData() const;
 

@@ -6,6 +6,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 namespace {
@@ -25,6 +26,80 @@ QJsonObject datas(const QJsonObject& reply) {
 // The city code is the first 8 characters of the chosen county's code.
 QString currentCityId() {
     return UserDefaults::standardUserDefaults().stringForKey(kUDKeyCurrentCountyId).left(8);
+}
+
+std::function<void(const QString&)>& keepStepObserver() {
+    static std::function<void(const QString&)> observer;
+    return observer;
+}
+
+void keptStepDone(const QString& step) {
+    if (keepStepObserver())
+        keepStepObserver()(step);
+}
+
+// A setting of a kept community; a null value takes the key away.
+struct KeptSetting {
+    QString key;
+    QString value;
+};
+
+void applyKeptSettings(const QList<KeptSetting>& settings) {
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    for (const KeptSetting& setting : settings) {
+        if (setting.value.isNull())
+            defaults.removeObjectForKey(setting.key);
+        else
+            defaults.setString(setting.key, setting.value);
+    }
+}
+
+// An id absent and an id empty are the same: no store.
+bool sameStoreId(const QString& a, const QString& b) {
+    return a.isEmpty() ? b.isEmpty() : a == b;
+}
+
+// The settings file is the one place replaced as a whole in one step, so it decides: the archives
+// are staged first, the settings naming them are then written at once, and only after that are
+// the archives moved in place. Until the settings are written the previous pair stands on disk;
+// after it, the start finishes the move of whatever this process did not.
+bool keepCommunityFilesTogether(const QList<KeptSetting>& settings,
+                                const std::shared_ptr<SMCityModel>& county,
+                                const std::shared_ptr<HomeViewCakeFlowerModel>& store) {
+    CacheManager& cache = CacheManager::sharedInstance();
+    const QString token = QString::number(QRandomGenerator::global()->generate64(), 16);
+    if (!cache.stagePFShopInformation(store, token)) {
+        cache.installStaged({});
+        return false;
+    }
+    keptStepDone(QStringLiteral("staged store"));
+    if (county) {
+        if (!cache.stageCommunityInfo(county, token)) {
+            cache.installStaged({});
+            return false;
+        }
+        keptStepDone(QStringLiteral("staged county"));
+    }
+
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    QList<KeptSetting> previous;
+    for (const KeptSetting& setting : settings)
+        previous.append({setting.key, defaults.stringForKey(setting.key)});
+    previous.append({kUDKeyStagedCommunityArchives, defaults.stringForKey(kUDKeyStagedCommunityArchives)});
+    applyKeptSettings(settings);
+    defaults.setString(kUDKeyStagedCommunityArchives, token);
+    if (!defaults.synchronize()) {
+        // Left set, the new values would reach the file with the next write of any setting.
+        applyKeptSettings(previous);
+        cache.installStaged({});
+        return false;
+    }
+    keptStepDone(QStringLiteral("committed"));
+
+    if (cache.installStaged(token))
+        defaults.removeObjectForKey(kUDKeyStagedCommunityArchives);
+    keptStepDone(QStringLiteral("installed"));
+    return true;
 }
 
 } // namespace
@@ -60,8 +135,11 @@ Global::Global()
         defaults.setString(kUDKeyCurrentCountyId, kDefaultCountyId);
         filledIn = true;
     }
+    if (finishKeptCommunity())
+        filledIn = true;
     if (forgetStoreOfAnotherCommunity())
         filledIn = true;
+    healCountyRecord();
     if (filledIn)
         defaults.synchronize();
 
@@ -71,35 +149,92 @@ Global::Global()
     loadCurrentCityData();
 }
 
+void Global::setKeepStepObserver(std::function<void(const QString& step)> observer) {
+    keepStepObserver() = std::move(observer);
+}
+
+bool Global::keepCommunityChoice(const std::shared_ptr<SMCityModel>& county,
+                                 const std::shared_ptr<SMCityModel>& community,
+                                 const std::shared_ptr<HomeViewCakeFlowerModel>& store) {
+    if (!county || !community || !store || community->cityId.isEmpty())
+        return false;
+    return keepCommunityFilesTogether({{kUDKeyCurrentCountyId, county->cityId},
+                                       {kUDKeyCurrentDistrictId, community->cityId},
+                                       {kUDKeyCurrentDistrictName, community->name},
+                                       {kSelectdCommunityName, community->name},
+                                       {kSelectdCommunityId, community->cityId},
+                                       {kSelectedCommunityNotice, community->cmDescription},
+                                       {kFPShopId, store->storeId},
+                                       {kFPShopCommunityId, community->cityId}},
+                                      county, store);
+}
+
 bool Global::keepCommunityStore(const std::shared_ptr<HomeViewCakeFlowerModel>& store,
                                 const QString& communityId) {
     auto& defaults = UserDefaults::standardUserDefaults();
     if (!store || communityId.isEmpty() || defaults.stringForKey(kSelectdCommunityId) != communityId)
         return false;
-    if (store->storeId.isNull())
-        defaults.removeObjectForKey(kFPShopId);
-    else
-        defaults.setString(kFPShopId, store->storeId);
-    defaults.setString(kFPShopCommunityId, communityId);
-    CacheManager::sharedInstance().savePFShopInformation(store);
+    // The same store of the same community: the archive alone changes, and either of its contents
+    // agrees with the settings.
+    if (defaults.stringForKey(kFPShopCommunityId) == communityId && defaults.hasKey(kFPShopId) &&
+        sameStoreId(defaults.stringForKey(kFPShopId), store->storeId))
+        return CacheManager::sharedInstance().savePFShopInformation(store);
+    return keepCommunityFilesTogether({{kFPShopId, store->storeId}, {kFPShopCommunityId, communityId}},
+                                      nullptr, store);
+}
+
+bool Global::finishKeptCommunity() {
+    auto& defaults = UserDefaults::standardUserDefaults();
+    const QString token = defaults.stringForKey(kUDKeyStagedCommunityArchives);
+    if (!CacheManager::sharedInstance().installStaged(token) || token.isNull())
+        return false;
+    defaults.removeObjectForKey(kUDKeyStagedCommunityArchives);
     return true;
 }
 
 // The store tab and the home tab sell from the kept store under the chosen community's name, so
-// the two must belong together. A store kept beside another community, or saved by a version
-// that did not say for which community, is forgotten with its hot goods; the home tab asks for
+// the two must belong together: the store kept for the chosen community, and the archive the
+// record of the store "FPShopId" names. A store kept beside another community, saved by a version
+// that did not say for which community, or whose archive holds another store (a version that
+// wrote the two apart, ended between them) is forgotten with its hot goods; the home tab asks for
 // the chosen community's own store as it starts.
 bool Global::forgetStoreOfAnotherCommunity() {
     auto& defaults = UserDefaults::standardUserDefaults();
-    if (!defaults.hasKey(kFPShopId) ||
-        defaults.stringForKey(kFPShopCommunityId) == defaults.stringForKey(kSelectdCommunityId))
+    CacheManager& cache = CacheManager::sharedInstance();
+    const auto archived = cache.getPFShopInformation();
+    if (!defaults.hasKey(kFPShopId) && !archived)
+        return false;
+    if (defaults.hasKey(kFPShopId) && archived &&
+        defaults.stringForKey(kFPShopCommunityId) == defaults.stringForKey(kSelectdCommunityId) &&
+        sameStoreId(archived->storeId, defaults.stringForKey(kFPShopId)))
         return false;
     defaults.removeObjectForKey(kFPShopId);
     defaults.removeObjectForKey(kFPShopCommunityId);
-    CacheManager& cache = CacheManager::sharedInstance();
     cache.savePFShopInformation(nullptr);
     cache.homeViewHotSaleGoodsData(makeRecordList<PFHotGoodsModel>());
     return true;
+}
+
+// Later screens take the city and the county of their requests from the county archive. A version
+// that archived every county looked at may have left one where no community was chosen: its shops
+// were offered under the chosen community's name, and refused at checkout. The chosen county has
+// only its code here; that is all those screens read of it.
+void Global::healCountyRecord() {
+    auto& defaults = UserDefaults::standardUserDefaults();
+    CacheManager& cache = CacheManager::sharedInstance();
+    const auto archived = cache.getCommunityInfo();
+    const QString chosen =
+        defaults.hasKey(kSelectdCommunityId) ? defaults.stringForKey(kUDKeyCurrentCountyId) : QString();
+    if (chosen.isEmpty()) {
+        if (archived)
+            cache.saveCommunityInfo(nullptr);
+        return;
+    }
+    if (archived && archived->cityId == chosen)
+        return;
+    auto county = std::make_shared<SMCityModel>();
+    county->cityId = chosen;
+    cache.saveCommunityInfo(county);
 }
 
 bool Global::isLoggedIn() {

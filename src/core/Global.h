@@ -2,6 +2,7 @@
 
 #include "models/HomeViewCakeFlowerModel.h"
 #include "models/PFHotGoodsModel.h"
+#include "models/SMCityModel.h"
 #include "models/VLCity.h"
 #include "models/VLUser.h"
 
@@ -44,12 +45,21 @@ public:
 
     static bool checkPhoneNumber(const QString& phone);
 
-    // Keeps `store` as the store of the community `communityId`: its id under "FPShopId" and its
-    // record in the store archive, with the community beside them. Only the chosen community's
-    // store is kept: a reply for a community chosen before is dropped. Returns whether it was
-    // kept.
+    // Makes `community` of `county` the chosen community with `store` as its store: the community
+    // keys, "FPShopId", the county archive and the store archive change as one, so that a process
+    // ended at any moment leaves on disk either the community and store kept before or these.
+    // Nothing is kept when any of it cannot be written. Returns whether it was kept.
+    static bool keepCommunityChoice(const std::shared_ptr<SMCityModel>& county,
+                                    const std::shared_ptr<SMCityModel>& community,
+                                    const std::shared_ptr<HomeViewCakeFlowerModel>& store);
+    // Keeps `store` as the store of the community `communityId`, as one with its id under
+    // "FPShopId". Only the chosen community's store is kept: a reply for a community chosen before
+    // is dropped. Returns whether it was kept.
     static bool keepCommunityStore(const std::shared_ptr<HomeViewCakeFlowerModel>& store,
                                    const QString& communityId);
+    // Called with the name of each step of keeping a community or store as it is done, so that a
+    // test can end the process there. For tests.
+    static void setKeepStepObserver(std::function<void(const QString& step)> observer);
 
     // Refreshes currentCounties and the user's service addresses of the current city; only while
     // logged in.
@@ -71,6 +81,10 @@ public:
 
 private:
     Global();
+    // Whether the settings were changed to finish keeping a community that a process ended.
+    static bool finishKeptCommunity();
     // Whether a kept store was forgotten because it is not known to serve the chosen community.
     static bool forgetStoreOfAnotherCommunity();
+    // Makes the county archive hold the chosen community's county.
+    static void healCountyRecord();
 };

@@ -30,11 +30,16 @@ inline const QString kUDKeyCurrentDistrictName = QStringLiteral("kUDKeyCurrentDi
 inline const QString kSelectdCommunityId = QStringLiteral("selectdCommunityId");
 // String: name of the chosen community.
 inline const QString kSelectdCommunityName = QStringLiteral("selectdCommunityName");
+// String: the notice of the chosen community; absent when it has none.
+inline const QString kSelectedCommunityNotice = QStringLiteral("selectedCommunityNotice");
 // String of digits: id of the chosen community's store.
 inline const QString kFPShopId = QStringLiteral("FPShopId");
 // String of digits: id of the community whose store kFPShopId and the store archive hold; absent
 // where a version that did not keep it saved the store.
 inline const QString kFPShopCommunityId = QStringLiteral("FPShopCommunityId");
+// String: the token of the county and store archives staged for the community and store these
+// settings name, while they are being moved in place; the start finishes the move.
+inline const QString kUDKeyStagedCommunityArchives = QStringLiteral("kUDKeyStagedCommunityArchives");
 // String: URL prefix of server images.
 inline const QString kVLImagePrefix = QStringLiteral("vlImagePrefix");
 // String: the chat service's app key; the kit's own key when absent.

@@ -3,7 +3,6 @@
 #include "api/NetworkManager.h"
 #include "app/VLTabbarController.h"
 #include "chat/IMDataBaseManager.h"
-#include "core/CacheManager.h"
 #include "core/Global.h"
 #include "core/UserDefaultsKeys.h"
 #include "platform/Dispatch.h"
@@ -15,17 +14,6 @@
 #include <QJsonObject>
 
 namespace {
-
-const QString kCommunityNoticeKey = QStringLiteral("selectedCommunityNotice");
-
-// A value that is not there takes its key away, so no reader finds the last community's value.
-void setValueForKey(const QString& value, const QString& key) {
-    UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    if (value.isNull())
-        defaults.removeObjectForKey(key);
-    else
-        defaults.setString(key, value);
-}
 
 // The store as a chat contact, so that chats with its staff show its name and logo.
 ChatUserInfoPtr storeContact(const QJsonObject& shop) {
@@ -65,19 +53,15 @@ void ChooseCommunityViewController::districtDataRequest() {
         if (self)
             self->districtDataRequest();
     };
-    // The county shown first is the app's county from now on, even if no community is chosen.
-    load.filled = [self] {
-        CacheManager::sharedInstance().saveCommunityInfo(self->dataSourceArr()->first());
-    };
     load.firstRowPosition = TableView::ScrollPosition::Bottom;
     loadRegions(load);
 }
 
 void ChooseCommunityViewController::didSelectRow(TableView& tableView, const IndexPath& indexPath) {
     if (&tableView == leftList()) {
+        // Only looked at: the county becomes the app's with a community chosen in it.
         m_selectedLeftIndex = indexPath.row;
         rightList()->reloadData();
-        CacheManager::sharedInstance().saveCommunityInfo(selectedRegion());
         return;
     }
     chooseCommunity(indexPath.row);
@@ -88,19 +72,6 @@ void ChooseCommunityViewController::chooseCommunity(int row) {
     m_chosenCommunity = m_chosenCounty->childCityList->at(row);
     m_selectedRightIndex = row;
     shopInformationData();
-}
-
-// The community becomes the app's only with its store: a community whose store cannot be had
-// leaves the last community and its store as they were, on screen and on disk, so that the
-// community shown and the store sold from are never two.
-void ChooseCommunityViewController::keepCommunity(const std::shared_ptr<SMCityModel>& county,
-                                                  const std::shared_ptr<SMCityModel>& community) {
-    setValueForKey(county->cityId, kUDKeyCurrentCountyId);
-    setValueForKey(community->cityId, kUDKeyCurrentDistrictId);
-    setValueForKey(community->name, kUDKeyCurrentDistrictName);
-    setValueForKey(community->name, kSelectdCommunityName);
-    setValueForKey(community->cityId, kSelectdCommunityId);
-    setValueForKey(community->cmDescription, kCommunityNoticeKey);
 }
 
 void ChooseCommunityViewController::shopInformationData() {
@@ -119,7 +90,7 @@ void ChooseCommunityViewController::shopInformationData() {
             if (self)
                 self->shopInformationArrived(reply, county, community);
         },
-        [](const HttpError&) { VLProgressHUD::hide(); });
+        [](const HttpError&) { VLProgressHUD::showFailureText(QStringLiteral("网络错误，请重试")); });
 }
 
 void ChooseCommunityViewController::shopInformationArrived(const QJsonObject& reply,
@@ -130,13 +101,18 @@ void ChooseCommunityViewController::shopInformationArrived(const QJsonObject& re
         return;
     }
     const QJsonObject shop = reply.value("datas").toObject().value("shop").toObject();
+    m_shopModel->setValuesForKeysWithDictionary(shop);
+    // The community becomes the app's only with its store and its county, all at once: one that
+    // cannot be kept leaves the last community, its store and its county as they were, on screen
+    // and on disk, so that the community shown and the store sold from are never two.
+    if (!Global::keepCommunityChoice(county, community, m_shopModel)) {
+        VLProgressHUD::showFailureText(QStringLiteral("小区信息保存失败！"));
+        return;
+    }
     const ChatUserInfoPtr contact = storeContact(shop);
     dispatchGlobal([contact] { IMDataBaseManager::shareInstance().insertUserToDB(contact); });
     VLProgressHUD::hide();
 
-    keepCommunity(county, community);
-    m_shopModel->setValuesForKeysWithDictionary(shop);
-    Global::keepCommunityStore(m_shopModel, community->cityId);
     Global& global = Global::sharedInstance();
     global.rootTabBarController = new VLTabbarController;
 

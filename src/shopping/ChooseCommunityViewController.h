@@ -4,8 +4,8 @@
 #include "shopping/RegionListsViewController.h"
 
 // "选择小区": the counties of one city and the communities of the chosen county. Choosing a
-// community loads its store; once the store is had, the community and its store become the
-// app's and a new tab shell starts on them.
+// community loads its store; once the store is had, the community, its county and its store
+// become the app's and a new tab shell starts on them.
 class ChooseCommunityViewController : public RegionListsViewController {
     Q_OBJECT
 public:
@@ -29,8 +29,6 @@ protected:
 
 private:
     void chooseCommunity(int row);
-    static void keepCommunity(const std::shared_ptr<SMCityModel>& county,
-                              const std::shared_ptr<SMCityModel>& community);
     void shopInformationArrived(const QJsonObject& reply, const std::shared_ptr<SMCityModel>& county,
                                 const std::shared_ptr<SMCityModel>& community);
 

@@ -98,6 +98,10 @@ QWidget* taggedAncestor(QWidget* widget, const QWidget* root) {
     return nullptr;
 }
 
+bool stillChosen(const QString& communityId) {
+    return UserDefaults::standardUserDefaults().stringForKey(kSelectdCommunityId) == communityId;
+}
+
 } // namespace
 
 HomeViewController::HomeViewController(QWidget* parent)
@@ -196,17 +200,26 @@ void HomeViewController::shopInformationRequest() {
     NetworkManager::sharedInstance().networkerQueryShopInformationByDistrictId(
         communityId.toLongLong(),
         [self, communityId](const QJsonObject& reply) {
-            if (!self)
+            // A community chosen since (on a newer shell) has its own store and screens: this
+            // reply is of no use to anything any more.
+            if (!self || !stillChosen(communityId))
                 return;
             if (!NetworkManager::succeeded(reply)) {
                 self->showNotInSaleTimeTipIfClosed();
                 return;
             }
+            // The record is shared with the cart, so it changes only once the store is kept.
+            const QJsonObject shop =
+                reply.value(QStringLiteral("datas")).toObject().value(QStringLiteral("shop")).toObject();
+            auto arrived = std::make_shared<HomeViewCakeFlowerModel>(*self->shopModel);
+            arrived->setValuesForKeysWithDictionary(shop);
+            if (!Global::keepCommunityStore(arrived, communityId)) {
+                self->showNotInSaleTimeTipIfClosed();
+                return;
+            }
+            self->shopModel->setValuesForKeysWithDictionary(shop);
             self->m_scrollView->refreshHeader()->beginRefreshing();
             VLProgressHUD::hide();
-            self->shopModel->setValuesForKeysWithDictionary(
-                reply.value(QStringLiteral("datas")).toObject().value(QStringLiteral("shop")).toObject());
-            Global::keepCommunityStore(self->shopModel, communityId);
             UserDefaults& defaults = UserDefaults::standardUserDefaults();
             const QJsonValue prefix = reply.value(QStringLiteral("imgPrefix"));
             if (prefix.isUndefined() || prefix.isNull())
@@ -215,8 +228,8 @@ void HomeViewController::shopInformationRequest() {
                 defaults.setString(kVLImagePrefix, prefix.toVariant().toString());
             self->showNotInSaleTimeTipIfClosed();
         },
-        [self](const HttpError&) {
-            if (self)
+        [self, communityId](const HttpError&) {
+            if (self && stillChosen(communityId))
                 self->showNotInSaleTimeTipIfClosed();
         });
 }

@@ -114,8 +114,6 @@ void RegionListsViewController::loadRegions(const Load& load) {
             self->m_rightList->reloadData();
             if (self->m_dataSourceArr->isEmpty())
                 return;
-            if (load.filled)
-                load.filled();
             self->m_leftList->selectRow({0, 0}, true, load.firstRowPosition);
         },
         [self, cover](const HttpError&) {

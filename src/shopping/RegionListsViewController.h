@@ -38,9 +38,8 @@ protected:
         Request send;
         // Runs the screen's own request again after the customer asks to retry.
         std::function<void()> again;
-        // Run on an accepted reply: before the cover goes, and once the lists show the regions.
+        // Run on an accepted reply, before the cover goes.
         std::function<void(const QJsonObject& reply)> received;
-        std::function<void()> filled;
         TableView::ScrollPosition firstRowPosition = TableView::ScrollPosition::Top;
     };
 

@@ -3,10 +3,20 @@
 #include "core/CacheManager.h"
 #include "core/Common.h"
 #include "core/UserDefaultsKeys.h"
+#include "platform/Paths.h"
 #include "platform/UserDefaults.h"
+#include "support/DiskRefusesLargeFiles.h"
+#include "support/KeptCommunity.h"
 #include "support/SharedApiServer.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -133,6 +143,8 @@ struct KeptStore {
     const char* name;
     // The community the store was kept for; nullptr: not said, as an older version kept it.
     const char* keptFor;
+    // The store the archive holds, beside "FPShopId" 11.
+    const char* archived;
     bool keptAtStart;
 };
 
@@ -149,7 +161,7 @@ TEST_P(StoreAtStart, IsKeptOnlyForTheChosenCommunity) {
     if (GetParam().keptFor)
         defaults.setString(kFPShopCommunityId, QString::fromUtf8(GetParam().keptFor));
     auto store = std::make_shared<HomeViewCakeFlowerModel>();
-    store->storeId = QStringLiteral("11");
+    store->storeId = QString::fromUtf8(GetParam().archived);
     store->startTime = QStringLiteral("08:00");
     CacheManager& cache = CacheManager::sharedInstance();
     ASSERT_TRUE(cache.savePFShopInformation(store));
@@ -169,9 +181,12 @@ TEST_P(StoreAtStart, IsKeptOnlyForTheChosenCommunity) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, StoreAtStart,
-                         testing::Values(KeptStore{"ForTheChosenCommunity", "104", true},
-                                         KeptStore{"ForAnotherCommunity", "101", false},
-                                         KeptStore{"WithoutItsCommunity", nullptr, false}),
+                         testing::Values(KeptStore{"ForTheChosenCommunity", "104", "11", true},
+                                         KeptStore{"ForAnotherCommunity", "101", "11", false},
+                                         KeptStore{"WithoutItsCommunity", nullptr, "11", false},
+                                         // The store tab would sell from store 11 with the hours
+                                         // and notice of 12, and the home tab show 12's goods.
+                                         KeptStore{"WithAnotherStoresRecord", "104", "12", false}),
                          [](const testing::TestParamInfo<KeptStore>& info) {
                              return std::string(info.param.name);
                          });
@@ -192,6 +207,179 @@ TEST_F(GlobalTest, AStoreIsKeptOnlyForTheCommunityChosenNow) {
     EXPECT_EQ(defaults.stringForKey(kFPShopCommunityId), QStringLiteral("102"));
     EXPECT_EQ(CacheManager::sharedInstance().getPFShopInformation()->storeId, QStringLiteral("12"));
 }
+
+// ---- The chosen community, its county and its store on disk
+
+constexpr KeptCommunity kBefore{"000100020001", "102", "三香新村", "旧公告", "12", "三香新村生活超市"};
+constexpr KeptCommunity kAfter{"000100020002", "103", "星湖花园", "湖景社区", "13", "星湖24小时便利店"};
+
+// What a start finds on disk: one whole choice, and nothing left half-moved.
+void expectOnDisk(const KeptCommunity& kept) {
+    startAgainOnTheSameFiles();
+    expectKeptCommunity(kept);
+    EXPECT_EQ(QDir(Paths::caches()).entryList({QStringLiteral("*.staged")}, QDir::Files), QStringList());
+}
+
+constexpr const char* kEndAtStep = "YL_KEEPING_ENDS_AT";
+constexpr const char* kEndingRoot = "YL_KEEPING_ROOT";
+// The moment after keeping has returned, before the event loop turns again.
+constexpr const char* kReturned = "returned";
+
+struct EndedKeeping {
+    const char* name;
+    const char* step;
+    bool newChoiceKept;
+};
+
+void PrintTo(const EndedKeeping& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ProcessEndedWhileKeeping : public GlobalTest, public testing::WithParamInterface<EndedKeeping> {
+protected:
+    // In the child: keep kAfter on the parent's files and die by SIGKILL at the step.
+    static void keepAndDie() {
+        Paths::setRoot(qEnvironmentVariable(kEndingRoot));
+        const QString step = qEnvironmentVariable(kEndAtStep);
+        Global::setKeepStepObserver([step](const QString& done) {
+            if (done == step)
+                ::kill(::getpid(), SIGKILL);
+        });
+        keepCommunity(kAfter);
+        if (step == QLatin1String(kReturned))
+            ::kill(::getpid(), SIGKILL);
+        ADD_FAILURE() << "the process outlived the step " << step.toStdString();
+    }
+};
+
+// A kill at any moment of a community choice leaves on disk the community, county and store
+// chosen before, or the new ones: never a community with another's store or county. The child is
+// this test in another process, killed at the step.
+TEST_P(ProcessEndedWhileKeeping, LeavesTheChoiceBeforeOrTheNewOne) {
+    if (qEnvironmentVariableIsSet(kEndAtStep))
+        return keepAndDie();
+
+    ASSERT_TRUE(keepCommunity(kBefore));
+    ASSERT_TRUE(UserDefaults::standardUserDefaults().synchronize());
+    Global::resetSharedInstance();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kEndAtStep, GetParam().step);
+    environment.insert(kEndingRoot, Paths::root());
+    const testing::TestInfo* self = testing::UnitTest::GetInstance()->current_test_info();
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2").arg(self->test_suite_name(), self->name())});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 60000));
+    const std::string output = child.readAll().toStdString();
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << output;
+    ASSERT_EQ(output.find("Failure"), std::string::npos) << output;
+
+    expectOnDisk(GetParam().newChoiceKept ? kAfter : kBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ProcessEndedWhileKeeping,
+                         testing::Values(EndedKeeping{"AfterTheStoreWasWritten", "staged store", false},
+                                         EndedKeeping{"AfterTheCountyWasWritten", "staged county", false},
+                                         EndedKeeping{"AfterTheSettingsWereWritten", "committed", true},
+                                         EndedKeeping{"AfterTheArchivesWereMoved", "installed", true},
+                                         EndedKeeping{"AfterKeepingReturned", kReturned, true}),
+                         [](const testing::TestParamInfo<EndedKeeping>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct RefusedWrite {
+    const char* name;
+    // Which archive grows too large for the disk: the store's, or the county's (written after the
+    // store's).
+    bool storeTooLarge;
+};
+
+class KeepingOnARefusingDisk : public GlobalTest, public testing::WithParamInterface<RefusedWrite> {};
+
+// A choice whose store or county archive cannot be written keeps none of it, in this run and the
+// next: the community, county and store before stay the app's.
+TEST_P(KeepingOnARefusingDisk, KeepsNothing) {
+    ASSERT_TRUE(keepCommunity(kBefore));
+    ASSERT_TRUE(UserDefaults::standardUserDefaults().synchronize());
+    const QString large(16 * 1024, QChar(u'长'));
+    {
+        const DiskRefusesLargeFiles refusing(8 * 1024);
+        EXPECT_FALSE(GetParam().storeTooLarge ? keepCommunity(kAfter, large)
+                                              : keepCommunity(kAfter, {}, large));
+    }
+    expectKeptCommunity(kBefore);
+    expectOnDisk(kBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, KeepingOnARefusingDisk,
+                         testing::Values(RefusedWrite{"Store", true}, RefusedWrite{"County", false}),
+                         [](const testing::TestParamInfo<RefusedWrite>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct CountyAtStart {
+    const char* name;
+    // The community chosen, in the county kUDKeyCurrentCountyId names; nullptr: none chosen.
+    const char* communityId;
+    // The county archived, and whether it comes with its communities; nullptr: none.
+    const char* archived;
+    bool withCommunities;
+    // The county archived after the start; nullptr: none.
+    const char* atStart;
+    bool communitiesKept;
+};
+
+void PrintTo(const CountyAtStart& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CountyRecordAtStart : public GlobalTest, public testing::WithParamInterface<CountyAtStart> {};
+
+// The county archive is what the home tab and the service catalogue take their city and county
+// from. A profile that a version archiving every county looked at left with another county than
+// the chosen community's is healed as the app starts.
+TEST_P(CountyRecordAtStart, IsTheChosenCommunitysCounty) {
+    const CountyAtStart& c = GetParam();
+    auto& defaults = UserDefaults::standardUserDefaults();
+    defaults.setString(kUDKeyCurrentCountyId, QStringLiteral("000100020001"));
+    if (c.communityId)
+        defaults.setString(kSelectdCommunityId, QString::fromUtf8(c.communityId));
+    CacheManager& cache = CacheManager::sharedInstance();
+    if (c.archived) {
+        auto county = std::make_shared<SMCityModel>();
+        county->cityId = QString::fromUtf8(c.archived);
+        if (c.withCommunities) {
+            county->childCityList = makeRecordList<SMCityModel>();
+            county->childCityList->append(std::make_shared<SMCityModel>());
+        }
+        ASSERT_TRUE(cache.saveCommunityInfo(county));
+    }
+
+    startAgainOnTheSameFiles();
+
+    const auto county = cache.getCommunityInfo();
+    if (!c.atStart) {
+        EXPECT_EQ(county, nullptr);
+        return;
+    }
+    ASSERT_NE(county, nullptr);
+    EXPECT_EQ(county->cityId, c.atStart);
+    EXPECT_EQ(county->childCityList != nullptr, c.communitiesKept);
+    EXPECT_EQ(defaults.stringForKey(kUDKeyCurrentCountyId), QStringLiteral("000100020001"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, CountyRecordAtStart,
+    testing::Values(
+        CountyAtStart{"OfTheChosenCommunity", "101", "000100020001", true, "000100020001", true},
+        CountyAtStart{"OfACountyOnlyLookedAt", "101", "000100020002", true, "000100020001", false},
+        CountyAtStart{"MissingBesideAChosenCommunity", "101", nullptr, false, "000100020001", false},
+        CountyAtStart{"LookedAtWithNoCommunityChosen", nullptr, "000100020002", true, nullptr, false}),
+    [](const testing::TestParamInfo<CountyAtStart>& info) { return std::string(info.param.name); });
 
 TEST(CommonTest, BarBackgroundCoversTheBarAndKeepsAlpha) {
     const QImage bar =

@@ -7,13 +7,14 @@
 #include "platform/Images.h"
 #include "platform/NavigationBar.h"
 #include "platform/NavigationController.h"
-#include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 #include "platform/Window.h"
 #include "shopping/CHooseCityViewController.h"
 #include "shopping/ChooseCommunityViewController.h"
 #include "shopping/SMCityShowCell.h"
 #include "shopping/SMProvinceCell.h"
+#include "support/DiskRefusesLargeFiles.h"
+#include "support/KeptCommunity.h"
 #include "support/SharedApiServer.h"
 #include "support/UiTest.h"
 #include "ui/LoadingStatusView.h"
@@ -22,7 +23,6 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <future>
 #include <gtest/gtest.h>
@@ -133,30 +133,6 @@ protected:
         VLProgressHUD* hud = VLProgressHUD::sharedHUD();
         return hud->isShowing() ? hud->labelText() : QString();
     }
-    // The community the app keeps and its store, as the settings and the store archive hold them.
-    struct Kept {
-        const char* countyId;
-        const char* id;
-        const char* name;
-        const char* notice;
-        const char* shopId;
-        const char* shopName;
-    };
-    static void expectKept(const Kept& kept) {
-        EXPECT_EQ(stored("kUDKeyCurrentCountyId"), kept.countyId);
-        EXPECT_EQ(stored("kUDKeyCurrentDistrictId"), kept.id);
-        EXPECT_EQ(stored("kUDKeyCurrentDistrictName"), kept.name);
-        EXPECT_EQ(stored("selectdCommunityName"), kept.name);
-        EXPECT_EQ(stored("selectdCommunityId"), kept.id);
-        EXPECT_EQ(stored("selectedCommunityNotice"), kept.notice);
-        EXPECT_EQ(stored("FPShopId"), kept.shopId);
-        EXPECT_EQ(stored("FPShopCommunityId"), kept.id);
-        const auto shop = CacheManager::sharedInstance().getPFShopInformation();
-        ASSERT_TRUE(shop);
-        EXPECT_EQ(shop->storeId, kept.shopId);
-        EXPECT_EQ(shop->name, kept.shopName);
-    }
-
     TestServer& server = sharedApiServer();
     std::unique_ptr<Application> app;
     ViewController* launch = nullptr;
@@ -237,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FailedLoad{"NotJson", {200, "text/html", "<html></html>"}}),
     [](const testing::TestParamInfo<FailedLoad>& info) { return std::string(info.param.name); });
 
-TEST_F(CommunityChoice, ACityOpensItsCountiesAndTheShownCountyIsArchived) {
+TEST_F(CommunityChoice, ACityOpensItsCountiesAndAChosenCommunityArchivesItsCounty) {
     ChooseCommunityViewController* community = openCommunityScreen();
     ASSERT_NE(community, nullptr);
     EXPECT_EQ(community->title(), "选择小区");
@@ -258,17 +234,44 @@ TEST_F(CommunityChoice, ACityOpensItsCountiesAndTheShownCountyIsArchived) {
     EXPECT_EQ(texts(counties), (QStringList{"姑苏区", "吴中区"}));
     EXPECT_EQ(selectedRow(counties), 0);
     EXPECT_EQ(texts(communities), (QStringList{"桐泾花园", "三香新村"}));
-    auto archived = CacheManager::sharedInstance().getCommunityInfo();
-    ASSERT_TRUE(archived);
-    EXPECT_EQ(archived->cityId, "000100020001");
-    ASSERT_TRUE(archived->childCityList);
-    EXPECT_EQ(archived->childCityList->size(), 2);
 
-    // Tapping a county keeps it as the app's county even if no community is chosen after.
+    // Looking at a county is not choosing it: the screens that read the county archive would
+    // offer its shops under the chosen community's name.
     tap(counties, 1);
     EXPECT_EQ(texts(communities), QStringList{"东吴小区"});
-    EXPECT_EQ(CacheManager::sharedInstance().getCommunityInfo()->cityId, "000100020002");
+    EXPECT_EQ(CacheManager::sharedInstance().getCommunityInfo(), nullptr);
     EXPECT_TRUE(stored("kUDKeyCurrentCountyId").isNull());
+
+    tap(communities, 0);
+    ASSERT_TRUE(ui_test::waitFor([] { return Global::sharedInstance().rootTabBarController; }));
+    const auto archived = CacheManager::sharedInstance().getCommunityInfo();
+    ASSERT_TRUE(archived);
+    EXPECT_EQ(archived->cityId, "000100020002");
+    EXPECT_EQ(archived->name, "吴中区");
+    ASSERT_TRUE(archived->childCityList);
+    EXPECT_EQ(archived->childCityList->size(), 1);
+    EXPECT_EQ(stored("kUDKeyCurrentCountyId"), "000100020002");
+    EXPECT_TRUE(server.waitForRequests(1, kPublishPath));
+}
+
+// Home on 桐泾花园 (姑苏区); the chooser opened, 吴中区 looked at, and back to the home tab. The
+// county and store stay 桐泾花园's, in this run and the next.
+TEST_F(CommunityChoice, GoingBackAfterLookingAtACountyLeavesTheChosenCounty) {
+    const KeptCommunity home{"000100020001", "101", "桐泾花园", "本周六停水", "11", "桐泾花园便利店"};
+    ASSERT_TRUE(keepCommunity(home, {}, "姑苏区"));
+
+    ChooseCommunityViewController* community = openCommunityScreen();
+    ASSERT_NE(community, nullptr);
+    tap(list(community, "districtList"), 1);
+    EXPECT_EQ(texts(list(community, "communityList")), QStringList{"东吴小区"});
+    navigation->popViewControllerAnimated(false);
+    ui_test::settle();
+
+    for (int run = 0; run < 2; ++run) {
+        expectKeptCommunity(home);
+        EXPECT_EQ(CacheManager::sharedInstance().getCommunityInfo()->name, "姑苏区");
+        startAgainOnTheSameFiles();
+    }
 }
 
 TEST_F(CommunityChoice, AnEmptyCountyListArchivesNothingAndSelectsNothing) {
@@ -297,7 +300,7 @@ TEST_F(CommunityChoice, ACommunityTapWritesItsKeysAndKeepsItsStoreAsShopAndChatC
     ASSERT_TRUE(server.waitForRequests(1, kPublishPath));
     EXPECT_EQ(server.requestsTo(kPublishPath)[0].json(),
               (QJsonObject{{"districtId", 101}, {"districtName", "桐泾花园"}}));
-    expectKept({"000100020001", "101", "桐泾花园", "本周六停水", "11", "桐泾花园便利店"});
+    expectKeptCommunity({"000100020001", "101", "桐泾花园", "本周六停水", "11", "桐泾花园便利店"});
     EXPECT_EQ(hudText(), QString());
 
     // The new shell goes over the choice, which stays with the launch screen underneath.
@@ -345,7 +348,7 @@ TEST_F(CommunityChoice, ChoosingAgainPresentsANewShellOverTheLastOne) {
 struct StoreFailure {
     const char* name;
     TestServer::Reply reply;
-    // The text the customer is left with; empty: the loading text only goes away.
+    // The text the customer is left with.
     const char* text;
 };
 
@@ -355,42 +358,16 @@ void PrintTo(const StoreFailure& failure, std::ostream* out) {
 
 class CommunityWithoutStore : public CommunityChoice, public testing::WithParamInterface<StoreFailure> {
 protected:
-    // What an earlier choice of 三香新村 left: its keys and its store, 12.
-    static void choosePreviousCommunity() {
-        UserDefaults& defaults = UserDefaults::standardUserDefaults();
-        defaults.setString("kUDKeyCurrentCountyId", "000100020001");
-        defaults.setString("kUDKeyCurrentDistrictId", "102");
-        defaults.setString("kUDKeyCurrentDistrictName", "三香新村");
-        defaults.setString("selectdCommunityName", "三香新村");
-        defaults.setString("selectdCommunityId", "102");
-        defaults.setString("selectedCommunityNotice", "旧公告");
-        auto store = std::make_shared<HomeViewCakeFlowerModel>();
-        store->storeId = "12";
-        store->name = "三香新村超市";
-        store->startTime = "07:00";
-        Global::keepCommunityStore(store, "102");
-    }
-    static constexpr Kept kPrevious{"000100020001", "102", "三香新村", "旧公告", "12", "三香新村超市"};
-    // A new start of the app on the same files: the settings file is read again from disk and
-    // Global is made afresh, as the app's start makes it.
-    static void restart() {
-        UserDefaults& defaults = UserDefaults::standardUserDefaults();
-        ASSERT_TRUE(defaults.synchronize());
-        const QString root = Paths::root();
-        QTemporaryDir elsewhere;
-        Paths::setRoot(elsewhere.path());
-        defaults.hasKey("selectdCommunityId");
-        Paths::setRoot(root);
-        Global::resetSharedInstance();
-        Global::sharedInstance();
-    }
+    // What an earlier choice of 三香新村 left: its keys, its county and its store, 12.
+    static constexpr KeptCommunity kPrevious{"000100020001", "102", "三香新村",
+                                             "旧公告",       "12",  "三香新村超市"};
 };
 
 // A community whose store cannot be had is not taken: the last community and its store stay the
 // app's, in this run and the next, so that no tab names one community and sells from another's
 // store. Tapping the community again tries once more.
 TEST_P(CommunityWithoutStore, LeavesThePreviousCommunityAndItsStoreAfterARestartToo) {
-    choosePreviousCommunity();
+    ASSERT_TRUE(keepCommunity(kPrevious));
     server.setReply(kShopPath, GetParam().reply);
     ChooseCommunityViewController* community = openCommunityScreen();
     ASSERT_NE(community, nullptr);
@@ -401,37 +378,60 @@ TEST_P(CommunityWithoutStore, LeavesThePreviousCommunityAndItsStoreAfterARestart
     EXPECT_EQ(server.requestsTo(kShopPath)[0].json(), (QJsonObject{{"districtId", 201}}));
     const QString left = QString::fromUtf8(GetParam().text);
     ASSERT_TRUE(ui_test::waitFor([&] { return hudText() == left; }));
-    expectKept(kPrevious);
+    expectKeptCommunity(kPrevious);
     EXPECT_EQ(server.requestsTo(kPublishPath).size(), 0u);
     EXPECT_EQ(IMDataBaseManager::shareInstance().getUserByUserId("11"), nullptr);
     EXPECT_EQ(app->window()->topViewController(), navigation);
 
-    restart();
-    expectKept(kPrevious);
+    startAgainOnTheSameFiles();
+    expectKeptCommunity(kPrevious);
 
     server.setEnvelope(kShopPath, "000000", json(kShop));
     tap(list(community, "communityList"), 0);
     ASSERT_TRUE(server.waitForRequests(2, kShopPath));
     EXPECT_EQ(server.requestsTo(kShopPath)[1].json(), (QJsonObject{{"districtId", 201}}));
     ASSERT_TRUE(ui_test::waitFor([] { return stored("FPShopId") == "11"; }));
-    const Kept chosen{"000100020002", "201", "东吴小区", "欢迎", "11", "桐泾花园便利店"};
-    expectKept(chosen);
-    restart();
-    expectKept(chosen);
+    const KeptCommunity chosen{"000100020002", "201", "东吴小区", "欢迎", "11", "桐泾花园便利店"};
+    expectKeptCommunity(chosen);
+    startAgainOnTheSameFiles();
+    expectKeptCommunity(chosen);
 }
 
-INSTANTIATE_TEST_SUITE_P(Replies, CommunityWithoutStore,
-                         testing::Values(StoreFailure{"Refused",
-                                                      {200, "application/json", R"({"code":"000001"})"},
-                                                      "小区商铺信息请求失败！"},
-                                         StoreFailure{"ServerDown", {500, "text/plain", "down"}, ""}),
-                         [](const testing::TestParamInfo<StoreFailure>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Replies, CommunityWithoutStore,
+    testing::Values(
+        StoreFailure{"Refused", {200, "application/json", R"({"code":"000001"})"}, "小区商铺信息请求失败！"},
+        StoreFailure{"ServerDown", {500, "text/plain", "down"}, "网络错误，请重试"}),
+    [](const testing::TestParamInfo<StoreFailure>& info) { return std::string(info.param.name); });
 
-TEST_F(CommunityChoice, AStoreRequestThatNeverArrivesOnlyTakesTheLoadingTextAway) {
-    // The failure is held back until the loading text has been seen: a quick one would take it
-    // away during the tap itself.
+// A store the disk cannot take: nothing of the choice is kept and the customer is told, on the
+// screen where the choice can be tried again.
+TEST_F(CommunityChoice, AChoiceThatCannotBeWrittenSaysSoAndKeepsThePreviousCommunity) {
+    const KeptCommunity previous{"000100020001", "102", "三香新村", "旧公告", "12", "三香新村超市"};
+    ASSERT_TRUE(keepCommunity(previous));
+    QJsonObject large = json(kShop).toObject();
+    QJsonObject shop = large.value("shop").toObject();
+    shop.insert("notice", QString(16 * 1024, QChar(u'长')));
+    large.insert("shop", shop);
+    server.setEnvelope(kShopPath, "000000", large);
+    ChooseCommunityViewController* community = openCommunityScreen();
+    ASSERT_NE(community, nullptr);
+
+    {
+        const DiskRefusesLargeFiles refusing(8 * 1024);
+        tap(list(community, "communityList"), 0);
+        ASSERT_TRUE(ui_test::waitFor([] { return hudText() == "小区信息保存失败！"; }));
+    }
+    expectKeptCommunity(previous);
+    EXPECT_EQ(app->window()->topViewController(), navigation);
+    EXPECT_EQ(server.requestsTo(kPublishPath).size(), 0u);
+    startAgainOnTheSameFiles();
+    expectKeptCommunity(previous);
+}
+
+TEST_F(CommunityChoice, AStoreRequestThatNeverArrivesSaysSo) {
+    // The failure is held back until the loading text has been seen: a quick one would replace it
+    // during the tap itself.
     std::promise<void> release;
     server.setHandler(kShopPath, [held = release.get_future().share()](const TestServer::Request&) {
         held.wait();
@@ -443,7 +443,7 @@ TEST_F(CommunityChoice, AStoreRequestThatNeverArrivesOnlyTakesTheLoadingTextAway
     EXPECT_EQ(hudText(), "商铺信息加载中...");
     release.set_value();
 
-    ASSERT_TRUE(ui_test::waitFor([] { return !VLProgressHUD::sharedHUD()->isShowing(); }));
+    ASSERT_TRUE(ui_test::waitFor([] { return hudText() == "网络错误，请重试"; }));
     EXPECT_TRUE(stored("selectdCommunityId").isNull());
     EXPECT_TRUE(stored("FPShopId").isNull());
     EXPECT_EQ(CacheManager::sharedInstance().getPFShopInformation(), nullptr);

@@ -370,13 +370,15 @@ TEST_F(HomeScreen, TheChainRefreshesEveryCacheAndTheNextRunReadsThem) {
 }
 
 // The store asked for the community of the launch must not become the store of a community
-// chosen while the request was on its way: the tabs would sell from it under the new name.
-TEST_F(HomeScreen, AStoreReplyForACommunityNoLongerChosenIsNotKept) {
+// chosen while the request was on its way: the tabs would sell from it under the new name. The
+// screen it was asked for is of the old shell, and keeps its own store and page as they were.
+TEST_F(HomeScreen, AStoreReplyForACommunityNoLongerChosenTouchesNothing) {
     chooseCommunity();
     HeldReplies shop(server, kShopPath);
     open();
     home->loadViewIfNeeded();
     ASSERT_TRUE(shop.waitForHeld(1));
+    const std::shared_ptr<HomeViewCakeFlowerModel> held = home->shopModel;
 
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     defaults.setString(kSelectdCommunityId, QStringLiteral("102"));
@@ -385,9 +387,13 @@ TEST_F(HomeScreen, AStoreReplyForACommunityNoLongerChosenIsNotKept) {
     chosen->storeId = QStringLiteral("12");
     ASSERT_TRUE(Global::keepCommunityStore(chosen, QStringLiteral("102")));
     shop.answer(0, "000000", jsonValue(kShopInfo));
-    ASSERT_TRUE(ui_test::waitFor([&] { return home->shopModel->storeId == "11"; }));
+    ASSERT_TRUE(ui_test::waitFor([] { return NetworkManager::sharedInstance().pendingRequests() == 0; }));
     ui_test::settle();
 
+    EXPECT_EQ(home->shopModel, held);
+    EXPECT_TRUE(home->shopModel->storeId.isEmpty());
+    EXPECT_FALSE(home->scrollView()->refreshHeader()->isRefreshing());
+    EXPECT_EQ(server.requestsTo(kBannerPath).size(), 0u);
     EXPECT_EQ(defaults.stringForKey("FPShopId"), "12");
     EXPECT_EQ(defaults.stringForKey(kFPShopCommunityId), "102");
     EXPECT_EQ(CacheManager::sharedInstance().getPFShopInformation()->storeId, "12");
