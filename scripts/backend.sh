@@ -10,11 +10,12 @@ port_taken() {
   (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
 }
 
-# What to do when it cannot start: a back-end may already run, and it holds its data folder.
+# What to do when it cannot start: a back-end may already run, and it holds its ports and its data
+# folder.
 advise_backend() {
-  echo "run.sh: ports $1 and $2 must be free for it, and its data folder $3 must be no other back-end's." \
-    "Stop the back-end that runs, or start another on free ports and a folder of its own:" \
-    "YL_PORT=0 YL_CHAT_PORT=0 YL_DATA_DIR=$3-2 ./run.sh" >&2
+  echo "run.sh: a back-end holds its ports and its data folder while it runs. Stop the one that runs," \
+    "or start another on free ports and a data folder of its own:" \
+    "YL_PORT=0 YL_CHAT_PORT=0 YL_DATA_DIR=$1-2 ./run.sh" >&2
 }
 
 start_backend() {
@@ -23,7 +24,7 @@ start_backend() {
   for p in "$port" "$chat_port"; do
     if [[ $p != 0 ]] && port_taken "$p"; then
       echo "run.sh: the sample back-end could not start: port $p is taken." >&2
-      advise_backend "$port" "$chat_port" "$data"
+      advise_backend "$data"
       return 1
     fi
   done
@@ -45,7 +46,7 @@ start_backend() {
       if [[ -s $early ]]; then reason=$(tail -n 3 "$early"); else reason=$(tail -n 3 "$log"); fi
       rm -f "$early"
       echo "run.sh: the sample back-end could not start: $reason" >&2
-      advise_backend "$port" "$chat_port" "$data"
+      advise_backend "$data"
       return 1
     fi
     if ((waited >= 300)); then
