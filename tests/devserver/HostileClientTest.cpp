@@ -647,6 +647,34 @@ TEST(WaitingCapTest, TheOldestWaitingConnectionMakesRoomForANewOne) {
         EXPECT_TRUE(crowd[i]->stillOpen()) << i;
 }
 
+// Bodies the back-end will not wait for are refused from the head: one without a length (chunked)
+// and one longer than any the app sends.
+struct RefusedBody {
+    const char* name;
+    std::string head;
+    const char* status;
+};
+
+class RefusedBodyTest : public BackendFixture, public testing::WithParamInterface<RefusedBody> {};
+
+TEST_P(RefusedBodyTest, IsRefusedWithoutWaitingForTheBody) {
+    RawConnection connection(server().port());
+    ASSERT_TRUE(connection.send(GetParam().head));
+    bool closed = false;
+    const std::string reply = connection.readToEnd(10000, &closed);
+    EXPECT_TRUE(reply.starts_with(GetParam().status)) << reply.substr(0, 100);
+    EXPECT_TRUE(closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, RefusedBodyTest,
+    testing::Values(RefusedBody{"Chunked",
+                                "POST /v2/homePage/queryAllOpenArea.json HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n",
+                                "HTTP/1.1 411"},
+                    RefusedBody{"LongerThanFourMebibytes", requestHead(4 * 1024 * 1024 + 1), "HTTP/1.1 413"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A request head of up to 64 KiB, its blank line included, is served; a longer one is not.
 struct HeadSize {
     const char* name;
