@@ -160,6 +160,7 @@ TEST(ProgramTest, EndsPromptlyWhenToldToStopWhileABodyTricklesInAndKeepsItsWork)
     EXPECT_EQ(program.exitCode(), 0);
 
     DevServerOptions options;
+    options.port = 0;
     options.dataDir = data.path();
     options.quiet = true;
     DevServer next(options);
@@ -176,6 +177,7 @@ TEST(ProgramTest, AKilledBackEndLeavesItsFolderFree) {
     ASSERT_TRUE(program.waitForFinished(10000));
 
     DevServerOptions options;
+    options.port = 0;
     options.dataDir = data.path();
     options.quiet = true;
     DevServer next(options);
