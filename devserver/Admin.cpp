@@ -30,10 +30,13 @@ void registerAdminRoutes(DevServer& server) {
     server.post("/admin/advance.json", [&server](const httplib::Request& request,
                                                  httplib::Response& response) {
         QJsonObject reply{{QStringLiteral("code"), codes::kMalformed}};
-        const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
+        // Only the staff's bodies are read.
+        const bool staff = isStaff(server, request);
+        const QJsonObject body =
+            staff ? QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object() : QJsonObject();
         const QJsonValue orderId = body.value(QStringLiteral("orderId"));
         const QJsonValue toState = body.value(QStringLiteral("toState"));
-        if (!isStaff(server, request)) {
+        if (!staff) {
             response.status = 403;
         } else if ((orderId.isDouble() || orderId.isString()) &&
                    (toState.isUndefined() || toState.isDouble())) {

@@ -13,8 +13,13 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <httplib.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,6 +55,50 @@ QString cookieValue(const std::string& header, const QString& name) {
 
 DevServer::DevServer(DevServerOptions options) : m_options(std::move(options)) {}
 
+DevServer::FolderLock::~FolderLock() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool DevServer::FolderLock::take(const QString& path) {
+    // flock belongs to the open file, so the kernel lets go when the process ends however it ends,
+    // and a second back-end in the same process is refused like one in another.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+bool DevServer::holdDataFolder(QString* error) {
+    if (m_folderLock.held())
+        return true;
+    auto failWith = [error](const QString& message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    if (m_options.dataDir.isEmpty())
+        return failWith(QStringLiteral("no data folder"));
+    if (!QDir(m_options.dataDir).mkpath(QStringLiteral(".")))
+        return failWith(QStringLiteral("cannot create the data folder %1").arg(m_options.dataDir));
+    if (m_folderLock.take(dataPath(QStringLiteral("devserver.lock"))))
+        return true;
+    if (errno == EWOULDBLOCK)
+        return failWith(
+            QStringLiteral("the data folder %1 is in use by another back-end; stop that one, or "
+                           "give this one a folder of its own (--data, or YL_DATA_DIR with run.sh)")
+                .arg(m_options.dataDir));
+    return failWith(QStringLiteral("cannot lock the data folder %1: %2")
+                        .arg(m_options.dataDir, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
 DevServer::~DevServer() {
     stop();
 }
@@ -66,6 +115,9 @@ bool DevServer::start(QString* error, bool listen) {
     };
     if (m_options.dataDir.isEmpty())
         return failWith(QStringLiteral("no data folder"));
+    // Staff commands work beside the running back-end; a reset would pull its data from under it.
+    if ((listen || m_options.reset) && !holdDataFolder(error))
+        return false;
     QDir dir(m_options.dataDir);
     if (m_options.reset) {
         QFile::remove(dataPath(QStringLiteral("devserver.db")));
@@ -117,7 +169,8 @@ bool DevServer::start(QString* error, bool listen) {
 
     m_http = std::make_unique<HttpServer>(
         ConnectionLimits{size_t(m_options.workers), std::chrono::seconds(m_options.idleTimeoutSeconds),
-                         std::chrono::milliseconds(m_options.crowdedIdleMilliseconds)});
+                         std::chrono::milliseconds(m_options.crowdedIdleMilliseconds),
+                         size_t(std::max(m_options.maxWaitingConnections, 0))});
     m_http->set_payload_max_length(kMaxBody);
     registerRoutes();
     m_port = m_options.port == 0 ? m_http->bind_to_any_port("127.0.0.1")
@@ -257,44 +310,8 @@ void DevServer::dispatch(const std::string& path, Access access, const Handler& 
         response.set_content("forced failure", "text/plain");
         return;
     }
-    Reply reply;
-    if (fault && !fault->code.isEmpty()) {
-        reply = Reply::fail(fault->code);
-    } else {
-        std::lock_guard lock(m_mutex);
-        try {
-            QJsonObject body;
-            bool malformed = false;
-            const std::string type = request.get_header_value("Content-Type");
-            if (!request.body.empty() && !request.is_multipart_form_data()) {
-                QJsonParseError parseError;
-                const QJsonDocument document =
-                    QJsonDocument::fromJson(QByteArray::fromStdString(request.body), &parseError);
-                malformed =
-                    !isJsonType(type) || parseError.error != QJsonParseError::NoError || !document.isObject();
-                body = document.object();
-            }
-            const qint64 customer = sessionCustomer(request);
-            if (access == Access::Customer && customer == 0) {
-                reply = Reply::fail(codes::kNoSession);
-            } else if (malformed) {
-                reply = Reply::fail(codes::kMalformed);
-            } else {
-                // A failure half-way leaves no half-done action behind.
-                m_db->transaction([&] {
-                    orders::expireUnpaid(*this);
-                    Call call(*this, request, body, customer);
-                    reply = handler(call);
-                });
-            }
-        } catch (const BadRequest&) {
-            reply = Reply::fail(codes::kMalformed);
-        } catch (const std::exception& e) {
-            log(QStringLiteral("error in %1: %2")
-                    .arg(QString::fromStdString(path), QString::fromUtf8(e.what())));
-            reply = Reply::fail(codes::kMalformed);
-        }
-    }
+    const Reply reply =
+        fault && !fault->code.isEmpty() ? Reply::fail(fault->code) : answer(path, access, handler, request);
     QJsonObject envelope{{QStringLiteral("code"), reply.code},
                          {QStringLiteral("datas"), reply.datas},
                          {QStringLiteral("imgPrefix"), imgPrefix()}};
@@ -304,4 +321,49 @@ void DevServer::dispatch(const std::string& path, Access access, const Handler& 
     response.set_content(QJsonDocument(envelope).toJson(QJsonDocument::Compact).toStdString(),
                          "application/json");
     log(QStringLiteral("POST %1 -> %2").arg(QString::fromStdString(path), reply.code));
+}
+
+Reply DevServer::answer(const std::string& path, Access access, const Handler& handler,
+                        const httplib::Request& request) {
+    try {
+        // A path for customers turns away a caller without a session before it reads the body, and
+        // one without a session cookie without waiting for the state's lock.
+        const bool cookie = !sessionIdOf(request).isEmpty();
+        if (access == Access::Customer) {
+            if (!cookie)
+                return Reply::fail(codes::kNoSession);
+            std::lock_guard lock(m_mutex);
+            if (sessionCustomer(request) == 0)
+                return Reply::fail(codes::kNoSession);
+        }
+        // Read outside the lock: a large body keeps no other customer waiting.
+        QJsonObject body;
+        if (!request.body.empty() && !request.is_multipart_form_data()) {
+            QJsonParseError parseError;
+            const QJsonDocument document = QJsonDocument::fromJson(
+                QByteArray::fromRawData(request.body.data(), qsizetype(request.body.size())), &parseError);
+            if (!isJsonType(request.get_header_value("Content-Type")) ||
+                parseError.error != QJsonParseError::NoError || !document.isObject())
+                return Reply::fail(codes::kMalformed);
+            body = document.object();
+        }
+        std::lock_guard lock(m_mutex);
+        // Looked up again: the session may have ended while the body was read.
+        const qint64 customer = cookie ? sessionCustomer(request) : 0;
+        if (access == Access::Customer && customer == 0)
+            return Reply::fail(codes::kNoSession);
+        Reply reply;
+        // A failure half-way leaves no half-done action behind.
+        m_db->transaction([&] {
+            orders::expireUnpaid(*this);
+            Call call(*this, request, body, customer);
+            reply = handler(call);
+        });
+        return reply;
+    } catch (const BadRequest&) {
+        return Reply::fail(codes::kMalformed);
+    } catch (const std::exception& e) {
+        log(QStringLiteral("error in %1: %2").arg(QString::fromStdString(path), QString::fromUtf8(e.what())));
+        return Reply::fail(codes::kMalformed);
+    }
 }

@@ -40,14 +40,17 @@ struct DevServerOptions {
     int chatPort = 0;
     // The password of the chat demo's sample accounts.
     QString chatDemoPassword = QStringLiteral("yuelin-demo");
-    // How long a connection may take to send its request head (the first, or the next after a
-    // reply) and each further read or write of a request, before it is dropped.
+    // How long a connection may take to send its whole request (the first, or the next after a
+    // reply) and each write of its reply, before it is dropped.
     int idleTimeoutSeconds = 5;
-    // A connection holds one of the workers only once its request head has arrived; one thread waits
-    // for the heads of all the others. While more connections wait than there are workers, one that
-    // has sent nothing for crowdedIdleMilliseconds is dropped.
+    // A connection holds one of the workers only once its whole request has arrived; one thread
+    // waits for the requests of all the others. While more connections wait than there are workers,
+    // one that has sent nothing for crowdedIdleMilliseconds is dropped.
     int workers = 128;
     int crowdedIdleMilliseconds = 1000;
+    // At most this many connections wait for their request; past it the oldest is dropped. 0: what
+    // the descriptor limit leaves, so that a new connection is always accepted.
+    int maxWaitingConnections = 0;
     // Tests keep the console quiet.
     bool quiet = false;
 };
@@ -64,8 +67,12 @@ public:
     DevServer& operator=(const DevServer&) = delete;
 
     // Opens (and on first run seeds) the data folder; with `listen`, binds and serves on a thread
-    // of its own. Staff commands open the data without listening.
+    // of its own. Staff commands open the data without listening, beside a back-end that runs on it.
+    // A back-end (or a reset) first holds the folder, so that a second one on it changes nothing.
     bool start(QString* error = nullptr, bool listen = true);
+    // Holds the data folder until this back-end is gone, or says why not: another one holds it.
+    // start() does it first; the program does it itself before it empties its log in the folder.
+    bool holdDataFolder(QString* error = nullptr);
     void stop();
 
     int port() const { return m_port; }
@@ -120,10 +127,26 @@ public:
 private:
     void dispatch(const std::string& path, Access access, const Handler& handler,
                   const httplib::Request& request, httplib::Response& response);
+    Reply answer(const std::string& path, Access access, const Handler& handler,
+                 const httplib::Request& request);
     qint64 sessionCustomer(const httplib::Request& request);
     void registerRoutes();
 
     DevServerOptions m_options;
+    // Made before the data is opened and closed after it: the lock dies with the process.
+    class FolderLock {
+    public:
+        FolderLock() = default;
+        FolderLock(const FolderLock&) = delete;
+        FolderLock& operator=(const FolderLock&) = delete;
+        ~FolderLock();
+        bool held() const { return m_fd >= 0; }
+        // Takes the lock on `path` without waiting; false when another holds it (errno tells).
+        bool take(const QString& path);
+
+    private:
+        int m_fd = -1;
+    } m_folderLock;
     std::unique_ptr<Db> m_db;
     std::unique_ptr<ChatServer> m_chat;
     std::unique_ptr<httplib::Server> m_http;

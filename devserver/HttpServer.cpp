@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -13,7 +15,9 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <string_view>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -76,8 +80,20 @@ private:
 
 // However crowded, a new connection has this long to send the start of its request.
 constexpr std::chrono::milliseconds kLeastWait{50};
-// A request head longer than this is no request of the app's: its connection is closed.
+// A request head longer than this, its blank line included, is no request of the app's: its
+// connection is closed.
 constexpr std::size_t kMaxHead = 64 * 1024;
+// Descriptors kept apart from the connections that wait for their request: the data files, the
+// chat server's and its clients', the listening sockets. With one for each worker's connection,
+// the rest of the descriptor limit is for waiting connections, so that a new connection is always
+// accepted and the oldest waiting one closed instead.
+constexpr std::size_t kOtherDescriptors = 64;
+constexpr std::size_t kLeastWaiting = 16;
+constexpr std::size_t kMostWaiting = 65536;
+// What one connection may send in one turn of the reader, so that one fast sender of a large body
+// does not keep the others waiting.
+constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr int kReadsPerTurn = 4;
 
 int millisecondsOf(Clock::duration duration) {
     return int(
@@ -111,35 +127,21 @@ void addressOf(const sockaddr_storage& address, std::string& ip, int& port) {
     ip = text;
 }
 
-// One request's reads and writes on a connection, each bounded by the time-out, read through a
-// small buffer as the library's own stream does. The buffer starts with what the reader of request
-// heads received; what is left of it after the request belongs to the next one.
+// One request on a connection: the request as the reader of requests received it, whole, and the
+// reply's writes, each bounded by the time-out. Nothing is read from the socket here, so no worker
+// waits for a client that sends slowly.
 class ConnectionStream final : public httplib::Stream {
 public:
-    ConnectionStream(socket_t sock, std::chrono::milliseconds timeout, std::string received)
-        : m_sock(sock), m_timeout(timeout), m_buffer(std::move(received)) {}
+    ConnectionStream(socket_t sock, std::chrono::milliseconds timeout, std::string request)
+        : m_sock(sock), m_timeout(timeout), m_request(std::move(request)) {}
 
-    bool is_readable() const override {
-        return m_begin < m_buffer.size() || pollFor(m_sock, POLLIN, m_timeout);
-    }
+    bool is_readable() const override { return m_begin < m_request.size(); }
     bool is_writable() const override { return pollFor(m_sock, POLLOUT, m_timeout); }
 
+    // The end of the request reads as the end of the stream.
     ssize_t read(char* ptr, std::size_t size) override {
-        if (m_begin == m_buffer.size()) {
-            if (!pollFor(m_sock, POLLIN, m_timeout))
-                return -1;
-            m_buffer.resize(kChunk);
-            ssize_t received = 0;
-            do
-                received = ::recv(m_sock, m_buffer.data(), m_buffer.size(), 0);
-            while (received < 0 && errno == EINTR);
-            m_buffer.resize(std::size_t(std::max<ssize_t>(received, 0)));
-            m_begin = 0;
-            if (received <= 0)
-                return received;
-        }
-        const std::size_t count = std::min(size, m_buffer.size() - m_begin);
-        std::memcpy(ptr, m_buffer.data() + m_begin, count);
+        const std::size_t count = std::min(size, m_request.size() - m_begin);
+        std::memcpy(ptr, m_request.data() + m_begin, count);
         m_begin += count;
         return ssize_t(count);
     }
@@ -170,15 +172,10 @@ public:
 
     socket_t socket() const override { return m_sock; }
 
-    // What was received beyond the request: the start of the next one.
-    std::string leftover() const { return m_buffer.substr(m_begin); }
-
 private:
-    static constexpr std::size_t kChunk = 4096;
-
     socket_t m_sock;
     std::chrono::milliseconds m_timeout;
-    std::string m_buffer;
+    std::string m_request;
     std::size_t m_begin = 0;
 };
 
@@ -187,20 +184,83 @@ void closeConnection(socket_t sock) {
     ::close(sock);
 }
 
-// Whether `received` holds a whole request head: up to its blank line.
-bool holdsHead(const std::string& received) {
-    return received.find("\r\n\r\n") != std::string::npos || received.find("\n\n") != std::string::npos;
+// Where the request head in `received` ends, after its blank line (a line end, then CRLF or LF),
+// looking from `from` on; npos while it has not arrived.
+std::size_t headEnd(const std::string& received, std::size_t from) {
+    for (std::size_t i = received.find('\n', from); i != std::string::npos; i = received.find('\n', i + 1)) {
+        if (i + 1 < received.size() && received[i + 1] == '\n')
+            return i + 2;
+        if (i + 2 < received.size() && received[i + 1] == '\r' && received[i + 2] == '\n')
+            return i + 3;
+    }
+    return std::string::npos;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// How a request's body is framed, read from its head as the library reads it: the first
+// Transfer-Encoding and Content-Length headers count, the length as strtoull takes it.
+struct Framing {
+    std::uint64_t bodyLength = 0;
+    bool chunked = false;
+};
+
+Framing framingOf(std::string_view head) {
+    Framing framing;
+    bool lengthSeen = false;
+    bool encodingSeen = false;
+    std::size_t start = head.find('\n');
+    while (start != std::string_view::npos && start + 1 < head.size()) {
+        ++start;
+        const std::size_t end = head.find('\n', start);
+        std::string_view line = head.substr(start, end == std::string_view::npos ? end : end - start);
+        start = end;
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        const std::string_view name = line.substr(0, colon);
+        std::string_view value = line.substr(colon + 1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+            value.remove_prefix(1);
+        while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back())))
+            value.remove_suffix(1);
+        if (!lengthSeen && sameName(name, "Content-Length")) {
+            lengthSeen = true;
+            framing.bodyLength = std::strtoull(std::string(value).c_str(), nullptr, 10);
+        } else if (!encodingSeen && sameName(name, "Transfer-Encoding")) {
+            encodingSeen = true;
+            framing.chunked = sameName(value, "chunked");
+        }
+    }
+    return framing;
+}
+
+// How many connections may wait for their request: what the descriptor limit leaves.
+std::size_t waitingCapFor(std::size_t workers) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return kMostWaiting;
+    const std::size_t reserved = workers + kOtherDescriptors;
+    const std::size_t descriptors = std::size_t(limit.rlim_cur);
+    return std::clamp(descriptors > reserved ? descriptors - reserved : 0, kLeastWaiting, kMostWaiting);
 }
 
 // The library's task queue, which it hands every accepted connection to. One thread waits for the
-// request heads of all connections that have none yet, so a connection that sends nothing or only
-// part of a head holds no worker; a worker takes a connection once its head has arrived.
+// requests of all connections, head and body, so a connection that sends nothing, part of a
+// request, or its body slowly holds no worker; a worker takes a connection once its whole request
+// has arrived, and only writes to it.
 class Connections final : public httplib::TaskQueue {
 public:
-    Connections(HttpServer& server, const ConnectionLimits& limits)
-        : m_server(server), m_limits(limits), m_workers(limits.workers),
-          m_wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-        m_reader = std::thread([this] { readHeads(); });
+    Connections(HttpServer& server, const ConnectionLimits& limits, std::size_t maxBody)
+        : m_server(server), m_limits(limits), m_maxBody(maxBody),
+          m_maxWaiting(limits.maxWaiting ? limits.maxWaiting : waitingCapFor(limits.workers)),
+          m_workers(limits.workers), m_wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+        m_reader = std::thread([this] { readRequests(); });
     }
     ~Connections() override {
         if (m_reader.joinable())
@@ -212,6 +272,8 @@ public:
     // on the accepting thread.
     void enqueue(std::function<void()> fn) override { fn(); }
 
+    // Closes the connections whose request has not arrived in full and ends the workers once they
+    // have answered the requests they hold: none of them waits for a client to send.
     void shutdown() override {
         {
             std::lock_guard lock(m_mutex);
@@ -222,7 +284,7 @@ public:
         m_workers.shutdown();
     }
 
-    // Waits for a request head on `sock`, of which `received` has arrived so far.
+    // Waits for a request on `sock`, of which `received` has arrived so far.
     void await(socket_t sock, std::string received, std::size_t requestsLeft) {
         {
             std::lock_guard lock(m_mutex);
@@ -241,11 +303,17 @@ private:
     struct Waiting {
         socket_t sock;
         std::string received;
-        // Accepted, or its last reply sent.
+        // Accepted, or its last reply sent: its request must have arrived within the time-out.
         Clock::time_point since;
         std::size_t requestsLeft;
+        // Where the search for the head's end goes on.
+        std::size_t searched = 0;
+        // Once the head has arrived: where the request ends in `received`.
+        std::size_t requestEnd = 0;
+        // The connection closes after this request (one whose body is too large to take).
+        bool last = false;
     };
-    enum class Read { Waiting, Head, Closed };
+    enum class Read { Waiting, Request, Closed, LengthRequired };
 
     void wake() {
         const std::uint64_t one = 1;
@@ -253,12 +321,29 @@ private:
     }
 
     void serve(Waiting& connection) {
-        m_workers.enqueue(
-            [server = &m_server, sock = connection.sock, received = std::move(connection.received),
-             left = connection.requestsLeft]() mutable { server->serve(sock, std::move(received), left); });
+        std::string leftover;
+        if (connection.received.size() > connection.requestEnd) {
+            leftover = connection.received.substr(connection.requestEnd);
+            connection.received.resize(connection.requestEnd);
+        }
+        m_workers.enqueue([server = &m_server, sock = connection.sock,
+                           request = std::move(connection.received), leftover = std::move(leftover),
+                           left = connection.last ? 1 : connection.requestsLeft]() mutable {
+            server->serve(sock, std::move(request), std::move(leftover), left);
+        });
     }
 
-    // When the connection is closed unless its head has arrived.
+    // The library reads only bodies whose length it is told; a chunked one would have to be read
+    // chunk by chunk here first.
+    static void refuseWithoutLength(socket_t sock) {
+        static constexpr char kReply[] =
+            "HTTP/1.1 411 Length Required\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        [[maybe_unused]] const ssize_t sent =
+            ::send(sock, kReply, sizeof kReply - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+        closeConnection(sock);
+    }
+
+    // When the connection is closed unless its request has arrived.
     Clock::time_point closesAt(const Waiting& connection, bool crowded) const {
         Clock::time_point at = connection.since + m_limits.idle;
         if (crowded && connection.received.empty())
@@ -266,28 +351,84 @@ private:
         return at;
     }
 
-    // Takes what the connection has sent.
-    static Read receive(Waiting& connection) {
-        std::array<char, 4096> chunk{};
-        for (;;) {
-            const ssize_t got = ::recv(connection.sock, chunk.data(), chunk.size(), MSG_DONTWAIT);
+    // Whether what has arrived holds the whole request.
+    Read look(Waiting& connection) const {
+        if (connection.requestEnd == 0) {
+            const std::string& received = connection.received;
+            const std::size_t end = headEnd(received, connection.searched);
+            if (end == std::string::npos) {
+                // The blank line may begin in what has arrived: its first line end is looked at again.
+                connection.searched = received.size() < 2 ? 0 : received.size() - 2;
+                return received.size() > kMaxHead ? Read::Closed : Read::Waiting;
+            }
+            if (end > kMaxHead)
+                return Read::Closed;
+            const Framing framing = framingOf(std::string_view(received).substr(0, end));
+            if (framing.chunked)
+                return Read::LengthRequired;
+            if (framing.bodyLength > m_maxBody) {
+                // The library refuses it from its head; the body is not waited for.
+                connection.requestEnd = end;
+                connection.last = true;
+                return Read::Request;
+            }
+            connection.requestEnd = end + std::size_t(framing.bodyLength);
+        }
+        return connection.received.size() >= connection.requestEnd ? Read::Request : Read::Waiting;
+    }
+
+    // Takes what the connection has sent, no further than its request.
+    Read receive(Waiting& connection) {
+        for (int turn = 0; turn < kReadsPerTurn; ++turn) {
+            const std::size_t wanted = connection.requestEnd != 0
+                                           ? connection.requestEnd - connection.received.size()
+                                           : kMaxHead + 1 - connection.received.size();
+            const ssize_t got =
+                ::recv(connection.sock, m_chunk.data(), std::min(wanted, m_chunk.size()), MSG_DONTWAIT);
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
                 return Read::Waiting;
             if (got <= 0)
                 return Read::Closed;
-            const std::size_t searchFrom =
-                connection.received.size() - std::min<std::size_t>(connection.received.size(), 3);
-            connection.received.append(chunk.data(), std::size_t(got));
-            if (holdsHead(connection.received.substr(searchFrom)))
-                return Read::Head;
-            if (connection.received.size() > kMaxHead)
-                return Read::Closed;
+            connection.received.append(m_chunk.data(), std::size_t(got));
+            if (const Read read = look(connection); read != Read::Waiting)
+                return read;
+        }
+        return Read::Waiting;
+    }
+
+    // Hands on the request, or closes the connection.
+    void settle(Waiting& connection, Read read, std::vector<Waiting>& still) {
+        switch (read) {
+        case Read::Waiting:
+            still.push_back(std::move(connection));
+            break;
+        case Read::Request:
+            serve(connection);
+            break;
+        case Read::Closed:
+            closeConnection(connection.sock);
+            break;
+        case Read::LengthRequired:
+            refuseWithoutLength(connection.sock);
+            break;
         }
     }
 
-    void readHeads() {
+    // Past the cap, the connections that have waited longest for their request are closed.
+    void keepWithinCap(std::vector<Waiting>& waiting) const {
+        if (waiting.size() <= m_maxWaiting)
+            return;
+        const auto excess = std::ptrdiff_t(waiting.size() - m_maxWaiting);
+        std::nth_element(waiting.begin(), waiting.begin() + excess - 1, waiting.end(),
+                         [](const Waiting& a, const Waiting& b) { return a.since < b.since; });
+        for (auto it = waiting.begin(); it != waiting.begin() + excess; ++it)
+            closeConnection(it->sock);
+        waiting.erase(waiting.begin(), waiting.begin() + excess);
+    }
+
+    void readRequests() {
         std::vector<Waiting> waiting;
         std::vector<pollfd> polled;
         for (;;) {
@@ -295,15 +436,12 @@ private:
                 std::lock_guard lock(m_mutex);
                 if (m_stopping)
                     break;
-                // A head that came with the previous request goes on at once.
-                for (Waiting& connection : m_arrived) {
-                    if (holdsHead(connection.received))
-                        serve(connection);
-                    else
-                        waiting.push_back(std::move(connection));
-                }
+                // A request may have come whole with the previous one.
+                for (Waiting& connection : m_arrived)
+                    settle(connection, look(connection), waiting);
                 m_arrived.clear();
             }
+            keepWithinCap(waiting);
 
             const Clock::time_point now = Clock::now();
             const bool crowded = waiting.size() > m_limits.workers;
@@ -329,20 +467,8 @@ private:
             }
             std::vector<Waiting> still;
             still.reserve(waiting.size());
-            for (std::size_t i = 0; i < waiting.size(); ++i) {
-                Waiting& connection = waiting[i];
-                switch (polled[i + 1].revents == 0 ? Read::Waiting : receive(connection)) {
-                case Read::Waiting:
-                    still.push_back(std::move(connection));
-                    break;
-                case Read::Head:
-                    serve(connection);
-                    break;
-                case Read::Closed:
-                    closeConnection(connection.sock);
-                    break;
-                }
-            }
+            for (std::size_t i = 0; i < waiting.size(); ++i)
+                settle(waiting[i], polled[i + 1].revents == 0 ? Read::Waiting : receive(waiting[i]), still);
             waiting = std::move(still);
         }
         std::lock_guard lock(m_mutex);
@@ -355,9 +481,12 @@ private:
 
     HttpServer& m_server;
     ConnectionLimits m_limits;
+    std::size_t m_maxBody;
+    std::size_t m_maxWaiting;
     WorkerPool m_workers;
     int m_wake;
     std::thread m_reader;
+    std::array<char, kReadChunk> m_chunk{};
     std::mutex m_mutex;
     bool m_stopping = false;
     std::vector<Waiting> m_arrived;
@@ -372,7 +501,7 @@ HttpServer::HttpServer(ConnectionLimits limits) : m_limits(limits) {
     // system allows.
     new_task_queue = [this] {
         ::listen(svr_sock_, SOMAXCONN);
-        auto* connections = new http_connections::Connections(*this, m_limits);
+        auto* connections = new http_connections::Connections(*this, m_limits, payload_max_length_);
         m_connections = connections;
         return connections;
     };
@@ -388,12 +517,12 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
     return true;
 }
 
-void HttpServer::serve(socket_t sock, std::string received, std::size_t requestsLeft) {
-    http_connections::ConnectionStream stream(sock, m_limits.idle, std::move(received));
+void HttpServer::serve(socket_t sock, std::string request, std::string leftover, std::size_t requestsLeft) {
+    http_connections::ConnectionStream stream(sock, m_limits.idle, std::move(request));
     bool closed = false;
     const bool ok = process_request(stream, requestsLeft <= 1, closed, nullptr);
     if (ok && !closed && requestsLeft > 1)
-        m_connections->await(sock, stream.leftover(), requestsLeft - 1);
+        m_connections->await(sock, std::move(leftover), requestsLeft - 1);
     else
         http_connections::closeConnection(sock);
 }

@@ -1,22 +1,26 @@
 #pragma once
 
 // The back-end's HTTP server: cpp-httplib's routing and request handling, with connections served
-// so that those that send nothing, or only part of a request, cannot keep a real request waiting
-// for a worker.
+// so that those that send nothing, only part of a request, or their body slowly cannot keep a real
+// request waiting for a worker, nor the server from stopping.
 #include <chrono>
 #include <cstddef>
 #include <httplib.h>
 #include <string>
 
 struct ConnectionLimits {
-    // A connection holds a worker only once its request head has arrived, until its reply is sent.
+    // A connection holds a worker only once its whole request (head and body) has arrived, until
+    // its reply is sent.
     std::size_t workers = 128;
-    // How long a connection may wait before its request head has arrived in full (the first or the
-    // next request), and how long one read or write of the rest of a request or its reply may take.
+    // How long a connection may wait before its request has arrived in full (the first or the next
+    // one), and how long one write of its reply may take.
     std::chrono::milliseconds idle{5000};
     // While more connections wait for their request than there are workers, one that has sent
     // nothing for this long is closed.
     std::chrono::milliseconds idleWhenCrowded{1000};
+    // How many connections may wait for their request; past it the one that has waited longest is
+    // closed. 0: what the descriptor limit leaves beside the workers' connections.
+    std::size_t maxWaiting = 0;
 };
 
 namespace http_connections {
@@ -32,9 +36,9 @@ private:
 
     // Called by the library for each accepted connection: hands it to the reader of request heads.
     bool process_and_close_socket(socket_t sock) override;
-    // Serves the request whose head `received` starts with on a worker, then hands the connection
-    // back to the reader or closes it.
-    void serve(socket_t sock, std::string received, std::size_t requestsLeft);
+    // Serves the request that has arrived whole on a worker, then hands the connection back to the
+    // reader, with what came after the request, or closes it.
+    void serve(socket_t sock, std::string request, std::string leftover, std::size_t requestsLeft);
 
     ConnectionLimits m_limits;
     // The connections of the running listen loop; the library makes them and owns them.

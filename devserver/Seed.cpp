@@ -179,11 +179,14 @@ void seedShops(Db& db) {
         int parent;
         const char* name;
     };
+    // The store tab shows the specials in place of its first category's goods, so the first
+    // category is theirs alone: no other goods may hide behind it.
     const Category categories[] = {
-        {101, 11, 0, "酒水饮料"},     {102, 11, 0, "休闲零食"},   {103, 11, 0, "粮油调味"},
-        {104, 11, 0, "日用百货"},     {201, 11, 101, "饮用水"},   {202, 11, 101, "碳酸饮料"},
-        {203, 11, 101, "茶饮料果汁"}, {204, 11, 102, "饼干糕点"}, {205, 11, 102, "坚果炒货"},
-        {121, 12, 0, "生鲜蔬菜"},     {122, 12, 0, "日用清洁"},   {131, 13, 0, "早餐速食"},
+        {100, 11, 0, "今日特价"},   {101, 11, 0, "酒水饮料"},     {102, 11, 0, "休闲零食"},
+        {103, 11, 0, "粮油调味"},   {104, 11, 0, "日用百货"},     {201, 11, 101, "饮用水"},
+        {202, 11, 101, "碳酸饮料"}, {203, 11, 101, "茶饮料果汁"}, {204, 11, 102, "饼干糕点"},
+        {205, 11, 102, "坚果炒货"}, {121, 12, 0, "生鲜蔬菜"},     {122, 12, 0, "日用清洁"},
+        {131, 13, 0, "早餐速食"},
     };
     int index = 0;
     for (const Category& c : categories) {
@@ -212,11 +215,12 @@ void seedShops(Db& db) {
         {1004, 11, 101, 202, "百事可乐330ml", 300, 40, "1", "330ml/罐", 0, false},
         {1005, 11, 101, 203, "康师傅冰红茶500ml", 350, 30, "1", "500ml/瓶", 3, false},
         {1006, 11, 101, 203, "农夫果园橙汁", 500, 20, "1", "500ml/瓶", 0, false},
-        {1007, 11, 102, 204, "奥利奥夹心饼干", 990, 10, "3", "388g/盒", 4, true},
-        {1008, 11, 102, 205, "每日坚果礼盒", 3990, 2, "3", "750g/盒", 0, true},
+        {1007, 11, 100, 0, "奥利奥夹心饼干", 990, 10, "3", "388g/盒", 4, true},
+        {1008, 11, 100, 0, "每日坚果礼盒", 3990, 2, "3", "750g/盒", 0, true},
         {1009, 11, 102, 204, "好丽友派", 1280, 25, "1", "12枚/盒", 5, false},
         {1010, 11, 103, 0, "东北大米5kg", 3900, 15, "1", "5kg/袋", 6, false},
         {1011, 11, 103, 0, "特级生抽酱油", 1150, 20, "1", "500ml/瓶", 0, false},
+        {1012, 11, 102, 205, "洽洽香瓜子", 650, 30, "1", "200g/袋", 0, false},
         {1201, 12, 121, 0, "本地小葱", 110, 100, "1", "100g/把", 1, false},
         {1202, 12, 122, 0, "洗洁精", 890, 30, "1", "1kg/瓶", 2, false},
         {1203, 12, 121, 0, "土鸡蛋", 1500, 40, "1", "10枚/盒", 3, false},
@@ -310,8 +314,8 @@ void seedCatalogue(Db& db) {
              QStringLiteral("activity/1.png"), QStringLiteral("/pages/activity1.html")});
         db.update(
             "INSERT INTO activities(id, city_id, title, content, attachment, link) VALUES(?, ?, ?, ?, ?, ?)",
-            {++activity, cityId, QStringLiteral("加盟悦邻"), QStringLiteral("诚邀社区商户加盟"), QString(),
-             QStringLiteral("/pages/franchise.html")});
+            {++activity, cityId, QStringLiteral("加盟悦邻"), QStringLiteral("诚邀社区商户加盟"),
+             QStringLiteral("activity/2.png"), QStringLiteral("/pages/franchise.html")});
     }
 }
 
@@ -412,6 +416,18 @@ void upgrade(Db& db) {
                 "CREATE INDEX IF NOT EXISTS login_failures_phone ON login_failures(phone);");
         if (db.scalar("SELECT count(*) FROM pragma_table_info('sessions') WHERE name = 'last_used'") == 0)
             db.exec("ALTER TABLE sessions ADD COLUMN last_used INTEGER");
+        // Older folders kept store 11's specials in its first category, hiding its drinks, and had
+        // an activity without a picture.
+        if (db.scalar("SELECT count(*) FROM store_categories WHERE id = 100") == 0 &&
+            db.scalar("SELECT count(*) FROM store_categories WHERE id = 101 AND shop_id = 11") > 0) {
+            db.exec("INSERT INTO store_categories(id, shop_id, parent_id, name, display_index) "
+                    "VALUES(100, 11, 0, '今日特价', 0);"
+                    "UPDATE goods SET first_id = 100, second_id = 0 WHERE shop_id = 11 AND property = '3';"
+                    "INSERT OR IGNORE INTO goods(id, shop_id, first_id, second_id, name, price_fen, stock, "
+                    "property, standard) VALUES(1012, 11, 102, 205, '洽洽香瓜子', 650, 30, '1', '200g/袋');"
+                    "UPDATE activities SET attachment = 'activity/2.png' "
+                    "WHERE link = '/pages/franchise.html' AND coalesce(attachment, '') = '';");
+        }
     });
 }
 

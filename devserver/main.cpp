@@ -4,10 +4,14 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTimer>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,9 +21,26 @@ void requestStop(int) {
     g_stop = true;
 }
 
+// Sends stdout and stderr to `path`, emptied first; owner-only, as it holds the SMS codes.
+bool writeOutputTo(const QString& path) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const bool ok = ::dup2(fd, STDOUT_FILENO) >= 0 && ::dup2(fd, STDERR_FILENO) >= 0;
+    ::close(fd);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // Request bodies of up to 4 MiB pass through many worker threads. glibc raises its mmap
+    // threshold to the largest block freed, after which such bodies come from the threads' own
+    // arenas, which keep the memory: a fixed threshold maps every large block and returns it when freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("yuelin-devserver"));
 
@@ -50,7 +71,12 @@ int main(int argc, char** argv) {
     const QCommandLineOption chatPort(QStringLiteral("chat-port"),
                                       QStringLiteral("Port of the chat server; 0 picks a free one."),
                                       QStringLiteral("N"), QStringLiteral("18081"));
-    parser.addOptions({port, chatPort, data, reset, smsCode, unpaid, advance, to});
+    const QCommandLineOption log(
+        QStringLiteral("log"),
+        QStringLiteral("Write the output to this file, emptied once the data "
+                       "folder is this back-end's; until then it goes to the console."),
+        QStringLiteral("FILE"));
+    parser.addOptions({port, chatPort, data, reset, smsCode, unpaid, advance, to, log});
     parser.process(app);
 
     DevServerOptions options;
@@ -104,14 +130,39 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // The log (run.sh keeps it in the data folder) is emptied only once the folder is ours, so that
+    // a second back-end on the folder leaves the first one's log, and its SMS codes, alone.
+    if (!server.holdDataFolder(&error)) {
+        std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+        return 1;
+    }
+    // Where it listens also goes to the console: the log may still hold an earlier run's addresses
+    // until this one has emptied it, so the console is where a starter reads them.
+    int console = -1;
+    if (parser.isSet(log)) {
+        console = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (!writeOutputTo(parser.value(log))) {
+            std::fprintf(stderr, "cannot write the log %s\n", parser.value(log).toUtf8().constData());
+            return 1;
+        }
+    }
     if (!server.start(&error)) {
         std::fprintf(stderr, "%s\n", error.toUtf8().constData());
         return 1;
     }
-    std::printf("listening on 127.0.0.1:%d\n", server.port());
-    std::printf("chat on 127.0.0.1:%d; staff tokens for chat-staff in %s\n", server.chatPort(),
-                server.dataPath(QStringLiteral("chat-staff-tokens")).toUtf8().constData());
+    const QByteArray where =
+        QStringLiteral("listening on 127.0.0.1:%1\nchat on 127.0.0.1:%2; staff tokens for "
+                       "chat-staff in %3\n")
+            .arg(QString::number(server.port()), QString::number(server.chatPort()),
+                 server.dataPath(QStringLiteral("chat-staff-tokens")))
+            .toUtf8();
+    std::fwrite(where.constData(), 1, std::size_t(where.size()), stdout);
     std::fflush(stdout);
+    if (console >= 0) {
+        [[maybe_unused]] const ssize_t written =
+            ::write(console, where.constData(), std::size_t(where.size()));
+        ::close(console);
+    }
 
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);

@@ -6,8 +6,11 @@
 
 #include <QDir>
 #include <QTcpSocket>
+#include <QTimer>
 #include <algorithm>
 #include <arpa/inet.h>
+#include <array>
+#include <future>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -367,50 +370,78 @@ TEST(IdleConnectionsTest, ARequestIsAnsweredWhileSixtyFourConnectionsIdle) {
     expectARealRequestAnswered(server);
 }
 
-// Connections that sent part of a request head hold no worker: one thread waits for the heads of
-// all of them. Half-sent requests are kept open far longer than the wait allowed here, so an
-// answer shows that the request waited for none of them, and they are all still open after it.
-class HalfSentRequest {
+// A connection as an attacker holds it: raw bytes, sent when the test says.
+class RawConnection {
 public:
-    explicit HalfSentRequest(int port) : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    explicit RawConnection(int port) : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(quint16(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        static const char kPart[] = "POST /v2/homePage/queryAllOpenArea.json HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-        m_sent = m_fd >= 0 &&
-                 ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                 ::send(m_fd, kPart, sizeof kPart - 1, MSG_NOSIGNAL) == ssize_t(sizeof kPart - 1);
+        m_connected =
+            m_fd >= 0 && ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     }
-    ~HalfSentRequest() {
+    ~RawConnection() {
         if (m_fd >= 0)
             ::close(m_fd);
     }
-    HalfSentRequest(const HalfSentRequest&) = delete;
-    HalfSentRequest& operator=(const HalfSentRequest&) = delete;
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
 
-    bool sent() const { return m_sent; }
-    // Neither closed by the server nor answered: nothing to read, no end of stream.
+    bool send(const std::string& bytes) {
+        std::size_t sent = 0;
+        while (m_connected && sent < bytes.size()) {
+            const ssize_t n = ::send(m_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            sent += std::size_t(n);
+        }
+        return m_connected;
+    }
+    // Neither closed by the server nor answered.
     bool stillOpen() const {
         pollfd entry{m_fd, POLLIN | POLLRDHUP, 0};
         return ::poll(&entry, 1, 0) == 0;
     }
+    // Everything the server sends until it closes the connection, or until `timeoutMs` pass
+    // without a byte (then `closed` stays false).
+    std::string readToEnd(int timeoutMs, bool* closed = nullptr) {
+        std::string received;
+        std::array<char, 4096> chunk{};
+        for (;;) {
+            pollfd entry{m_fd, POLLIN, 0};
+            if (::poll(&entry, 1, timeoutMs) <= 0)
+                return received;
+            const ssize_t n = ::recv(m_fd, chunk.data(), chunk.size(), 0);
+            if (n <= 0) {
+                if (closed)
+                    *closed = true;
+                return received;
+            }
+            received.append(chunk.data(), std::size_t(n));
+        }
+    }
 
 private:
     int m_fd;
-    bool m_sent = false;
+    bool m_connected = false;
 };
 
+// Connections that sent part of a request head hold no worker: one thread waits for the requests
+// of all of them. Half-sent requests are kept open far longer than the wait allowed here, so an
+// answer shows that the request waited for none of them, and they are all still open after it.
 TEST(IdleConnectionsTest, ARequestIsAnsweredWhileThreeHundredHalfSentRequestsStayOpen) {
     QTemporaryDir dir;
     DevServer server(patientOptions(dir));
     ASSERT_TRUE(server.start());
     ASSERT_LT(server.options().workers, 300);
 
-    std::vector<std::unique_ptr<HalfSentRequest>> crowd;
+    std::vector<std::unique_ptr<RawConnection>> crowd;
     for (int i = 0; i < 300; ++i) {
-        crowd.push_back(std::make_unique<HalfSentRequest>(server.port()));
-        ASSERT_TRUE(crowd.back()->sent()) << i;
+        crowd.push_back(std::make_unique<RawConnection>(server.port()));
+        ASSERT_TRUE(
+            crowd.back()->send("POST /v2/homePage/queryAllOpenArea.json HTTP/1.1\r\nHost: 127.0.0.1\r\n"))
+            << i;
     }
 
     expectARealRequestAnswered(server);
@@ -476,5 +507,206 @@ TEST_F(CrowdedPoolTest, ASilentConnectionMayTakeItsTimeWhileFewWait) {
     EXPECT_TRUE(reply.startsWith("HTTP/1.1 200")) << reply.left(200).toStdString();
     EXPECT_TRUE(reply.contains(R"("code":"000000")")) << reply.right(200).toStdString();
 }
+
+std::string requestHead(std::size_t contentLength, const std::string& extra = {}) {
+    return "POST /v2/homePage/queryAllOpenArea.json HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+           "Content-Type: application/json\r\nContent-Length: " +
+           std::to_string(contentLength) + "\r\nConnection: close\r\n" + extra + "\r\n";
+}
+
+// A back-end whose workers are few and whose connections may take far longer than any test waits,
+// so that a connection that held a worker would keep the next request waiting.
+DevServerOptions fewWorkers(const QTemporaryDir& dir) {
+    DevServerOptions options = patientOptions(dir);
+    options.workers = 2;
+    options.crowdedIdleMilliseconds = 120000;
+    return options;
+}
+
+// Requests whose head has come but whose body has not, or comes a byte at a time: the body is
+// waited for beside the heads, so they hold no worker however many they are.
+struct UnfinishedBody {
+    const char* name;
+    const char* bodySent;
+};
+
+class UnfinishedBodyTest : public testing::TestWithParam<UnfinishedBody> {};
+
+TEST_P(UnfinishedBodyTest, HoldsNoWorker) {
+    QTemporaryDir dir;
+    DevServer server(fewWorkers(dir));
+    ASSERT_TRUE(server.start());
+
+    std::vector<std::unique_ptr<RawConnection>> crowd;
+    for (int i = 0; i < 3 * server.options().workers; ++i) {
+        crowd.push_back(std::make_unique<RawConnection>(server.port()));
+        ASSERT_TRUE(crowd.back()->send(requestHead(100) + GetParam().bodySent)) << i;
+    }
+
+    expectARealRequestAnswered(server);
+    for (std::size_t i = 0; i < crowd.size(); ++i)
+        EXPECT_TRUE(crowd[i]->stillOpen()) << "within its time a body may come slowly: " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, UnfinishedBodyTest,
+                         testing::Values(UnfinishedBody{"NoneOfIt", ""},
+                                         UnfinishedBody{"PartOfIt", "{\"a\":"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A request must arrive whole within the time-out, however steadily it trickles in: a byte now
+// and then does not keep its connection open.
+struct Trickle {
+    const char* name;
+    std::string start; // sent at once; then a space every 100 ms
+};
+
+class TrickleTest : public testing::TestWithParam<Trickle> {};
+
+TEST_P(TrickleTest, TheConnectionIsClosedWhenTheRequestIsNotInWithinTheTimeOut) {
+    QTemporaryDir dir;
+    DevServerOptions options = quietOptions(dir.path());
+    options.idleTimeoutSeconds = 1;
+    DevServer server(options);
+    ASSERT_TRUE(server.start());
+
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(server.port()));
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write(QByteArray::fromStdString(GetParam().start));
+    QTimer trickle;
+    QObject::connect(&trickle, &QTimer::timeout, &socket, [&] { socket.write(" "); });
+    trickle.start(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 10000));
+    EXPECT_FALSE(socket.readAll().contains("HTTP/1.1 200"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, TrickleTest,
+                         testing::Values(Trickle{"Head",
+                                                 "POST /v2/homePage/queryAllOpenArea.json HTTP/1.1\r\n"},
+                                         Trickle{"Body", requestHead(1000) + "{\"a\":\""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Requests turned away without a look at the state wait for no other customer's work: a body
+// that is no JSON, and any body on a customer's path without a session cookie. The test holds the
+// state's lock, as a long request would.
+struct LockFree {
+    const char* name;
+    const char* path;
+    std::size_t bodySize; // of a JSON string in an object; 0: a body that is no JSON
+    const char* code;
+};
+
+class LockFreeRefusalTest : public BackendFixture, public testing::WithParamInterface<LockFree> {};
+
+TEST_P(LockFreeRefusalTest, IsAnsweredWhileTheStateIsBusy) {
+    const LockFree& c = GetParam();
+    const std::string body =
+        c.bodySize == 0 ? std::string("{\"cityId\":") : "{\"text\":\"" + std::string(c.bodySize, 'x') + "\"}";
+    std::unique_lock busy(server().mutex());
+    auto reply = std::async(std::launch::async, [&] {
+        httplib::Client other("127.0.0.1", server().port());
+        other.set_read_timeout(60);
+        return decode(other.Post(c.path, body, "application/json"));
+    });
+    const bool answered = reply.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    busy.unlock();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(reply.get().code, c.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, LockFreeRefusalTest,
+    testing::Values(LockFree{"NoJsonOnAPublicPath", "/v2/homePage/queryAllOpenArea.json", 0, "999999"},
+                    LockFree{"LargeBodyWithoutASession", "/order/queryUnFinishOrder.json",
+                             4 * 1024 * 1024 - 16, "999998"},
+                    LockFree{"NoJsonWithoutASession", "/v2/store/generateStoreOrder.json", 0, "999998"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Past the cap on waiting connections, the one that has waited longest is closed, whatever it has
+// sent: a new connection is always taken, and never runs into the descriptor limit.
+TEST(WaitingCapTest, TheOldestWaitingConnectionMakesRoomForANewOne) {
+    QTemporaryDir dir;
+    DevServerOptions options = fewWorkers(dir);
+    options.maxWaitingConnections = 4;
+    DevServer server(options);
+    ASSERT_TRUE(server.start());
+
+    // Connections are taken in the order they were made, so the first is the oldest.
+    std::vector<std::unique_ptr<RawConnection>> crowd;
+    for (const std::string& sent :
+         {std::string("P"), std::string("POST /"), requestHead(10), std::string("G")}) {
+        crowd.push_back(std::make_unique<RawConnection>(server.port()));
+        ASSERT_TRUE(crowd.back()->send(sent));
+    }
+
+    expectARealRequestAnswered(server);
+    bool closed = false;
+    crowd.front()->readToEnd(10000, &closed);
+    EXPECT_TRUE(closed) << "the oldest was closed";
+    for (std::size_t i = 1; i < crowd.size(); ++i)
+        EXPECT_TRUE(crowd[i]->stillOpen()) << i;
+}
+
+// Bodies the back-end will not wait for are refused from the head: one without a length (chunked)
+// and one longer than any the app sends.
+struct RefusedBody {
+    const char* name;
+    std::string head;
+    const char* status;
+};
+
+class RefusedBodyTest : public BackendFixture, public testing::WithParamInterface<RefusedBody> {};
+
+TEST_P(RefusedBodyTest, IsRefusedWithoutWaitingForTheBody) {
+    RawConnection connection(server().port());
+    ASSERT_TRUE(connection.send(GetParam().head));
+    bool closed = false;
+    const std::string reply = connection.readToEnd(10000, &closed);
+    EXPECT_TRUE(reply.starts_with(GetParam().status)) << reply.substr(0, 100);
+    EXPECT_TRUE(closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, RefusedBodyTest,
+    testing::Values(RefusedBody{"Chunked",
+                                "POST /v2/homePage/queryAllOpenArea.json HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n",
+                                "HTTP/1.1 411"},
+                    RefusedBody{"LongerThanFourMebibytes", requestHead(4 * 1024 * 1024 + 1), "HTTP/1.1 413"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A request head of up to 64 KiB, its blank line included, is served; a longer one is not.
+struct HeadSize {
+    const char* name;
+    std::size_t size;
+    bool served;
+};
+
+class HeadSizeTest : public BackendFixture, public testing::WithParamInterface<HeadSize> {};
+
+TEST_P(HeadSizeTest, IsServedOnlyWithinTheLimit) {
+    // Header lines of at most 1000 bytes, of which "X-Pad: " and the line end take 9.
+    std::string padding;
+    for (std::size_t left = GetParam().size - requestHead(2).size(); left > 0;) {
+        const std::size_t line = left >= 2000 ? 1000 : left > 1000 ? left / 2 : left;
+        padding += "X-Pad: " + std::string(line - 9, 'p') + "\r\n";
+        left -= line;
+    }
+    const std::string head = requestHead(2, padding);
+    ASSERT_EQ(head.size(), GetParam().size);
+
+    RawConnection connection(server().port());
+    ASSERT_TRUE(connection.send(head + "{}"));
+    bool closed = false;
+    const std::string reply = connection.readToEnd(10000, &closed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(reply.starts_with("HTTP/1.1 200"), GetParam().served) << reply.substr(0, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heads, HeadSizeTest,
+                         testing::Values(HeadSize{"AtTheLimit", 64 * 1024, true},
+                                         HeadSize{"OneByteOver", 64 * 1024 + 1, false},
+                                         HeadSize{"ALineOver", 64 * 1024 + 392, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -6,8 +6,10 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -100,6 +102,87 @@ TEST(ProgramTest, PrintsItsPortFirstServesAndAdvancesOrdersFromTheCommandLine) {
     const auto [code3, output3] = advance(QString::number(orderId));
     EXPECT_EQ(code3, 0);
     EXPECT_TRUE(output3.contains("state 4")) << output3.toStdString();
+}
+
+// Starts the program on free ports and returns the API port it prints first; 0 when it does not.
+int startProgram(QProcess& program, const QString& dataDir) {
+    program.start(QStringLiteral(YL_DEVSERVER_BINARY),
+                  {"--port", "0", "--chat-port", "0", "--data", dataDir, "--sms-code", "2468"});
+    if (!program.waitForStarted() || !QTest::qWaitFor([&] { return program.canReadLine(); }, 10000))
+        return 0;
+    return QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)"))
+        .match(QString::fromUtf8(program.readLine()))
+        .captured(1)
+        .toInt();
+}
+
+// A client that sends its body a byte at a time keeps the back-end from nothing: told to stop, it
+// ends at once, with what it did kept for the next start on the folder.
+TEST(ProgramTest, EndsPromptlyWhenToldToStopWhileABodyTricklesInAndKeepsItsWork) {
+    QTemporaryDir data;
+    QProcess program;
+    const int port = startProgram(program, data.path());
+    ASSERT_GT(port, 0);
+    httplib::Client client("127.0.0.1", port);
+    ASSERT_TRUE(
+        client.Post("/validateCode/sendValidateCode.json", R"({"phone":"13800000000"})", "application/json"));
+    const auto login =
+        client.Post("/v2/customer/login.json",
+                    R"({"phone":"13800000000","code":"2468","cityId":"00010002","os":1,"osVersion":"1"})",
+                    "application/json");
+    ASSERT_TRUE(login);
+    const std::string session =
+        QJsonDocument::fromJson(QByteArray::fromStdString(login->body))["datas"]["sessionId"]
+            .toString()
+            .toStdString();
+    const auto order = client.Post(
+        "/v2/store/generateStoreOrder.json", {{"Cookie", "JSESSIONID=" + session}},
+        R"({"sendDescription":"立即送达","amount":20.0,"customerAddId":501,"source":2,"detailList":[{"shopGoodsId":1001,"number":10}]})",
+        "application/json");
+    ASSERT_TRUE(order);
+    const qint64 orderId =
+        QJsonDocument::fromJson(QByteArray::fromStdString(order->body))["datas"]["orderId"].toInteger();
+    ASSERT_GT(orderId, 0);
+
+    QTcpSocket slow;
+    slow.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+    ASSERT_TRUE(slow.waitForConnected(5000));
+    slow.write("POST /v2/homePage/queryAllOpenArea.json HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+               "Content-Type: application/json\r\nContent-Length: 1000\r\n\r\n{\"a\":\"");
+    QTimer trickle;
+    QObject::connect(&trickle, &QTimer::timeout, &slow, [&] { slow.write(" "); });
+    trickle.start(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slow.bytesToWrite() == 0; }, 5000));
+
+    program.terminate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+
+    DevServerOptions options;
+    options.port = 0;
+    options.dataDir = data.path();
+    options.quiet = true;
+    DevServer next(options);
+    ASSERT_TRUE(next.start());
+    EXPECT_EQ(next.db().scalar("SELECT count(*) FROM store_orders WHERE id = ?", {orderId}), 1);
+}
+
+// The lock on the data folder dies with the process: a back-end that was killed leaves it free.
+TEST(ProgramTest, AKilledBackEndLeavesItsFolderFree) {
+    QTemporaryDir data;
+    QProcess program;
+    ASSERT_GT(startProgram(program, data.path()), 0);
+    program.kill();
+    ASSERT_TRUE(program.waitForFinished(10000));
+
+    DevServerOptions options;
+    options.port = 0;
+    options.dataDir = data.path();
+    options.quiet = true;
+    DevServer next(options);
+    QString error;
+    EXPECT_TRUE(next.start(&error)) << error.toStdString();
 }
 
 } // namespace

@@ -82,6 +82,64 @@ TEST_F(SampleDataTest, ShopsAndGoodsAgreeAcrossScreens) {
               3);
 }
 
+// The store tab shows the specials in place of its first category's goods, so that category holds
+// exactly the specials, and every goods the store sells is listed somewhere on the tab.
+TEST_F(SampleDataTest, TheStoreTabListsEveryGoodsOnSale) {
+    const auto idsOf = [](const QJsonArray& goods) {
+        std::set<qint64> ids;
+        for (const QJsonValue& g : goods)
+            ids.insert(g.toObject().value("id").toInteger());
+        return ids;
+    };
+    const auto goodsOf = [&](const QJsonValue& firstId) {
+        return post("/v2/store/queryGoodsAndSecond.json", {{"shopId", 11}, {"firstId", firstId}})
+            .datas.value("goodsList")
+            .toArray();
+    };
+    const std::set<qint64> specials = idsOf(post("/v2/store/querySaleGoodsByShopId.json", {{"shopId", 11}})
+                                                .datas.value("saleGoodsList")
+                                                .toArray());
+    const QJsonArray categories = post("/v2/store/queryFirstCategory.json", {{"shopId", 11}})
+                                      .datas.value("firstCategoryList")
+                                      .toArray();
+    ASSERT_GE(categories.size(), 2);
+    EXPECT_EQ(idsOf(goodsOf(categories.at(0).toObject().value("firstId"))), specials);
+
+    std::set<qint64> listed = specials;
+    for (qsizetype i = 1; i < categories.size(); ++i) {
+        const QJsonArray goods = goodsOf(categories.at(i).toObject().value("firstId"));
+        for (const QJsonValue& g : goods)
+            EXPECT_NE(g.toObject().value("goodsProperty").toString(), "3") << "a special listed twice";
+        const std::set<qint64> ids = idsOf(goods);
+        listed.insert(ids.cbegin(), ids.cend());
+    }
+    const std::set<qint64> onSale =
+        idsOf(post("/store/queryGoods.json", {{"districtId", 101}, {"address", ""}})
+                  .datas.value("goodsList")
+                  .toArray());
+    ASSERT_FALSE(onSale.empty());
+    EXPECT_EQ(listed, onSale);
+}
+
+// The home tab's activities are bands of their picture: one without it would be an empty band.
+TEST_F(SampleDataTest, EveryActivityHasAPictureThatIsServed) {
+    for (const char* city : {"00010001", "00010002", "00020001"}) {
+        const QJsonArray activities = post("/homePage/findActivityBycity.json", {{"cityId", city}})
+                                          .datas.value("activityList")
+                                          .toArray();
+        ASSERT_FALSE(activities.isEmpty()) << city;
+        for (const QJsonValue& activity : activities) {
+            const QString picture = activity.toObject().value("attachmentPath").toString();
+            ASSERT_FALSE(picture.isEmpty())
+                << city << " " << activity.toObject().value("title").toString().toStdString();
+            const auto image = client().Get(("/img/" + picture).toStdString());
+            ASSERT_TRUE(image);
+            EXPECT_EQ(image->status, 200) << picture.toStdString();
+            EXPECT_EQ(image->get_header_value("Content-Type"), "image/png");
+        }
+    }
+}
+
 TEST_F(SampleDataTest, TheCouponOfferMarksWhatThisOrderMayTake) {
     const QString session = login();
     const QJsonArray offered =

@@ -169,8 +169,9 @@ protected:
 };
 
 TEST_F(StoreCheckoutEndToEnd, GoodsFromTheStoreTabBecomeAPaidOrderAndTheOrderListOpens) {
-    // The store tab opens on its specials (奥利奥夹心饼干 at 9.90 first); 休闲零食 lists them again
-    // with 好丽友派 at 12.80. Goods with stock for many runs: the back-end lives as long as the program.
+    // The store tab opens on its specials (奥利奥夹心饼干 at 9.90 first), in its first category's
+    // place; 休闲零食, the third, lists 好丽友派 at 12.80 first. Goods with stock for many runs: the
+    // back-end lives as long as the program.
     ui_test::click(tabs->tabBarButton(1));
     auto* store = topOf<FlashPurchaseViewController>(1);
     ASSERT_NE(store, nullptr);
@@ -186,11 +187,16 @@ TEST_F(StoreCheckoutEndToEnd, GoodsFromTheStoreTabBecomeAPaidOrderAndTheOrderLis
         ui_test::click(cell->findChild<QPushButton*>("countAddButton"));
     };
     plus(0);
-    ui_test::click(categories->viewport(), categories->rectForRow({0, 1}).center());
-    ASSERT_TRUE(ui_test::waitFor([&] { return goods->numberOfRows(0) == 3; }, 10000));
+    ui_test::click(categories->viewport(), categories->rectForRow({0, 2}).center());
+    ASSERT_TRUE(ui_test::waitFor(
+        [&] {
+            auto* first = qobject_cast<FPProductDetailCell*>(goods->cellForRowAtIndexPath({0, 0}));
+            return first && first->goodsName() == "好丽友派";
+        },
+        10000));
     ui_test::settle();
-    plus(2);
-    plus(2);
+    plus(0);
+    plus(0);
     ASSERT_EQ(CartService::totalQuantity(), 3);
     const Global::ShopGoodsList inCart = CartService::shopGoods("11");
     ASSERT_TRUE(inCart);

@@ -2,6 +2,8 @@
 // a taken port stops the script with a message, before it touches the data folder, instead of
 // leaving the app to whatever answers there, and ending a back-end that is already gone still ends
 // the script cleanly.
+#include "support/DataFolderFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -112,6 +114,66 @@ TEST(RunScriptBackendTest, PointsTheAppAtThePortsInUseAndStopsCleanlyWhenTheBack
     EXPECT_EQ(bash.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(bash.exitCode(), 0) << bash.readAllStandardError().toStdString();
     EXPECT_TRUE(bash.readAllStandardOutput().contains("stopped"));
+}
+
+// The line of the script's output that starts with `prefix`, once it has come.
+QString lineStartingWith(QProcess& bash, const QString& prefix) {
+    QString line;
+    [[maybe_unused]] const bool done = QTest::qWaitFor(
+        [&] {
+            while (bash.canReadLine()) {
+                line = QString::fromUtf8(bash.readLine()).trimmed();
+                if (line.startsWith(prefix))
+                    return true;
+            }
+            line.clear();
+            return bash.state() == QProcess::NotRunning;
+        },
+        30000);
+    return line;
+}
+
+// Told that the usual ports are taken, one may start a second back-end on free ports: on the same
+// data folder it is refused with a message that names the folder and YL_DATA_DIR, and the first
+// one's log (its SMS codes) and staff tokens stay as they were.
+TEST(RunScriptBackendTest, ASecondBackEndOnTheSameFolderIsRefusedAndTheFirstKeepsItsLogAndTokens) {
+    QTemporaryDir data;
+    QProcess first;
+    startScript(first,
+                QStringLiteral("trap stop_backend EXIT; trap 'exit 0' TERM; start_backend \"$@\" || exit 1; "
+                               "echo \"api=$VL_API_BASE\"; wait \"$backend_pid\""),
+                {YL_DEVSERVER_BINARY, data.path(), "0", "0"});
+    const QString api = lineStartingWith(first, "api=");
+    ASSERT_FALSE(api.isEmpty()) << first.readAllStandardError().toStdString();
+    const QUrl base(api.mid(4));
+    httplib::Client client("127.0.0.1", base.port());
+    ASSERT_TRUE(
+        client.Post("/validateCode/sendValidateCode.json", R"({"phone":"13800000000"})", "application/json"));
+    QFile log(data.filePath("devserver.log"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            log.open(QIODevice::ReadOnly);
+            const bool coded = log.readAll().contains("SMS code for 13800000000");
+            log.close();
+            return coded;
+        },
+        10000));
+    const auto before = dataFolderFiles(data.path());
+
+    QProcess second;
+    startScript(second, QStringLiteral("trap stop_backend EXIT; start_backend \"$@\""),
+                {YL_DEVSERVER_BINARY, data.path(), "0", "0"});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_NE(second.exitCode(), 0);
+    const QString error = QString::fromUtf8(second.readAllStandardError());
+    EXPECT_TRUE(error.contains(data.path())) << error.toStdString();
+    EXPECT_TRUE(error.contains("YL_DATA_DIR")) << error.toStdString();
+    EXPECT_EQ(changedFiles(before, data.path()), "");
+
+    EXPECT_EQ(staffStepStatus(client, data.path()), 200) << "the first back-end takes the staff's token";
+
+    first.terminate();
+    EXPECT_TRUE(first.waitForFinished(30000));
 }
 
 } // namespace
