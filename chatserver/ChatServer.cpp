@@ -375,7 +375,10 @@ void ChatServer::handleHistory(Session& session, const QJsonObject& frame) {
     QList<QJsonObject> newestFirst;
     qint64 bytes = 0;
     for (auto it = found.rbegin(); it != found.rend(); ++it) {
-        const QJsonObject message = messageFrame(*it, session.userId);
+        QJsonObject message = messageFrame(*it, session.userId);
+        // The sender finds its own copy of a message whose answer it never got.
+        if (!it->uid.isEmpty())
+            message["uid"] = it->uid;
         bytes += QJsonDocument(message).toJson(QJsonDocument::Compact).size() + 1;
         if (bytes > kMaxFrameBytes - 1024)
             break;

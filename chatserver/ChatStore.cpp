@@ -73,9 +73,13 @@ CREATE TABLE IF NOT EXISTS peer_state(user_id TEXT, conv INTEGER, peer_id TEXT, 
 CREATE TABLE IF NOT EXISTS delivery(user_id TEXT PRIMARY KEY, delivered_to_id INTEGER);
 CREATE TABLE IF NOT EXISTS once_keys(key TEXT PRIMARY KEY);
 CREATE TABLE IF NOT EXISTS sent_uids(from_id TEXT, uid TEXT, message_id INTEGER, PRIMARY KEY(from_id, uid));
+CREATE INDEX IF NOT EXISTS sent_uids_message ON sent_uids(message_id);
 )";
 
-const char* const kMessageColumns = "id, conv, from_id, to_id, kind, body_json, sender_profile_json, sent_ms";
+// A message's uid lives beside it, in the table that answers a send made again.
+const char* const kMessageColumns =
+    "id, conv, from_id, to_id, kind, body_json, sender_profile_json, sent_ms, "
+    "(SELECT uid FROM sent_uids WHERE message_id = messages.id)";
 
 } // namespace
 
@@ -173,6 +177,7 @@ std::vector<ChatStore::StoredMessage> ChatStore::selectMessages(const char* sql,
         message.body = objectFrom(query.text(5));
         message.sender = objectFrom(query.text(6));
         message.sentMs = query.integer(7);
+        message.uid = query.text(8);
         messages.push_back(std::move(message));
     }
     return messages;

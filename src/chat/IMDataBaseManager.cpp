@@ -175,18 +175,18 @@ void IMDataBaseManager::saveUnsentMessage(const ChatMessagePtr& message) {
     if (!databaseQueue)
         return;
     databaseQueue->inDatabase([&](Database& db) {
-        if (message->localId != 0) {
-            db.executeUpdate(QStringLiteral("UPDATE UNSENTMESSAGETABLE SET sentTime = ? WHERE id = ?"),
-                             {message->sentTime, message->localId});
+        if (!message->messageUId.isEmpty()) {
+            db.executeUpdate(
+                QStringLiteral("UPDATE UNSENTMESSAGETABLE SET sentTime = ? WHERE senderId = ? AND uid = ?"),
+                {message->sentTime, message->senderUserId, message->messageUId});
             if (db.changes() > 0)
                 return;
         }
-        if (db.executeUpdate(
-                QStringLiteral("INSERT INTO UNSENTMESSAGETABLE (senderId, conversationType, "
-                               "targetId, kind, content, sentTime, uid) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                {message->senderUserId, message->conversationType, message->targetId,
-                 message->content->kind(), content, message->sentTime, message->messageUId}))
-            message->localId = db.lastInsertRowId();
+        db.executeUpdate(
+            QStringLiteral("INSERT INTO UNSENTMESSAGETABLE (senderId, conversationType, "
+                           "targetId, kind, content, sentTime, uid) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            {message->senderUserId, message->conversationType, message->targetId, message->content->kind(),
+             content, message->sentTime, message->messageUId});
     });
 }
 
@@ -204,7 +204,6 @@ IMDataBaseManager::getUnsentMessages(const QString& senderId, int conversationTy
                             {senderId, conversationType, targetId});
         while (rs.next()) {
             auto message = std::make_shared<ChatMessage>();
-            message->localId = rs.longForColumn(QStringLiteral("id"));
             message->conversationType = rs.intForColumn(QStringLiteral("conversationType"));
             message->targetId = rs.stringForColumn(QStringLiteral("targetId"));
             message->senderUserId = rs.stringForColumn(QStringLiteral("senderId"));
@@ -223,6 +222,6 @@ IMDataBaseManager::getUnsentMessages(const QString& senderId, int conversationTy
     return result;
 }
 
-void IMDataBaseManager::deleteUnsentMessage(qint64 localId) {
-    update(QStringLiteral("DELETE FROM UNSENTMESSAGETABLE WHERE id = ?"), {localId});
+void IMDataBaseManager::deleteUnsentMessage(const QString& senderId, const QString& uid) {
+    update(QStringLiteral("DELETE FROM UNSENTMESSAGETABLE WHERE senderId = ? AND uid = ?"), {senderId, uid});
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 // The chat contacts kept on the device: chat users, friends, a block list and groups; and the
-// customer's chat messages that the server never took, which the chat service does not keep. Every
+// customer's chat messages that the server has not taken yet, which the chat service does not keep. Every
 // call runs its statement on the one database queue and returns when it ran, from whichever thread
 // it came.
 class IMDataBaseManager {
@@ -33,14 +33,14 @@ public:
     void clearBlackListData();
     void clearGroupsData();
 
-    // Keeps a text or picture message that failed to send, with its messageUId, so that a later try
-    // is known to the server as the same message: a new one gets its localId, one kept before takes
-    // its new time. Other kinds are not kept.
+    // Keeps a text or picture message until the server has it, under its sender and messageUId, so
+    // that a later try is known to the server as the same message: one row per sender and uid, and
+    // a message kept before takes its new time. Other kinds are not kept.
     void saveUnsentMessage(const ChatMessagePtr& message);
     // The sender's unsent messages of the conversation, oldest first.
     std::vector<ChatMessagePtr> getUnsentMessages(const QString& senderId, int conversationType,
                                                   const QString& targetId);
-    void deleteUnsentMessage(qint64 localId);
+    void deleteUnsentMessage(const QString& senderId, const QString& uid);
 
 private:
     IMDataBaseManager();

@@ -99,6 +99,8 @@ void VLIMMessageManager::touchButton(QPushButton*) {
 
 void VLIMMessageManager::connnectIMWithToken(const QString& token, std::function<void(QString)>,
                                              std::function<void(int)> failure) {
+    // Before any connect, so that no message can go out without its row.
+    m_client->setUnsentMessageStore(shared_from_this());
     QPointer<VLIMMessageManager> self(this);
     m_client->connect(
         token,
@@ -166,6 +168,19 @@ void VLIMMessageManager::getUserInfo(const QString& userId, std::function<void(C
     const ChatUserInfoPtr user = IMDataBaseManager::shareInstance().getUserByUserId(userId);
     if (completion)
         completion(user);
+}
+
+void VLIMMessageManager::keepUnsentMessage(const ChatMessagePtr& message) {
+    IMDataBaseManager::shareInstance().saveUnsentMessage(message);
+}
+
+void VLIMMessageManager::forgetUnsentMessage(const QString& senderId, const QString& uid) {
+    IMDataBaseManager::shareInstance().deleteUnsentMessage(senderId, uid);
+}
+
+std::vector<ChatMessagePtr> VLIMMessageManager::unsentMessages(const QString& senderId, int conversationType,
+                                                               const QString& targetId) {
+    return IMDataBaseManager::shareInstance().getUnsentMessages(senderId, conversationType, targetId);
 }
 
 void VLIMMessageManager::readConversationWithUnreadCount(int count) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/chat/ChatUnsentMessageStore.h"
 #include "platform/chat/ChatUserInfoDataSource.h"
 
 #include <QObject>
@@ -15,10 +16,12 @@ class QWidget;
 class VLUser;
 
 // Ties the app to the chat service: connects it with the customer's token, makes the customer the
-// kit's current user, answers the kit's profile questions from the contact database, keeps the
-// conversation list page and owns the one message button with its red dot. Made on the main thread.
+// kit's current user, answers the kit's profile questions from the contact database and keeps the
+// kit's unsent messages there, keeps the conversation list page and owns the one message button
+// with its red dot. Made on the main thread.
 class VLIMMessageManager final : public QObject,
                                  public ChatUserInfoDataSource,
+                                 public ChatUnsentMessageStore,
                                  public std::enable_shared_from_this<VLIMMessageManager> {
     Q_OBJECT
 public:
@@ -55,6 +58,10 @@ public:
     // the last token request failed on the network and so left none.
     void connectAtStartUp(const QString& storedToken);
     void getUserInfo(const QString& userId, std::function<void(ChatUserInfoPtr)> completion) override;
+    void keepUnsentMessage(const ChatMessagePtr& message) override;
+    void forgetUnsentMessage(const QString& senderId, const QString& uid) override;
+    std::vector<ChatMessagePtr> unsentMessages(const QString& senderId, int conversationType,
+                                               const QString& targetId) override;
     // May be called on the chat kit's thread.
     void readConversationWithUnreadCount(int count);
     void newSystemMessage();

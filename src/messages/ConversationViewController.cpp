@@ -56,13 +56,14 @@ ConversationViewController::~ConversationViewController() = default;
 void ConversationViewController::viewDidLoad() {
     ChatConversationViewController::viewDidLoad();
     setupUI();
-    ChatClient& client = ChatClient::sharedClient();
-    client.setReceiveMessageDelegate(m_receiver);
-    VLIMMessageManager::shareInstance().readConversationWithUnreadCount(client.totalUnreadCount());
+    ChatClient::sharedClient().setReceiveMessageDelegate(m_receiver);
 }
 
 void ConversationViewController::viewWillAppear(bool animated) {
     ChatConversationViewController::viewWillAppear(animated);
+    // The conversation was just marked read; what came while the screen was away counts no more.
+    VLIMMessageManager::shareInstance().readConversationWithUnreadCount(
+        ChatClient::sharedClient().totalUnreadCount());
     // The keyboard goes away.
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
@@ -154,19 +155,6 @@ void ConversationViewController::didSendMessage(int status, const std::shared_pt
     // The red mark alone would not say that waiting is all it takes.
     if (status == ChatClient::ErrorSendTooFrequent)
         VLProgressHUD::showFailureText(kSendTooFrequentText);
-}
-
-std::vector<ChatMessagePtr> ConversationViewController::unsentMessages() {
-    return IMDataBaseManager::shareInstance().getUnsentMessages(ChatClient::sharedClient().currentUserId(),
-                                                                conversationType, targetId);
-}
-
-void ConversationViewController::keepUnsentMessage(const ChatMessagePtr& message) {
-    IMDataBaseManager::shareInstance().saveUnsentMessage(message);
-}
-
-void ConversationViewController::forgetUnsentMessage(const ChatMessagePtr& message) {
-    IMDataBaseManager::shareInstance().deleteUnsentMessage(message->localId);
 }
 
 void ConversationViewController::notifyUpdateUnreadMessageCount() {

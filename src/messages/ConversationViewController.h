@@ -5,7 +5,7 @@
 #include <memory>
 
 // The chat with a community store: the kit's chat screen in the app's look, with the store's name
-// and logo from the contact database. The messages that failed to send are kept there too.
+// and logo from the contact database.
 class ConversationViewController final : public ChatConversationViewController {
     Q_OBJECT
 public:
@@ -26,9 +26,6 @@ protected:
     void didSendMessage(int status, const std::shared_ptr<ChatMessageContent>& content) override;
     void notifyUpdateUnreadMessageCount() override;
     void inputTextChanged(const QString& text) override;
-    std::vector<ChatMessagePtr> unsentMessages() override;
-    void keepUnsentMessage(const ChatMessagePtr& message) override;
-    void forgetUnsentMessage(const ChatMessagePtr& message) override;
 
 private:
     class Receiver;

@@ -165,7 +165,7 @@ TEST(IMDataBaseManager, FilesAnOlderBuildLeftReadableAreMadeTheOwnersOnly) {
 }
 
 ChatMessagePtr unsent(const QString& sender, const QString& target, qint64 time,
-                      std::shared_ptr<ChatMessageContent> content) {
+                      std::shared_ptr<ChatMessageContent> content, const QString& uid) {
     auto message = std::make_shared<ChatMessage>();
     message->conversationType = 1;
     message->targetId = target;
@@ -173,6 +173,7 @@ ChatMessagePtr unsent(const QString& sender, const QString& target, qint64 time,
     message->messageDirection = ChatMessage::Send;
     message->sentTime = time;
     message->content = std::move(content);
+    message->messageUId = uid;
     return message;
 }
 
@@ -184,46 +185,46 @@ QString unsentTextOf(const ChatMessagePtr& message) {
 TEST(IMDataBaseManager, KeepsUnsentMessagesPerSenderAndConversationAcrossARestart) {
     auto& manager = IMDataBaseManager::shareInstance();
     const QString me = QStringLiteral("10000001");
-    auto later = unsent(me, "11", 2000, std::make_shared<ChatTextMessage>(QStringLiteral("第二句")));
-    auto earlier = unsent(me, "11", 1000, std::make_shared<ChatTextMessage>(QStringLiteral("第一句")));
-    earlier->messageUId = QStringLiteral("5d0e-first");
+    const QString other = QStringLiteral("10000002");
+    auto later =
+        unsent(me, "11", 2000, std::make_shared<ChatTextMessage>(QStringLiteral("第二句")), "5d0e-b");
+    auto earlier =
+        unsent(me, "11", 1000, std::make_shared<ChatTextMessage>(QStringLiteral("第一句")), "5d0e-a");
     const QByteArray jpeg("\xff\xd8\xff\xe0 not much of a picture");
-    auto picture = unsent(me, "11", 3000, std::make_shared<ChatImageMessage>(jpeg));
+    auto picture = unsent(me, "11", 3000, std::make_shared<ChatImageMessage>(jpeg), "5d0e-c");
     for (const auto& message : {later, earlier, picture})
         manager.saveUnsentMessage(message);
-    manager.saveUnsentMessage(unsent("10000002", "11", 1500, std::make_shared<ChatTextMessage>("别人的")));
-    manager.saveUnsentMessage(unsent(me, "12", 1500, std::make_shared<ChatTextMessage>("另一家店")));
-    manager.saveUnsentMessage(unsent(me, "11", 1500, std::make_shared<ChatMessageContent>()));
-    EXPECT_NE(later->localId, 0);
-    EXPECT_NE(earlier->localId, later->localId);
+    // Another sender's uid is its own.
+    manager.saveUnsentMessage(
+        unsent(other, "11", 1500, std::make_shared<ChatTextMessage>("别人的"), "5d0e-a"));
+    manager.saveUnsentMessage(
+        unsent(me, "12", 1500, std::make_shared<ChatTextMessage>("另一家店"), "5d0e-d"));
+    manager.saveUnsentMessage(unsent(me, "11", 1500, std::make_shared<ChatMessageContent>(), "5d0e-e"));
 
-    // A kept message that failed again takes its new time instead of a second row.
+    // Kept again, as when it is sent again, a message takes its new time instead of a second row.
     later->sentTime = 4000;
-    const qint64 laterId = later->localId;
     manager.saveUnsentMessage(later);
-    EXPECT_EQ(later->localId, laterId);
 
     reopenTheChatDatabase();
     auto kept = manager.getUnsentMessages(me, 1, "11");
     ASSERT_EQ(kept.size(), 3u);
     EXPECT_EQ(unsentTextOf(kept[0]), "第一句");
-    EXPECT_EQ(kept[0]->localId, earlier->localId);
     EXPECT_EQ(kept[0]->sentTime, 1000);
     EXPECT_EQ(kept[0]->messageDirection, ChatMessage::Send);
     EXPECT_EQ(kept[0]->senderUserId, me);
     EXPECT_EQ(kept[0]->targetId, "11");
-    EXPECT_EQ(kept[0]->messageUId, "5d0e-first") << "a later try is the same message to the server";
+    EXPECT_EQ(kept[0]->messageUId, "5d0e-a") << "a later try is the same message to the server";
     auto image = std::dynamic_pointer_cast<ChatImageMessage>(kept[1]->content);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->imageData, jpeg);
     EXPECT_EQ(unsentTextOf(kept[2]), "第二句");
     EXPECT_EQ(kept[2]->sentTime, 4000);
 
-    manager.deleteUnsentMessage(earlier->localId);
+    manager.deleteUnsentMessage(me, "5d0e-a");
     kept = manager.getUnsentMessages(me, 1, "11");
     ASSERT_EQ(kept.size(), 2u);
-    EXPECT_EQ(kept[0]->localId, picture->localId);
-    EXPECT_EQ(manager.getUnsentMessages("10000002", 1, "11").size(), 1u);
+    EXPECT_EQ(kept[0]->messageUId, "5d0e-c");
+    EXPECT_EQ(manager.getUnsentMessages(other, 1, "11").size(), 1u);
 }
 
 TEST(IMDataBaseManager, CallsFromManyThreadsAllLand) {

@@ -120,6 +120,28 @@ TEST_F(ChatServerRules, AMessageSentAgainUnderItsUidIsStoredOnce) {
     EXPECT_EQ(received.count(), 2);
 }
 
+// History names each message by the uid it was sent under, so that a sender whose answer was lost
+// finds its own copy; a message sent without one (a greeting the back-end publishes) has none.
+TEST_F(ChatServerRules, HistoryNamesEachMessageByTheUidItWasSentUnder) {
+    ASSERT_TRUE(server.publish(kShop, kCustomer, QStringLiteral("欢迎")));
+    RawChatSocket customer(server.port());
+    ASSERT_TRUE(customer.hello(server.issueToken(kCustomer)));
+    QJsonObject frame = textTo(1, kShop, "来一箱水");
+    frame["uid"] = "7c2e9d14-uid";
+    customer.send(frame);
+    ASSERT_TRUE(customer.nextOf("sent"));
+
+    customer.send(
+        {{"op", "history"}, {"cid", 2}, {"conv", 1}, {"target", kShop}, {"before", 0}, {"limit", 20}});
+    const auto history = customer.nextOf("history");
+    ASSERT_TRUE(history);
+    const QJsonArray messages = history->value("messages").toArray();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_FALSE(messages[0].toObject().contains("uid"));
+    EXPECT_EQ(messages[1].toObject().value("uid").toString(), "7c2e9d14-uid");
+    EXPECT_EQ(messages[1].toObject().value("text").toString(), "来一箱水");
+}
+
 // Length is counted in characters as a person counts them, an emoji being one.
 TEST_F(ChatServerRules, TextLengthIsCountedInCharacters) {
     RawChatSocket shop(server.port());

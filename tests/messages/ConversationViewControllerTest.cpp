@@ -5,7 +5,9 @@
 #include "platform/ImagePicker.h"
 #include "platform/Images.h"
 #include "platform/NavigationController.h"
+#include "platform/Paths.h"
 #include "platform/ProgressOverlay.h"
+#include "platform/TabBarController.h"
 #include "platform/TableView.h"
 #include "platform/WindowOverlay.h"
 #include "platform/chat/ChatImageMessageCell.h"
@@ -18,6 +20,7 @@
 #include "support/ChatWithStaff.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -25,6 +28,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <csignal>
 
 namespace {
 
@@ -97,6 +101,48 @@ protected:
     }
     ChatMessageModel::SentStatus statusAt(int row) const {
         return chat->conversationDataRepository()[row]->sentStatus;
+    }
+    // The customer leaves the chat: the screen is gone at once, before any answer can come.
+    void leave() {
+        QPointer<NavigationController> stack = chat->navigationController();
+        app->window()->setRootViewController(new ViewController);
+        delete stack.data();
+        ASSERT_FALSE(chat);
+    }
+    // What the chat database keeps of the customer's messages to the shop that the server has not.
+    static std::vector<ChatMessagePtr> keptUnsent(const QString& customer) {
+        return IMDataBaseManager::shareInstance().getUnsentMessages(customer, 1, kShop);
+    }
+    // What the server keeps of the customer's chat, as the shop's history shows it.
+    static std::vector<ChatMessagePtr> storedAtTheShop(const QString& customer) {
+        auto shop = signedInShop();
+        std::vector<ChatMessagePtr> stored;
+        bool answered = false;
+        if (shop) {
+            shop->getHistoryMessages(1, customer, 0, 20, [&](std::vector<ChatMessagePtr> messages) {
+                stored = std::move(messages);
+                answered = true;
+            });
+        }
+        EXPECT_TRUE(ui_test::waitFor([&] { return answered; }));
+        return stored;
+    }
+    // The server answers one connection's frames in order: once a history reply is back, the read
+    // marks sent before it are stored.
+    static bool readMarksReachedTheServer() {
+        bool answered = false;
+        kit().getHistoryMessages(1, kShop, 0, 1, [&](std::vector<ChatMessagePtr>) { answered = true; });
+        return ui_test::waitFor([&] { return answered; });
+    }
+    // Once the newest page came, a message sent before shows as sent.
+    bool shownAsSent(const QString& text) const {
+        return ui_test::waitFor([&] {
+            const auto& shown = chat->conversationDataRepository();
+            return std::any_of(shown.begin(), shown.end(), [&](const ChatMessageModelPtr& model) {
+                auto content = std::dynamic_pointer_cast<ChatTextMessage>(model->message->content);
+                return content && content->content == text && model->sentStatus == ChatMessageModel::Sent;
+            });
+        });
     }
     // The row's red mark; a press on it goes on to the row and the list, as from a real pointer.
     QLabel* markOf(int row) const { return cell(row)->failedMark(); }
@@ -299,18 +345,9 @@ TEST_F(ChatScreen, AMessageThatFailedToSendKeepsItsMarkAndGoesOnceWhenTheMarkIsT
     ui_test::click(mark);
     ASSERT_TRUE(ui_test::waitFor([&] { return statusAt(0) == ChatMessageModel::Sent; }));
     EXPECT_FALSE(cell(0)->failedMark()->isVisible());
-    EXPECT_TRUE(
-        IMDataBaseManager::shareInstance().getUnsentMessages(kit().currentUserId(), 1, kShop).empty());
+    EXPECT_TRUE(keptUnsent(customer).empty());
 
-    auto shop = signedInShop();
-    ASSERT_TRUE(shop);
-    std::vector<ChatMessagePtr> atShop;
-    bool answered = false;
-    shop->getHistoryMessages(1, customer, 0, 20, [&](std::vector<ChatMessagePtr> messages) {
-        atShop = std::move(messages);
-        answered = true;
-    });
-    ASSERT_TRUE(ui_test::waitFor([&] { return answered; }));
+    const auto atShop = storedAtTheShop(customer);
     ASSERT_EQ(atShop.size(), 1u);
     EXPECT_EQ(std::dynamic_pointer_cast<ChatTextMessage>(atShop[0]->content)->content, "明天上午送货吗？");
 
@@ -369,6 +406,199 @@ TEST_F(ChatScreen, AMessageRefusedForTheSendRateSaysWhy) {
     ui_test::click(markOf(last));
     ASSERT_TRUE(ui_test::waitFor([&] { return statusAt(last) == ChatMessageModel::Sent; }));
     chatServer().setClock([] { return QDateTime::currentMSecsSinceEpoch(); });
+}
+
+// However the sending of a message ends, after the customer left the chat it is kept as unsent,
+// once, and its mark sends it when the chat is opened again.
+enum class SendEnd { ServerDown, ConnectionLostOnTheWay };
+
+class ChatScreenLeft : public ChatScreen, public testing::WithParamInterface<SendEnd> {};
+
+TEST_P(ChatScreenLeft, AMessageThatFailsAfterTheChatWasLeftIsKeptUnsentOnce) {
+    const QString customer =
+        GetParam() == SendEnd::ServerDown ? QStringLiteral("10000231") : QStringLiteral("10000232");
+    kit().setReconnectDelays(20, 160);
+    ASSERT_TRUE(open(customer));
+    QSignalSpy statuses(&kit(), &ChatClient::connectionStatusChanged);
+    if (GetParam() == SendEnd::ServerDown) {
+        stopChatServer();
+        ASSERT_TRUE(connectionIs(ChatClient::NetworkUnavailable));
+        type("下午能送到吗？");
+        leave();
+        ASSERT_TRUE(startChatServer());
+    } else {
+        chatRelay().hold(ChatRelay::Way::ToServer, "send");
+        type("下午能送到吗？");
+        ASSERT_TRUE(ui_test::waitFor([] { return chatRelay().held() == 1; }));
+        leave();
+        chatRelay().cut();
+    }
+    // The failure came on the way down, before the connection was up again.
+    ASSERT_TRUE(ui_test::waitFor(
+        [&] { return statuses.count() >= 2 && statuses.last().at(0).toInt() == ChatClient::Connected; }));
+    ui_test::settle();
+    const auto kept = keptUnsent(customer);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_FALSE(kept[0]->messageUId.isEmpty());
+
+    ASSERT_TRUE(open(customer, false));
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 1; }));
+    EXPECT_EQ(textAt(0), "下午能送到吗？");
+    EXPECT_EQ(statusAt(0), ChatMessageModel::SentFailed);
+    ui_test::click(markOf(0));
+    ASSERT_TRUE(ui_test::waitFor([&] { return statusAt(0) == ChatMessageModel::Sent; }));
+    EXPECT_EQ(rows(), 1);
+    EXPECT_TRUE(keptUnsent(customer).empty());
+    EXPECT_EQ(storedAtTheShop(customer).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(SendEnds, ChatScreenLeft,
+                         testing::Values(SendEnd::ServerDown, SendEnd::ConnectionLostOnTheWay));
+
+// A resend that the server answers after the customer left the chat is no longer kept as unsent:
+// the chat, opened again, shows it once, as sent.
+TEST_F(ChatScreen, AResendAnsweredAfterTheChatWasLeftIsShownOnceAsSent) {
+    const QString customer = QStringLiteral("10000233");
+    ASSERT_TRUE(sendWhileTheServerIsDown(customer, "两瓶醋"));
+    ASSERT_TRUE(startChatServer());
+    ASSERT_TRUE(connectionIs(ChatClient::Connected));
+    chatRelay().hold(ChatRelay::Way::ToClient, "sent");
+    ui_test::click(markOf(0));
+    ASSERT_TRUE(ui_test::waitFor([] { return chatRelay().held() == 1; }));
+    leave();
+    chatRelay().release();
+    EXPECT_TRUE(ui_test::waitFor([&] { return keptUnsent(customer).empty(); }));
+
+    ASSERT_TRUE(open(customer, false));
+    ASSERT_TRUE(shownAsSent("两瓶醋"));
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(storedAtTheShop(customer).size(), 1u);
+}
+
+// The server stored a message but its answer was lost with the connection: the message shows
+// unsent until the server's history, which names it by its uid, puts the stored copy in its place.
+TEST_F(ChatScreen, AMessageWhoseAnswerWasLostIsShownOnceFromTheServer) {
+    const QString customer = QStringLiteral("10000234");
+    kit().setReconnectDelays(20, 160);
+    ASSERT_TRUE(open(customer));
+    chatRelay().hold(ChatRelay::Way::ToClient, "sent");
+    type("一桶油");
+    ASSERT_TRUE(ui_test::waitFor([] { return chatRelay().held() == 1; }));
+    chatRelay().cut();
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 1 && statusAt(0) == ChatMessageModel::SentFailed; }));
+    ASSERT_TRUE(connectionIs(ChatClient::Connected));
+    EXPECT_EQ(storedAtTheShop(customer).size(), 1u);
+
+    ASSERT_TRUE(open(customer, false));
+    ASSERT_TRUE(shownAsSent("一桶油"));
+    EXPECT_EQ(rows(), 1);
+    EXPECT_TRUE(keptUnsent(customer).empty());
+}
+
+// The conversation counts as read only while it is on screen: under another tab, what comes is
+// unread, here and at the server, until the chat is seen again.
+TEST_F(ChatScreen, AMessageThatArrivesWhileTheChatIsUnderAnotherTabIsUnread) {
+    const QString customer = QStringLiteral("10000235");
+    ASSERT_TRUE(connectCustomer(customer));
+    chat = new ConversationViewController;
+    chat->targetId = kShop;
+    auto* tabs = new TabBarController;
+    tabs->setViewControllers({new NavigationController(chat), new ViewController});
+    app->window()->setRootViewController(tabs);
+    ASSERT_TRUE(ui_test::waitFor([&] { return chat->isVisible(); }));
+    ASSERT_TRUE(chatServer().publish(kShop, customer, "在吗？"));
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 1; }));
+    EXPECT_EQ(kit().totalUnreadCount(), 0);
+
+    tabs->setSelectedIndex(1);
+    ASSERT_TRUE(readMarksReachedTheServer());
+    ASSERT_TRUE(chatServer().publish(kShop, customer, "货到了"));
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 2; }));
+    EXPECT_EQ(kit().totalUnreadCount(), 1);
+    // The server counts it too.
+    ASSERT_TRUE(connectCustomer(customer));
+    EXPECT_EQ(kit().totalUnreadCount(), 1);
+
+    tabs->setSelectedIndex(0);
+    EXPECT_EQ(kit().totalUnreadCount(), 0);
+    ASSERT_TRUE(chatServer().publish(kShop, customer, "请来取"));
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 3; }));
+    EXPECT_EQ(kit().totalUnreadCount(), 0);
+}
+
+// A process that sent a message and was killed before the answer left it in the chat database,
+// once, as unsent; the next start shows it with its mark.
+constexpr const char* kSenderToken = "YL_CHAT_SENDER_TOKEN";
+constexpr const char* kSenderRoot = "YL_CHAT_SENDER_ROOT";
+const QString kKilledSender = QStringLiteral("10000236");
+
+// The killed process: signs in, opens the chat, sends, and waits for what never comes.
+void sendAndWaitToBeKilled() {
+    // Nothing removes this process's own folder once it is killed.
+    QDir(Paths::root()).removeRecursively();
+    Paths::setRoot(qEnvironmentVariable(kSenderRoot));
+    Application app;
+    app.window()->makeKeyAndVisible();
+    glue().connnectIMWithToken(qEnvironmentVariable(kSenderToken), {}, {});
+    ASSERT_TRUE(ui_test::waitFor([] { return kit().connectionStatus() == ChatClient::Connected; }, 20000));
+    auto* chat = new ConversationViewController;
+    chat->targetId = kShop;
+    app.window()->setRootViewController(new NavigationController(chat));
+    QPlainTextEdit* input = chat->chatSessionInputBarControl()->inputTextView();
+    input->setFocus();
+    input->insertPlainText(QStringLiteral("晚上八点前送到"));
+    QTest::keyClick(input, Qt::Key_Return);
+    ui_test::waitFor([] { return false; }, 60000);
+    ADD_FAILURE() << "not killed";
+}
+
+TEST(ChatScreenKilled, AMessageSentByAKilledProcessIsKeptUnsentOnceForTheNextStart) {
+    if (qEnvironmentVariableIsSet(kSenderToken)) {
+        sendAndWaitToBeKilled();
+        return;
+    }
+    ASSERT_TRUE(startAFreshChatServer());
+    chatRelay().hold(ChatRelay::Way::ToServer, "send");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kSenderToken, chatServer().issueToken(kKilledSender));
+    environment.insert(kSenderRoot, Paths::root());
+    environment.insert("VL_CHAT_HOST", QStringLiteral("127.0.0.1:%1").arg(chatRelay().port()));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess sender;
+    sender.setProcessEnvironment(environment);
+    sender.setProcessChannelMode(QProcess::MergedChannels);
+    sender.start(
+        QCoreApplication::applicationFilePath(),
+        {"--gtest_filter=ChatScreenKilled.AMessageSentByAKilledProcessIsKeptUnsentOnceForTheNextStart"});
+    ASSERT_TRUE(sender.waitForStarted());
+    // Its frame is on the way: the answer is still to come when it dies.
+    const bool sent = ui_test::waitFor([] { return chatRelay().held() == 1; }, 60000);
+    ::kill(pid_t(sender.processId()), SIGKILL);
+    ASSERT_TRUE(sender.waitForFinished(10000));
+    ASSERT_TRUE(sent) << sender.readAll().toStdString();
+    EXPECT_EQ(sender.exitStatus(), QProcess::CrashExit);
+    chatRelay().cut();
+
+    reopenTheChatDatabase();
+    const auto kept = IMDataBaseManager::shareInstance().getUnsentMessages(kKilledSender, 1, kShop);
+    ASSERT_EQ(kept.size(), 1u);
+    auto text = std::dynamic_pointer_cast<ChatTextMessage>(kept[0]->content);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->content, "晚上八点前送到");
+    EXPECT_FALSE(kept[0]->messageUId.isEmpty());
+
+    // The next start shows it, with its mark.
+    auto app = std::make_unique<Application>();
+    app->window()->makeKeyAndVisible();
+    glue().setChatListFactory([]() -> QWidget* { return new ChatListViewController; });
+    ASSERT_TRUE(connectCustomer(kKilledSender));
+    auto* chat = new ConversationViewController;
+    chat->targetId = kShop;
+    app->window()->setRootViewController(new NavigationController(chat));
+    ASSERT_TRUE(ui_test::waitFor([&] { return chat->conversationDataRepository().size() == 1; }));
+    EXPECT_EQ(chat->conversationDataRepository()[0]->sentStatus, ChatMessageModel::SentFailed);
+    kit().disconnect();
+    ui_test::settle();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 // The chat server and the API server that the app's shared chat and API clients of this program
 // talk to, and a customer connected through the chat glue.
+#include "ChatRelay.h"
 #include "ChatServer.h"
 #include "chat/IMDataBaseManager.h"
 #include "chat/VLIMMessageManager.h"
@@ -27,24 +28,35 @@ inline const QString kShopName = QStringLiteral("桐泾花园便利店");
 inline const std::string kListPath = "/message/getMessageList.json";
 
 // The chat server keeps its state in a file, so that it can stop and start again on its port as the
-// back-end that hosts it does.
+// back-end that hosts it does. The app's client reaches it through a relay, which a test may tell to
+// hold frames or to cut the connection.
 struct ChatServerHost {
     QTemporaryDir dir;
     std::unique_ptr<ChatServer> server;
     quint16 port = 0;
+    // Each test starts with a server that knows nothing, also when tests run again in one process.
+    int generation = 0;
+    std::unique_ptr<ChatRelay> relay;
+
+    QString file() const { return dir.filePath(QStringLiteral("chat-%1.db").arg(generation)); }
 };
 
 inline ChatServerHost& chatServerHost() {
     static ChatServerHost* host = [] {
         auto* made = new ChatServerHost;
-        made->server = std::make_unique<ChatServer>(made->dir.filePath("chat.db"));
+        made->server = std::make_unique<ChatServer>(made->file());
         made->server->listen(0);
         made->port = made->server->port();
-        qputenv("VL_CHAT_HOST", QByteArray("127.0.0.1:") + QByteArray::number(made->port));
+        made->relay = std::make_unique<ChatRelay>(made->port);
+        qputenv("VL_CHAT_HOST", QByteArray("127.0.0.1:") + QByteArray::number(made->relay->port()));
         sharedApiServer();
         return made;
     }();
     return *host;
+}
+
+inline ChatRelay& chatRelay() {
+    return *chatServerHost().relay;
 }
 
 // Not to be called while the server is stopped.
@@ -61,7 +73,7 @@ inline void stopChatServer() {
 // what happened in the meantime (a greeting that the back-end published, say).
 inline bool startChatServer(const std::function<void(ChatServer&)>& whileDown = {}) {
     ChatServerHost& host = chatServerHost();
-    host.server = std::make_unique<ChatServer>(host.dir.filePath("chat.db"));
+    host.server = std::make_unique<ChatServer>(host.file());
     if (whileDown)
         whileDown(*host.server);
     return host.server->listen(host.port);
@@ -103,10 +115,17 @@ inline std::unique_ptr<ChatClient> signedInShop() {
     return shop;
 }
 
+// A server that knows nothing comes up on the same port.
+inline bool startAFreshChatServer() {
+    stopChatServer();
+    ++chatServerHost().generation;
+    return startChatServer();
+}
+
 class MessagesTest : public testing::Test {
 protected:
     void SetUp() override {
-        chatServer();
+        ASSERT_TRUE(startAFreshChatServer());
         app = std::make_unique<Application>();
         app->window()->makeKeyAndVisible();
         glue().setChatListFactory([]() -> QWidget* { return new ChatListViewController; });
@@ -115,6 +134,7 @@ protected:
         sharedApiServer().clearRequests();
     }
     void TearDown() override {
+        chatRelay().release();
         kit().disconnect();
         ui_test::settle();
         app.reset();

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
@@ -283,12 +284,20 @@ void ChatClient::failPendingRequests(int code) {
         sends.swap(m_pendingSends);
         histories.swap(m_pendingHistory);
     }
-    for (auto& [cid, send] : sends) {
-        if (send.onError)
-            dispatchMain([onError = send.onError, code] { onError(code); });
-    }
+    for (auto& [cid, send] : sends)
+        finishSend(send, code);
     for (auto& [cid, history] : histories)
         history.fail(code);
+}
+
+void ChatClient::finishSend(const PendingSend& send, int status) {
+    if (status == 0 && send.onSuccess)
+        dispatchMain([onSuccess = send.onSuccess, message = send.message] { onSuccess(message); });
+    else if (status != 0 && send.onError)
+        dispatchMain([onError = send.onError, status] { onError(status); });
+    QMetaObject::invokeMethod(
+        this, [this, message = send.message, status] { emit sendFinished(message, status); },
+        Qt::QueuedConnection);
 }
 
 void ChatClient::handleFrame(const QJsonObject& frame) {
@@ -300,13 +309,22 @@ void ChatClient::handleFrame(const QJsonObject& frame) {
         handleHelloOk(frame);
     } else if (op == QLatin1String("sent")) {
         PendingSend send;
+        std::shared_ptr<ChatUnsentMessageStore> store;
         {
             std::lock_guard lock(m_mutex);
             auto it = m_pendingSends.find(cid);
             if (it == m_pendingSends.end())
                 return;
-            send = std::move(it->second);
-            m_pendingSends.erase(it);
+            send = it->second;
+            store = m_unsentStore;
+        }
+        // Forgotten while still counted as on its way, so that a screen that opens meanwhile sees
+        // it either on its way or gone, never as failed.
+        if (store)
+            store->forgetUnsentMessage(send.message->senderUserId, send.message->messageUId);
+        {
+            std::lock_guard lock(m_mutex);
+            m_pendingSends.erase(cid);
             send.message->messageId = qint64(frame.value("id").toDouble());
             send.message->sentTime = qint64(frame.value("time").toDouble());
             auto& conversation = m_conversations[{send.message->conversationType, send.message->targetId}];
@@ -319,10 +337,10 @@ void ChatClient::handleFrame(const QJsonObject& frame) {
             conversation->senderUserId = send.message->senderUserId;
             conversation->receivedTime = send.message->sentTime;
         }
-        if (send.onSuccess)
-            dispatchMain([onSuccess = send.onSuccess, message = send.message] { onSuccess(message); });
+        finishSend(send, 0);
     } else if (op == QLatin1String("history")) {
         std::function<void(std::vector<ChatMessagePtr>)> completion;
+        std::shared_ptr<ChatUnsentMessageStore> store;
         {
             std::lock_guard lock(m_mutex);
             auto it = m_pendingHistory.find(cid);
@@ -330,10 +348,13 @@ void ChatClient::handleFrame(const QJsonObject& frame) {
                 return;
             completion = std::move(it->second.completion);
             m_pendingHistory.erase(it);
+            store = m_unsentStore;
         }
         std::vector<ChatMessagePtr> messages;
         for (const QJsonValue& value : frame.value("messages").toArray())
             messages.push_back(messageFromFrame(value.toObject()));
+        if (store)
+            forgetStoredMessages(*store, messages);
         if (completion)
             dispatchMain([completion, messages] { completion(messages); });
     } else if (op == QLatin1String("token_incorrect")) {
@@ -377,9 +398,29 @@ void ChatClient::handleFrame(const QJsonObject& frame) {
         }
         // The send rate is the one refusal the sender can do something about: wait and send again.
         const int reason = code == kServerErrorTooMany ? ErrorSendTooFrequent : ErrorRefused;
-        if (send.onError)
-            dispatchMain([onError = send.onError, reason] { onError(reason); });
+        if (send.message)
+            finishSend(send, reason);
         history.fail(ErrorRefused);
+    }
+}
+
+void ChatClient::forgetStoredMessages(ChatUnsentMessageStore& store,
+                                      const std::vector<ChatMessagePtr>& page) {
+    // The server has a message whose answer never came: its stored copy is the message. A page is
+    // one conversation, and what is kept of it is read once rather than a removal tried per message.
+    const auto own = std::find_if(page.begin(), page.end(), [](const ChatMessagePtr& message) {
+        return message->messageDirection == ChatMessage::Send && !message->messageUId.isEmpty();
+    });
+    if (own == page.end())
+        return;
+    const ChatMessagePtr& first = *own;
+    QSet<QString> kept;
+    for (const ChatMessagePtr& message :
+         store.unsentMessages(first->senderUserId, first->conversationType, first->targetId))
+        kept.insert(message->messageUId);
+    for (const ChatMessagePtr& message : page) {
+        if (message->messageDirection == ChatMessage::Send && kept.contains(message->messageUId))
+            store.forgetUnsentMessage(message->senderUserId, message->messageUId);
     }
 }
 
@@ -468,6 +509,7 @@ ChatMessagePtr ChatClient::messageFromFrame(const QJsonObject& frame) const {
     message->targetId = frame.value("target").toString();
     message->senderUserId = frame.value("from").toString();
     message->sentTime = qint64(frame.value("time").toDouble());
+    message->messageUId = frame.value("uid").toString();
     {
         std::lock_guard lock(m_mutex);
         message->messageDirection =
@@ -709,6 +751,7 @@ void ChatClient::sendMessage(const ChatMessagePtr& original, std::function<void(
     message->messageDirection = ChatMessage::Send;
     message->messageUId = original->messageUId.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces)
                                                          : original->messageUId;
+    message->sentTime = original->sentTime > 0 ? original->sentTime : QDateTime::currentMSecsSinceEpoch();
     message->content = original->content ? original->content : std::make_shared<ChatMessageContent>();
     const int conversationType = message->conversationType;
     const QString targetId = message->targetId;
@@ -721,15 +764,22 @@ void ChatClient::sendMessage(const ChatMessagePtr& original, std::function<void(
         frame["text"] = text->content;
     else if (auto image = std::dynamic_pointer_cast<ChatImageMessage>(message->content))
         frame["imageB64"] = QString::fromLatin1(image->imageData.toBase64());
+    std::shared_ptr<ChatUnsentMessageStore> store;
+    {
+        std::lock_guard lock(m_mutex);
+        message->senderUserId = m_userId.isEmpty() ? original->senderUserId : m_userId;
+        store = m_unsentStore;
+    }
+    // On disk before anything goes, so that neither a closed screen nor a killed process loses it.
+    if (store)
+        store->keepUnsentMessage(message);
     quint64 cid;
     {
         std::lock_guard lock(m_mutex);
         if (m_status != Connected) {
-            if (onError)
-                dispatchMain([onError] { onError(ErrorNotConnected); });
+            finishSend(PendingSend{message, std::move(onSuccess), std::move(onError)}, ErrorNotConnected);
             return;
         }
-        message->senderUserId = m_userId;
         if (m_attachUserInfo && m_currentUser) {
             message->content->senderUserInfo = m_currentUser;
             frame["user"] = QJsonObject{{"userId", m_currentUser->userId},
@@ -741,6 +791,35 @@ void ChatClient::sendMessage(const ChatMessagePtr& original, std::function<void(
     }
     frame["cid"] = qint64(cid);
     runOnWorker([this, frame] { writeRequest(frame); });
+}
+
+void ChatClient::setUnsentMessageStore(std::shared_ptr<ChatUnsentMessageStore> store) {
+    std::lock_guard lock(m_mutex);
+    m_unsentStore = std::move(store);
+}
+
+std::vector<ChatClient::UnsentMessage> ChatClient::unsentMessages(int conversationType,
+                                                                  const QString& targetId) const {
+    // What is on its way is read before the store: a send that ends in between is then either
+    // still on its way here or already gone from the store.
+    QSet<QString> sending;
+    QString userId;
+    std::shared_ptr<ChatUnsentMessageStore> store;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [cid, send] : m_pendingSends)
+            sending.insert(send.message->messageUId);
+        userId = m_userId;
+        store = m_unsentStore;
+    }
+    std::vector<UnsentMessage> unsent;
+    if (!store || userId.isEmpty())
+        return unsent;
+    for (ChatMessagePtr& message : store->unsentMessages(userId, conversationType, targetId)) {
+        const bool onItsWay = sending.contains(message->messageUId);
+        unsent.push_back({std::move(message), onItsWay});
+    }
+    return unsent;
 }
 
 void ChatClient::getHistoryMessages(int conversationType, const QString& targetId, qint64 beforeId, int count,

@@ -4,6 +4,7 @@
 #include "platform/chat/ChatConversation.h"
 #include "platform/chat/ChatMessage.h"
 #include "platform/chat/ChatReceiveMessageDelegate.h"
+#include "platform/chat/ChatUnsentMessageStore.h"
 #include "platform/chat/ChatUserInfoDataSource.h"
 
 #include <QHash>
@@ -106,10 +107,22 @@ public:
                      std::function<void(ChatMessagePtr)> onSuccess, std::function<void(int code)> onError);
     // Sends the message's content to its conversation under its messageUId (one is made when it
     // has none), for a message that may have been sent before. The message itself is not changed;
-    // onSuccess gets the server's copy.
+    // onSuccess gets the server's copy. With a store set, the message is kept there before its
+    // frame goes and forgotten once the server has it.
     void sendMessage(const ChatMessagePtr& message, std::function<void(ChatMessagePtr)> onSuccess,
                      std::function<void(int code)> onError);
-    // Up to count messages older than beforeId (0: the newest), oldest first, on the GUI thread.
+    // Where sent messages wait for the server; none keeps nothing.
+    void setUnsentMessageStore(std::shared_ptr<ChatUnsentMessageStore> store);
+    struct UnsentMessage {
+        ChatMessagePtr message;
+        // On its way: its outcome is still to come. Else it failed, here or in an earlier process.
+        bool sending = false;
+    };
+    // The current user's messages of the conversation that the server has not taken yet, oldest
+    // first.
+    std::vector<UnsentMessage> unsentMessages(int conversationType, const QString& targetId) const;
+    // Up to count messages older than beforeId (0: the newest), oldest first, on the GUI thread;
+    // each of the current user's carries the uid it was sent under, and is no longer kept as unsent.
     // A request that got no answer (not connected, the connection lost, a refusal) goes to onError
     // with the error code when one is given, else to the completion with no messages.
     void getHistoryMessages(int conversationType, const QString& targetId, qint64 beforeId, int count,
@@ -127,6 +140,10 @@ public:
 signals:
     // Queued to the GUI thread after the delegate and the notification, for the kit's own widgets.
     void messageReceived(ChatMessagePtr message, int left);
+    // On the GUI thread for every message sent, after its own callback: status 0 with the server's
+    // copy, else the error code with the client's copy. Any screen of the conversation may show
+    // the outcome, not only the one that sent it.
+    void sendFinished(ChatMessagePtr message, int status);
     void connectionStatusChanged(int status);
 
 private:
@@ -161,6 +178,8 @@ private:
     void scheduleReconnect();
     void stopReconnecting();
     void failPendingRequests(int code);
+    void finishSend(const PendingSend& send, int status);
+    void forgetStoredMessages(ChatUnsentMessageStore& store, const std::vector<ChatMessagePtr>& page);
     void markOpenConversationsRead();
 
     void runOnWorker(std::function<void()> block);
@@ -203,6 +222,7 @@ private:
     std::weak_ptr<ChatReceiveMessageDelegate> m_receiveDelegate;
     std::weak_ptr<ChatUserInfoDataSource> m_dataSource;
     std::weak_ptr<ChatConnectionStatusDelegate> m_statusDelegate;
+    std::shared_ptr<ChatUnsentMessageStore> m_unsentStore;
     quint64 m_nextCid = 1;
     std::map<quint64, PendingSend> m_pendingSends;
     std::map<quint64, PendingHistory> m_pendingHistory;

@@ -31,8 +31,11 @@ bool isImage(const ChatMessageModel& model) {
 } // namespace
 
 ChatConversationViewController::ChatConversationViewController(QWidget* parent) : ViewController(parent) {
-    QObject::connect(&ChatClient::sharedClient(), &ChatClient::messageReceived, this,
+    ChatClient& client = ChatClient::sharedClient();
+    QObject::connect(&client, &ChatClient::messageReceived, this,
                      [this](const ChatMessagePtr& message, int) { messageArrived(message); });
+    QObject::connect(&client, &ChatClient::sendFinished, this,
+                     [this](const ChatMessagePtr& message, int status) { sendFinished(message, status); });
 }
 
 ChatConversationViewController::~ChatConversationViewController() {
@@ -40,12 +43,7 @@ ChatConversationViewController::~ChatConversationViewController() {
         m_tableView->setDataSource(nullptr);
         m_tableView->setDelegate(nullptr);
     }
-    if (isViewLoaded()) {
-        ChatClient& client = ChatClient::sharedClient();
-        client.closeConversation(conversationType, targetId);
-        // Messages that came while the screen was open were read here too.
-        client.clearMessagesUnreadStatus(conversationType, targetId);
-    }
+    setConversationOpen(false);
 }
 
 ChatSessionInputBarControl* ChatConversationViewController::chatSessionInputBarControl() {
@@ -94,16 +92,15 @@ void ChatConversationViewController::viewDidLoad() {
     layoutParts();
 
     ChatClient& client = ChatClient::sharedClient();
-    client.openConversation(conversationType, targetId);
-    client.clearMessagesUnreadStatus(conversationType, targetId);
     QObject::connect(&client, &ChatClient::connectionStatusChanged, this, [this](int status) {
         if (status == ChatClient::Connected && m_historyFailed)
             loadOlderMessages();
     });
-    // What did not reach the server is shown at once, whether or not the server answers.
-    for (const ChatMessagePtr& message : unsentMessages()) {
-        auto model = std::make_shared<ChatMessageModel>(message);
-        model->sentStatus = ChatMessageModel::SentFailed;
+    // What did not reach the server is shown at once, whether or not the server answers; a message
+    // still on its way from an earlier screen takes its outcome when it comes.
+    for (const ChatClient::UnsentMessage& unsent : client.unsentMessages(conversationType, targetId)) {
+        auto model = std::make_shared<ChatMessageModel>(unsent.message);
+        model->sentStatus = unsent.sending ? ChatMessageModel::Sending : ChatMessageModel::SentFailed;
         m_messages.push_back(model);
     }
     if (!m_messages.empty()) {
@@ -113,6 +110,31 @@ void ChatConversationViewController::viewDidLoad() {
         scrollToBottom();
     }
     loadOlderMessages();
+}
+
+void ChatConversationViewController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    setConversationOpen(true);
+}
+
+void ChatConversationViewController::viewDidDisappear(bool animated) {
+    setConversationOpen(false);
+    ViewController::viewDidDisappear(animated);
+}
+
+void ChatConversationViewController::setConversationOpen(bool open) {
+    if (open == m_conversationOpen)
+        return;
+    m_conversationOpen = open;
+    ChatClient& client = ChatClient::sharedClient();
+    // What comes while it is open is read as it comes; a read mark sent as it closes would also
+    // take in a message the server stores before the mark reaches it, which the customer never saw.
+    if (open) {
+        client.openConversation(conversationType, targetId);
+        client.clearMessagesUnreadStatus(conversationType, targetId);
+    } else {
+        client.closeConversation(conversationType, targetId);
+    }
 }
 
 void ChatConversationViewController::resizeEvent(QResizeEvent* event) {
@@ -186,6 +208,12 @@ void ChatConversationViewController::olderMessagesArrived(const std::vector<Chat
         });
         if (shown)
             continue;
+        // The server's copy of a message shown as unsent (its answer was lost) takes its place.
+        if (message->messageDirection == ChatMessage::Send && !message->messageUId.isEmpty()) {
+            std::erase_if(m_messages, [&](const ChatMessageModelPtr& model) {
+                return model->message->messageId <= 0 && model->message->messageUId == message->messageUId;
+            });
+        }
         auto model = std::make_shared<ChatMessageModel>(message);
         model->sentStatus = message->messageDirection == ChatMessage::Send ? ChatMessageModel::Sent
                                                                            : ChatMessageModel::Received;
@@ -299,33 +327,29 @@ void ChatConversationViewController::resendMessage(const ChatMessageModelPtr& mo
 }
 
 void ChatConversationViewController::send(const ChatMessageModelPtr& model) {
-    const ChatMessagePtr message = model->message;
-    const std::shared_ptr<ChatMessageContent> content = message->content;
-    QPointer<ChatConversationViewController> self(this);
-    // The app's record of an unsent message goes with the outcome, even when the screen has gone.
-    ChatClient::sharedClient().sendMessage(
-        message,
-        [self, model, message, content](ChatMessagePtr sent) {
-            message->messageId = sent->messageId;
-            message->sentTime = sent->sentTime;
-            model->sentStatus = ChatMessageModel::Sent;
-            if (!self)
-                return;
-            if (message->localId != 0) {
-                self->forgetUnsentMessage(message);
-                message->localId = 0;
-            }
-            self->m_tableView->reloadData();
-            self->didSendMessage(0, content);
-        },
-        [self, model, message, content](int code) {
-            model->sentStatus = ChatMessageModel::SentFailed;
-            if (!self)
-                return;
-            self->keepUnsentMessage(message);
-            self->m_tableView->reloadData();
-            self->didSendMessage(code, content);
-        });
+    // The client keeps the message until the server has it and tells every screen the outcome.
+    ChatClient::sharedClient().sendMessage(model->message, {}, {});
+}
+
+void ChatConversationViewController::sendFinished(const ChatMessagePtr& sent, int status) {
+    if (!isViewLoaded() || !sent || sent->messageUId.isEmpty())
+        return;
+    const auto it = std::find_if(m_messages.begin(), m_messages.end(), [&](const ChatMessageModelPtr& model) {
+        return model->sentStatus == ChatMessageModel::Sending &&
+               model->message->messageUId == sent->messageUId;
+    });
+    if (it == m_messages.end())
+        return;
+    const ChatMessageModelPtr model = *it;
+    if (status == 0) {
+        model->message->messageId = sent->messageId;
+        model->message->sentTime = sent->sentTime;
+        model->sentStatus = ChatMessageModel::Sent;
+    } else {
+        model->sentStatus = ChatMessageModel::SentFailed;
+    }
+    m_tableView->reloadData();
+    didSendMessage(status, model->message->content);
 }
 
 void ChatConversationViewController::sendPictureFromAlbum() {
@@ -360,14 +384,6 @@ void ChatConversationViewController::showNote(const QString& text) {
 }
 
 void ChatConversationViewController::willDisplayMessageCell(ChatMessageBaseCell*, const IndexPath&) {}
-
-std::vector<ChatMessagePtr> ChatConversationViewController::unsentMessages() {
-    return {};
-}
-
-void ChatConversationViewController::keepUnsentMessage(const ChatMessagePtr&) {}
-
-void ChatConversationViewController::forgetUnsentMessage(const ChatMessagePtr&) {}
 
 void ChatConversationViewController::didSendMessage(int, const std::shared_ptr<ChatMessageContent>&) {}
 

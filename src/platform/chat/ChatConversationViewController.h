@@ -15,9 +15,11 @@ class TableView;
 
 // The chat kit's chat screen: the messages of one conversation, oldest at the top, with the bar to
 // write and the board to send a picture. It loads the newest messages when it opens (again once the
-// connection is back, when it was down) and older ones as the customer scrolls back, marks the
-// conversation read, and shows messages as they arrive. A message that failed to send keeps its
-// place with a red mark; a tap on the mark sends it again, as the newest message.
+// connection is back, when it was down) and older ones as the customer scrolls back, and shows
+// messages as they arrive. The conversation counts as read only while the screen is on screen. A
+// message that failed to send keeps its place with a red mark; a tap on the mark sends it again, as
+// the newest message. What was not sent is kept by the client, not by the screen, so it outlives
+// the screen.
 class ChatConversationViewController : public ViewController,
                                        protected TableViewDataSource,
                                        protected TableViewDelegate {
@@ -50,6 +52,8 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
     void resizeEvent(QResizeEvent* event) override;
 
     // Called for each message cell just before it is shown, after it was laid out.
@@ -60,12 +64,6 @@ protected:
     virtual void notifyUpdateUnreadMessageCount();
     virtual void inputTextChanged(const QString& text);
     virtual void pluginBoardItemClicked(int tag);
-    // The kit keeps nothing on disk: the app keeps the messages that did not reach the server, so
-    // that they outlive the screen. Asked once when the screen opens; told of each failure (a
-    // message kept before has its localId) and of each kept message that went through at last.
-    virtual std::vector<ChatMessagePtr> unsentMessages();
-    virtual void keepUnsentMessage(const ChatMessagePtr& message);
-    virtual void forgetUnsentMessage(const ChatMessagePtr& message);
 
     int numberOfRows(TableView& tableView, int section) override;
     TableViewCell* cellForRow(TableView& tableView, const IndexPath& indexPath) override;
@@ -81,6 +79,8 @@ private:
     // Puts a page of older messages before the shown ones, each unsent message by its time.
     void mergeOlder(std::vector<ChatMessageModelPtr> older);
     void send(const ChatMessageModelPtr& model);
+    void sendFinished(const ChatMessagePtr& message, int status);
+    void setConversationOpen(bool open);
     void messageArrived(const ChatMessagePtr& message);
     void appendMessage(const ChatMessageModelPtr& model);
     void updateTimeLines();
@@ -100,4 +100,6 @@ private:
     bool m_newestPageShown = false;
     // The last page asked for got no answer; it is asked again when the connection is back.
     bool m_historyFailed = false;
+    // On screen: messages of the conversation are read as they come.
+    bool m_conversationOpen = false;
 };

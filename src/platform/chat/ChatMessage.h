@@ -12,8 +12,6 @@ struct ChatMessage {
 
     // The server's id; 0 until the server took the message.
     qint64 messageId = 0;
-    // The app's own id of a message it keeps because the server never took it; 0 for none.
-    qint64 localId = 0;
     // The sender's own id of the message, the same at every try: the server stores a message once
     // however often it is sent, as when its answer was lost with the connection.
     QString messageUId;
