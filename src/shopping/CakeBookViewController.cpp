@@ -212,12 +212,14 @@ CartService::Goods CakeBookViewController::goodsAt(int item) const {
     return m_dataSourceArr->at(item);
 }
 
-void CakeBookViewController::cellClickedInAddButton(CakeBookCollectionCell& cell, QPushButton*,
-                                                    const QString& content) {
-    if (const CartService::Goods goods = goodsAt(cell.path().item())) {
-        m_cart.addOne(goods, m_sendModel, content);
-        setCartBageWithCount();
-    }
+CartService::Change CakeBookViewController::cellClickedInAddButton(CakeBookCollectionCell& cell, QPushButton*,
+                                                                   const QString& content) {
+    const CartService::Goods goods = goodsAt(cell.path().item());
+    if (!goods)
+        return {};
+    const CartService::Change change = m_cart.addOne(goods, m_sendModel, content);
+    setCartBageWithCount();
+    return change;
 }
 
 void CakeBookViewController::cellClickedInReduceButton(CakeBookCollectionCell& cell, QPushButton*,

@@ -49,8 +49,8 @@ private:
     ReusableView* viewForHeader(CollectionView& collectionView, int section) override;
     void didSelectItem(CollectionView& collectionView, const IndexPath& indexPath) override;
 
-    void cellClickedInAddButton(CakeBookCollectionCell& cell, QPushButton* button,
-                                const QString& content) override;
+    CartService::Change cellClickedInAddButton(CakeBookCollectionCell& cell, QPushButton* button,
+                                               const QString& content) override;
     void cellClickedInReduceButton(CakeBookCollectionCell& cell, QPushButton* button,
                                    const QString& content) override;
     CartService::Goods goodsAt(int item) const;

@@ -1,5 +1,6 @@
 #include "shopping/CakeBookViewController.h"
 
+#include "ShoppingTestData.h"
 #include "app/VLNavigationController.h"
 #include "core/Global.h"
 #include "core/UserDefaultsKeys.h"
@@ -167,6 +168,35 @@ TEST_F(CakePage, ASpecialOfferStopsAtTwo) {
     EXPECT_EQ(badge(page), QStringLiteral("2"));
     EXPECT_EQ(CartService::totalQuantity(), 2);
 }
+
+// A plus on an item shows what the cart did with a special offer (see kListedAgainstCart).
+class CakePageOffer : public CakePage, public testing::WithParamInterface<ListedAgainstCart> {};
+
+TEST_P(CakePageOffer, TheItemShowsWhatTheCartDid) {
+    const ListedAgainstCart& c = GetParam();
+    auto own = std::make_shared<PFHotGoodsModel>();
+    own->shopId = QStringLiteral("21");
+    own->onlyId = QStringLiteral("5001");
+    own->goodsOutPrice = QStringLiteral("168");
+    own->goodsInventory = QStringLiteral("9");
+    own->goodsProperty = QString::fromLatin1(c.cartProperty);
+    const CartService home(CartService::Screen::Home);
+    home.addOne(own, makeShop("21", "3"));
+    home.addOne(own, makeShop("21", "3"), QStringLiteral("1"));
+    QJsonObject listed = cake(5001, "黑森林", "168", "9");
+    listed.insert("goodsProperty", QString::fromLatin1(c.listedProperty));
+    setGoods(QJsonArray{listed, cake(5002, "提拉米苏", "12.5", "9")});
+
+    CakeBookViewController* page = openPage(makeShop("21", "3"));
+    EXPECT_EQ(count(page, 0), QStringLiteral("2"));
+    plus(page, 0);
+    EXPECT_EQ(count(page, 0), QString::fromLatin1(c.shownAfter));
+    EXPECT_EQ(QString::number(own->count), QString::fromLatin1(c.shownAfter));
+    EXPECT_EQ(ui_test::hudText(), QString::fromUtf8(c.hud));
+}
+
+INSTANTIATE_TEST_SUITE_P(Listings, CakePageOffer, testing::ValuesIn(kListedAgainstCart),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CakePage, AnEmptyReplyShowsTheEmptyTipUntilGoodsCome) {
     setGoods(QJsonArray{});
