@@ -19,6 +19,7 @@
 #include "support/SharedApiServer.h"
 #include "support/UiTest.h"
 #include "ui/EmptyGoodsTipView.h"
+#include "ui/LoadingStatusView.h"
 #include "ui/VLProgressHUD.h"
 
 #include <QImage>
@@ -198,6 +199,33 @@ TEST_P(CakePageOffer, TheItemShowsWhatTheCartDid) {
 INSTANTIATE_TEST_SUITE_P(Listings, CakePageOffer, testing::ValuesIn(kListedAgainstCart),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Offline the page says so and offers to ask again, where it stayed blank.
+TEST_F(CakePage, OfflineItShowsTheNoNetworkPaneWhoseRetryBringsTheGoods) {
+    server.setReply(kGoodsPath, {500, "text/plain", "down"});
+    auto* page = new CakeBookViewController(makeShop("21", "3"));
+    navigation = new VLNavigationController(page);
+    app->window()->setRootViewController(navigation);
+    QPushButton* again = nullptr;
+    ASSERT_TRUE(ui_test::waitFor([&] {
+        again = ui_test::find<QPushButton>(page, "againButton");
+        return again && again->isVisible();
+    }));
+    EXPECT_EQ(grid(page)->numberOfItems(0), 0);
+    EXPECT_EQ(page->findChild<LoadingStatusView*>()->geometry(), page->rect());
+
+    // Refused on the retry, the pane shows its error again rather than loading for ever.
+    server.setReply(kGoodsPath, {200, "application/json", R"({"code":"000009"})"});
+    ui_test::click(again);
+    ASSERT_TRUE(server.waitForRequests(2, kGoodsPath));
+    ASSERT_TRUE(ui_test::waitFor([&] { return again->isVisible(); }));
+
+    setGoods(QJsonArray{cake(5001, "黑森林", "168", "3")});
+    ui_test::click(again);
+    ASSERT_TRUE(ui_test::waitFor([&] { return grid(page)->numberOfItems(0) == 1; }));
+    EXPECT_FALSE(page->findChild<LoadingStatusView*>()->isVisible());
+    EXPECT_EQ(server.requestsTo(kGoodsPath).size(), 3u);
+}
+
 TEST_F(CakePage, AnEmptyReplyShowsTheEmptyTipUntilGoodsCome) {
     setGoods(QJsonArray{});
     CakeBookViewController* page = openPage(makeShop("21", "3"), 0);
@@ -234,6 +262,7 @@ TEST_P(CakePageRefresh, KeepsTheShownGoods) {
     EXPECT_EQ(count(page, 1), QStringLiteral("1"));
     auto* tip = ui_test::find<EmptyGoodsTipView>(page, "emptyGoodsTipView");
     EXPECT_TRUE(!tip || !tip->isVisible());
+    EXPECT_EQ(page->findChild<LoadingStatusView*>(), nullptr) << "goods on show need no pane";
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, CakePageRefresh,
