@@ -212,6 +212,10 @@ struct DisplayCase {
     bool loads;
 };
 
+void PrintTo(const DisplayCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class WebViewOnADisplay : public testing::TestWithParam<DisplayCase> {};
 
 // On a display whose GL the share context cannot be made with, Qt crashed as it first showed a

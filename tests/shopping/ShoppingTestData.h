@@ -3,6 +3,7 @@
 // What several of the shopping screens' tests share: the home page's requests they answer, and
 // one fixed day to set the shop's clock on.
 #include <QDateTime>
+#include <ostream>
 #include <string>
 
 inline const std::string kShopPath = "/v2/homePage/queryShopInfo.json";
@@ -24,6 +25,10 @@ struct ListedAgainstCart {
     const char* shownAfter;
     const char* hud;
 };
+
+inline void PrintTo(const ListedAgainstCart& c, std::ostream* out) {
+    *out << c.name;
+}
 
 inline const ListedAgainstCart kListedAgainstCart[] = {
     {"OfferInTheCartListedPlainly", "1", "3", "2", "特价商品限购2件"},
