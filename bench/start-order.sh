@@ -36,7 +36,10 @@ ran() {
       $object = $objects{$id} if $kind eq "ob";
     } else {
       $names{$id} = $name if defined $name;
-      print "$names{$id}\n" if $kind eq "fn" && $object =~ m{/yl_app_start$};
+      next unless $kind eq "fn" && $object =~ m{/yl_app_start$};
+      # Callgrind names a function again inside its own recursion ("name'"'"'2"), which is no symbol.
+      (my $symbol = $names{$id}) =~ s/'"'"'\d+$//;
+      print "$symbol\n";
     }' "$work/$1.out" | grep -v -e '^0x' -e '^(below main)$' | sort -u
 }
 

@@ -114,7 +114,7 @@ constexpr auto kObject = HttpClient::Body::JsonObject;
 constexpr auto kEmpty = HttpClient::Body::EmptyObject;
 constexpr auto kNone = HttpClient::Body::None;
 
-struct EndpointSpec {
+struct EndpointEntry {
     const char* path;
     HttpClient::Body body;
     int handling; // a NetworkManager::Handling, kept as int so the table can live here
@@ -126,7 +126,7 @@ constexpr int kLogin = 2;
 constexpr int kToken = 3;
 
 // Every endpoint, in the order of NetworkManager::Endpoint. The path alone names the endpoint.
-constexpr std::array<EndpointSpec, 67> kEndpoints{{
+constexpr std::array<EndpointEntry, 67> kEndpoints{{
     {"/validateCode/sendValidateCode.json", kObject, kStandard},
     {"/v2/customer/login.json", kObject, kLogin},
     {"/v2/customer/getToken.json", kEmpty, kToken},
@@ -310,9 +310,9 @@ QUrl NetworkManager::urlFor(const char* path) const {
 void NetworkManager::send(Endpoint endpoint, const QJsonObject& body, Success success, Failure failure,
                           HttpClient::Reader reader) {
     static_assert(kEndpoints.size() == static_cast<size_t>(Endpoint::count));
-    const EndpointSpec& spec = kEndpoints[static_cast<size_t>(endpoint)];
-    m_manager->post(urlFor(spec.path), spec.body, body,
-                    handled(static_cast<Handling>(spec.handling), success), guarded(std::move(failure)),
+    const EndpointEntry& entry = kEndpoints[static_cast<size_t>(endpoint)];
+    m_manager->post(urlFor(entry.path), entry.body, body,
+                    handled(static_cast<Handling>(entry.handling), success), guarded(std::move(failure)),
                     std::move(reader));
 }
 
@@ -453,15 +453,16 @@ void NetworkManager::updateUserSexWithSex(qint64 sex, Success success, Failure f
 
 void NetworkManager::uploadUserAvatarWithImageData(const QByteArray& imageData, qint64 attachmentId,
                                                    Success success, Failure failure) {
-    const EndpointSpec& spec = kEndpoints[static_cast<size_t>(Endpoint::customerLogoUpload)];
+    const EndpointEntry& entry = kEndpoints[static_cast<size_t>(Endpoint::customerLogoUpload)];
     const HttpClient::FilePart file{QStringLiteral("file"), QStringLiteral("image.jpg"),
                                     QStringLiteral("image/jpeg"), imageData};
-    m_manager->postMultipart(
-        urlFor(spec.path), {{QStringLiteral("attachmentId"), QString::number(attachmentId)}}, file,
-        handled(static_cast<Handling>(spec.handling), std::move(success)), [failure](const HttpError& error) {
-            if (failure)
-                failure(error);
-        });
+    m_manager->postMultipart(urlFor(entry.path),
+                             {{QStringLiteral("attachmentId"), QString::number(attachmentId)}}, file,
+                             handled(static_cast<Handling>(entry.handling), std::move(success)),
+                             [failure](const HttpError& error) {
+                                 if (failure)
+                                     failure(error);
+                             });
 }
 
 void NetworkManager::feedbackWithContent(const QString& content, Success success, Failure failure) {

@@ -48,8 +48,8 @@ bool Common::checkPhoneNumber(const QString& phone) const {
     return Global::checkPhoneNumber(phone);
 }
 
-void Common::openAppInAppStoreWithAppID(const QString& appId) const {
-    Application::sharedApplication().openURL(
+bool Common::openAppInAppStoreWithAppID(const QString& appId) const {
+    return Application::sharedApplication().openURL(
         QUrl(QStringLiteral("itms-apps://itunes.apple.com/app/id%1")
                  .arg(QString::fromLatin1(QUrl::toPercentEncoding(appId)))));
 }

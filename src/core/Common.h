@@ -17,7 +17,8 @@ public:
     // Opaque, at the screen's scale.
     QImage imageWithColor(const QColor& color, const QSizeF& size) const;
     bool checkPhoneNumber(const QString& phone) const;
-    void openAppInAppStoreWithAppID(const QString& appId) const;
+    // Whether the system had something to open the App Store page with.
+    bool openAppInAppStoreWithAppID(const QString& appId) const;
 
 private:
     Common() = default;

@@ -17,6 +17,7 @@
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/TableView.h"
+#include "ui/VLAlertView.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -169,6 +170,13 @@ void MemberCenterViewController::didSelectRow(TableView& table, const IndexPath&
     } else if (title == QStringLiteral("用户反馈")) {
         push(new FeedbackViewController);
     } else if (title == QStringLiteral("打分鼓励")) {
-        Common::sharedInstance().openAppInAppStoreWithAppID(kAppStoreId);
+        // A desktop has no App Store: the tap says so rather than doing nothing. A toast would be
+        // gone before it is read, so the notice waits for the customer.
+        if (!Common::sharedInstance().openAppInAppStoreWithAppID(kAppStoreId)) {
+            auto* notice =
+                new VLAlertView(QStringLiteral("此设备不能打开应用商店"), QStringLiteral("确定"), QString());
+            notice->setObjectName(QStringLiteral("noAppStoreNotice"));
+            notice->show();
+        }
     }
 }

@@ -4,7 +4,6 @@
 #include "member/PaymentChooseView.h"
 #include "orders/CancelOrderQuestion.h"
 #include "orders/SuperCategoryTableViewCell.h"
-#include "platform/Application.h"
 #include "platform/Images.h"
 #include "platform/ScrollView.h"
 #include "platform/TableView.h"
@@ -438,7 +437,6 @@ void SMOrderDetailViewController::phoneHelpButtonItemClick() {
 
 void SMOrderDetailViewController::dial(const QString& number) {
     // The shop's number comes from the server and reaches the dialler inside a URL: only a plain
-    // phone number goes, in the "tel:" form that keeps an all-digit number from reading as a host.
-    if (VLPhonePromptView::isDialable(number))
-        Application::sharedApplication().openURL(QUrl(QStringLiteral("tel:") + number));
+    // phone number goes.
+    VLPhonePromptView::dial(number);
 }

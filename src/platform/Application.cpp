@@ -10,6 +10,7 @@
 namespace {
 Application* g_instance = nullptr;
 bool g_launchesURLs = true;
+bool g_urlsHandled = true;
 const QString kAppName = QStringLiteral("悦邻");
 constexpr int kTextFieldFontPixels = 15;
 
@@ -87,12 +88,13 @@ bool Application::openURL(const QUrl& url) {
         return false;
     m_openedURLs.append(url);
     if (!g_launchesURLs)
-        return true;
+        return g_urlsHandled;
     return QDesktopServices::openUrl(url);
 }
 
-void Application::setLaunchesURLs(bool launches) {
+void Application::setLaunchesURLs(bool launches, bool handled) {
     g_launchesURLs = launches;
+    g_urlsHandled = handled;
 }
 
 bool Application::launchesURLs() {

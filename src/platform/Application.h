@@ -37,11 +37,13 @@ public:
     int iconBadgeNumber() const { return m_iconBadgeNumber; }
     void setIconBadgeNumber(int number);
 
-    // Hands a URL (a "tel:" link, an App Store page) to the desktop. Every URL is recorded.
+    // Hands a URL (a "tel:" link, an App Store page) to the desktop. Every URL is recorded. False
+    // when the desktop has nothing to open it with.
     bool openURL(const QUrl& url);
     QList<QUrl> openedURLs() const { return m_openedURLs; }
-    // Off in tests: URLs are then recorded and reported as opened, but nothing is launched.
-    static void setLaunchesURLs(bool launches);
+    // Off in tests: URLs are then recorded but nothing is launched, and each is reported as opened,
+    // or with `handled` false as a desktop without a handler for it reports it.
+    static void setLaunchesURLs(bool launches, bool handled = true);
     static bool launchesURLs();
 
     // A URL the app is opened with (a payment app coming back); the delegate decides.

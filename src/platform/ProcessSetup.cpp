@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
 
 #if defined(__GLIBC__)
@@ -23,14 +24,24 @@
 #endif
 #endif
 
-// Qt's global share context, which QGuiApplication makes as it starts when
-// Qt::AA_ShareOpenGLContexts is set before it; Qt GUI exports both, in no public header.
+// Qt's global share context, which the web engine needs to exist as its library loads. Qt's only
+// public way to it is Qt::AA_ShareOpenGLContexts, set before QGuiApplication, which makes it as the
+// application starts: on a display that loads the GL driver (some 60 MiB) before the first frame of
+// every start, for pages that most visits never open, and set any later the attribute only draws a
+// warning. The setter below makes it when the first page opens instead. It is not public API: Qt
+// GUI exports both functions for its own modules but declares them in no public header, so they
+// are declared here as Qt defines them.
 Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace {
 
 QOpenGLContext* webPagesContext = nullptr;
+
+// Offscreen, Qt composes a window that holds a page in memory, without GL.
+bool drawsPagesWithoutGl() {
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
 
 void deleteWebPagesContext() {
     if (qt_gl_global_share_context() == webPagesContext)
@@ -49,22 +60,29 @@ void prepareProcess() {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
-void prepareWebPages() {
+bool prepareWebPages() {
     // The web engine needs Qt's global share context to exist when its library is loaded: a
     // program that links it has it made before its QApplication, and Qt makes it at start when
     // Qt::AA_ShareOpenGLContexts is set, which on a display loads the GL driver (some 60 MiB) before
     // the first frame of every start. It is made here instead, as the engine's own set-up makes it,
     // just before the first page loads the engine. The attribute stays unset: set now, Qt only warns
     // that it is late, and the GL that widgets draw with shares with this context without it.
-    if (qt_gl_global_share_context() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return;
-    webPagesContext = new QOpenGLContext;
-    webPagesContext->setFormat(QSurfaceFormat::defaultFormat());
-    // Where there is no GL (offscreen), the engine draws its pages without it all the same.
-    webPagesContext->create();
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return true;
+    if (QOpenGLContext* shared = qt_gl_global_share_context())
+        return drawsPagesWithoutGl() || shared->isValid();
+    auto context = std::make_unique<QOpenGLContext>();
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    // Where there is no GL offscreen, the engine draws its pages without it all the same. On a
+    // display a window that holds a page is composed through GL, and without it Qt itself crashes
+    // as it first shows the page, whether the context was made here or by the attribute.
+    if (!context->create() && !drawsPagesWithoutGl())
+        return false;
+    webPagesContext = context.release();
     // Removed while the platform's windows still exist, after whatever the engine set up later.
     qAddPostRoutine(deleteWebPagesContext);
     qt_gl_set_global_share_context(webPagesContext);
+    return true;
 }
 
 void reserveStartHeap() {

@@ -42,7 +42,11 @@ MakeWebPageEngine webPageEngineMaker(QString* error) {
     if (!library.tried) {
         library.tried = true;
         // Before the engine's libraries are loaded: they look for it as they load.
-        prepareWebPages();
+        if (!prepareWebPages()) {
+            library.error = QStringLiteral("Web pages cannot be shown: this display has no OpenGL");
+            *error = library.error;
+            return nullptr;
+        }
         QStringList errors;
         for (const QString& path : candidatePaths()) {
             if (!QFile::exists(path)) {

@@ -144,7 +144,10 @@ void ServiceCategoryController::loadServiceCategoryWhenClickedAtFirstLevelInHome
             if (self)
                 self->tabsArrived(reply, tabs);
         },
-        nullptr);
+        [self](const HttpError&) {
+            if (self)
+                self->tabsFailed();
+        });
 }
 
 void ServiceCategoryController::loadServiceCategoryDataWhenClickedAtSecondLevelInHomeView() {
@@ -156,13 +159,41 @@ void ServiceCategoryController::loadServiceCategoryDataWhenClickedAtSecondLevelI
             if (self)
                 self->tabsArrived(reply, tabs);
         },
-        nullptr);
+        [self](const HttpError&) {
+            if (self)
+                self->tabsFailed();
+        });
+}
+
+// Without its tabs the page would stay blank: it says why and offers to ask again.
+void ServiceCategoryController::tabsFailed() {
+    if (!m_tabsPane) {
+        m_tabsPane = new LoadingStatusView(this);
+        m_tabsPane->setObjectName(QStringLiteral("tabsLoadingStatusView"));
+        QPointer<ServiceCategoryController> self(this);
+        m_tabsPane->setTryAgainClick([self] {
+            if (!self)
+                return;
+            if (self->dataFromCategoryLevel == 1)
+                self->loadServiceCategoryWhenClickedAtFirstLevelInHomeView();
+            else
+                self->loadServiceCategoryDataWhenClickedAtSecondLevelInHomeView();
+        });
+        m_tabsPane->showLoadingToView(this);
+    }
+    m_tabsPane->showNetworkError();
 }
 
 void ServiceCategoryController::tabsArrived(const QJsonObject& reply,
                                             const RecordList<ServiceCategoryModel>& tabs) {
-    if (!NetworkManager::succeeded(reply))
+    if (!NetworkManager::succeeded(reply)) {
+        // A retry from the no-network pane must not leave it loading.
+        if (m_tabsPane && !m_tabsPane->isHidden())
+            m_tabsPane->showNetworkError();
         return;
+    }
+    if (m_tabsPane)
+        m_tabsPane->showSuccess();
     dataSourceArray = tabs;
     // Every tab's lists exist before a tab is chosen: the choice reads them.
     secondSourceArray.clear();

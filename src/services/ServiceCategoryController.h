@@ -113,6 +113,7 @@ private:
     void loadServiceCategoryWhenClickedAtFirstLevelInHomeView();
     void loadServiceCategoryDataWhenClickedAtSecondLevelInHomeView();
     void tabsArrived(const QJsonObject& reply, const RecordList<ServiceCategoryModel>& tabs);
+    void tabsFailed();
     void setupTopScrollView();
     void setupMiddleScrollView();
     void scrollPagerTo(int index);
@@ -137,6 +138,8 @@ private:
     QPushButton* m_creatButton = nullptr;
     QList<QPushButton*> m_tabButtons;
     QList<QPointer<LoadingStatusView>> m_loadingViews;
+    // The no-network pane, laid over the page when its tabs could not be asked for.
+    QPointer<LoadingStatusView> m_tabsPane;
     // Tabs whose section request is on its way; a second choice of such a tab asks nothing more.
     QSet<int> m_loadingTabs;
 };

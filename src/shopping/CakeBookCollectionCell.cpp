@@ -96,7 +96,6 @@ void CakeBookCollectionCell::setReduceButtonHidden(bool hidden) {
 
 void CakeBookCollectionCell::fillCellWithModel(PFHotGoodsModel& goods) {
     m_inventory = CartService::integerValue(goods.goodsInventory);
-    m_isSpecialProduct = CartService::isSpecialOffer(goods);
     const QString prefix = UserDefaults::standardUserDefaults().stringForKey(kVLImagePrefix);
     const QUrl picture = goods.goodsImgPath.isEmpty() ? QUrl() : QUrl(prefix + goods.goodsImgPath);
     ImageLoader::sharedInstance().setImage(m_cakeImageView, picture, QStringLiteral("morentupian"));
@@ -117,15 +116,19 @@ void CakeBookCollectionCell::addCount() {
         VLProgressHUD::showFailureText(cakeRules().stockFailureText());
         return;
     }
-    if (m_delegate)
-        m_delegate->cellClickedInAddButton(*this, m_addButton, before);
+    const CartService::Change change =
+        m_delegate ? m_delegate->cellClickedInAddButton(*this, m_addButton, before) : CartService::Change();
+    // The cart decides the special-offer limit by its own record of the goods, which need not be
+    // the record this item lists; held back, the item shows what the cart holds.
+    if (change.heldBack) {
+        VLProgressHUD::showFailureText(change.failureText);
+        setReduceButtonHidden(false);
+        m_cakeCountLabel->setText(QString::number(change.record->count));
+        return;
+    }
     if (before.isNull()) {
         setReduceButtonHidden(false);
         m_cakeCountLabel->setText(QStringLiteral("1"));
-        return;
-    }
-    if (cakeRules().holdsBackSpecial(m_isSpecialProduct, before)) {
-        VLProgressHUD::showFailureText(cakeRules().specialLimitText());
         return;
     }
     m_cakeCountLabel->setText(QString::number(CartService::integerValue(before) + 1));

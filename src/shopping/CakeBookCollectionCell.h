@@ -9,8 +9,8 @@ class QLabel;
 class QPushButton;
 
 // A goods item of the cake and flower shop grid: picture, name, price and a quantity control. The
-// item refuses a plus beyond the stock itself, tells its page of every accepted tap and keeps a
-// special offer's count at 2.
+// item refuses a plus beyond the stock itself, tells its page of every accepted tap and shows what
+// the cart did (which holds a special offer at 2).
 class CakeBookCollectionCell final : public CollectionViewCell {
     Q_OBJECT
 public:
@@ -48,5 +48,4 @@ private:
     CakeBookCellDelegate* m_delegate = nullptr;
     IndexPath m_path;
     qint64 m_inventory = 0;
-    bool m_isSpecialProduct = false;
 };

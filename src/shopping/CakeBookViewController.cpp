@@ -12,6 +12,7 @@
 #include "shopping/ShopCartBottomBar.h"
 #include "shopping/ShoppingCartViewController.h"
 #include "ui/EmptyGoodsTipView.h"
+#include "ui/LoadingStatusView.h"
 #include "ui/PlainLabel.h"
 #include "ui/SMCommunityDescriptionView.h"
 #include "ui/UIColorHex.h"
@@ -122,15 +123,40 @@ void CakeBookViewController::disPlayDataRequest() {
         },
         [self](const HttpError&) {
             if (self)
-                self->m_cakeListCollectionView->refreshHeader()->endRefreshing();
+                self->goodsFailed();
         });
+}
+
+void CakeBookViewController::goodsFailed() {
+    m_cakeListCollectionView->refreshHeader()->endRefreshing();
+    // Goods already shown stay; a page that has none says why and offers to ask again, rather than
+    // staying blank.
+    if (!m_dataSourceArr->isEmpty() || m_emptyTip)
+        return;
+    if (!m_networkPane) {
+        m_networkPane = new LoadingStatusView(this);
+        m_networkPane->setObjectName(QStringLiteral("loadingStatusView"));
+        QPointer<CakeBookViewController> self(this);
+        m_networkPane->setTryAgainClick([self] {
+            if (self)
+                self->disPlayDataRequest();
+        });
+        m_networkPane->showLoadingToView(this);
+    }
+    m_networkPane->showNetworkError();
 }
 
 void CakeBookViewController::goodsArrived(const QJsonObject& reply,
                                           const RecordList<PFHotGoodsModel>& goods) {
     m_cakeListCollectionView->refreshHeader()->endRefreshing();
-    if (reply.value(QStringLiteral("code")).toString() != QLatin1String("000000"))
+    if (reply.value(QStringLiteral("code")).toString() != QLatin1String("000000")) {
+        // A retry from the no-network pane must not leave it loading.
+        if (m_networkPane && !m_networkPane->isHidden())
+            m_networkPane->showNetworkError();
         return;
+    }
+    if (m_networkPane)
+        m_networkPane->showSuccess();
     m_dataSourceArr = goods;
     m_cakeListCollectionView->reloadData();
     // An earlier empty reply's tip goes once goods have come.
@@ -212,12 +238,14 @@ CartService::Goods CakeBookViewController::goodsAt(int item) const {
     return m_dataSourceArr->at(item);
 }
 
-void CakeBookViewController::cellClickedInAddButton(CakeBookCollectionCell& cell, QPushButton*,
-                                                    const QString& content) {
-    if (const CartService::Goods goods = goodsAt(cell.path().item())) {
-        m_cart.addOne(goods, m_sendModel, content);
-        setCartBageWithCount();
-    }
+CartService::Change CakeBookViewController::cellClickedInAddButton(CakeBookCollectionCell& cell, QPushButton*,
+                                                                   const QString& content) {
+    const CartService::Goods goods = goodsAt(cell.path().item());
+    if (!goods)
+        return {};
+    const CartService::Change change = m_cart.addOne(goods, m_sendModel, content);
+    setCartBageWithCount();
+    return change;
 }
 
 void CakeBookViewController::cellClickedInReduceButton(CakeBookCollectionCell& cell, QPushButton*,

@@ -13,6 +13,7 @@
 #include <memory>
 
 class CollectionView;
+class LoadingStatusView;
 class ShopCartBottomBar;
 
 // One cake or flower shop: its head, a two-column grid of its goods with plus and minus, and a
@@ -41,6 +42,7 @@ private:
     void setupNavigationItem();
     void basicViewSetup();
     void goodsArrived(const QJsonObject& reply, const RecordList<PFHotGoodsModel>& goods);
+    void goodsFailed();
     void showNotice();
     void setCartBageWithCount();
 
@@ -49,8 +51,8 @@ private:
     ReusableView* viewForHeader(CollectionView& collectionView, int section) override;
     void didSelectItem(CollectionView& collectionView, const IndexPath& indexPath) override;
 
-    void cellClickedInAddButton(CakeBookCollectionCell& cell, QPushButton* button,
-                                const QString& content) override;
+    CartService::Change cellClickedInAddButton(CakeBookCollectionCell& cell, QPushButton* button,
+                                               const QString& content) override;
     void cellClickedInReduceButton(CakeBookCollectionCell& cell, QPushButton* button,
                                    const QString& content) override;
     CartService::Goods goodsAt(int item) const;
@@ -61,4 +63,6 @@ private:
     CollectionView* m_cakeListCollectionView = nullptr;
     ShopCartBottomBar* m_bottom = nullptr;
     QPointer<QWidget> m_emptyTip;
+    // The no-network pane, laid over the page when its goods could not be asked for.
+    QPointer<LoadingStatusView> m_networkPane;
 };

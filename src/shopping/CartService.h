@@ -36,17 +36,13 @@ public:
     explicit CartService(Screen screen);
     Screen screen() const { return m_screen; }
 
-    // --- Row rules, for the goods cells of this screen.
+    // --- Row rules, for the goods cells of this screen. The special-offer limit is no row's to
+    // decide: an add answers with it (Change::heldBack).
     // The text a row shows when an add would pass the stock.
     QString stockFailureText() const;
-    // The text a row shows when the special-offer limit holds an add back.
-    QString specialLimitText() const;
     // Whether a row showing `countText` (null or empty: no count) refuses an add of goods with
     // this stock: the shown quantity has reached it.
     static bool reachesStock(const QString& countText, qint64 inventory);
-    // Whether a tap on a row that showed `countText` leaves a special offer's count where it is:
-    // at 2 or more.
-    bool holdsBackSpecial(bool specialOffer, const QString& countText) const;
 
     // --- Changes.
     // Add one piece of `goods` (the record the screen lists) for `shop` (the screen's shop
@@ -105,6 +101,11 @@ public:
     static bool isSpecialOffer(const PFHotGoodsModel& goods);
 
 private:
+    // The text of an add that the special-offer limit holds back.
+    QString specialLimitText() const;
+    // Whether a tap on a row that showed `countText` leaves a special offer's count where it is:
+    // at 2 or more.
+    bool holdsBackSpecial(bool specialOffer, const QString& countText) const;
     // Puts `goods` into the cart for `shop` (new shop array or appended), starting from 0.
     static void enter(const Goods& goods, const Shop& shop);
     // Takes `record` out of its shop array by identity; an emptied array leaves with its shop.

@@ -5,6 +5,7 @@
 #include "platform/Images.h"
 #include "platform/UserDefaults.h"
 #include "shopping/CartService.h"
+#include "shopping/GoodsRowName.h"
 #include "shopping/ProductDetailDelegate.h"
 #include "ui/PaintedText.h"
 #include "ui/PlainButton.h"
@@ -159,19 +160,9 @@ void FPProductDetailCell::showText(QString& shown, const QString& text, const QR
     updateAccessibleName();
 }
 
-// The texts are painted, not widgets, so a screen reader learns them from the row's own name:
-// what the row shows, in the order it shows it.
+// The texts are painted, not widgets, so a screen reader learns them from the row's own name.
 void FPProductDetailCell::updateAccessibleName() {
-    QStringList parts;
-    for (const QString* text : {&m_name, &m_size, &m_price}) {
-        if (!text->isEmpty())
-            parts << *text;
-    }
-    if (m_stockLackShown)
-        parts << QStringLiteral("暂时缺货");
-    else if (!m_count.isEmpty())
-        parts << QStringLiteral("数量%1").arg(m_count);
-    setAccessibleName(parts.join(QStringLiteral("，")));
+    setAccessibleName(goodsRowAccessibleName(m_name, m_size, m_price, m_count, m_stockLackShown));
 }
 
 // A count of none is the null text, which the store tab's cart rules read as "not in the cart".
@@ -231,15 +222,19 @@ void FPProductDetailCell::countAdd() {
         VLProgressHUD::showFailureText(storeRules().stockFailureText());
         return;
     }
-    if (m_delegate)
-        m_delegate->cellClickedCountAddButton(*this, m_countAddButton, before);
-    if (before.isNull()) {
+    const CartService::Change change =
+        m_delegate ? m_delegate->cellClickedCountAddButton(*this, m_countAddButton, before)
+                   : CartService::Change();
+    // The cart decides the special-offer limit by its own record of the goods, which need not be
+    // the record this row lists; held back, the row shows what the cart holds.
+    if (change.heldBack) {
+        VLProgressHUD::showFailureText(change.failureText);
         setCountReduceButtonHidden(false);
+        showCount(QString::number(change.record->count));
         return;
     }
-    // The store tab keeps a special offer from 2 pieces on; the row keeps its count with it.
-    if (storeRules().holdsBackSpecial(m_isSpecialProduct, before)) {
-        VLProgressHUD::showFailureText(storeRules().specialLimitText());
+    if (before.isNull()) {
+        setCountReduceButtonHidden(false);
         return;
     }
     showCount(QString::number(CartService::integerValue(before) + 1));

@@ -12,8 +12,9 @@ class QPushButton;
 class QWidget;
 
 // A goods row of the store tab: picture, name, size, price, the special-offer tag and a
-// quantity control. The row refuses a plus beyond the stock and a third piece of a special offer
-// itself, tells its delegate of every accepted tap, and keeps its count text in step.
+// quantity control. The row refuses a plus beyond the stock itself, tells its delegate of every
+// accepted tap, and keeps its count text in step with what the cart did (which holds a special
+// offer at 2).
 class FPProductDetailCell final : public TableViewCell {
     Q_OBJECT
 public:

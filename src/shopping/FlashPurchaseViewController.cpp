@@ -526,10 +526,11 @@ CartService::Goods FlashPurchaseViewController::goodsOfCell(const FPProductDetai
     return m_detailListDataArr->at(row);
 }
 
-void FlashPurchaseViewController::cellClickedCountAddButton(FPProductDetailCell& cell, QPushButton*,
-                                                            const QString& content) {
-    if (const CartService::Goods goods = goodsOfCell(cell))
-        m_cart.addOne(goods, m_shopModel, content);
+CartService::Change FlashPurchaseViewController::cellClickedCountAddButton(FPProductDetailCell& cell,
+                                                                           QPushButton*,
+                                                                           const QString& content) {
+    const CartService::Goods goods = goodsOfCell(cell);
+    return goods ? m_cart.addOne(goods, m_shopModel, content) : CartService::Change();
 }
 
 void FlashPurchaseViewController::cellClickedCountReduceButton(FPProductDetailCell& cell, QPushButton*,

@@ -70,8 +70,8 @@ private:
     int heightForRow(TableView& tableView, const IndexPath& indexPath) override;
     void didSelectRow(TableView& tableView, const IndexPath& indexPath) override;
 
-    void cellClickedCountAddButton(FPProductDetailCell& cell, QPushButton* button,
-                                   const QString& content) override;
+    CartService::Change cellClickedCountAddButton(FPProductDetailCell& cell, QPushButton* button,
+                                                  const QString& content) override;
     void cellClickedCountReduceButton(FPProductDetailCell& cell, QPushButton* button,
                                       const QString& content) override;
     // The goods of the cell's row, or nothing for a row that is no longer listed.

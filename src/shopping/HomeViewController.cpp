@@ -827,10 +827,11 @@ void HomeViewController::openMessageCentre() {
 
 // ---- Hot goods and the cart
 
-void HomeViewController::cellClickedInAddButton(ProductCell* cell, QPushButton*, const QString& content) {
+CartService::Change HomeViewController::cellClickedInAddButton(ProductCell* cell, QPushButton*,
+                                                               const QString& content) {
     if (!cell || cell->indexPath.row < 0 || cell->indexPath.row >= hotSaleGoodsDataArr->size())
-        return;
-    CartService(CartService::Screen::Home)
+        return {};
+    return CartService(CartService::Screen::Home)
         .addOne(hotSaleGoodsDataArr->at(cell->indexPath.row), shopModel, content);
 }
 

@@ -143,7 +143,8 @@ private:
     int numberOfItems(CollectionView& collectionView, int section) override;
     CollectionViewCell* cellForItem(CollectionView& collectionView, const IndexPath& indexPath) override;
     void didSelectItem(CollectionView& collectionView, const IndexPath& indexPath) override;
-    void cellClickedInAddButton(ProductCell* cell, QPushButton* button, const QString& content) override;
+    CartService::Change cellClickedInAddButton(ProductCell* cell, QPushButton* button,
+                                               const QString& content) override;
     void cellClickedInReduceButton(ProductCell* cell, QPushButton* button, const QString& content) override;
 
     Shown m_shown;

@@ -6,6 +6,7 @@
 #include "platform/Images.h"
 #include "platform/UserDefaults.h"
 #include "shopping/CartService.h"
+#include "shopping/GoodsRowName.h"
 #include "shopping/ProductCellDelegate.h"
 #include "ui/PaintedText.h"
 #include "ui/PlainButton.h"
@@ -69,11 +70,8 @@ void ProductCell::showText(QString& shown, const QString& text) {
     if (shown == text)
         return;
     shown = text;
-    QStringList spoken{m_name, m_price};
-    if (!m_count.isEmpty())
-        spoken << m_count;
-    spoken.removeAll(QString());
-    setAccessibleName(spoken.join(QStringLiteral(", ")));
+    // The texts are painted, not widgets, so a screen reader learns them from the cell's own name.
+    setAccessibleName(goodsRowAccessibleName(m_name, m_standard, m_price, m_count));
     update();
 }
 
@@ -94,7 +92,6 @@ void ProductCell::fillCellWithModel(const std::shared_ptr<PFHotGoodsModel>& mode
     if (!model)
         return;
     inventory = CartService::integerValue(model->goodsInventory);
-    isSpecialProduct = CartService::isSpecialOffer(*model);
     const QString prefix = UserDefaults::standardUserDefaults().stringForKey(kVLImagePrefix);
     if (!model->goodsImgPath.isEmpty())
         ImageLoader::sharedInstance().setImage(m_productImageView, QUrl(prefix + model->goodsImgPath),
@@ -112,18 +109,22 @@ void ProductCell::fillCellWithModel(const std::shared_ptr<PFHotGoodsModel>& mode
 
 void ProductCell::countAdd() {
     const QString before = m_count;
-    const CartService rules(CartService::Screen::Home);
     if (CartService::reachesStock(before, inventory)) {
-        VLProgressHUD::showFailureText(rules.stockFailureText());
+        VLProgressHUD::showFailureText(CartService(CartService::Screen::Home).stockFailureText());
         return;
     }
-    if (delegate)
-        delegate->cellClickedInAddButton(this, m_productCountAddButton, before);
-    if (before.isEmpty()) {
+    const CartService::Change change =
+        delegate ? delegate->cellClickedInAddButton(this, m_productCountAddButton, before)
+                 : CartService::Change();
+    // The cart decides the special-offer limit by its own record of the goods, which need not be
+    // the record this cell lists; held back, the cell shows what the cart holds.
+    if (change.heldBack) {
+        VLProgressHUD::showFailureText(change.failureText);
+        setReduceButtonHidden(false);
+        showText(m_count, QString::number(change.record->count));
+    } else if (before.isEmpty()) {
         setReduceButtonHidden(false);
         showText(m_count, QStringLiteral("1"));
-    } else if (rules.holdsBackSpecial(isSpecialProduct, before)) {
-        VLProgressHUD::showFailureText(rules.specialLimitText());
     } else {
         showText(m_count, QString::number(CartService::integerValue(before) + 1));
     }
@@ -145,7 +146,6 @@ void ProductCell::prepareForReuse() {
     CollectionViewCell::prepareForReuse();
     delegate = nullptr;
     inventory = 0;
-    isSpecialProduct = false;
     setReduceButtonHidden(true);
 }
 

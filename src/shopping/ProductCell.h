@@ -12,8 +12,8 @@ class QPushButton;
 
 // A goods item of the home screen's hot-goods grid: picture, name, standard, price and the
 // quantity buttons. The cell refuses an add beyond the stock itself; everything else it hands to
-// its delegate, then shows the new count. Its texts are painted on the cell itself, which is
-// named for assistive tools by the goods' name, price and count.
+// its delegate, then shows what the cart did. Its texts are painted on the cell itself, which is
+// named for assistive tools as the store tab's goods rows are.
 class ProductCell : public CollectionViewCell {
     Q_OBJECT
 public:
@@ -35,8 +35,6 @@ public:
     IndexPath indexPath;
     // The goods' stock.
     qint64 inventory = 0;
-    // Whether the goods are a special offer, which stops at 2 pieces.
-    bool isSpecialProduct = false;
 
     // Hiding also clears the shown count.
     void setReduceButtonHidden(bool hidden);

@@ -1,6 +1,7 @@
 #include "ui/VLPhonePromptView.h"
 
 #include "platform/Application.h"
+#include "ui/VLAlertView.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -70,8 +71,15 @@ void VLPhonePromptView::confirmButtonClick() {
     // It goes in the "tel:" form: after "tel://" a URL parser reads the number as a host, turning
     // an all-digit one such as 10086 into an address, and refusing one with a "+".
     const QString number = phoneNumber;
-    popOut(kConfirmFadeOutMs, [number] {
-        if (isDialable(number))
-            Application::sharedApplication().openURL(QUrl("tel:" + number));
-    });
+    popOut(kConfirmFadeOutMs, [number] { dial(number); });
+}
+
+void VLPhonePromptView::dial(const QString& number) {
+    if (!isDialable(number) || Application::sharedApplication().openURL(QUrl("tel:" + number)))
+        return;
+    // A toast would be gone before the number is read, so the notice waits for the customer.
+    auto* notice = new VLAlertView(QStringLiteral("此设备不能拨打电话，请用手机拨打%1").arg(number),
+                                   QStringLiteral("确定"), QString());
+    notice->setObjectName("noDiallerNotice");
+    notice->show();
 }

@@ -24,6 +24,9 @@ public:
     void confirmButtonClick();
 
     static bool isDialable(const QString& number);
+    // Dials a dialable number; where the system has nothing to dial with, a notice says so and
+    // shows the number, for the customer to call from a phone.
+    static void dial(const QString& number);
 
 private:
     QLabel* m_titleLabel;

@@ -1,6 +1,5 @@
 #include "member/MemberCenterViewController.h"
 
-#include "support/SharedApiServer.h"
 #include "api/Hosts.h"
 #include "api/NetworkManager.h"
 #include "core/Global.h"
@@ -18,7 +17,10 @@
 #include "platform/TabBarController.h"
 #include "platform/TableView.h"
 #include "platform/Window.h"
+#include "support/SharedApiServer.h"
 #include "support/UiTest.h"
+#include "ui/ParagraphLabel.h"
+#include "ui/VLAlertView.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -106,6 +108,27 @@ TEST_F(MemberCenterTest, EachRowOpensItsPageWithTheTabBarHidden) {
     EXPECT_EQ(navigation->topViewController(), center) << "the App Store pushes nothing";
     ASSERT_FALSE(app.openedURLs().isEmpty());
     EXPECT_TRUE(app.openedURLs().last().toString().contains(MemberCenterViewController::kAppStoreId));
+}
+
+// A desktop has no App Store: 打分鼓励 says so there, where it did nothing at all.
+TEST_F(MemberCenterTest, RatingSaysSoWhereNothingCanOpenTheAppStore) {
+    for (const bool handled : {true, false}) {
+        SCOPED_TRACE(handled);
+        Application::setLaunchesURLs(false, handled);
+        const qsizetype before = app.openedURLs().size();
+        tapRow({3, 2});
+        ASSERT_EQ(app.openedURLs().size(), before + 1);
+        EXPECT_TRUE(app.openedURLs().last().toString().startsWith("itms-apps://"));
+        VLAlertView* notice = app.window()->findChild<VLAlertView*>("noAppStoreNotice");
+        if (handled) {
+            EXPECT_EQ(notice, nullptr);
+            continue;
+        }
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(notice->findChild<ParagraphLabel*>("titleLabel")->text(), "此设备不能打开应用商店");
+        EXPECT_EQ(navigation->topViewController(), center);
+    }
 }
 
 TEST_F(MemberCenterTest, APaymentsJumpPushesTheOrderHubOnceAndResets) {

@@ -280,4 +280,22 @@ TEST_F(OrderDetail, ThePhoneSheetCallsTheShopOrTheHotline) {
     EXPECT_EQ(app->openedURLs().size(), before);
 }
 
+// A desktop without a dialler: the call says so and shows the number, where it did nothing.
+TEST_F(OrderDetail, WhereNothingCanDialACallSaysSoWithTheNumber) {
+    Application::setLaunchesURLs(false, false);
+    open(storeOrder(79, 3));
+    for (const auto& [row, number] : {std::pair{0, QStringLiteral("051268000011")},
+                                      std::pair{1, SMOrderDetailViewController::kServiceHotline}}) {
+        page->phoneHelpButtonItemClick();
+        shownOverlay<VLActionSheet>()->didSelectRowAtIndex(row);
+        VLAlertView* notice = nullptr;
+        ASSERT_TRUE(ui_test::waitFor([&] { return (notice = shownOverlay<VLAlertView>()) != nullptr; }))
+            << row;
+        EXPECT_EQ(notice->findChild<ParagraphLabel*>("titleLabel")->text(),
+                  "此设备不能拨打电话，请用手机拨打" + number);
+        notice->leftButtonClick();
+        ASSERT_TRUE(ui_test::waitFor([&] { return shownOverlay<VLAlertView>() == nullptr; }));
+    }
+}
+
 } // namespace

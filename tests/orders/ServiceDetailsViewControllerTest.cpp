@@ -320,4 +320,23 @@ TEST_F(ServiceDetail, TheWorkerAndTheHotlineAreCalledThroughAPrompt) {
     }
 }
 
+// A desktop without a dialler: 呼叫 says so and shows the number to call from a phone, where it
+// did nothing at all.
+TEST_F(ServiceDetail, WhereNothingCanDialTheHotlinesCallSaysSoWithItsNumber) {
+    Application::setLaunchesURLs(false, false);
+    open(serviceOrder(67, 5));
+    ui_test::click(page->opinionView);
+    VLPhonePromptView* prompt = nullptr;
+    ASSERT_TRUE(ui_test::waitFor([&] { return (prompt = shownOverlay<VLPhonePromptView>()) != nullptr; }));
+    ui_test::click(ui_test::find<QPushButton>(prompt, "confirmButton"));
+    VLAlertView* notice = nullptr;
+    ASSERT_TRUE(ui_test::waitFor([&] { return (notice = shownOverlay<VLAlertView>()) != nullptr; }));
+    EXPECT_EQ(notice->findChild<ParagraphLabel*>("titleLabel")->text(),
+              "此设备不能拨打电话，请用手机拨打" + SMOrderDetailViewController::kServiceHotline);
+    ASSERT_FALSE(app->openedURLs().isEmpty());
+    EXPECT_EQ(app->openedURLs().last().toString(), "tel:" + SMOrderDetailViewController::kServiceHotline);
+    notice->leftButtonClick();
+    EXPECT_TRUE(ui_test::waitFor([&] { return shownOverlay<VLAlertView>() == nullptr; }));
+}
+
 } // namespace

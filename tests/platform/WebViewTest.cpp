@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 namespace {
@@ -163,5 +164,121 @@ TEST(WebViewFirstPageTest, NoGlContextIsMadeBeforeTheFirstPageOpensAndThePageLoa
     EXPECT_FALSE(output.contains("OpenGL resource sharing")) << output.toStdString();
     EXPECT_EQ(server.requestsTo("/banner.html").size(), 1u);
 }
+
+} // namespace
+
+namespace {
+
+constexpr const char* kDisplayPageProbe = "YL_DISPLAY_WEB_PAGE_PROBE";
+
+// An X server of the test's own, on a free display; stopped with the test.
+class Display {
+public:
+    Display() {
+        const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        m_found = !server.isEmpty();
+        if (!m_found)
+            return;
+        // It writes the display it took to the descriptor named, here its output, once it listens.
+        m_server.start(server, {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"});
+        if (!m_server.waitForStarted())
+            return;
+        if (!QTest::qWaitFor(
+                [&] { return m_server.canReadLine() || m_server.state() == QProcess::NotRunning; }, 20000))
+            return;
+        const QByteArray number = m_server.readLine().trimmed();
+        if (!number.isEmpty())
+            m_name = ":" + QString::fromLatin1(number);
+    }
+    ~Display() {
+        m_server.terminate();
+        m_server.waitForFinished(5000);
+    }
+    // Whether there is an X server to start (the bootstrap installs Xvfb).
+    bool found() const { return m_found; }
+    // Empty when it did not start.
+    QString name() const { return m_name; }
+
+private:
+    bool m_found = false;
+    QProcess m_server;
+    QString m_name;
+};
+
+struct DisplayCase {
+    const char* name;
+    // How the xcb platform finds GL: empty its own way (GLX or EGL), "none" without any.
+    const char* glIntegration;
+    bool loads;
+};
+
+void PrintTo(const DisplayCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WebViewOnADisplay : public testing::TestWithParam<DisplayCase> {};
+
+// On a display whose GL the share context cannot be made with, Qt crashed as it first showed a
+// page: the page fails instead, as one whose engine is missing does, and the app carries on. Where
+// the display has GL the page loads. In a process of its own on an X server of its own, started as
+// the app starts.
+TEST_P(WebViewOnADisplay, APageLoadsWithGlAndFailsWithoutItWithoutEndingTheApp) {
+    if (qEnvironmentVariableIsSet(kDisplayPageProbe)) {
+        WebView web;
+        web.resize(375, 600);
+        web.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&web));
+        QSignalSpy finished(&web, &WebView::didFinishLoad);
+        QSignalSpy failed(&web, &WebView::didFailLoad);
+        web.loadUrl(QUrl(qEnvironmentVariable(kDisplayPageProbe)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() + failed.count() > 0; }, 60000));
+        if (GetParam().loads) {
+            EXPECT_EQ(finished.count(), 1);
+            EXPECT_EQ(failed.count(), 0);
+            return;
+        }
+        EXPECT_EQ(finished.count(), 0);
+        ASSERT_EQ(failed.count(), 1);
+        EXPECT_TRUE(failed.first().first().toString().contains("OpenGL"));
+        // Shown again after the failure, the window holds nothing that needs GL.
+        web.hide();
+        web.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&web));
+        return;
+    }
+
+    Display display;
+    if (!display.found())
+        GTEST_SKIP() << "no X server (Xvfb) to show pages on";
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    TestServer server;
+    server.setReply("/agreement.html", page("悦邻用户协议"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kDisplayPageProbe, server.baseUrl() + "/agreement.html");
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("DISPLAY", display.name());
+    if (*GetParam().glIntegration)
+        environment.insert("QT_XCB_GL_INTEGRATION", GetParam().glIntegration);
+    else
+        environment.remove("QT_XCB_GL_INTEGRATION");
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=" +
+                 QString::fromLatin1(testing::UnitTest::GetInstance()->current_test_suite()->name()) + "." +
+                 testing::UnitTest::GetInstance()->current_test_info()->name()});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 120000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_EQ(server.requestsTo("/agreement.html").size(), GetParam().loads ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, WebViewOnADisplay,
+                         testing::Values(DisplayCase{"WithGl", "", true},
+                                         DisplayCase{"WithoutGl", "none", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

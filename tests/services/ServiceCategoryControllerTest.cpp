@@ -194,6 +194,40 @@ TEST_F(CatalogueTest, AFailedTabShowsTheNetworkPaneAndItsRetryLoadsItAgain) {
     }));
 }
 
+// Offline the catalogue says so and offers to ask again, where it stayed blank; a refused retry
+// shows the pane again rather than loading for ever. Both ways into the catalogue.
+TEST_F(CatalogueTest, OfflineItShowsTheNoNetworkPaneWhoseRetryBringsTheTabs) {
+    for (const qint64 level : {1, 2}) {
+        SCOPED_TRACE(level);
+        const std::string path = level == 1 ? kTabsOfFirstLevel : kTabsOfShortcut;
+        server.clearRequests();
+        server.setReply(path, {500, "text/plain", "down"});
+        open(level, "12");
+        QPushButton* again = nullptr;
+        ASSERT_TRUE(ui_test::waitFor([&] {
+            again = page ? page->findChild<QPushButton*>("againButton") : nullptr;
+            return again && again->isVisible();
+        }));
+        EXPECT_EQ(page->findChild<LoadingStatusView*>("tabsLoadingStatusView")->geometry(), page->rect());
+        EXPECT_EQ(page->tabButton(0), nullptr);
+
+        server.setReply(path, {200, "application/json", R"({"code":"000009"})"});
+        ui_test::click(again);
+        ASSERT_TRUE(server.waitForRequests(2, path));
+        ASSERT_TRUE(ui_test::waitFor([&] { return again->isVisible(); }));
+
+        server.setEnvelope(
+            path, "000000",
+            QJsonObject{{"categoryList", QJsonArray{tabJson(11, "日常保洁"), tabJson(12, "家电")}}});
+        ui_test::click(again);
+        ASSERT_TRUE(ui_test::waitFor([&] { return sectionsShown(level == 1 ? 0 : 1) > 0; }));
+        EXPECT_FALSE(page->findChild<LoadingStatusView*>("tabsLoadingStatusView")->isVisible());
+        EXPECT_EQ(server.requestsTo(path).size(), 3u);
+        nav->popToRootViewControllerAnimated(false);
+        ui_test::settle();
+    }
+}
+
 struct SelectionCase {
     const char* name;
     std::function<void(CatalogueTest&)> steps;

@@ -1,5 +1,6 @@
 #include "shopping/CakeBookViewController.h"
 
+#include "ShoppingTestData.h"
 #include "app/VLNavigationController.h"
 #include "core/Global.h"
 #include "core/UserDefaultsKeys.h"
@@ -18,6 +19,7 @@
 #include "support/SharedApiServer.h"
 #include "support/UiTest.h"
 #include "ui/EmptyGoodsTipView.h"
+#include "ui/LoadingStatusView.h"
 #include "ui/VLProgressHUD.h"
 
 #include <QImage>
@@ -168,6 +170,62 @@ TEST_F(CakePage, ASpecialOfferStopsAtTwo) {
     EXPECT_EQ(CartService::totalQuantity(), 2);
 }
 
+// A plus on an item shows what the cart did with a special offer (see kListedAgainstCart).
+class CakePageOffer : public CakePage, public testing::WithParamInterface<ListedAgainstCart> {};
+
+TEST_P(CakePageOffer, TheItemShowsWhatTheCartDid) {
+    const ListedAgainstCart& c = GetParam();
+    auto own = std::make_shared<PFHotGoodsModel>();
+    own->shopId = QStringLiteral("21");
+    own->onlyId = QStringLiteral("5001");
+    own->goodsOutPrice = QStringLiteral("168");
+    own->goodsInventory = QStringLiteral("9");
+    own->goodsProperty = QString::fromLatin1(c.cartProperty);
+    const CartService home(CartService::Screen::Home);
+    home.addOne(own, makeShop("21", "3"));
+    home.addOne(own, makeShop("21", "3"), QStringLiteral("1"));
+    QJsonObject listed = cake(5001, "黑森林", "168", "9");
+    listed.insert("goodsProperty", QString::fromLatin1(c.listedProperty));
+    setGoods(QJsonArray{listed, cake(5002, "提拉米苏", "12.5", "9")});
+
+    CakeBookViewController* page = openPage(makeShop("21", "3"));
+    EXPECT_EQ(count(page, 0), QStringLiteral("2"));
+    plus(page, 0);
+    EXPECT_EQ(count(page, 0), QString::fromLatin1(c.shownAfter));
+    EXPECT_EQ(QString::number(own->count), QString::fromLatin1(c.shownAfter));
+    EXPECT_EQ(ui_test::hudText(), QString::fromUtf8(c.hud));
+}
+
+INSTANTIATE_TEST_SUITE_P(Listings, CakePageOffer, testing::ValuesIn(kListedAgainstCart),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Offline the page says so and offers to ask again, where it stayed blank.
+TEST_F(CakePage, OfflineItShowsTheNoNetworkPaneWhoseRetryBringsTheGoods) {
+    server.setReply(kGoodsPath, {500, "text/plain", "down"});
+    auto* page = new CakeBookViewController(makeShop("21", "3"));
+    navigation = new VLNavigationController(page);
+    app->window()->setRootViewController(navigation);
+    QPushButton* again = nullptr;
+    ASSERT_TRUE(ui_test::waitFor([&] {
+        again = ui_test::find<QPushButton>(page, "againButton");
+        return again && again->isVisible();
+    }));
+    EXPECT_EQ(grid(page)->numberOfItems(0), 0);
+    EXPECT_EQ(page->findChild<LoadingStatusView*>()->geometry(), page->rect());
+
+    // Refused on the retry, the pane shows its error again rather than loading for ever.
+    server.setReply(kGoodsPath, {200, "application/json", R"({"code":"000009"})"});
+    ui_test::click(again);
+    ASSERT_TRUE(server.waitForRequests(2, kGoodsPath));
+    ASSERT_TRUE(ui_test::waitFor([&] { return again->isVisible(); }));
+
+    setGoods(QJsonArray{cake(5001, "黑森林", "168", "3")});
+    ui_test::click(again);
+    ASSERT_TRUE(ui_test::waitFor([&] { return grid(page)->numberOfItems(0) == 1; }));
+    EXPECT_FALSE(page->findChild<LoadingStatusView*>()->isVisible());
+    EXPECT_EQ(server.requestsTo(kGoodsPath).size(), 3u);
+}
+
 TEST_F(CakePage, AnEmptyReplyShowsTheEmptyTipUntilGoodsCome) {
     setGoods(QJsonArray{});
     CakeBookViewController* page = openPage(makeShop("21", "3"), 0);
@@ -204,6 +262,7 @@ TEST_P(CakePageRefresh, KeepsTheShownGoods) {
     EXPECT_EQ(count(page, 1), QStringLiteral("1"));
     auto* tip = ui_test::find<EmptyGoodsTipView>(page, "emptyGoodsTipView");
     EXPECT_TRUE(!tip || !tip->isVisible());
+    EXPECT_EQ(page->findChild<LoadingStatusView*>(), nullptr) << "goods on show need no pane";
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, CakePageRefresh,

@@ -1,5 +1,6 @@
 #include "shopping/FPProductDetailCell.h"
 
+#include "ShoppingTestData.h"
 #include "core/Global.h"
 #include "core/UserDefaultsKeys.h"
 #include "platform/Application.h"
@@ -35,9 +36,10 @@ public:
     StoreSide(std::shared_ptr<PFHotGoodsModel> goods, std::shared_ptr<HomeViewCakeFlowerModel> shop)
         : m_goods(std::move(goods)), m_shop(std::move(shop)) {}
 
-    void cellClickedCountAddButton(FPProductDetailCell&, QPushButton*, const QString& content) override {
+    CartService::Change cellClickedCountAddButton(FPProductDetailCell&, QPushButton*,
+                                                  const QString& content) override {
         adds << content;
-        m_rules.addOne(m_goods, m_shop, content);
+        return m_rules.addOne(m_goods, m_shop, content);
     }
     void cellClickedCountReduceButton(FPProductDetailCell&, QPushButton*, const QString& content) override {
         reduces << content;
@@ -147,6 +149,27 @@ TEST_F(GoodsRow, ASpecialOfferTakenToTwoElsewhereStaysThere) {
     EXPECT_EQ(CartService::cartCount(*goods), 2);
     EXPECT_EQ(hudText(), QStringLiteral("特价商品限购2件"));
 }
+
+// A plus on the row shows what the cart did with a special offer (see kListedAgainstCart).
+class GoodsRowOffer : public GoodsRow, public testing::WithParamInterface<ListedAgainstCart> {};
+
+TEST_P(GoodsRowOffer, ThePlusShowsWhatTheCartDid) {
+    const ListedAgainstCart& c = GetParam();
+    const auto own = makeGoods(QStringLiteral("10"), QString::fromLatin1(c.cartProperty));
+    const CartService store(CartService::Screen::StoreTab);
+    store.addOne(own, shop);
+    store.addOne(own, shop, QStringLiteral("1"));
+    showRow(makeGoods(QStringLiteral("10"), QString::fromLatin1(c.listedProperty)));
+    EXPECT_EQ(shown(), QStringLiteral("2"));
+
+    ui_test::click(plus());
+    EXPECT_EQ(shown(), QString::fromLatin1(c.shownAfter));
+    EXPECT_EQ(QString::number(own->count), QString::fromLatin1(c.shownAfter));
+    EXPECT_EQ(ui_test::hudText(), QString::fromUtf8(c.hud));
+}
+
+INSTANTIATE_TEST_SUITE_P(Listings, GoodsRowOffer, testing::ValuesIn(kListedAgainstCart),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GoodsRow, GoodsWithoutStockBlankTheControlAndRefuseEveryPlus) {
     for (const char* stock : {"0", "", "无"}) {

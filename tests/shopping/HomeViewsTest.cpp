@@ -1,9 +1,11 @@
 // The small views of the home screen: the community title, the category tile and the hot-goods
 // cell with its stock limit and quantity buttons.
+#include "ShoppingTestData.h"
 #include "core/Global.h"
 #include "models/PFHotGoodsModel.h"
 #include "platform/Application.h"
 #include "platform/Window.h"
+#include "shopping/CartService.h"
 #include "shopping/CommunityNameShowView.h"
 #include "shopping/ProductCell.h"
 #include "shopping/ProductCellDelegate.h"
@@ -48,13 +50,26 @@ struct Tap {
 
 class RecordingDelegate : public ProductCellDelegate {
 public:
-    void cellClickedInAddButton(ProductCell*, QPushButton*, const QString& content) override {
+    CartService::Change cellClickedInAddButton(ProductCell*, QPushButton*, const QString& content) override {
         taps.push_back({true, content});
+        return {};
     }
     void cellClickedInReduceButton(ProductCell*, QPushButton*, const QString& content) override {
         taps.push_back({false, content});
     }
     std::vector<Tap> taps;
+};
+
+// The home screen's side as it is: every add goes through the home screen's cart rules.
+class CartDelegate : public ProductCellDelegate {
+public:
+    CartService::Change cellClickedInAddButton(ProductCell*, QPushButton*, const QString& content) override {
+        return CartService(CartService::Screen::Home).addOne(listed, nullptr, content);
+    }
+    void cellClickedInReduceButton(ProductCell*, QPushButton*, const QString& content) override {
+        CartService(CartService::Screen::Home).reduceOne(listed, content);
+    }
+    std::shared_ptr<PFHotGoodsModel> listed;
 };
 
 class HomeViews : public testing::Test {
@@ -121,12 +136,12 @@ TEST_F(HomeViews, GoodsNotInTheCartShowNoCountUntilTheFirstAdd) {
     EXPECT_EQ(cell->priceText(), "¥2.00");
     EXPECT_EQ(cell->countText(), "");
     EXPECT_FALSE(cell->productCountReduceButton()->isEnabled());
-    EXPECT_EQ(cell->accessibleName(), "农夫山泉, ¥2.00");
+    EXPECT_EQ(cell->accessibleName(), "农夫山泉，550ml，¥2.00") << "in the form of the store tab's rows";
 
     ui_test::click(cell->productCountAddButton());
     EXPECT_EQ(cell->countText(), "1");
     EXPECT_TRUE(cell->productCountReduceButton()->isEnabled());
-    EXPECT_EQ(cell->accessibleName(), "农夫山泉, ¥2.00, 1");
+    EXPECT_EQ(cell->accessibleName(), "农夫山泉，550ml，¥2.00，数量1");
     ASSERT_EQ(delegate.taps.size(), 1u);
     EXPECT_TRUE(delegate.taps[0].add);
     EXPECT_EQ(delegate.taps[0].content, "");
@@ -152,8 +167,36 @@ TEST_F(HomeViews, HotGoodsCellPaintsItsNamePriceAndCount) {
     EXPECT_TRUE(holds(QRect(8, side + 48, side - 100, 28), QColor(0xff, 0x6d, 0x00))) << "price";
     EXPECT_TRUE(holds(QRect(side - 60, side + 48, 28, 28), QColor(0x33, 0x33, 0x33))) << "count";
     EXPECT_FALSE(holds(QRect(8, side + 6, side - 16, 18), QColor(0xff, 0x6d, 0x00)));
-    EXPECT_EQ(cell->accessibleName(), "农夫山泉, ¥2.00, 2");
+    EXPECT_EQ(cell->accessibleName(), "农夫山泉，550ml，¥2.00，数量2");
 }
+
+// A plus on the cell shows what the cart did with a special offer (see kListedAgainstCart).
+class HotGoodsOffer : public HomeViews, public testing::WithParamInterface<ListedAgainstCart> {};
+
+TEST_P(HotGoodsOffer, ThePlusShowsWhatTheCartDid) {
+    const ListedAgainstCart& c = GetParam();
+    auto model = goods("7", "9");
+    model->goodsProperty = QString::fromLatin1(c.listedProperty);
+    auto own = std::make_shared<PFHotGoodsModel>(*model);
+    own->goodsProperty = QString::fromLatin1(c.cartProperty);
+    const CartService home(CartService::Screen::Home);
+    home.addOne(own, nullptr);
+    home.addOne(own, nullptr, QStringLiteral("1"));
+    CartDelegate side;
+    side.listed = model;
+    ProductCell* cell = shownCell(model);
+    cell->delegate = &side;
+    EXPECT_EQ(cell->countText(), "2");
+
+    ui_test::click(cell->productCountAddButton());
+    EXPECT_EQ(cell->countText(), QString::fromLatin1(c.shownAfter));
+    EXPECT_EQ(QString::number(own->count), QString::fromLatin1(c.shownAfter));
+    EXPECT_EQ(hudText(), QString::fromUtf8(c.hud));
+    cell->delegate = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Listings, HotGoodsOffer, testing::ValuesIn(kListedAgainstCart),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The stock caps what the cell shows; the count comes from the cart's own record.
 struct StockCase {
