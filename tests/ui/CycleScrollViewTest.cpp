@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 namespace {
@@ -252,6 +253,55 @@ INSTANTIATE_TEST_SUITE_P(
                     CarouselGesture{"RightShowsThePreviousPage", {150, 0}, 0, 2, false, false},
                     CarouselGesture{"AShortDragStaysOnThePage", {-30, 0}, 0, 0, false, false},
                     CarouselGesture{"ATapReportsTheShownPage", {0, 0}, 0, 0, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A finger that goes down while the carousel slides on by itself stops the slide where it is.
+// Once it lets go, whatever it did meanwhile, the strip rests on the page that showed most, at
+// once rather than at the next tick, and a tap opens that page.
+struct StoppedSlide {
+    const char* name;
+    // The share of the slide's time gone when the finger goes down.
+    double slideDone;
+    // Where the finger moves before it lets go; nowhere is a tap.
+    QPoint by;
+    int restsOn;
+    bool taps;
+};
+
+void PrintTo(const StoppedSlide& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FingerOnASlide : public CarouselOnAPage, public testing::WithParamInterface<StoppedSlide> {};
+
+TEST_P(FingerOnASlide, StopsItAndTheStripRestsOnThePageThatShowedMost) {
+    const StoppedSlide& c = GetParam();
+    put(2.0);
+    // A slide slow enough to be caught at any point of it.
+    Animation::setDurationScale(1000);
+    carousel->animationTimerDidFired();
+    auto* slide = carousel->findChild<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(slide, nullptr);
+    slide->setCurrentTime(qRound(slide->duration() * c.slideDone));
+    ASSERT_GT(carousel->contentOffsetX(), 375);
+    ASSERT_LT(carousel->contentOffsetX(), 750);
+    Animation::setDurationScale(0);
+
+    gestures::pointerDrag(carousel, {187, 30}, c.by);
+    EXPECT_EQ(carousel->contentOffsetX(), 375) << "the strip rests on a page";
+    EXPECT_EQ(carousel->currentPageIndex(), c.restsOn);
+    EXPECT_EQ(shownPage(*carousel), QString::number(c.restsOn));
+    EXPECT_EQ(tapped, c.taps ? std::vector<int>{c.restsOn} : std::vector<int>{});
+    EXPECT_FALSE(page.isDragging());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gestures, FingerOnASlide,
+    testing::Values(StoppedSlide{"ATapEarlyInTheSlideOpensThePageItLeaves", 0.3, {}, 0, true},
+                    StoppedSlide{"ATapLateInTheSlideOpensThePageItBrings", 0.6, {}, 1, true},
+                    StoppedSlide{"ADragUpThatThePageTakes", 0.6, {0, -150}, 1, false},
+                    StoppedSlide{"APullThatThePageTakes", 0.3, {0, 160}, 0, false},
+                    StoppedSlide{"AShortDragOfTheStripItself", 0.6, {-30, 0}, 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Dragged sideways, the carousel holds still under the finger: its timer waits until an interval
