@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QVariantAnimation>
 #include <algorithm>
+#include <memory>
 
 namespace {
 // How long one page takes to slide in.
@@ -187,8 +188,16 @@ void CycleScrollView::slideTo(int x) {
     const int from = m_contentOffsetX;
     if (m_slide)
         m_slide->stop();
-    m_slide = Animation::run(this, kSlideMs, [this, from, x](double progress) {
-        setContentOffsetX(qRound(from + (x - from) * progress));
+    // A short slide rounds to its target a few frames before its end, and arriving at the page
+    // beside the middle one steps the strip round to the middle: the frames left must not carry it
+    // on to the page after.
+    auto arrived = std::make_shared<bool>(false);
+    m_slide = Animation::run(this, kSlideMs, [this, from, x, arrived](double progress) {
+        if (*arrived)
+            return;
+        const int offset = qRound(from + (x - from) * progress);
+        *arrived = offset == x;
+        setContentOffsetX(offset);
     });
 }
 

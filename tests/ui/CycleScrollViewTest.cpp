@@ -304,6 +304,30 @@ INSTANTIATE_TEST_SUITE_P(
                     StoppedSlide{"AShortDragOfTheStripItself", 0.6, {-30, 0}, 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A short slide, as the one that takes a stopped strip on to the next page, comes to its target
+// a few frames before its end: the strip steps round to that page once, and the frames left do
+// not carry it on to the page after.
+TEST_F(CarouselOnAPage, ASlideThatArrivesEarlyStepsOnByOnePage) {
+    put(2.0);
+    Animation::setDurationScale(1000);
+    carousel->animationTimerDidFired();
+    auto* slide = carousel->findChild<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(slide, nullptr);
+    slide->setCurrentTime(qRound(slide->duration() * 0.9));
+    ASSERT_GT(carousel->contentOffsetX(), 740);
+
+    gestures::pointerDrag(carousel, {187, 30}, {0, -150});
+    QList<QVariantAnimation*> slides =
+        carousel->findChildren<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly);
+    slides.removeAll(slide);
+    ASSERT_EQ(slides.size(), 1) << "the strip goes on to the page that shows most";
+    for (double done : {0.5, 0.8, 0.9, 0.95, 1.0})
+        slides.front()->setCurrentTime(qRound(slides.front()->duration() * done));
+    EXPECT_EQ(carousel->contentOffsetX(), 375);
+    EXPECT_EQ(carousel->currentPageIndex(), 1);
+    EXPECT_EQ(shownPage(*carousel), "1");
+}
+
 // Dragged sideways, the carousel holds still under the finger: its timer waits until an interval
 // after the finger lets go.
 TEST_F(Carousel, ADragByTheFingerPausesTheTimer) {
