@@ -267,7 +267,7 @@ void PickerView::mouseMoveEvent(QMouseEvent* event) {
     if (m_pressedComponent < 0)
         return;
     const int dy = event->position().toPoint().y() - m_pressPos.y();
-    if (!m_dragging && std::abs(dy) <= ScrollView::kTapSlop)
+    if (!m_dragging && std::abs(dy) < ScrollView::dragDistance())
         return;
     m_dragging = true;
     Component& component = m_components[m_pressedComponent];

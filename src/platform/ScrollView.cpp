@@ -6,13 +6,18 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -25,25 +30,60 @@ int clampAxis(int value, int low, int high) {
     return std::clamp(value, low, std::max(low, high));
 }
 
-// A press that a button inside a scroll view keeps for itself (a count stepper, a link) never
-// reaches the scroll view, yet the finger may mean to drag: once it moves past the tap slop, the
-// widget's press is called off (a release far outside it, so that a button does not click) and
-// the scroll view takes the drag from where the finger went down, as a phone's scroll view does.
-class ContentPressWatcher : public QObject {
+} // namespace
+
+// A press belongs to the widget it went to, a drag to the scroll view that can follow it. When the
+// widget that holds a press cannot follow the finger (a button in a scroll view, such as a count
+// stepper or a link; a scroll view that does not scroll, or a strip dragged across its direction),
+// its press is called off, so that it neither clicks nor taps, and the nearest scroll view around
+// it takes the drag from where the finger went down, as a phone's scroll view does; that one may
+// hand it further out in turn. Qt goes on sending the moves and the release to the widget the
+// finger went down on: they go to the view that took the drag instead.
+class ScrollView::DragHandOff : public QObject {
 public:
-    static void install() {
-        static QPointer<ContentPressWatcher> watcher;
-        if (!watcher && QCoreApplication::instance()) {
-            watcher = new ContentPressWatcher(QCoreApplication::instance());
-            QCoreApplication::instance()->installEventFilter(watcher);
+    static DragHandOff* instance() {
+        static QPointer<DragHandOff> handOff;
+        if (!handOff && QCoreApplication::instance()) {
+            handOff = new DragHandOff(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(handOff);
         }
+        return handOff;
+    }
+
+    // Gives the drag whose press `holder` holds to the nearest scroll view around it, `move` being
+    // its first move. False, with nothing changed, when no scroll view lies around the holder.
+    bool handOn(QWidget* holder, QMouseEvent* move) {
+        ScrollView* taker = nullptr;
+        for (QWidget* w = holder->parentWidget(); w && !taker; w = w->parentWidget())
+            taker = qobject_cast<ScrollView*>(w);
+        if (!taker)
+            return false;
+        QScopedValueRollback<bool> sending(m_sending, true);
+        if (auto* view = qobject_cast<ScrollView*>(holder)) {
+            m_pressGlobal = view->viewport()->mapToGlobal(QPointF(view->m_pressPos));
+            view->cancelPress();
+            m_handedBy.emplace_back(view);
+        } else {
+            // A release far outside the button: it lets go without a click.
+            const QPointF away(-100000, -100000);
+            QMouseEvent callOff(QEvent::MouseButtonRelease, away, away, Qt::LeftButton, Qt::NoButton,
+                                move->modifiers());
+            QCoreApplication::sendEvent(holder, &callOff);
+        }
+        m_buttonOwner = nullptr;
+        m_taker = taker;
+        QMouseEvent press(QEvent::MouseButtonPress, taker->viewport()->mapFromGlobal(m_pressGlobal),
+                          m_pressGlobal, Qt::LeftButton, Qt::LeftButton, move->modifiers());
+        taker->viewportEvent(&press);
+        sendTo(taker, move);
+        return true;
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if (m_callingOff || (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
-                             type != QEvent::MouseButtonRelease))
+        if (m_sending || (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+                          type != QEvent::MouseButtonRelease))
             return false;
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (type == QEvent::MouseButtonPress) {
@@ -51,18 +91,30 @@ protected:
                 pressed(watched, mouse);
             return false;
         }
-        if (watched != m_child || !m_owner || m_pressReachedOwner)
+        const bool release = type == QEvent::MouseButtonRelease;
+        if (release && mouse->button() != Qt::LeftButton)
             return false;
-        if (type == QEvent::MouseMove)
-            return moved(mouse);
-        if (mouse->button() != Qt::LeftButton)
+        if (m_taker) {
+            // The widget the finger went down on may have gone from under it: the rest of the
+            // drag is still the taker's.
+            if (watched != m_child && (m_child || !watched->isWidgetType()))
+                return false;
+            sendTo(m_taker, mouse);
+            if (release)
+                endHandedDrag();
+            return true;
+        }
+        if (watched != m_child || !m_buttonOwner)
             return false;
-        const bool taken = m_taken;
-        if (taken)
-            forward(mouse);
-        m_child = nullptr;
-        m_owner = nullptr;
-        return taken;
+        if (release) {
+            // A tap: the button clicks.
+            m_buttonOwner = nullptr;
+            return false;
+        }
+        if (!(mouse->buttons() & Qt::LeftButton) ||
+            (mouse->globalPosition() - m_pressGlobal).manhattanLength() < dragDistance())
+            return false;
+        return handOn(m_child, mouse);
     }
 
 private:
@@ -71,81 +123,70 @@ private:
     void pressed(QObject* watched, QMouseEvent* press) {
         // The same press climbing through the parents of the widget it went to first.
         if (m_child && press->timestamp() == m_pressTime) {
-            if (m_owner && watched == m_owner->viewport())
-                m_pressReachedOwner = true;
+            // The button did not keep it: the scroll view has the press itself.
+            if (m_buttonOwner && watched == m_buttonOwner->viewport())
+                m_buttonOwner = nullptr;
             return;
         }
+        // A drag handed on whose release never came (its widget went away under the finger) ends
+        // with the next press.
+        endHandedDrag();
         m_child = nullptr;
-        m_owner = nullptr;
-        m_taken = false;
-        m_pressReachedOwner = false;
+        m_buttonOwner = nullptr;
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget)
             return;
+        m_child = widget;
+        m_pressTime = press->timestamp();
+        m_pressGlobal = press->globalPosition();
         // Only buttons: a text field keeps a drag that selects its text.
         bool onButton = false;
         for (QWidget* w = widget; w && w->parentWidget(); w = w->parentWidget()) {
             auto* view = qobject_cast<ScrollView*>(w->parentWidget());
             if (view && view->viewport() == w) {
                 if (onButton)
-                    m_owner = view;
+                    m_buttonOwner = view;
                 break;
             }
             onButton = onButton || qobject_cast<QAbstractButton*>(w);
         }
-        m_child = widget;
-        m_pressTime = press->timestamp();
-        m_pressGlobal = press->globalPosition();
     }
 
-    bool moved(QMouseEvent* move) {
-        if (!(move->buttons() & Qt::LeftButton))
-            return false;
-        if (!m_taken) {
-            if ((move->globalPosition() - m_pressGlobal).manhattanLength() <= ScrollView::kTapSlop)
-                return false;
-            m_taken = true;
-            m_callingOff = true;
-            const QPointF away(-100000, -100000);
-            QMouseEvent callOff(QEvent::MouseButtonRelease, away, away, Qt::LeftButton, Qt::NoButton,
-                                move->modifiers());
-            QCoreApplication::sendEvent(m_child, &callOff);
-            m_callingOff = false;
-            QWidget* viewport = m_owner->viewport();
-            QMouseEvent press(QEvent::MouseButtonPress, viewport->mapFromGlobal(m_pressGlobal), m_pressGlobal,
-                              Qt::LeftButton, Qt::LeftButton, move->modifiers());
-            sendToOwner(&press);
-        }
-        forward(move);
-        return true;
-    }
-
-    void forward(QMouseEvent* event) {
-        QMouseEvent forwarded(event->type(), m_owner->viewport()->mapFromGlobal(event->globalPosition()),
+    void sendTo(ScrollView* view, QMouseEvent* event) {
+        QMouseEvent forwarded(event->type(), view->viewport()->mapFromGlobal(event->globalPosition()),
                               event->globalPosition(), event->button(), event->buttons(), event->modifiers());
-        sendToOwner(&forwarded);
+        QScopedValueRollback<bool> sending(m_sending, true);
+        view->viewportEvent(&forwarded);
     }
 
-    void sendToOwner(QMouseEvent* event) {
-        m_callingOff = true;
-        QCoreApplication::sendEvent(m_owner->viewport(), event);
-        m_callingOff = false;
+    void endHandedDrag() {
+        m_taker = nullptr;
+        const std::vector<QPointer<ScrollView>> handedBy = std::exchange(m_handedBy, {});
+        for (const QPointer<ScrollView>& view : handedBy) {
+            if (view)
+                view->handedDragEnded();
+        }
     }
 
+    // The widget the present press went to first, to which Qt sends the moves and the release.
     QPointer<QWidget> m_child;
-    QPointer<ScrollView> m_owner;
     quint64 m_pressTime = 0;
     QPointF m_pressGlobal;
-    bool m_taken = false;
-    bool m_pressReachedOwner = false;
-    // Set while this watcher sends events of its own, which it lets through.
-    bool m_callingOff = false;
+    // The scroll view around a button that keeps the press; it takes the drag once the finger moves.
+    QPointer<ScrollView> m_buttonOwner;
+    // The scroll view that has the drag now, and those that handed it on.
+    QPointer<ScrollView> m_taker;
+    std::vector<QPointer<ScrollView>> m_handedBy;
+    // Set while this sends events of its own, which it lets through.
+    bool m_sending = false;
 };
 
-} // namespace
+int ScrollView::dragDistance() {
+    return QGuiApplication::styleHints()->startDragDistance();
+}
 
 ScrollView::ScrollView(QWidget* parent) : QAbstractScrollArea(parent) {
-    ContentPressWatcher::install();
+    DragHandOff::instance();
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -366,9 +407,6 @@ bool ScrollView::viewportEvent(QEvent* event) {
         if (mouse->button() != Qt::LeftButton)
             break;
         stopAnimation();
-        // A drag handed on whose release never came (its widget went away under the finger)
-        // ends with this press.
-        m_dragTaker = nullptr;
         m_pressed = true;
         m_dragging = false;
         m_pressPos = mouse->position().toPoint();
@@ -377,25 +415,20 @@ bool ScrollView::viewportEvent(QEvent* event) {
         return true;
     }
     case QEvent::MouseMove: {
-        if (m_dragTaker) {
-            forwardHandedDrag(static_cast<QMouseEvent*>(event));
-            return true;
-        }
         if (!m_pressed)
             break;
-        const QPoint delta = static_cast<QMouseEvent*>(event)->position().toPoint() - m_pressPos;
+        auto* move = static_cast<QMouseEvent*>(event);
+        const QPoint delta = move->position().toPoint() - m_pressPos;
         if (!m_dragging) {
-            if (delta.manhattanLength() <= kTapSlop)
+            if (delta.manhattanLength() < dragDistance())
                 return true;
-            // A drag this view cannot follow goes to the one around it: a grid that does not
-            // scroll, or a sideways strip dragged up or down, leaves the drag to the page.
+            // A drag this view cannot follow goes to the one around it, as the wheel does: a grid
+            // that does not scroll, or a sideways strip dragged up or down, leaves it to the page.
             const bool alongItsAxis =
                 std::abs(delta.y()) > std::abs(delta.x()) ? canScrollVertically() : canScrollHorizontally();
-            if (!m_scrollEnabled || !alongItsAxis) {
-                handDragToEnclosingView(static_cast<QMouseEvent*>(event));
-                if (m_dragTaker)
-                    return true;
-            }
+            DragHandOff* handOff = DragHandOff::instance();
+            if ((!m_scrollEnabled || !alongItsAxis) && handOff && handOff->handOn(this, move))
+                return true;
             if (!m_scrollEnabled) {
                 // Nothing around takes it; still, a drag is never a tap.
                 cancelPress();
@@ -414,11 +447,6 @@ bool ScrollView::viewportEvent(QEvent* event) {
         return true;
     }
     case QEvent::MouseButtonRelease: {
-        if (m_dragTaker && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            forwardHandedDrag(static_cast<QMouseEvent*>(event));
-            m_dragTaker = nullptr;
-            return true;
-        }
         if (!m_pressed || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
             break;
         m_pressed = false;
@@ -462,31 +490,6 @@ bool ScrollView::viewportEvent(QEvent* event) {
         break;
     }
     return QAbstractScrollArea::viewportEvent(event);
-}
-
-// A view that does not scroll (a grid laid out at full height inside a page), or a strip dragged
-// across its own direction, leaves a drag that starts on it to the page around it, as it leaves
-// the wheel: the press it held ends without a tap, and the page takes the drag from where the
-// finger first went down.
-void ScrollView::handDragToEnclosingView(QMouseEvent* move) {
-    ScrollView* taker = nullptr;
-    for (QWidget* w = parentWidget(); w && !taker; w = w->parentWidget())
-        taker = qobject_cast<ScrollView*>(w);
-    if (!taker)
-        return;
-    cancelPress();
-    m_dragTaker = taker;
-    const QPointF pressGlobal = viewport()->mapToGlobal(QPointF(m_pressPos));
-    QMouseEvent press(QEvent::MouseButtonPress, taker->viewport()->mapFromGlobal(pressGlobal), pressGlobal,
-                      Qt::LeftButton, Qt::LeftButton, move->modifiers());
-    taker->viewportEvent(&press);
-    forwardHandedDrag(move);
-}
-
-void ScrollView::forwardHandedDrag(QMouseEvent* event) {
-    QMouseEvent forwarded(event->type(), m_dragTaker->viewport()->mapFromGlobal(event->globalPosition()),
-                          event->globalPosition(), event->button(), event->buttons(), event->modifiers());
-    m_dragTaker->viewportEvent(&forwarded);
 }
 
 void ScrollView::wheelScroll(QPoint delta) {

@@ -18,8 +18,9 @@
 class ScrollView : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    // How far a press may move and still count as a tap rather than a drag.
-    static constexpr int kTapSlop = 6;
+    // A press that moves this far (along both axes together) is a drag, less is a tap: the
+    // platform's drag distance, for every button and cell in a scroll view alike.
+    static int dragDistance();
 
     explicit ScrollView(QWidget* parent = nullptr);
     ~ScrollView() override;
@@ -76,6 +77,8 @@ protected:
         Q_UNUSED(viewportPos);
         Q_UNUSED(down);
     }
+    // The finger let go of a drag that this view handed to the one around it.
+    virtual void handedDragEnded() {}
     // Abandons the present press, for subclasses that take over a gesture of their own.
     void cancelPress();
     void setAlwaysBounceVertical(bool always) { m_alwaysBounceVertical = always; }
@@ -104,8 +107,9 @@ private:
     QPoint rubberBand(QPoint offset) const;
     QPoint pageTarget(QPoint releaseOffset) const;
     void wheelScroll(QPoint delta);
-    void handDragToEnclosingView(QMouseEvent* move);
-    void forwardHandedDrag(QMouseEvent* event);
+
+    // Gives a drag to the scroll view around the widget that holds its press.
+    class DragHandOff;
 
     QPointer<QWidget> m_contentView;
     QSize m_contentSize;
@@ -121,8 +125,6 @@ private:
     bool m_dragging = false;
     QPoint m_pressPos;
     QPoint m_pressOffset;
-    // The scroll view around this one that took over a drag this one cannot scroll.
-    QPointer<ScrollView> m_dragTaker;
 
     QPointer<QVariantAnimation> m_animation;
     bool m_animationFromUser = false;

@@ -542,8 +542,9 @@ bool TableView::viewportEvent(QEvent* event) {
         if (m_swallowPress)
             return true;
         const QPoint delta = static_cast<QMouseEvent*>(event)->position().toPoint() - m_swipeStart;
-        if (!m_swiping && m_swipeCandidate && !isDragging() && -delta.x() > kTapSlop &&
-            std::abs(delta.x()) > std::abs(delta.y())) {
+        // A swipe starts where a drag would, so that the drag does not take it first.
+        if (!m_swiping && m_swipeCandidate && !isDragging() && delta.manhattanLength() >= dragDistance() &&
+            -delta.x() > std::abs(delta.y())) {
             cancelPress();
             m_swiping = prepareDeleteButton(*m_swipeCandidate);
         }

@@ -547,7 +547,10 @@ int HomeViewController::setupCategoryView(int top) {
 
     m_categoryViewPageCtl = new PageControl(m_mainDisplayView);
     m_categoryViewPageCtl->setObjectName(QStringLiteral("categoryViewPageCtl"));
-    m_categoryViewPageCtl->setGeometry(Window::kWidth / 2 - 50, top + kCategoryHeight - 10 - 50, 100, 100);
+    // Between the tiles' names and the strip's bottom hairline: the dots never cover a name.
+    const int dotsTop = top + ServiceCategorySingleView::kNameBottom;
+    m_categoryViewPageCtl->setGeometry(Window::kWidth / 2 - 50, dotsTop, 100,
+                                       top + kCategoryHeight - 1 - dotsTop);
     m_categoryViewPageCtl->setCurrentPageIndicatorTintColor(hexColor("#1a9ef2"));
     m_categoryViewPageCtl->setPageIndicatorTintColor(hexColor("#dddddd"));
     m_categoryViewPageCtl->setNumberOfPages(count >= 5 ? 2 : 1);
@@ -555,14 +558,12 @@ int HomeViewController::setupCategoryView(int top) {
     m_categoryViewPageCtl->setVisible(count >= 5);
     // The dots must not take the taps meant for the tiles under them.
     m_categoryViewPageCtl->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The dots show the page that fills most of the strip, wherever the finger, the wheel or a
+    // key leaves it.
     QPointer<PageControl> dots(m_categoryViewPageCtl);
-    connect(strip, &ScrollView::didEndDecelerating, this, [strip, dots] {
+    connect(strip, &ScrollView::contentOffsetChanged, this, [dots](QPoint offset) {
         if (dots)
-            dots->setCurrentPage(strip->contentOffset().x() / Window::kWidth);
-    });
-    connect(strip, &ScrollView::didEndDragging, this, [strip, dots](bool decelerates) {
-        if (dots && !decelerates)
-            dots->setCurrentPage(strip->contentOffset().x() / Window::kWidth);
+            dots->setCurrentPage(qRound(double(offset.x()) / Window::kWidth));
     });
     return top + kCategoryHeight;
 }

@@ -11,6 +11,8 @@ namespace {
 constexpr int kIconSide = 44;
 constexpr int kIconTop = 14;
 constexpr int kNameHeight = 16;
+constexpr int kNameTop = kIconTop + kIconSide + 8;
+static_assert(kNameTop + kNameHeight == ServiceCategorySingleView::kNameBottom);
 } // namespace
 
 ServiceCategorySingleView::ServiceCategorySingleView(const QString& urlString, const QRect& frame,
@@ -27,8 +29,8 @@ void ServiceCategorySingleView::makeParts(const QString& urlString, const QStrin
     m_serviceImageView->setScaledContents(true);
     ImageLoader::sharedInstance().setImage(m_serviceImageView, QUrl(urlString),
                                            QStringLiteral("morentupian"));
-    m_serviceNameLabel = plainLabel(QStringLiteral("serviceNameLabel"), this,
-                                    QRect(0, kIconTop + kIconSide + 8, width(), kNameHeight), 13);
+    m_serviceNameLabel =
+        plainLabel(QStringLiteral("serviceNameLabel"), this, QRect(0, kNameTop, width(), kNameHeight), 13);
     m_serviceNameLabel->setAlignment(Qt::AlignCenter);
     setLabelTextColor(m_serviceNameLabel, colorWithHexString(QStringLiteral("#333333"), 1.0));
     m_serviceNameLabel->setText(name);

@@ -10,6 +10,9 @@ class QLabel;
 class ServiceCategorySingleView : public QWidget {
     Q_OBJECT
 public:
+    // Where the name ends, from the tile's top: below it the tile is empty.
+    static constexpr int kNameBottom = 82;
+
     // An empty or unusable picture URL leaves the placeholder picture.
     ServiceCategorySingleView(const QString& urlString, const QRect& frame, const QString& name,
                               QWidget* parent = nullptr);

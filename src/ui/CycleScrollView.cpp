@@ -8,14 +8,16 @@
 #include <QMouseEvent>
 #include <QSet>
 #include <QVariantAnimation>
+#include <algorithm>
+#include <memory>
 
 namespace {
 // How long one page takes to slide in.
 constexpr int kSlideMs = 300;
 
 // The carousel's window onto its pages: it pages sideways, reports a tap and says when a finger
-// holds it and lets go, whatever the finger does meanwhile; the wheel goes on to the page around
-// the carousel, which it scrolls.
+// holds it and lets go, whatever the finger does meanwhile (a drag up or down goes on to the page
+// around the carousel); the wheel goes on to that page too, which it scrolls.
 class CarouselWindow : public ScrollView {
 public:
     explicit CarouselWindow(QWidget* parent) : ScrollView(parent) {
@@ -45,6 +47,10 @@ protected:
             onHold(false);
         return handled;
     }
+    void handedDragEnded() override {
+        if (onHold)
+            onHold(false);
+    }
 };
 } // namespace
 
@@ -56,9 +62,9 @@ CycleScrollView::CycleScrollView(const QRect& frame, QWidget* parent)
     // page around the carousel: the timer would replace the pages under it.
     window->onHold = [this](bool held) {
         if (held)
-            scrollViewWillBeginDragging();
+            fingerDown();
         else
-            resumeTimerAfterTimeInterval(m_animationDuration);
+            fingerLifted();
     };
     m_scrollView = window;
     m_strip = m_scrollView->contentView();
@@ -182,17 +188,54 @@ void CycleScrollView::slideTo(int x) {
     const int from = m_contentOffsetX;
     if (m_slide)
         m_slide->stop();
-    m_slide = Animation::run(this, kSlideMs, [this, from, x](double progress) {
-        setContentOffsetX(qRound(from + (x - from) * progress));
+    // A short slide rounds to its target a few frames before its end, and arriving at the page
+    // beside the middle one steps the strip round to the middle: the frames left must not carry it
+    // on to the page after.
+    auto arrived = std::make_shared<bool>(false);
+    m_slide = Animation::run(this, kSlideMs, [this, from, x, arrived](double progress) {
+        if (*arrived)
+            return;
+        const int offset = qRound(from + (x - from) * progress);
+        *arrived = offset == x;
+        setContentOffsetX(offset);
     });
 }
 
 void CycleScrollView::contentViewTapAction() {
+    // A finger that stopped a slide may tap while the strip stands between two pages.
     if (m_tapActionBlock)
-        m_tapActionBlock(m_currentPageIndex);
+        m_tapActionBlock(shownPageIndex());
+}
+
+int CycleScrollView::shownPosition() const {
+    const int width = pageWidth();
+    return width > 0 ? std::clamp(qRound(double(m_contentOffsetX) / width), 0, 2) : 1;
+}
+
+int CycleScrollView::shownPageIndex() const {
+    return getValidNextPageIndexWithPageIndex(m_currentPageIndex + shownPosition() - 1);
+}
+
+void CycleScrollView::fingerDown() {
+    m_stripDragged = false;
+    holdStill();
+}
+
+void CycleScrollView::fingerLifted() {
+    resumeTimerAfterTimeInterval(m_animationDuration);
+    // A strip dragged by the finger comes to rest on a page by itself; one that the finger only
+    // stopped, for a tap or a drag that the page around took, goes on to the page that shows most.
+    const int rest = shownPosition() * pageWidth();
+    if (!m_stripDragged && rest != m_contentOffsetX)
+        slideTo(rest);
 }
 
 void CycleScrollView::scrollViewWillBeginDragging() {
+    m_stripDragged = true;
+    holdStill();
+}
+
+void CycleScrollView::holdStill() {
     pauseTimer();
     // The finger holds the strip: a slide under way would pull it from under the finger.
     if (m_slide)

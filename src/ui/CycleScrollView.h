@@ -42,6 +42,7 @@ public:
     void setScrollViewContentDataSource();
     int getValidNextPageIndexWithPageIndex(int pageIndex) const;
     void animationTimerDidFired();
+    // Reports the page that shows most, which is the current one unless the strip stands between two.
     void contentViewTapAction();
     // A drag pauses the timer; it moves on an interval after the strip came to rest.
     void scrollViewWillBeginDragging();
@@ -52,6 +53,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fingerDown();
+    void fingerLifted();
+    void holdStill();
+    // Of the three placed pages (0 previous, 1 current, 2 next), the one that fills most of the view.
+    int shownPosition() const;
+    int shownPageIndex() const;
     void scrollViewDidScroll();
     void stripMoved(int x);
     void placePages();
@@ -79,4 +86,6 @@ private:
     // Brings the paused timer back after a while; the timer then ticks at its interval again.
     QTimer* m_resumeTimer = nullptr;
     QPointer<QVariantAnimation> m_slide;
+    // Whether the finger now down (or last down) dragged the strip itself.
+    bool m_stripDragged = false;
 };

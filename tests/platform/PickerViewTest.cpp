@@ -103,6 +103,14 @@ TEST_F(PickerViewTest, TheUserPicksByClickWheelOrDragAndTheDelegateHearsEachChoi
     EXPECT_EQ(textInBand(2), "越秀区");
 }
 
+// A click that drifts less than the platform's drag distance is still a click: the row clicked
+// turns into the band.
+TEST_F(PickerViewTest, AClickThatDriftsALittlePicksTheClickedRow) {
+    gestures::drag(&picker, rowCentre(0, 2), rowCentre(0, 2) - QPoint(0, 8));
+    EXPECT_EQ(regions.picks, (std::vector<Pick>{{2, 0}}));
+    EXPECT_EQ(textInBand(0), "广东省");
+}
+
 TEST_F(PickerViewTest, ATurnThatTakesTimeReportsOnlyOnceTheWheelRests) {
     Animation::setDurationScale(1);
     QTest::mouseClick(&picker, Qt::LeftButton, Qt::NoModifier, rowCentre(0, 1));

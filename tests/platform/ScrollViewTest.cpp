@@ -2,8 +2,10 @@
 
 #include "Gestures.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,12 +50,68 @@ TEST_F(ButtonOnAPage, ADragFromItMovesThePageAndDoesNotClick) {
     EXPECT_EQ(page.contentOffset(), QPoint(0, 150));
 }
 
-// A finger that wobbles less than the tap slop on the button still clicks it.
-TEST_F(ButtonOnAPage, AWobbleWithinTheSlopStillClicks) {
+// A finger that drifts on the button less than the platform's drag distance (10 px unless the
+// platform says otherwise) taps it, whether the page can scroll or not; from that distance on it
+// moves a page that can scroll, and does nothing at all on one that cannot.
+struct Drift {
+    const char* name;
+    bool pageScrolls;
+    QPoint by;
+    int clicks;
+    int pageRestsAt;
+};
+
+void PrintTo(const Drift& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ButtonDrift : public ButtonOnAPage, public testing::WithParamInterface<Drift> {};
+
+TEST_P(ButtonDrift, TapsBelowTheDragDistanceAndNeverBeyond) {
+    ASSERT_EQ(QGuiApplication::styleHints()->startDragDistance(), 10) << "the distance the cases assume";
+    const Drift& c = GetParam();
+    if (!c.pageScrolls)
+        page.setContentSize(page.viewport()->size());
     QSignalSpy clicked(button, &QPushButton::clicked);
-    gestures::pointerDrag(button, {60, 20}, {ScrollView::kTapSlop / 2, ScrollView::kTapSlop / 2});
-    EXPECT_EQ(clicked.count(), 1);
+    gestures::pointerDrag(button, {60, 20}, c.by);
+    EXPECT_EQ(clicked.count(), c.clicks);
+    EXPECT_EQ(page.contentOffset(), QPoint(0, c.pageRestsAt));
+    EXPECT_FALSE(button->isDown());
+    EXPECT_FALSE(page.isDragging());
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, ButtonDrift,
+                         testing::Values(Drift{"FourAcrossAndThreeDownTaps", true, {4, 3}, 1, 0},
+                                         Drift{"JustShortOfTheDistanceTaps", true, {-5, -4}, 1, 0},
+                                         Drift{"EightOnAStillPageTaps", false, {0, 8}, 1, 0},
+                                         Drift{"TheDistanceMovesThePage", true, {0, -10}, 0, 10},
+                                         Drift{"TheDistanceOnAStillPageDoesNothing", false, {0, -10}, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A button in a strip that scrolls sideways, on a page: the drag goes from the button to the strip,
+// and from the strip on to the page when it runs up or down.
+TEST_F(ButtonOnAPage, InASidewaysStripTheDragGoesToWhatFollowsIt) {
+    auto* strip = new ScrollView(page.contentView());
+    strip->setGeometry(0, 400, 375, 90);
+    strip->setContentSize({750, 90});
+    auto* inStrip = new QPushButton(QStringLiteral("日常保洁"), strip->contentView());
+    inStrip->setGeometry(100, 20, 90, 40);
+    strip->show();
+    inStrip->show();
+    QSignalSpy clicked(inStrip, &QPushButton::clicked);
+
+    gestures::pointerDrag(inStrip, {45, 20}, {-100, 0});
+    EXPECT_EQ(strip->contentOffset(), QPoint(100, 0));
     EXPECT_EQ(page.contentOffset(), QPoint(0, 0));
+    gestures::pointerDrag(inStrip, {45, 20}, {0, -100});
+    EXPECT_EQ(page.contentOffset(), QPoint(0, 100));
+    EXPECT_EQ(strip->contentOffset(), QPoint(100, 0));
+    EXPECT_EQ(clicked.count(), 0) << "a drag is no tap";
+    EXPECT_FALSE(strip->isDragging());
+    EXPECT_FALSE(page.isDragging());
+
+    gestures::pointerTap(inStrip, {45, 20});
+    EXPECT_EQ(clicked.count(), 1);
 }
 
 } // namespace

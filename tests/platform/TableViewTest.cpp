@@ -251,6 +251,16 @@ TEST_F(TableViewTest, ASwipeThatIsShortOrOnAFixedRowOrAClickElsewhereDeletesNoth
     EXPECT_TRUE(rows.deleted.empty());
 }
 
+// A tap on a row that can be deleted may drift sideways less than the platform's drag distance:
+// it selects the row and shows no delete button.
+TEST_F(TableViewTest, ATapThatDriftsSidewaysOnADeletableRowSelectsIt) {
+    rows.editable = true;
+    showRows({Rows::numbered(5)});
+    gestures::drag(table.viewport(), centreOf({0, 2}), centreOf({0, 2}) - QPoint(8, 0));
+    EXPECT_FALSE(table.rowShowingDeleteButton());
+    EXPECT_EQ(rows.selected, (std::vector<IndexPath>{IndexPath{0, 2}}));
+}
+
 TEST_F(TableViewTest, SelfSizedRowsAreMeasuredOnATemplateCellAtTheTableWidth) {
     class WrappingCell : public TableViewCell {
     public:

@@ -6,6 +6,7 @@
 #include "core/Global.h"
 #include "core/UserDefaultsKeys.h"
 #include "platform/Application.h"
+#include "platform/Gestures.h"
 #include "platform/NotificationCenter.h"
 #include "platform/TableView.h"
 #include "platform/UserDefaults.h"
@@ -325,6 +326,72 @@ TEST_F(StoreTab, TheCommunitySwitchAsksOnlyWhenTheCartHoldsGoods) {
     EXPECT_EQ(bageChanged, 1);
     const auto hot = CacheManager::sharedInstance().getHomeViewHotSalesData();
     EXPECT_TRUE(hot && hot->isEmpty());
+}
+
+// A finger on the goods list, from a row's plus or from the row: a tap that drifts less than the
+// platform's drag distance (10 px) adds one; a drag moves a list long enough to scroll, does
+// nothing at all on a short one, and never adds.
+struct GoodsGesture {
+    const char* name;
+    int goods;
+    bool fromPlus;
+    QPoint by;
+    int added;
+    int scrolled;
+};
+
+void PrintTo(const GoodsGesture& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StoreTabGesture : public StoreTab, public testing::WithParamInterface<GoodsGesture> {};
+
+TEST_P(StoreTabGesture, OnTheGoodsListOnlyATapAdds) {
+    const GoodsGesture& c = GetParam();
+    QJsonArray specials;
+    for (int i = 0; i < c.goods; ++i)
+        specials.append(goods(2001 + i, "特价可乐", 0, "10", "3"));
+    setSpecials(specials);
+    FlashPurchaseViewController* store = openTab();
+    ASSERT_TRUE(ui_test::waitFor([&] { return goodsTable(store)->numberOfRows(0) == c.goods; }));
+    FPProductDetailCell* row = goodsRow(store, 0);
+    QPushButton* plus = ui_test::find<QPushButton>(row, "countAddButton");
+    ASSERT_NE(plus, nullptr);
+
+    if (c.fromPlus)
+        gestures::pointerDrag(plus, plus->rect().center(), c.by);
+    else
+        gestures::pointerDrag(row, {60, 45}, c.by);
+    EXPECT_EQ(CartService::totalQuantity(), c.added);
+    EXPECT_EQ(goodsTable(store)->contentOffset(), QPoint(0, c.scrolled));
+    EXPECT_FALSE(goodsTable(store)->isDragging());
+    EXPECT_FALSE(plus->isDown());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gestures, StoreTabGesture,
+    testing::Values(GoodsGesture{"ATapThatDriftsAdds", 12, true, {4, 3}, 1, 0},
+                    GoodsGesture{"ATapThatDriftsOnAShortListAdds", 2, true, {8, 0}, 1, 0},
+                    GoodsGesture{"ADragFromThePlusMovesTheList", 12, true, {0, -60}, 0, 60},
+                    GoodsGesture{"ADragFromThePlusOnAShortListDoesNothing", 2, true, {0, -60}, 0, 0},
+                    GoodsGesture{"ASidewaysDragFromThePlusDoesNothing", 12, true, {-60, 0}, 0, 0},
+                    GoodsGesture{"ADragFromTheRowMovesTheList", 12, false, {0, -60}, 0, 60}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A category tap that drifts a little chooses the category; a drag along the short list does not.
+TEST_F(StoreTab, ACategoryTapThatDriftsChoosesItAndADragDoesNot) {
+    FlashPurchaseViewController* store = openTab();
+    TableView* categories = first(store);
+    const QPoint third = categories->rectForRow({0, 2}).center();
+    gestures::pointerDrag(categories->viewport(), third, {0, -30});
+    ui_test::settle();
+    EXPECT_EQ(categoryRequests(103), 0u) << "a drag is no tap";
+    EXPECT_EQ(categories->indexPathForSelectedRow(), std::optional<IndexPath>(IndexPath{0, 0}));
+
+    gestures::pointerDrag(categories->viewport(), third, {4, 3});
+    EXPECT_EQ(categories->indexPathForSelectedRow(), std::optional<IndexPath>(IndexPath{0, 2}));
+    EXPECT_TRUE(server.waitForRequests(1, kSecondPath));
+    EXPECT_EQ(categoryRequests(103), 1u);
 }
 
 // The first-level request fails or is refused: the network pane covers the whole tab with the

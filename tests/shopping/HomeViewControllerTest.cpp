@@ -24,6 +24,7 @@
 #include "shopping/BannerDetailViewController.h"
 #include "shopping/CHooseCityViewController.h"
 #include "shopping/CakeBookViewController.h"
+#include "shopping/CartService.h"
 #include "shopping/CommunityNameShowView.h"
 #include "shopping/HomeCakeCollectionCell.h"
 #include "shopping/OpeningHours.h"
@@ -941,6 +942,15 @@ TEST_P(TapOnStrip, OpensItsItem) {
     EXPECT_TRUE(GetParam().opened(top()));
 }
 
+// A finger drifts a little as it taps: less than the platform's drag distance (10 px) is a tap.
+TEST_P(TapOnStrip, ThatDriftsALittleOpensItsItem) {
+    bringIntoSight();
+    const int before = pageOffset();
+    gestures::pointerDrag(strip, GetParam().at, {4, 3});
+    EXPECT_TRUE(GetParam().opened(top()));
+    EXPECT_EQ(pageOffset(), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(HomeScreen, TapOnStrip, testing::ValuesIn(stripsWhere([](const StripCase& c) {
                              return c.opened != nullptr;
                          })),
@@ -987,6 +997,46 @@ INSTANTIATE_TEST_SUITE_P(HomeScreen, SidewaysStrip, testing::ValuesIn(stripsWher
                              return c.across != nullptr;
                          })),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The category strip's dots show the page that fills most of the strip wherever the finger or the
+// wheel leaves it, and lie below the tiles' names, which they never cover.
+TEST_F(HomeScreen, TheCategoryDotsFollowThePageInViewAndCoverNoName) {
+    chooseCommunity();
+    open();
+    home->loadViewIfNeeded();
+    ASSERT_TRUE(waitForChain());
+    ui_test::settle();
+    auto* strip = ui_test::find<ScrollView>(home, "categoryServiceScrollView");
+    auto* dots = ui_test::find<PageControl>(home, "categoryViewPageCtl");
+    ASSERT_TRUE(strip && dots);
+    ASSERT_TRUE(dots->isVisible());
+
+    gestures::pointerDrag(strip, {300, 45}, {-250, 0});
+    ASSERT_EQ(strip->contentOffset().x(), 250);
+    EXPECT_EQ(dots->currentPage(), 1) << "the second four fill most of the strip";
+    gestures::pointerDrag(strip, {100, 45}, {150, 0});
+    ASSERT_EQ(strip->contentOffset().x(), 100);
+    EXPECT_EQ(dots->currentPage(), 0);
+    gestures::wheel(strip->viewport(), {187, 45}, -240);
+    ASSERT_GT(strip->contentOffset().x(), Window::kWidth / 2);
+    EXPECT_EQ(dots->currentPage(), 1);
+
+    EXPECT_TRUE(strip->geometry().contains(dots->geometry()));
+    int names = 0;
+    for (auto* label : strip->findChildren<QLabel*>("serviceNameLabel")) {
+        const QRect name(label->mapTo(page(), QPoint()), label->size());
+        EXPECT_FALSE(dots->geometry().intersects(name)) << label->text().toStdString();
+        ++names;
+    }
+    EXPECT_EQ(names, 8);
+    // The dots are drawn in the room they have: the current one shows its colour.
+    const QImage drawn = dots->grab().toImage();
+    bool current = false;
+    for (int y = 0; y < drawn.height() && !current; ++y)
+        for (int x = 0; x < drawn.width() && !current; ++x)
+            current = drawn.pixelColor(x, y) == dots->currentPageIndicatorTintColor();
+    EXPECT_TRUE(current);
+}
 
 // The banner's page once opened and closed, a pull that starts on the banner and ends over it
 // still refreshes: the carousel took the release as a tap, the page never saw it, and the header
@@ -1042,6 +1092,10 @@ TEST_F(HomeScreen, ADragFromAHotGoodsAddButtonScrollsThePageAndAddsNothing) {
 
     gestures::pointerTap(add, add->rect().center());
     EXPECT_EQ(Global::sharedInstance().shoppingCartDataArr->size(), 1);
+    // A tap that drifts less than the platform's drag distance (10 px) is a tap.
+    gestures::pointerDrag(add, add->rect().center(), {4, 3});
+    EXPECT_EQ(CartService::totalQuantity(), 2);
+    EXPECT_EQ(scroll->contentOffset().y(), before + 120);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 namespace {
@@ -253,6 +254,79 @@ INSTANTIATE_TEST_SUITE_P(
                     CarouselGesture{"AShortDragStaysOnThePage", {-30, 0}, 0, 0, false, false},
                     CarouselGesture{"ATapReportsTheShownPage", {0, 0}, 0, 0, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A finger that goes down while the carousel slides on by itself stops the slide where it is.
+// Once it lets go, whatever it did meanwhile, the strip rests on the page that showed most, at
+// once rather than at the next tick, and a tap opens that page.
+struct StoppedSlide {
+    const char* name;
+    // The share of the slide's time gone when the finger goes down.
+    double slideDone;
+    // Where the finger moves before it lets go; nowhere is a tap.
+    QPoint by;
+    int restsOn;
+    bool taps;
+};
+
+void PrintTo(const StoppedSlide& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FingerOnASlide : public CarouselOnAPage, public testing::WithParamInterface<StoppedSlide> {};
+
+TEST_P(FingerOnASlide, StopsItAndTheStripRestsOnThePageThatShowedMost) {
+    const StoppedSlide& c = GetParam();
+    put(2.0);
+    // A slide slow enough to be caught at any point of it.
+    Animation::setDurationScale(1000);
+    carousel->animationTimerDidFired();
+    auto* slide = carousel->findChild<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(slide, nullptr);
+    slide->setCurrentTime(qRound(slide->duration() * c.slideDone));
+    ASSERT_GT(carousel->contentOffsetX(), 375);
+    ASSERT_LT(carousel->contentOffsetX(), 750);
+    Animation::setDurationScale(0);
+
+    gestures::pointerDrag(carousel, {187, 30}, c.by);
+    EXPECT_EQ(carousel->contentOffsetX(), 375) << "the strip rests on a page";
+    EXPECT_EQ(carousel->currentPageIndex(), c.restsOn);
+    EXPECT_EQ(shownPage(*carousel), QString::number(c.restsOn));
+    EXPECT_EQ(tapped, c.taps ? std::vector<int>{c.restsOn} : std::vector<int>{});
+    EXPECT_FALSE(page.isDragging());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gestures, FingerOnASlide,
+    testing::Values(StoppedSlide{"ATapEarlyInTheSlideOpensThePageItLeaves", 0.3, {}, 0, true},
+                    StoppedSlide{"ATapLateInTheSlideOpensThePageItBrings", 0.6, {}, 1, true},
+                    StoppedSlide{"ADragUpThatThePageTakes", 0.6, {0, -150}, 1, false},
+                    StoppedSlide{"APullThatThePageTakes", 0.3, {0, 160}, 0, false},
+                    StoppedSlide{"AShortDragOfTheStripItself", 0.6, {-30, 0}, 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A short slide, as the one that takes a stopped strip on to the next page, comes to its target
+// a few frames before its end: the strip steps round to that page once, and the frames left do
+// not carry it on to the page after.
+TEST_F(CarouselOnAPage, ASlideThatArrivesEarlyStepsOnByOnePage) {
+    put(2.0);
+    Animation::setDurationScale(1000);
+    carousel->animationTimerDidFired();
+    auto* slide = carousel->findChild<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(slide, nullptr);
+    slide->setCurrentTime(qRound(slide->duration() * 0.9));
+    ASSERT_GT(carousel->contentOffsetX(), 740);
+
+    gestures::pointerDrag(carousel, {187, 30}, {0, -150});
+    QList<QVariantAnimation*> slides =
+        carousel->findChildren<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly);
+    slides.removeAll(slide);
+    ASSERT_EQ(slides.size(), 1) << "the strip goes on to the page that shows most";
+    for (double done : {0.5, 0.8, 0.9, 0.95, 1.0})
+        slides.front()->setCurrentTime(qRound(slides.front()->duration() * done));
+    EXPECT_EQ(carousel->contentOffsetX(), 375);
+    EXPECT_EQ(carousel->currentPageIndex(), 1);
+    EXPECT_EQ(shownPage(*carousel), "1");
+}
 
 // Dragged sideways, the carousel holds still under the finger: its timer waits until an interval
 // after the finger lets go.
