@@ -238,6 +238,8 @@ QPoint ScrollView::maximumContentOffset() const {
             std::max(low.y(), m_contentSize.height() + m_inset.bottom() + footerInset - area.height())};
 }
 
+// Every child of the viewport has already moved with the content (applyOffset); one that must stay
+// where it is has to be placed again by the subclass's layout.
 void ScrollView::layoutContent() {
     if (m_contentView)
         m_contentView->setGeometry(QRect(-m_offset, m_contentSize));
