@@ -279,6 +279,8 @@ QPoint ScrollView::maximumContentOffset() const {
             std::max(low.y(), m_contentSize.height() + m_inset.bottom() + footerInset - area.height())};
 }
 
+// Every child of the viewport has already moved with the content (applyOffset); one that must stay
+// where it is has to be placed again by the subclass's layout.
 void ScrollView::layoutContent() {
     if (m_contentView)
         m_contentView->setGeometry(QRect(-m_offset, m_contentSize));
@@ -298,7 +300,15 @@ void ScrollView::placeRefreshViews() {
 void ScrollView::applyOffset(QPoint offset) {
     if (offset == m_offset)
         return;
+    const QPoint moved = m_offset - offset;
     m_offset = offset;
+    // What is already drawn moves with the content, as QAbstractScrollArea moves its viewport:
+    // every child of the viewport and the pixels under them shift at once, and only the strip that
+    // comes into view is painted. Moved one by one instead, the content view and the refresh
+    // controls each made Qt paint the whole page again, on every frame of a scroll or of the
+    // header's opening. Qt copies only an opaque viewport that nothing overlaps and paints the rest
+    // again; layoutContent() then puts whatever does not scroll (a table's background view) back.
+    viewport()->scroll(moved.x(), moved.y());
     layoutContent();
     if (m_header)
         m_header->scrollViewMoved();
