@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <algorithm>
 #include <cstdio>
@@ -118,8 +119,13 @@ bool CacheManager::stagePFShopInformation(const std::shared_ptr<HomeViewCakeFlow
 bool CacheManager::installStaged(const QString& token) {
     const QDir folder(Paths::caches());
     bool installed = true;
-    for (const QString& name :
-         folder.entryList({QLatin1Char('*') + kStagedSuffix}, QDir::Files | QDir::Hidden)) {
+    // Matched by hand: a name filter is a regular expression, and compiling one costs a start the
+    // expression library's pages.
+    QDirIterator entries(folder.path(), QDir::Files | QDir::Hidden);
+    while (entries.hasNext()) {
+        const QString name = entries.nextFileInfo().fileName();
+        if (!name.endsWith(kStagedSuffix))
+            continue;
         const QString path = folder.filePath(name);
         const auto file = std::find_if(kStagedFiles.cbegin(), kStagedFiles.cend(), [&](const QString& f) {
             return !token.isEmpty() && name == stagedName(f, token);

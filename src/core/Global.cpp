@@ -186,7 +186,10 @@ bool Global::keepCommunityStore(const std::shared_ptr<HomeViewCakeFlowerModel>& 
 bool Global::finishKeptCommunity() {
     auto& defaults = UserDefaults::standardUserDefaults();
     const QString token = defaults.stringForKey(kUDKeyStagedCommunityArchives);
-    if (!CacheManager::sharedInstance().installStaged(token) || token.isNull())
+    // Nothing was left half-moved. Files staged by a process that ended before its settings were
+    // written name no token and are never installed; the next choice clears them, so the start
+    // need not list the folder for them.
+    if (token.isNull() || !CacheManager::sharedInstance().installStaged(token))
         return false;
     defaults.removeObjectForKey(kUDKeyStagedCommunityArchives);
     return true;

@@ -213,10 +213,13 @@ TEST_F(GlobalTest, AStoreIsKeptOnlyForTheCommunityChosenNow) {
 constexpr KeptCommunity kBefore{"000100020001", "102", "三香新村", "旧公告", "12", "三香新村生活超市"};
 constexpr KeptCommunity kAfter{"000100020002", "103", "星湖花园", "湖景社区", "13", "星湖24小时便利店"};
 
-// What a start finds on disk: one whole choice, and nothing left half-moved.
-void expectOnDisk(const KeptCommunity& kept) {
+// What a start finds on disk: one whole choice, and nothing left half-moved. Files staged before
+// the settings named them may stay until the next choice, which leaves none behind.
+void expectOnDisk(const KeptCommunity& kept, const KeptCommunity& next) {
     startAgainOnTheSameFiles();
     expectKeptCommunity(kept);
+    ASSERT_TRUE(keepCommunity(next));
+    expectKeptCommunity(next);
     EXPECT_EQ(QDir(Paths::caches()).entryList({QStringLiteral("*.staged")}, QDir::Files), QStringList());
 }
 
@@ -278,7 +281,10 @@ TEST_P(ProcessEndedWhileKeeping, LeavesTheChoiceBeforeOrTheNewOne) {
     ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << output;
     ASSERT_EQ(output.find("Failure"), std::string::npos) << output;
 
-    expectOnDisk(GetParam().newChoiceKept ? kAfter : kBefore);
+    if (GetParam().newChoiceKept)
+        expectOnDisk(kAfter, kBefore);
+    else
+        expectOnDisk(kBefore, kAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, ProcessEndedWhileKeeping,
@@ -312,7 +318,9 @@ TEST_P(KeepingOnARefusingDisk, KeepsNothing) {
                                               : keepCommunity(kAfter, {}, large));
     }
     expectKeptCommunity(kBefore);
-    expectOnDisk(kBefore);
+    // A choice that failed takes what it staged with it.
+    EXPECT_EQ(QDir(Paths::caches()).entryList({QStringLiteral("*.staged")}, QDir::Files), QStringList());
+    expectOnDisk(kBefore, kAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, KeepingOnARefusingDisk,
