@@ -29,7 +29,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QThread>
-#include <QUrl>
 
 namespace {
 
@@ -43,16 +42,25 @@ HomeViewController* homeTabOf(QWidget* widget) {
 }
 
 // Whether every label of the home tab given a picture's URL shows that picture rather than its
-// placeholder, and how many such labels there are.
-bool picturesShown(HomeViewController* home, int* pictures) {
-    *pictures = 0;
+// placeholder; `pictures`, when given, counts such labels. Asked each time the event loop is about
+// to wait, which online is hundreds of times: what the run pays for it is not the app's, so a label
+// is looked at as cheaply as it can be, its placeholder first.
+bool picturesShown(HomeViewController* home, int* pictures = nullptr) {
+    const auto isPicture = [](const QLabel* label) {
+        const QString url = label->property("yl_imageUrl").toString();
+        return url.startsWith(QLatin1String("http://")) || url.startsWith(QLatin1String("https://"));
+    };
+    if (pictures)
+        *pictures = 0;
     for (QLabel* label : home->findChildren<QLabel*>()) {
-        const QUrl url(label->property("yl_imageUrl").toString());
-        if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
+        const bool waiting = !label->property("yl_placeholder").toString().isEmpty();
+        if (!waiting && !pictures)
             continue;
-        ++*pictures;
-        if (!label->property("yl_placeholder").toString().isEmpty())
+        if (!isPicture(label))
+            continue;
+        if (waiting)
             return false;
+        ++*pictures;
     }
     return true;
 }
@@ -114,11 +122,12 @@ int main(int argc, char** argv) {
                                  if (!home)
                                      return;
                              }
-                             int pictures = 0;
-                             if (NetworkManager::sharedInstance().pendingRequests() > 0 ||
-                                 !picturesShown(home, &pictures))
+                             // The cheap questions first: until the replies are in and the page
+                             // is at rest again, the pictures need not be looked at.
+                             if (NetworkManager::sharedInstance().pendingRequests() > 0 || !online.done(home))
                                  return;
-                             if (!online.done(home))
+                             int pictures = 0;
+                             if (!picturesShown(home, session ? &pictures : nullptr))
                                  return;
                              if (session) {
                                  auto& defaults = UserDefaults::standardUserDefaults();

@@ -3,6 +3,7 @@
 #include "api/NetworkManager.h"
 #include "core/CacheManager.h"
 #include "core/UserDefaultsKeys.h"
+#include "platform/FirstFrame.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
@@ -146,7 +147,12 @@ Global::Global()
     // A session the server ended leaves nobody logged in here either.
     NetworkManager::sharedInstance().setSessionEndedHandler([] { Global::sharedInstance().user = nullptr; });
 
-    loadCurrentCityData();
+    // The first frame shows neither the counties nor the addresses, and the first request loads the
+    // network library and starts its thread: a launch asks once the customer sees the first screen.
+    afterStartFrame([self = QPointer<Global>(this)] {
+        if (self)
+            self->loadCurrentCityData();
+    });
 }
 
 void Global::setKeepStepObserver(std::function<void(const QString& step)> observer) {

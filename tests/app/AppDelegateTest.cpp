@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "AppBackends.h"
+#include "api/NetworkManager.h"
 #include "app/GuideViewController.h"
 #include "app/VLTabbarController.h"
 #include "chat/VLIMMessageManager.h"
@@ -105,6 +106,21 @@ TEST_F(AppDelegateTest, LoggedInConnectsTheChatWithTheStoredTokenAndCountsMessag
     ASSERT_TRUE(api().waitForRequests(2, kNewMessagePath));
     QTest::qWait(50);
     EXPECT_EQ(api().requestsTo(kNewMessagePath).size(), 2u);
+}
+
+// A returning customer's first frame waits for no request: the counties and addresses of a
+// customer logged in are asked for once it is out.
+TEST_F(AppDelegateTest, ALoggedInLaunchAsksForItsCountiesAndAddressesAfterItsFirstFrame) {
+    auto& defaults = UserDefaults::standardUserDefaults();
+    defaults.setBool(kUDKeyBeenInstallApp, true);
+    defaults.setString(kUDUserLoginState, kUserDefaultStateLogin);
+    CacheManager::sharedInstance().setUserCache(std::make_shared<VLUser>());
+
+    m_app->launch();
+    EXPECT_EQ(NetworkManager::sharedInstance().pendingRequests(), 0);
+
+    ASSERT_TRUE(api().waitForRequests(1, "/homePage/findCityArea.json"));
+    ASSERT_TRUE(api().waitForRequests(1, "/customer/queryCustomerAddressList.json"));
 }
 
 // The settings are written when a launch changes them, never flushed again at every launch.
