@@ -319,7 +319,8 @@ void ChatClient::handleFrame(const QJsonObject& frame) {
             store = m_unsentStore;
         }
         // Forgotten while still counted as on its way, so that a screen that opens meanwhile sees
-        // it either on its way or gone, never as failed.
+        // it either on its way or gone, never as failed. Here, on the worker thread: the store takes
+        // calls from any thread, and the chat database runs its writes one at a time on its queue.
         if (store)
             store->forgetUnsentMessage(send.message->senderUserId, send.message->messageUId);
         {
