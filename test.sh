@@ -23,8 +23,7 @@ if [[ "$preset" == asan ]]; then
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:new_delete_type_mismatch=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
-# A few widget tests wait on timers and replies; on a loaded machine one may miss its moment, so a
-# failing test gets two more runs and must then pass. Every run is in the log, so a test that needed
-# another shows there. Many tests spend part of their time waiting on a server or a web page, so one
-# more test than there are cores keeps the cores busy.
-ctest --preset "$preset" -j"$(($(nproc) + 1))" --repeat until-pass:3
+# Every test runs once: one that fails now and then is a fault to find, in the test or the code,
+# never one to run again. Many tests spend part of their time waiting on a server or a web page, so
+# one more test than there are cores keeps the cores busy.
+ctest --preset "$preset" -j"$(($(nproc) + 1))"

@@ -134,6 +134,17 @@ void reserveStartHeap() {
         std::free(held); // from somewhere else in the heap: the start's allocations go as they come
         return;
     }
+    // When the heap's free top already reached past where they begin (the system placed the heap
+    // just below a boundary), nothing grew, and the heap may end before the pages they will use. A
+    // block that large, taken and given back, grows it there; given back, the top is trimmed to the
+    // pad, which still covers them. Held through a volatile pointer, so that no compiler drops the
+    // pair as unused: in about one start in thirty the heap was left as it was, and nothing present.
+    if (std::uintptr_t(sbrk(0)) < begin + startUse) {
+        mallopt(M_MMAP_THRESHOLD, int(startUse + kHugePage + pageSize));
+        void* volatile grown = std::malloc(startUse + kHugePage);
+        mallopt(M_MMAP_THRESHOLD, kDefaultMmapThreshold);
+        std::free(grown);
+    }
     const std::uintptr_t end = std::uintptr_t(sbrk(0));
     if (end < boundary + kHugePage)
         return;
