@@ -125,11 +125,15 @@ void reserveStartHeap() {
     const auto pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
     const std::uintptr_t boundary = (top + 2 * kChunkHeader + pageSize + kHugePage - 1) & ~(kHugePage - 1);
     const std::uintptr_t begin = boundary - pageSize;
-    // Taken from the top, which grows by the pad beyond it, however large it is, while the mmap
-    // threshold is raised for it; only its header is written.
-    mallopt(M_MMAP_THRESHOLD, int(begin - top + kHugePage));
-    void* const held = std::malloc(begin - top - sizeof(std::size_t));
-    mallopt(M_MMAP_THRESHOLD, kDefaultMmapThreshold);
+    // A block taken from the top, which grows by the pad beyond it, however large the block is,
+    // while the mmap threshold is raised for it; only its header is written.
+    const auto fromTheTop = [](std::size_t size) {
+        mallopt(M_MMAP_THRESHOLD, int(size + kHugePage));
+        void* const block = std::malloc(size);
+        mallopt(M_MMAP_THRESHOLD, kDefaultMmapThreshold);
+        return block;
+    };
+    void* const held = fromTheTop(begin - top - sizeof(std::size_t));
     if (held != reinterpret_cast<void*>(top + kChunkHeader)) {
         std::free(held); // from somewhere else in the heap: the start's allocations go as they come
         return;
@@ -140,9 +144,7 @@ void reserveStartHeap() {
     // pad, which still covers them. Held through a volatile pointer, so that no compiler drops the
     // pair as unused: in about one start in thirty the heap was left as it was, and nothing present.
     if (std::uintptr_t(sbrk(0)) < begin + startUse) {
-        mallopt(M_MMAP_THRESHOLD, int(startUse + kHugePage + pageSize));
-        void* volatile grown = std::malloc(startUse + kHugePage);
-        mallopt(M_MMAP_THRESHOLD, kDefaultMmapThreshold);
+        void* volatile grown = fromTheTop(startUse + kHugePage);
         std::free(grown);
     }
     const std::uintptr_t end = std::uintptr_t(sbrk(0));

@@ -217,7 +217,7 @@ void HomeViewController::shopInformationRequest() {
                 self->showNotInSaleTimeTipIfClosed();
                 return;
             }
-            self->shopModel->setValuesForKeysWithDictionary(shop);
+            *self->shopModel = *arrived;
             self->m_scrollView->refreshHeader()->beginRefreshing();
             VLProgressHUD::hide();
             UserDefaults& defaults = UserDefaults::standardUserDefaults();
