@@ -50,6 +50,8 @@ inline ChatServerHost& chatServerHost() {
         made->relay = std::make_unique<ChatRelay>(made->port);
         qputenv("VL_CHAT_HOST", QByteArray("127.0.0.1:") + QByteArray::number(made->relay->port()));
         sharedApiServer();
+        // Gone at the end with every generation's file: a static is never destroyed.
+        stopAtProgramEnd([made] { delete made; });
         return made;
     }();
     return *host;

@@ -3,6 +3,7 @@
 // The sample back-end on an ephemeral port, one for the whole test program: the API client's
 // shared instance reads its host once. Each test places its own orders, so tests do not meet.
 #include "DevServer.h"
+#include "support/TestServer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,7 +18,13 @@ public:
     static constexpr const char* kCustomer = "13800000000";
 
     static SampleBackEnd& shared() {
-        static SampleBackEnd* backEnd = new SampleBackEnd; // lives to the end of the process
+        // Kept to the end of the program's tests, then gone with its data folder: a static is
+        // never destroyed.
+        static SampleBackEnd* backEnd = [] {
+            auto* made = new SampleBackEnd;
+            stopAtProgramEnd([made] { delete made; });
+            return made;
+        }();
         return *backEnd;
     }
 
