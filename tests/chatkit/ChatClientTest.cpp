@@ -94,7 +94,8 @@ TEST_F(ChatClientTest, TwoClientsExchangeMessagesAndOnlyTheAddresseeGetsThem) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->image().size(), QSize(1024, 512));
 
-    QTest::qWait(50);
+    // A message sent to the bystander by mistake would have come before the answer to a later request.
+    ASSERT_TRUE(processedByTheServer(*bystander));
     EXPECT_EQ(bystanderReceived.count(), 0);
     EXPECT_EQ(bystander->totalUnreadCount(), 0);
 }
@@ -129,7 +130,13 @@ TEST_P(ChatConnectOutcome, ReportsExactlyOneOutcome) {
         },
         [&] { outcomes << "tokenIncorrect"; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !outcomes.isEmpty(); }, 5000));
-    QTest::qWait(50);
+    // The same connect again, with callbacks of its own, goes the same way through the kit's thread:
+    // once its outcome is back, nothing of the first is on its way, and a first connect still
+    // pending would have been reported superseded.
+    bool again = false;
+    client.connect(
+        token, [&](const QString&) { again = true; }, [&](int) { again = true; }, [&] { again = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again; }, 5000));
     EXPECT_EQ(outcomes, QStringList{c.expectedOutcome});
     EXPECT_EQ(code, c.expectedCode);
     EXPECT_EQ(client.connectionStatus(), c.expectedStatus);
@@ -364,7 +371,8 @@ TEST_F(ChatClientTest, MessagesSentWhileOfflineArriveAtConnectDelegateFirstOnThe
     again->connect(
         server.issueToken(kCustomer), [&](const QString&) { connected = true; }, nullptr, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return connected; }, 5000));
-    QTest::qWait(50);
+    // What the server pushed with the connect came before the answer to a later request.
+    ASSERT_TRUE(processedByTheServer(*again));
     EXPECT_EQ(recorder->count(), 0u);
     EXPECT_EQ(again->totalUnreadCount(), 3);
     EXPECT_EQ(again->unreadCount({1}), 3);
@@ -436,7 +444,8 @@ TEST_F(ChatClientTest, AMessageSentAgainIsStoredOnce) {
     EXPECT_EQ(sent[1]->messageId, sent[0]->messageId);
     EXPECT_EQ(message->messageId, 0) << "the caller's message is left as it was";
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000));
-    QTest::qWait(50);
+    // Both sends were answered before: a second copy would have come before a later answer.
+    ASSERT_TRUE(processedByTheServer(*shop));
     EXPECT_EQ(received.count(), 1);
 }
 
