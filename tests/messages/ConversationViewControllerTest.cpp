@@ -310,6 +310,40 @@ TEST_F(ChatScreen, OpenedWhileTheServerIsDownItShowsTheHistoryOnceTheConnectionI
     EXPECT_EQ(rows(), 4) << "nothing is shown twice";
 }
 
+// The customer reopens the chat while the server is down and waits with it open: the history
+// shows as soon as the server is back, not at the kit's next try after a lost connection (ten
+// seconds here, longer than this test waits), and what the customer wrote meanwhile keeps its place.
+TEST_F(ChatScreen, ReopenedWhileTheServerIsDownItShowsTheHistorySoonAfterTheServerIsBack) {
+    const QString customer = QStringLiteral("10000225");
+    ASSERT_TRUE(connectCustomer(customer));
+    for (const QString& text : {QStringLiteral("第一条"), QStringLiteral("第二条")})
+        ASSERT_TRUE(chatServer().publish(kShop, customer, text));
+    ASSERT_TRUE(ui_test::waitFor([] { return kit().totalUnreadCount() == 2; }));
+    kit().setReconnectDelays(10000, 10000);
+    stopChatServer();
+    ASSERT_TRUE(connectionIs(ChatClient::NetworkUnavailable));
+
+    ASSERT_TRUE(open(customer, false));
+    type("在吗？");
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 1 && statusAt(0) == ChatMessageModel::SentFailed; }));
+    ASSERT_TRUE(startChatServer());
+    chatRelay().hold(ChatRelay::Way::ToClient, "history");
+    ASSERT_TRUE(ui_test::waitFor([] { return chatRelay().held() == 1; }, 5000))
+        << "the history is asked for once the connection is back";
+    // Written while the history is on its way: the reply does not take it away.
+    type("送两桶水");
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 2 && statusAt(1) == ChatMessageModel::Sent; }));
+    chatRelay().release();
+    ASSERT_TRUE(ui_test::waitFor([&] { return rows() == 4; })) << rows();
+    EXPECT_EQ(textAt(0), "第一条");
+    EXPECT_EQ(textAt(1), "第二条");
+    EXPECT_EQ(textAt(2), "在吗？");
+    EXPECT_EQ(statusAt(2), ChatMessageModel::SentFailed);
+    EXPECT_EQ(textAt(3), "送两桶水");
+    EXPECT_EQ(statusAt(3), ChatMessageModel::Sent);
+    EXPECT_EQ(kit().totalUnreadCount(), 0);
+}
+
 TEST_F(ChatScreen, AMessageThatFailedToSendKeepsItsMarkAndGoesOnceWhenTheMarkIsTapped) {
     const QString customer = QStringLiteral("10000222");
     ASSERT_TRUE(sendWhileTheServerIsDown(customer, "明天上午送货吗？"));

@@ -21,6 +21,10 @@
 namespace {
 
 constexpr int kConnectTimeoutMs = 10000;
+// A customer with a conversation open is waiting on the connection: a lost one is tried again at
+// least this often then, so that the history shows about a second after the server is back rather
+// than at a try the doubling delays put many seconds later.
+constexpr int kRetryWhileOpenMs = 1000;
 // The server's codes for a wrong app key and for a sender over the send rate.
 constexpr int kServerErrorAppKey = 3;
 constexpr int kServerErrorTooMany = 8;
@@ -233,6 +237,11 @@ void ChatClient::scheduleReconnect() {
         max = m_maxReconnectMs;
     }
     m_reconnectDelayMs = m_reconnectDelayMs > 0 ? std::min(m_reconnectDelayMs * 2, max) : first;
+    bool waitedOn;
+    {
+        std::lock_guard lock(m_mutex);
+        waitedOn = !m_openConversations.empty();
+    }
     if (!m_reconnectTimer) {
         m_reconnectTimer = new QTimer;
         m_reconnectTimer->setSingleShot(true);
@@ -243,7 +252,13 @@ void ChatClient::scheduleReconnect() {
             openSocket(m_token);
         });
     }
-    m_reconnectTimer->start(m_reconnectDelayMs);
+    m_reconnectTimer->start(waitedOn ? std::min(m_reconnectDelayMs, kRetryWhileOpenMs) : m_reconnectDelayMs);
+}
+
+void ChatClient::retrySoon() {
+    if (m_reconnects && connectionStatus() == NetworkUnavailable && m_reconnectTimer &&
+        m_reconnectTimer->remainingTime() > kRetryWhileOpenMs)
+        m_reconnectTimer->start(kRetryWhileOpenMs);
 }
 
 void ChatClient::stopReconnecting() {
@@ -693,8 +708,15 @@ void ChatClient::clearMessagesUnreadStatus(int conversationType, const QString& 
 }
 
 void ChatClient::openConversation(int conversationType, const QString& targetId) {
-    std::lock_guard lock(m_mutex);
-    ++m_openConversations[{conversationType, targetId}];
+    bool lost;
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_openConversations[{conversationType, targetId}];
+        lost = m_status == NetworkUnavailable;
+    }
+    // The next try may be far off, and the customer now waits for it.
+    if (lost)
+        runOnWorker([this] { retrySoon(); });
 }
 
 void ChatClient::closeConversation(int conversationType, const QString& targetId) {

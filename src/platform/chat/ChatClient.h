@@ -93,7 +93,8 @@ public:
     // Marks the conversation read here and on the server.
     void clearMessagesUnreadStatus(int conversationType, const QString& targetId);
     // While a conversation is open, its incoming messages do not raise its unread count and are
-    // marked read on the server as they come, and a reconnect finds it read. Counted: each open is
+    // marked read on the server as they come, a reconnect finds it read, and a lost connection is
+    // tried again within a second rather than after the grown delays. Counted: each open is
     // ended by one close, so a screen that goes after a newer one of the same conversation opened
     // leaves it open.
     void openConversation(int conversationType, const QString& targetId);
@@ -132,8 +133,8 @@ public:
     void logout();
     void disconnect(bool keepPush = true);
     // A connection that was up and then lost is opened again after these delays, doubling from the
-    // first to at most the last, until it is up again or ended on purpose (logout, disconnect) or by
-    // a sign-in elsewhere.
+    // first to at most the last (at most a second apart while a conversation is open), until it is
+    // up again or ended on purpose (logout, disconnect) or by a sign-in elsewhere.
     void setReconnectDelays(int firstMs, int maxMs);
     void setDeviceToken(const QString& hexToken);
 
@@ -176,6 +177,8 @@ private:
     void writeRequest(const QJsonObject& frame);
     void finishConnect(const std::function<void(PendingConnect&)>& outcome);
     void scheduleReconnect();
+    // A lost connection's next try comes within the short delay of an open conversation.
+    void retrySoon();
     void stopReconnecting();
     void failPendingRequests(int code);
     void finishSend(const PendingSend& send, int status);
