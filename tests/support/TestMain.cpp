@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -39,6 +40,13 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "qt.qpa.*=false;js=false");
     QStandardPaths::setTestModeEnabled(true);
+    // Where the session names no runtime folder, Qt makes one in the temporary folder and leaves it
+    // there; the tests' own goes with them, and the programs they start use it too.
+    std::optional<QTemporaryDir> runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        runtime.emplace();
+        qputenv("XDG_RUNTIME_DIR", runtime->path().toLocal8Bit());
+    }
     // The process starts as the app's does, so web pages load in tests exactly when they do there.
     prepareProcess();
     QApplication app(argc, argv);
