@@ -11,11 +11,12 @@ port_taken() {
 }
 
 # What to do when it cannot start: a back-end may already run, and it holds its ports and its data
-# folder.
+# folder. The second run's app needs a folder of its own as well: sharing the first one's settings,
+# caches and chat database, a community chosen in one window would be the other's at its next start.
 advise_backend() {
   echo "run.sh: a back-end holds its ports and its data folder while it runs. Stop the one that runs," \
-    "or start another on free ports and a data folder of its own:" \
-    "YL_PORT=0 YL_CHAT_PORT=0 YL_DATA_DIR=$1-2 ./run.sh" >&2
+    "or start another on free ports, with a data folder and an app folder of its own:" \
+    "YL_PORT=0 YL_CHAT_PORT=0 YL_DATA_DIR=$1-2 XDG_DATA_HOME=\$(mktemp -d) ./run.sh" >&2
 }
 
 start_backend() {
