@@ -111,8 +111,7 @@ protected:
             m_buttonOwner = nullptr;
             return false;
         }
-        if (!(mouse->buttons() & Qt::LeftButton) ||
-            (mouse->globalPosition() - m_pressGlobal).manhattanLength() < dragDistance())
+        if (!(mouse->buttons() & Qt::LeftButton) || !isDrag(mouse->globalPosition() - m_pressGlobal))
             return false;
         return handOn(m_child, mouse);
     }
@@ -183,6 +182,10 @@ private:
 
 int ScrollView::dragDistance() {
     return QGuiApplication::styleHints()->startDragDistance();
+}
+
+bool ScrollView::isDrag(QPointF moved) {
+    return std::hypot(moved.x(), moved.y()) >= dragDistance();
 }
 
 ScrollView::ScrollView(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -430,7 +433,7 @@ bool ScrollView::viewportEvent(QEvent* event) {
         auto* move = static_cast<QMouseEvent*>(event);
         const QPoint delta = move->position().toPoint() - m_pressPos;
         if (!m_dragging) {
-            if (delta.manhattanLength() < dragDistance())
+            if (!isDrag(delta))
                 return true;
             // A drag this view cannot follow goes to the one around it, as the wheel does: a grid
             // that does not scroll, or a sideways strip dragged up or down, leaves it to the page.
@@ -490,9 +493,21 @@ bool ScrollView::viewportEvent(QEvent* event) {
         }
         auto* wheel = static_cast<QWheelEvent*>(event);
         QPoint delta = wheel->pixelDelta().isNull() ? wheel->angleDelta() * 2 / 5 : wheel->pixelDelta();
-        // A plain wheel moves a strip that only scrolls sideways.
-        if ((wheel->modifiers() & Qt::ShiftModifier || !canScrollVertically()) && delta.x() == 0)
+        if (wheel->modifiers() & Qt::ShiftModifier && delta.x() == 0)
             delta = QPoint(delta.y(), 0);
+        // As nested scroll areas do on a desktop, a wheel this view cannot follow scrolls the one
+        // around it that can: a plain wheel over a sideways strip moves the page, not the strip.
+        // A strip with nothing around it that scrolls up and down still turns a plain wheel
+        // sideways; a mouse without a sideways wheel could not move it otherwise.
+        const bool vertical = std::abs(delta.y()) > std::abs(delta.x());
+        if (!(vertical ? canScrollVertically() : canScrollHorizontally())) {
+            if (leavesWheelOutside(vertical)) {
+                event->ignore();
+                return false;
+            }
+            if (vertical)
+                delta = QPoint(delta.y(), 0);
+        }
         wheelScroll(-delta);
         return true;
     }
@@ -500,6 +515,18 @@ bool ScrollView::viewportEvent(QEvent* event) {
         break;
     }
     return QAbstractScrollArea::viewportEvent(event);
+}
+
+bool ScrollView::leavesWheelOutside(bool vertical) const {
+    // A wheel goes no further than the window it was turned in.
+    for (const QWidget* w = this; !w->isWindow() && w->parentWidget();) {
+        w = w->parentWidget();
+        const auto* view = qobject_cast<const ScrollView*>(w);
+        if (view && view->m_scrollEnabled &&
+            (vertical ? view->canScrollVertically() : view->canScrollHorizontally()))
+            return true;
+    }
+    return false;
 }
 
 void ScrollView::wheelScroll(QPoint delta) {

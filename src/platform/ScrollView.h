@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QMargins>
 #include <QPoint>
+#include <QPointF>
 #include <QPointer>
 #include <QSize>
 #include <QVariantAnimation>
@@ -18,9 +19,13 @@
 class ScrollView : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    // A press that moves this far (along both axes together) is a drag, less is a tap: the
-    // platform's drag distance, for every button and cell in a scroll view alike.
+    // A press that moves this far (in a straight line, whichever way) is a drag, less is a tap:
+    // the platform's drag distance, for every button and cell in a scroll view alike.
     static int dragDistance();
+    // Whether a press that moved by `moved` has become a drag. The straight-line length, not
+    // |dx| + |dy|: a finger that wobbles on its way down moves slantwise, and a slant of
+    // 7 px is no more a drag than 7 px up.
+    static bool isDrag(QPointF moved);
 
     explicit ScrollView(QWidget* parent = nullptr);
     ~ScrollView() override;
@@ -107,6 +112,8 @@ private:
     QPoint rubberBand(QPoint offset) const;
     QPoint pageTarget(QPoint releaseOffset) const;
     void wheelScroll(QPoint delta);
+    // Whether a wheel along this axis goes on to a view around this one that scrolls that way.
+    bool leavesWheelOutside(bool vertical) const;
 
     // Gives a drag to the scroll view around the widget that holds its press.
     class DragHandOff;

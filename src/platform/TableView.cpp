@@ -543,7 +543,7 @@ bool TableView::viewportEvent(QEvent* event) {
             return true;
         const QPoint delta = static_cast<QMouseEvent*>(event)->position().toPoint() - m_swipeStart;
         // A swipe starts where a drag would, so that the drag does not take it first.
-        if (!m_swiping && m_swipeCandidate && !isDragging() && delta.manhattanLength() >= dragDistance() &&
+        if (!m_swiping && m_swipeCandidate && !isDragging() && isDrag(delta) &&
             -delta.x() > std::abs(delta.y())) {
             cancelPress();
             m_swiping = prepareDeleteButton(*m_swipeCandidate);

@@ -8,7 +8,9 @@
 #include <QMouseEvent>
 #include <QSet>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -17,7 +19,8 @@ constexpr int kSlideMs = 300;
 
 // The carousel's window onto its pages: it pages sideways, reports a tap and says when a finger
 // holds it and lets go, whatever the finger does meanwhile (a drag up or down goes on to the page
-// around the carousel); the wheel goes on to that page too, which it scrolls.
+// around the carousel). A wheel up or down goes on to that page too, which it scrolls; a sideways
+// wheel turns the carousel a page, as the carousel's own slide does.
 class CarouselWindow : public ScrollView {
 public:
     explicit CarouselWindow(QWidget* parent) : ScrollView(parent) {
@@ -26,6 +29,7 @@ public:
     }
     std::function<void()> onTap;
     std::function<void(bool held)> onHold;
+    std::function<void(int pages)> onTurn;
 
 protected:
     void tapped(QPoint) override {
@@ -35,6 +39,11 @@ protected:
     bool viewportEvent(QEvent* event) override {
         const QEvent::Type type = event->type();
         if (type == QEvent::Wheel) {
+            const QPoint angle = static_cast<QWheelEvent*>(event)->angleDelta();
+            if (std::abs(angle.x()) > std::abs(angle.y()) && onTurn) {
+                onTurn(angle.x() < 0 ? 1 : -1);
+                return true;
+            }
             event->ignore();
             return false;
         }
@@ -66,6 +75,7 @@ CycleScrollView::CycleScrollView(const QRect& frame, QWidget* parent)
         else
             fingerLifted();
     };
+    window->onTurn = [this](int pages) { turn(pages); };
     m_scrollView = window;
     m_strip = m_scrollView->contentView();
     connect(m_scrollView, &ScrollView::contentOffsetChanged, this,
@@ -251,6 +261,14 @@ void CycleScrollView::scrollViewDidEndDragging(bool willDecelerate) {
 
 void CycleScrollView::scrollViewDidEndDecelerating() {
     slideTo(pageWidth());
+}
+
+void CycleScrollView::turn(int pages) {
+    if (m_totalPageCount <= 1)
+        return;
+    slideTo((1 + pages) * pageWidth());
+    // The timer's next page waits a whole interval again, as after a drag.
+    resumeTimerAfterTimeInterval(m_animationDuration);
 }
 
 void CycleScrollView::resizeEvent(QResizeEvent* event) {

@@ -56,6 +56,8 @@ private:
     void fingerDown();
     void fingerLifted();
     void holdStill();
+    // Slides one page on (1) or back (-1), for a sideways wheel.
+    void turn(int pages);
     // Of the three placed pages (0 previous, 1 current, 2 next), the one that fills most of the view.
     int shownPosition() const;
     int shownPageIndex() const;

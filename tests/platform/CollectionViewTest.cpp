@@ -7,7 +7,6 @@
 #include "platform/ScrollView.h"
 
 #include <QLabel>
-#include <QSpontaneKeyEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -144,14 +143,6 @@ TEST_F(CollectionViewTest, AHorizontalStripLaysItemsSideBySideAndScrollsSideways
     EXPECT_EQ(textOf({0, 3}), "0-3");
 }
 
-// A wheel turned by the user: only such events travel on to the parents when ignored.
-void userWheel(QWidget* widget, QPoint at, int angleY) {
-    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, angleY), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&event);
-    QApplication::instance()->notify(widget, &event);
-}
-
 // A grid laid out at its full height inside a longer page, as the home screen's hot goods are.
 class GridInAPage : public CollectionViewTest {
 protected:
@@ -171,14 +162,14 @@ TEST_F(GridInAPage, AGridThatDoesNotScrollLeavesTheWheelToThePageAroundIt) {
     ScrollView page;
     layInPage(page);
 
-    userWheel(grid.viewport(), {180, 100}, -120);
+    gestures::pointerWheel(grid.viewport(), {180, 100}, {0, -120});
     EXPECT_EQ(grid.contentOffset(), QPoint(0, 0));
     EXPECT_EQ(page.contentOffset(), QPoint(0, 48));
 
     // A grid that scrolls keeps the wheel.
     grid.setScrollEnabled(true);
     grid.resize(375, 300);
-    userWheel(grid.viewport(), {180, 100}, -120);
+    gestures::pointerWheel(grid.viewport(), {180, 100}, {0, -120});
     EXPECT_EQ(grid.contentOffset(), QPoint(0, 48));
     EXPECT_EQ(page.contentOffset(), QPoint(0, 48));
     grid.setParent(nullptr);
@@ -218,7 +209,7 @@ void PrintTo(const StripDrag& c, std::ostream* os) {
     *os << c.name;
 }
 
-class StripInAPage : public CollectionViewTest, public testing::WithParamInterface<StripDrag> {
+class StripOnAPage : public CollectionViewTest {
 protected:
     void SetUp() override {
         CollectionViewTest::SetUp();
@@ -235,6 +226,8 @@ protected:
     ScrollView page;
     int refreshes = 0;
 };
+
+class StripInAPage : public StripOnAPage, public testing::WithParamInterface<StripDrag> {};
 
 TEST_P(StripInAPage, TheFingerMovesWhatFollowsItsDirection) {
     const StripDrag& c = GetParam();
@@ -262,5 +255,59 @@ INSTANTIATE_TEST_SUITE_P(
                     StripDrag{"SlantingSidewaysMovesTheStrip", {-150, 40}, 0, true, false, false},
                     StripDrag{"ATapPicksTheGoods", {0, 0}, 0, false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The wheel over such a strip, as nested scroll areas take it on a desktop: a wheel down the page
+// scrolls the page wherever the pointer stands, a sideways wheel moves the strip under it. Only on
+// a page that does not scroll does a plain wheel move the strip, which could not move otherwise.
+struct StripWheel {
+    const char* name;
+    bool pageScrolls;
+    bool overStrip;
+    // In eighths of a degree, as the wheel reports it: (0, -120) is a notch down the page.
+    QPoint angle;
+    int pageRestsAt;
+    int stripRestsAt;
+};
+
+void PrintTo(const StripWheel& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WheelOverAStrip : public StripOnAPage, public testing::WithParamInterface<StripWheel> {};
+
+TEST_P(WheelOverAStrip, MovesWhatFollowsItsDirection) {
+    const StripWheel& c = GetParam();
+    if (!c.pageScrolls) {
+        page.setRefreshHeader(nullptr);
+        page.setContentSize(page.viewport()->size());
+    }
+    if (c.overStrip)
+        gestures::pointerWheel(grid.viewport(), {150, 50}, c.angle);
+    else
+        gestures::pointerWheel(page.viewport(), {150, 400}, c.angle);
+    EXPECT_EQ(page.contentOffset(), QPoint(0, c.pageRestsAt));
+    EXPECT_EQ(grid.contentOffset(), QPoint(c.stripRestsAt, 0));
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_TRUE(goods.selected.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gestures, WheelOverAStrip,
+    testing::Values(StripWheel{"DownOverTheStripScrollsThePage", true, true, {0, -120}, 48, 0},
+                    StripWheel{"SlantingDownOverTheStripScrollsThePage", true, true, {-40, -120}, 48, 0},
+                    StripWheel{"SidewaysOverTheStripMovesTheStrip", true, true, {-120, 0}, 0, 48},
+                    StripWheel{"SlantingSidewaysOverTheStripMovesTheStrip", true, true, {-120, -40}, 0, 48},
+                    StripWheel{"DownElsewhereScrollsThePage", true, false, {0, -120}, 48, 0},
+                    StripWheel{"SidewaysElsewhereMovesNothing", true, false, {-120, 0}, 0, 0},
+                    StripWheel{"DownOverTheStripOfAStillPageMovesTheStrip", false, true, {0, -120}, 0, 48}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A page wheeled down from above the strip goes on when the strip comes under the pointer.
+TEST_F(StripOnAPage, ThePageWheeledDownGoesOnOverTheStripThatComesUnderThePointer) {
+    for (int notch = 0; notch < 10; ++notch)
+        gestures::pointerWheel(page.viewport(), {150, 20}, {0, -120});
+    EXPECT_EQ(page.contentOffset(), QPoint(0, 480));
+    EXPECT_EQ(grid.contentOffset(), QPoint(0, 0));
+}
 
 } // namespace

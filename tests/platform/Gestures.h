@@ -4,8 +4,11 @@
 #include "platform/RefreshHeader.h"
 #include "platform/ScrollView.h"
 
+#include <QApplication>
 #include <QPoint>
+#include <QSpontaneKeyEvent>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -22,6 +25,21 @@ inline void wheel(QWidget* widget, QPoint at, int angleY, int angleX = 0) {
     QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(angleX, angleY), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &event);
+}
+
+// A wheel turned under a real pointer standing at `at` on `widget`, as the system sends it: it
+// goes to the widget under the pointer and climbs through the parents that ignore it. `angle` is
+// in eighths of a degree, 120 a notch; a notch down the page is (0, -120).
+inline void pointerWheel(QWidget* widget, QPoint at, QPoint angle) {
+    QWidget* window = widget->window();
+    const QPoint global = widget->mapToGlobal(at);
+    QWidget* under = window->childAt(window->mapFromGlobal(global));
+    if (!under)
+        under = window;
+    QWheelEvent event(under->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(), angle, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(under, &event);
 }
 
 // A finger on the screen, as a real pointer sends its events: each goes to the window, and Qt

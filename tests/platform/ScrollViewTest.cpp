@@ -51,8 +51,9 @@ TEST_F(ButtonOnAPage, ADragFromItMovesThePageAndDoesNotClick) {
 }
 
 // A finger that drifts on the button less than the platform's drag distance (10 px unless the
-// platform says otherwise) taps it, whether the page can scroll or not; from that distance on it
-// moves a page that can scroll, and does nothing at all on one that cannot.
+// platform says otherwise), in a straight line whichever way it drifts, taps it, whether the page
+// can scroll or not; from that distance on it moves a page that can scroll, and does nothing at
+// all on one that cannot.
 struct Drift {
     const char* name;
     bool pageScrolls;
@@ -83,8 +84,14 @@ TEST_P(ButtonDrift, TapsBelowTheDragDistanceAndNeverBeyond) {
 INSTANTIATE_TEST_SUITE_P(Gestures, ButtonDrift,
                          testing::Values(Drift{"FourAcrossAndThreeDownTaps", true, {4, 3}, 1, 0},
                                          Drift{"JustShortOfTheDistanceTaps", true, {-5, -4}, 1, 0},
+                                         Drift{"SevenAndAHalfSlantwiseTaps", true, {5, 5}, 1, 0},
+                                         Drift{"SevenAcrossAndThreeDownTaps", true, {7, 3}, 1, 0},
+                                         Drift{"EightAndAHalfSlantwiseTaps", true, {6, 6}, 1, 0},
+                                         Drift{"EightAndAHalfBackSlantwiseTaps", true, {-6, 6}, 1, 0},
+                                         Drift{"JustShortSlantwiseOnAStillPageTaps", false, {7, -7}, 1, 0},
                                          Drift{"EightOnAStillPageTaps", false, {0, 8}, 1, 0},
                                          Drift{"TheDistanceMovesThePage", true, {0, -10}, 0, 10},
+                                         Drift{"TheDistanceSlantwiseMovesThePage", true, {-6, -8}, 0, 8},
                                          Drift{"TheDistanceOnAStillPageDoesNothing", false, {0, -10}, 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 

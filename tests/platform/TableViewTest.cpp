@@ -251,15 +251,34 @@ TEST_F(TableViewTest, ASwipeThatIsShortOrOnAFixedRowOrAClickElsewhereDeletesNoth
     EXPECT_TRUE(rows.deleted.empty());
 }
 
-// A tap on a row that can be deleted may drift sideways less than the platform's drag distance:
-// it selects the row and shows no delete button.
-TEST_F(TableViewTest, ATapThatDriftsSidewaysOnADeletableRowSelectsIt) {
+// A tap on a row that can be deleted may drift less than the platform's drag distance, sideways
+// or slantwise (a straight line shorter than it): it selects the row and shows no delete button.
+struct RowDrift {
+    const char* name;
+    QPoint by;
+};
+
+void PrintTo(const RowDrift& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DeletableRowDrift : public TableViewTest, public testing::WithParamInterface<RowDrift> {};
+
+TEST_P(DeletableRowDrift, ATapThatDriftsSelectsTheRow) {
     rows.editable = true;
     showRows({Rows::numbered(5)});
-    gestures::drag(table.viewport(), centreOf({0, 2}), centreOf({0, 2}) - QPoint(8, 0));
+    gestures::drag(table.viewport(), centreOf({0, 2}), centreOf({0, 2}) + GetParam().by);
     EXPECT_FALSE(table.rowShowingDeleteButton());
     EXPECT_EQ(rows.selected, (std::vector<IndexPath>{IndexPath{0, 2}}));
+    EXPECT_FALSE(table.isDragging());
 }
+
+INSTANTIATE_TEST_SUITE_P(Gestures, DeletableRowDrift,
+                         testing::Values(RowDrift{"EightSideways", {-8, 0}},
+                                         RowDrift{"SevenBackAndThreeUp", {-7, -3}},
+                                         RowDrift{"SevenBackAndFourDown", {-7, 4}},
+                                         RowDrift{"SixBackAndSixDown", {-6, 6}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TableViewTest, SelfSizedRowsAreMeasuredOnATemplateCellAtTheTableWidth) {
     class WrappingCell : public TableViewCell {

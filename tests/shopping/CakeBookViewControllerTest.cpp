@@ -6,6 +6,7 @@
 #include "core/UserDefaultsKeys.h"
 #include "platform/Application.h"
 #include "platform/CollectionView.h"
+#include "platform/Gestures.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RefreshHeader.h"
 #include "platform/ScrollView.h"
@@ -169,6 +170,51 @@ TEST_F(CakePage, ASpecialOfferStopsAtTwo) {
     EXPECT_EQ(badge(page), QStringLiteral("2"));
     EXPECT_EQ(CartService::totalQuantity(), 2);
 }
+
+// A finger on an item's plus: a tap that drifts less than the platform's drag distance (10 px) in
+// a straight line, whichever way, adds one and leaves the grid where it is; a drag from the plus
+// moves the grid when it runs up or down, and never adds.
+struct CakeDrift {
+    const char* name;
+    QPoint by;
+    int added;
+    int scrolled;
+};
+
+void PrintTo(const CakeDrift& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CakePageDrift : public CakePage, public testing::WithParamInterface<CakeDrift> {};
+
+TEST_P(CakePageDrift, OnlyATapOnThePlusAdds) {
+    const CakeDrift& c = GetParam();
+    QJsonArray cakes;
+    for (int i = 0; i < 12; ++i)
+        cakes.append(cake(5001 + i, "黑森林", "168", "9"));
+    setGoods(cakes);
+    CakeBookViewController* page = openPage(makeShop("21", "3"), 12);
+    CollectionView* goods = grid(page);
+    auto* add = ui_test::find<QPushButton>(item(page, 0), "addButton");
+    ASSERT_NE(add, nullptr);
+
+    gestures::pointerDrag(add, add->rect().center(), c.by);
+    EXPECT_EQ(CartService::totalQuantity(), c.added);
+    EXPECT_EQ(count(page, 0), c.added ? QString::number(c.added) : QString());
+    EXPECT_EQ(goods->contentOffset(), QPoint(0, c.scrolled));
+    EXPECT_FALSE(goods->isDragging());
+    EXPECT_FALSE(add->isDown());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gestures, CakePageDrift,
+    testing::Values(CakeDrift{"FiveAndFiveAdds", {5, 5}, 1, 0}, CakeDrift{"SevenAndThreeAdds", {7, 3}, 1, 0},
+                    CakeDrift{"SixAndSixAdds", {6, 6}, 1, 0}, CakeDrift{"SixBackAndSixAdds", {-6, 6}, 1, 0},
+                    CakeDrift{"EightAcrossAdds", {8, 0}, 1, 0}, CakeDrift{"EightUpAdds", {0, -8}, 1, 0},
+                    CakeDrift{"TenUpMovesTheGrid", {0, -10}, 0, 10},
+                    CakeDrift{"SixBackAndEightUpMovesTheGrid", {-6, -8}, 0, 8},
+                    CakeDrift{"EightAndEightSidewaysDoesNothing", {8, 8}, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A plus on an item shows what the cart did with a special offer (see kListedAgainstCart).
 class CakePageOffer : public CakePage, public testing::WithParamInterface<ListedAgainstCart> {};

@@ -329,8 +329,8 @@ TEST_F(StoreTab, TheCommunitySwitchAsksOnlyWhenTheCartHoldsGoods) {
 }
 
 // A finger on the goods list, from a row's plus or from the row: a tap that drifts less than the
-// platform's drag distance (10 px) adds one; a drag moves a list long enough to scroll, does
-// nothing at all on a short one, and never adds.
+// platform's drag distance (10 px) in a straight line, whichever way, adds one; a drag moves a
+// list long enough to scroll, does nothing at all on a short one, and never adds.
 struct GoodsGesture {
     const char* name;
     int goods;
@@ -372,6 +372,14 @@ INSTANTIATE_TEST_SUITE_P(
     Gestures, StoreTabGesture,
     testing::Values(GoodsGesture{"ATapThatDriftsAdds", 12, true, {4, 3}, 1, 0},
                     GoodsGesture{"ATapThatDriftsOnAShortListAdds", 2, true, {8, 0}, 1, 0},
+                    GoodsGesture{"ATapThatDriftsEightDownAdds", 12, true, {0, 8}, 1, 0},
+                    GoodsGesture{"ATapThatDriftsFiveAndFiveAdds", 12, true, {5, 5}, 1, 0},
+                    GoodsGesture{"ATapThatDriftsSevenAndThreeAdds", 12, true, {7, 3}, 1, 0},
+                    GoodsGesture{"ATapThatDriftsSixAndSixAdds", 12, true, {6, 6}, 1, 0},
+                    GoodsGesture{"ATapThatDriftsSixBackAndSixAdds", 12, true, {-6, 6}, 1, 0},
+                    GoodsGesture{"ATapThatDriftsSlantwiseOnAShortListAdds", 2, true, {6, -6}, 1, 0},
+                    GoodsGesture{"ASlantingDragFromThePlusMovesTheList", 12, true, {-6, -8}, 0, 8},
+                    GoodsGesture{"ASlantingSidewaysDragFromThePlusDoesNothing", 12, true, {8, 8}, 0, 0},
                     GoodsGesture{"ADragFromThePlusMovesTheList", 12, true, {0, -60}, 0, 60},
                     GoodsGesture{"ADragFromThePlusOnAShortListDoesNothing", 2, true, {0, -60}, 0, 0},
                     GoodsGesture{"ASidewaysDragFromThePlusDoesNothing", 12, true, {-60, 0}, 0, 0},

@@ -993,6 +993,26 @@ TEST_P(SidewaysStrip, ASidewaysDragMovesTheStripNotThePage) {
     EXPECT_EQ(top(), home) << "a drag is no tap";
 }
 
+// The wheel over a sideways strip, as nested scroll areas take it on a desktop: one up or down
+// scrolls the page and leaves the strip where it is, one sideways moves the strip.
+TEST_P(SidewaysStrip, AWheelUpOrDownMovesThePageAndASidewaysOneTheStrip) {
+    const StripCase& c = GetParam();
+    bringIntoSight();
+    const int before = pageOffset();
+    const int across = c.across(strip);
+
+    gestures::pointerWheel(strip, c.at, {0, -120});
+    EXPECT_EQ(pageOffset(), before + 48);
+    gestures::pointerWheel(strip, c.at, {0, 120});
+    EXPECT_EQ(pageOffset(), before);
+    EXPECT_EQ(c.across(strip), across) << "the strip stays where it was";
+
+    gestures::pointerWheel(strip, c.at, {-120, 0});
+    EXPECT_NE(c.across(strip), across);
+    EXPECT_EQ(pageOffset(), before);
+    EXPECT_EQ(top(), home) << "a wheel is no tap";
+}
+
 INSTANTIATE_TEST_SUITE_P(HomeScreen, SidewaysStrip, testing::ValuesIn(stripsWhere([](const StripCase& c) {
                              return c.across != nullptr;
                          })),
@@ -1017,7 +1037,7 @@ TEST_F(HomeScreen, TheCategoryDotsFollowThePageInViewAndCoverNoName) {
     gestures::pointerDrag(strip, {100, 45}, {150, 0});
     ASSERT_EQ(strip->contentOffset().x(), 100);
     EXPECT_EQ(dots->currentPage(), 0);
-    gestures::wheel(strip->viewport(), {187, 45}, -240);
+    gestures::wheel(strip->viewport(), {187, 45}, 0, -240);
     ASSERT_GT(strip->contentOffset().x(), Window::kWidth / 2);
     EXPECT_EQ(dots->currentPage(), 1);
 
