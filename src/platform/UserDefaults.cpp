@@ -3,7 +3,9 @@
 #include "platform/Paths.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRecursiveMutex>
 #include <QSettings>
 #include <QTemporaryFile>
@@ -74,6 +76,12 @@ bool writeSettingsFile(const QString& path, const QVariantMap& values) {
     if (!syncedToDisk(written) || !renamed(written, checked) ||
         !readAsWritten(readSettingsFile(checked), values) || !renamed(checked, path))
         return failed();
+    // A write that its process did not live to finish left its files beside the settings file.
+    const QFileInfo settings(path);
+    const QDir folder = settings.dir();
+    for (const QString& left :
+         folder.entryList({settings.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
+        QFile::remove(folder.filePath(left));
     return true;
 }
 

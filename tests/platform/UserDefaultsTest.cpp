@@ -76,6 +76,24 @@ TEST(UserDefaults, AValueSetAsItIsLeavesTheFileUnwritten) {
     EXPECT_EQ(defaults.stringForKey("FPShopId"), "12");
 }
 
+// A process killed while it wrote the settings left its files beside them, the settings among
+// them: the next write takes them away.
+TEST(UserDefaults, WhatAnUnfinishedWriteLeftGoesWithTheNextWrite) {
+    auto& defaults = UserDefaults::standardUserDefaults();
+    defaults.setString("FPShopId", "11");
+    ASSERT_TRUE(defaults.synchronize());
+    const QString path = defaults.filePath();
+    for (const QString& left : {path + ".Fvwwvz", path + ".Fvwwvz.lock", path + ".Fvwwvz.KQpcUe"}) {
+        QFile file(left);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kUserDefaultsCookie=JSESSIONID");
+    }
+
+    defaults.setString("FPShopId", "12");
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"yuelin.ini"});
+}
+
 struct SettingsRoom {
     const char* name;
     rlim_t bytes;
