@@ -87,18 +87,33 @@ bool keepCommunityFilesTogether(const QList<KeptSetting>& settings,
     for (const KeptSetting& setting : settings)
         previous.append({setting.key, defaults.stringForKey(setting.key)});
     previous.append({kUDKeyStagedCommunityArchives, defaults.stringForKey(kUDKeyStagedCommunityArchives)});
+    const auto previousStore = cache.getPFShopInformation();
+    const auto previousCounty = county ? cache.getCommunityInfo() : nullptr;
     applyKeptSettings(settings);
     defaults.setString(kUDKeyStagedCommunityArchives, token);
     if (!defaults.synchronize()) {
-        // Left set, the new values would reach the file with the next write of any setting.
+        // Nothing of the choice reached the file; left set, its values would go there with the
+        // next write of any setting.
         applyKeptSettings(previous);
         cache.installStaged({});
         return false;
     }
     keptStepDone(QStringLiteral("committed"));
 
-    if (cache.installStaged(token))
-        defaults.removeObjectForKey(kUDKeyStagedCommunityArchives);
+    if (!cache.installStaged(token)) {
+        // The new pair is on disk without its archives all in place: this run would sell under the
+        // new store with the old store's record. The previous pair comes back whole instead, its
+        // archives first. Should the settings not reach the disk, the staged files stay for the
+        // start to finish the move the settings name; any other mix the start heals.
+        applyKeptSettings(previous);
+        cache.savePFShopInformation(previousStore);
+        if (county)
+            cache.saveCommunityInfo(previousCounty);
+        if (defaults.synchronize())
+            cache.installStaged({});
+        return false;
+    }
+    defaults.removeObjectForKey(kUDKeyStagedCommunityArchives);
     keptStepDone(QStringLiteral("installed"));
     return true;
 }

@@ -3,16 +3,15 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
-#include <memory>
-#include <optional>
-
-class QSettings;
+#include <QVariantMap>
 
 // Typed persistent settings by key, in an INI file under Paths::preferences(). The file is
 // owner-only (0600): it holds the session cookie and the chat token.
 class UserDefaults {
 public:
     static UserDefaults& standardUserDefaults();
+    // What was set and not yet written goes to the file as the program ends.
+    ~UserDefaults();
 
     bool hasKey(const QString& key);
     // A null QString when the key is absent; an empty one when it holds "".
@@ -26,15 +25,23 @@ public:
     void setData(const QString& key, const QByteArray& value);
     QVariant objectForKey(const QString& key);
     void removeObjectForKey(const QString& key);
+    // Writes what was set since the last write. True once the whole file is on disk in place of
+    // the previous one; a write the disk refuses or cuts short leaves the previous file as it was
+    // and returns false, and the next write (this call, or the one the event loop makes after a
+    // change) tries again.
     bool synchronize();
 
     QString filePath();
 
 private:
-    UserDefaults() = default;
-    QSettings& settings();
+    UserDefaults();
+    QVariantMap& values();
     void setValue(const QString& key, const QVariant& value);
+    void changed();
 
-    std::unique_ptr<QSettings> m_settings;
+    QVariantMap m_values;
     QString m_path;
+    // Set since the last write that reached the disk.
+    bool m_unwritten = false;
+    bool m_writeScheduled = false;
 };

@@ -13,9 +13,11 @@
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -26,7 +28,10 @@ protected:
         sharedApiServer();
         Global::resetSharedInstance();
     }
-    void TearDown() override { Global::resetSharedInstance(); }
+    void TearDown() override {
+        Global::setKeepStepObserver({});
+        Global::resetSharedInstance();
+    }
 
     static std::shared_ptr<PFHotGoodsModel> goods(const QString& shopId, const QString& onlyId) {
         auto item = std::make_shared<PFHotGoodsModel>();
@@ -213,6 +218,10 @@ TEST_F(GlobalTest, AStoreIsKeptOnlyForTheCommunityChosenNow) {
 constexpr KeptCommunity kBefore{"000100020001", "102", "三香新村", "旧公告", "12", "三香新村生活超市"};
 constexpr KeptCommunity kAfter{"000100020002", "103", "星湖花园", "湖景社区", "13", "星湖24小时便利店"};
 
+QStringList stagedFiles() {
+    return QDir(Paths::caches()).entryList({QStringLiteral("*.staged")}, QDir::Files);
+}
+
 // What a start finds on disk: one whole choice, and nothing left half-moved. Files staged before
 // the settings named them may stay until the next choice, which leaves none behind.
 void expectOnDisk(const KeptCommunity& kept, const KeptCommunity& next) {
@@ -220,11 +229,32 @@ void expectOnDisk(const KeptCommunity& kept, const KeptCommunity& next) {
     expectKeptCommunity(kept);
     ASSERT_TRUE(keepCommunity(next));
     expectKeptCommunity(next);
-    EXPECT_EQ(QDir(Paths::caches()).entryList({QStringLiteral("*.staged")}, QDir::Files), QStringList());
+    EXPECT_EQ(stagedFiles(), QStringList());
 }
+
+QByteArray settingsOnDisk() {
+    QFile file(UserDefaults::standardUserDefaults().filePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The chat token kept beside the choice before: long enough that a disk with a few KiB of room
+// cuts the settings file inside it.
+const QString kLongChatToken(4096, QChar(u't'));
+
+void keepTheChoiceBeforeBesideTheChatToken() {
+    ASSERT_TRUE(keepCommunity(kBefore));
+    UserDefaults::standardUserDefaults().setString(kIMToken, kLongChatToken);
+    ASSERT_TRUE(UserDefaults::standardUserDefaults().synchronize());
+}
+
+// The last step before the settings naming a choice are written.
+const QString kLastStaged = QStringLiteral("staged county");
+// Room for the lock beside the settings file, and for a part of the file only.
+constexpr rlim_t kRoomForPartOfTheSettings = 2048;
 
 constexpr const char* kEndAtStep = "YL_KEEPING_ENDS_AT";
 constexpr const char* kEndingRoot = "YL_KEEPING_ROOT";
+constexpr const char* kSettingsRoom = "YL_KEEPING_SETTINGS_ROOM";
 // The moment after keeping has returned, before the event loop turns again.
 constexpr const char* kReturned = "returned";
 
@@ -232,6 +262,8 @@ struct EndedKeeping {
     const char* name;
     const char* step;
     bool newChoiceKept;
+    // The room the disk leaves for the settings once the archives are staged; -1: all they need.
+    long long settingsRoom = -1;
 };
 
 void PrintTo(const EndedKeeping& c, std::ostream* os) {
@@ -244,11 +276,15 @@ protected:
     static void keepAndDie() {
         Paths::setRoot(qEnvironmentVariable(kEndingRoot));
         const QString step = qEnvironmentVariable(kEndAtStep);
-        Global::setKeepStepObserver([step](const QString& done) {
+        const long long room = qEnvironmentVariable(kSettingsRoom).toLongLong();
+        std::optional<DiskRefusesLargeFiles> refusing;
+        Global::setKeepStepObserver([&](const QString& done) {
+            if (done == kLastStaged && room >= 0)
+                refusing.emplace(rlim_t(room));
             if (done == step)
                 ::kill(::getpid(), SIGKILL);
         });
-        keepCommunity(kAfter);
+        EXPECT_EQ(keepCommunity(kAfter), room < 0);
         if (step == QLatin1String(kReturned))
             ::kill(::getpid(), SIGKILL);
         ADD_FAILURE() << "the process outlived the step " << step.toStdString();
@@ -262,13 +298,17 @@ TEST_P(ProcessEndedWhileKeeping, LeavesTheChoiceBeforeOrTheNewOne) {
     if (qEnvironmentVariableIsSet(kEndAtStep))
         return keepAndDie();
 
-    ASSERT_TRUE(keepCommunity(kBefore));
-    ASSERT_TRUE(UserDefaults::standardUserDefaults().synchronize());
+    keepTheChoiceBeforeBesideTheChatToken();
     Global::resetSharedInstance();
 
+    // The killed child cannot remove the folders it made: they go in one of ours.
+    const QTemporaryDir childTemporaryFolder;
+    ASSERT_TRUE(childTemporaryFolder.isValid());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), childTemporaryFolder.path());
     environment.insert(kEndAtStep, GetParam().step);
     environment.insert(kEndingRoot, Paths::root());
+    environment.insert(kSettingsRoom, QString::number(GetParam().settingsRoom));
     const testing::TestInfo* self = testing::UnitTest::GetInstance()->current_test_info();
     QProcess child;
     child.setProcessEnvironment(environment);
@@ -285,6 +325,7 @@ TEST_P(ProcessEndedWhileKeeping, LeavesTheChoiceBeforeOrTheNewOne) {
         expectOnDisk(kAfter, kBefore);
     else
         expectOnDisk(kBefore, kAfter);
+    EXPECT_EQ(UserDefaults::standardUserDefaults().stringForKey(kIMToken), kLongChatToken);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, ProcessEndedWhileKeeping,
@@ -292,7 +333,11 @@ INSTANTIATE_TEST_SUITE_P(Steps, ProcessEndedWhileKeeping,
                                          EndedKeeping{"AfterTheCountyWasWritten", "staged county", false},
                                          EndedKeeping{"AfterTheSettingsWereWritten", "committed", true},
                                          EndedKeeping{"AfterTheArchivesWereMoved", "installed", true},
-                                         EndedKeeping{"AfterKeepingReturned", kReturned, true}),
+                                         EndedKeeping{"AfterKeepingReturned", kReturned, true},
+                                         // The choice was refused: it must not be what the
+                                         // next start finds.
+                                         EndedKeeping{"AfterTheSettingsWereCutShort", kReturned, false,
+                                                      kRoomForPartOfTheSettings}),
                          [](const testing::TestParamInfo<EndedKeeping>& info) {
                              return std::string(info.param.name);
                          });
@@ -319,13 +364,100 @@ TEST_P(KeepingOnARefusingDisk, KeepsNothing) {
     }
     expectKeptCommunity(kBefore);
     // A choice that failed takes what it staged with it.
-    EXPECT_EQ(QDir(Paths::caches()).entryList({QStringLiteral("*.staged")}, QDir::Files), QStringList());
+    EXPECT_EQ(stagedFiles(), QStringList());
     expectOnDisk(kBefore, kAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, KeepingOnARefusingDisk,
                          testing::Values(RefusedWrite{"Store", true}, RefusedWrite{"County", false}),
                          [](const testing::TestParamInfo<RefusedWrite>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct SettingsRoom {
+    const char* name;
+    rlim_t bytes;
+};
+
+void PrintTo(const SettingsRoom& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KeepingWhileTheSettingsAreRefused : public GlobalTest,
+                                          public testing::WithParamInterface<SettingsRoom> {};
+
+// The disk refuses the settings file, wholly or past its first bytes, once the archives are
+// staged: the choice is refused and leaves the file as it was, and the next choice, once the disk
+// has room again, is kept.
+TEST_P(KeepingWhileTheSettingsAreRefused, LeavesThePreviousFileAndKeepsTheNextChoice) {
+    keepTheChoiceBeforeBesideTheChatToken();
+    const QByteArray before = settingsOnDisk();
+    {
+        std::optional<DiskRefusesLargeFiles> refusing;
+        Global::setKeepStepObserver([&](const QString& done) {
+            if (done == kLastStaged)
+                refusing.emplace(GetParam().bytes);
+        });
+        EXPECT_FALSE(keepCommunity(kAfter));
+        Global::setKeepStepObserver({});
+    }
+    EXPECT_EQ(settingsOnDisk(), before);
+    expectKeptCommunity(kBefore);
+    EXPECT_EQ(stagedFiles(), QStringList());
+
+    ASSERT_TRUE(keepCommunity(kAfter));
+    startAgainOnTheSameFiles();
+    expectKeptCommunity(kAfter);
+    EXPECT_EQ(UserDefaults::standardUserDefaults().stringForKey(kIMToken), kLongChatToken);
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, KeepingWhileTheSettingsAreRefused,
+                         testing::Values(SettingsRoom{"Wholly", 0},
+                                         SettingsRoom{"PartWay", kRoomForPartOfTheSettings}),
+                         [](const testing::TestParamInfo<SettingsRoom>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct UnmovedArchive {
+    const char* name;
+    // The archive that cannot be moved in place.
+    const char* file;
+};
+
+void PrintTo(const UnmovedArchive& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KeepingWhenAnArchiveCannotBeMoved : public GlobalTest,
+                                          public testing::WithParamInterface<UnmovedArchive> {};
+
+// The settings naming the new pair are written, but an archive of it cannot be moved in place (a
+// folder holds its place meanwhile; the archive there is set aside and put back after): the choice
+// is refused and the previous pair, archives and settings, stays the app's in this run and the
+// next. Reported kept, this run would sell under the new store with the old store's record.
+TEST_P(KeepingWhenAnArchiveCannotBeMoved, KeepsThePreviousPair) {
+    ASSERT_TRUE(keepCommunity(kBefore));
+    ASSERT_TRUE(UserDefaults::standardUserDefaults().synchronize());
+    const QDir caches(Paths::caches());
+    const QString archive = caches.filePath(QString::fromUtf8(GetParam().file));
+    const QString aside = archive + QStringLiteral(".aside");
+    Global::setKeepStepObserver([&](const QString& done) {
+        if (done == QLatin1String("committed"))
+            ASSERT_TRUE(QFile::rename(archive, aside) && caches.mkdir(GetParam().file));
+    });
+    EXPECT_FALSE(keepCommunity(kAfter));
+    Global::setKeepStepObserver({});
+    ASSERT_TRUE(caches.rmdir(GetParam().file) && QFile::rename(aside, archive));
+
+    expectKeptCommunity(kBefore);
+    EXPECT_EQ(stagedFiles(), QStringList());
+    expectOnDisk(kBefore, kAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, KeepingWhenAnArchiveCannotBeMoved,
+                         testing::Values(UnmovedArchive{"Store", "pfShopInformation.archive"},
+                                         UnmovedArchive{"County", "community.archive"}),
+                         [](const testing::TestParamInfo<UnmovedArchive>& info) {
                              return std::string(info.param.name);
                          });
 

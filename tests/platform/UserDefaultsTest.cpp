@@ -1,6 +1,11 @@
 #include "platform/UserDefaults.h"
 
+#include "support/DiskRefusesLargeFiles.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -70,3 +75,72 @@ TEST(UserDefaults, AValueSetAsItIsLeavesTheFileUnwritten) {
     EXPECT_NE(inode(), written);
     EXPECT_EQ(defaults.stringForKey("FPShopId"), "12");
 }
+
+// A process killed while it wrote the settings left its files beside them, the settings among
+// them: the next write takes them away.
+TEST(UserDefaults, WhatAnUnfinishedWriteLeftGoesWithTheNextWrite) {
+    auto& defaults = UserDefaults::standardUserDefaults();
+    defaults.setString("FPShopId", "11");
+    ASSERT_TRUE(defaults.synchronize());
+    const QString path = defaults.filePath();
+    for (const QString& left : {path + ".Fvwwvz", path + ".Fvwwvz.lock", path + ".Fvwwvz.KQpcUe"}) {
+        QFile file(left);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kUserDefaultsCookie=JSESSIONID");
+    }
+
+    defaults.setString("FPShopId", "12");
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"yuelin.ini"});
+}
+
+struct SettingsRoom {
+    const char* name;
+    rlim_t bytes;
+};
+
+void PrintTo(const SettingsRoom& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UserDefaultsOnARefusingDisk : public testing::TestWithParam<SettingsRoom> {};
+
+// A write the disk refuses, wholly or past its first bytes, fails and leaves the file as it was,
+// every key readable, and nothing beside it; the next write, once the disk has room, is kept.
+TEST_P(UserDefaultsOnARefusingDisk, LeavesThePreviousFileAndKeepsTheNextWrite) {
+    auto& defaults = UserDefaults::standardUserDefaults();
+    const QString session(4096, QChar(u's'));
+    defaults.setString("kUserDefaultsCookie", session);
+    defaults.setString("FPShopId", "11");
+    ASSERT_TRUE(defaults.synchronize());
+    const QString path = defaults.filePath();
+    const auto onDisk = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = onDisk();
+
+    defaults.setString("FPShopId", "12");
+    {
+        const DiskRefusesLargeFiles refusing(GetParam().bytes);
+        EXPECT_FALSE(defaults.synchronize());
+    }
+    EXPECT_EQ(onDisk(), before);
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"yuelin.ini"});
+    const QSettings reopened(path, QSettings::IniFormat);
+    EXPECT_EQ(reopened.value("kUserDefaultsCookie").toString(), session);
+    EXPECT_EQ(reopened.value("FPShopId").toString(), "11");
+
+    ASSERT_TRUE(defaults.synchronize());
+    const QByteArray after = onDisk();
+    EXPECT_TRUE(after.contains("FPShopId=12")) << after.left(64).toStdString();
+    EXPECT_TRUE(after.contains(session.toUtf8()));
+    EXPECT_EQ(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, UserDefaultsOnARefusingDisk,
+                         testing::Values(SettingsRoom{"Wholly", 0}, SettingsRoom{"PartWay", 2048}),
+                         [](const testing::TestParamInfo<SettingsRoom>& info) {
+                             return std::string(info.param.name);
+                         });

@@ -4,9 +4,8 @@
 #include <sys/resource.h>
 
 // A file size limit makes the disk refuse what is larger than `bytes`, to the owner of every
-// folder alike (these tests may run as root, whom folder modes do not stop). Archives see the
-// refusal; the settings file does not (QSettings takes a write cut short for a whole one), so it
-// stands for an archive that cannot be written.
+// folder alike (these tests may run as root, whom folder modes do not stop): a file written past
+// the limit is cut short there, as on a disk with that much room left.
 class DiskRefusesLargeFiles {
 public:
     explicit DiskRefusesLargeFiles(rlim_t bytes) {
