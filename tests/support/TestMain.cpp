@@ -8,12 +8,16 @@
 #include <QApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 
 namespace {
+
+// The pool's blocks are short database writes; a test's folder waits this long at most for them.
+constexpr int kPoolWorkMs = 5000;
 
 class FreshRootListener : public testing::EmptyTestEventListener {
 public:
@@ -26,6 +30,9 @@ public:
     }
     void OnTestEnd(const testing::TestInfo&) override {
         QCoreApplication::processEvents();
+        // Work a test handed to the pool (a contact written to the chat database, say) may still
+        // write in the test's folder: removed under it, the folder would be made again, and left.
+        QThreadPool::globalInstance()->waitForDone(kPoolWorkMs);
         m_dir.reset();
     }
 
