@@ -30,7 +30,8 @@ BackendServer& BackendServer::shared() {
         auto* made = new BackendServer;
         qputenv("VL_API_BASE", made->baseUrl().toUtf8());
         qputenv("VL_CHAT_HOST", QByteArray("127.0.0.1:") + QByteArray::number(made->server().chatPort()));
-        stopAtProgramEnd([made] { made->stop(); });
+        // Deleted, not only stopped, so that its data folder goes with it.
+        stopAtProgramEnd([made] { delete made; });
         return made;
     }();
     return *server;

@@ -2,6 +2,7 @@
 // test mode, a fresh Paths root, instant animations and no launched URLs for every test.
 #include "platform/Animation.h"
 #include "platform/Application.h"
+#include "platform/ImageLoader.h"
 #include "platform/Paths.h"
 #include "platform/ProcessSetup.h"
 
@@ -25,6 +26,8 @@ public:
     }
     void OnTestEnd(const testing::TestInfo&) override {
         QCoreApplication::processEvents();
+        // A picture still being written would make its folders again under the removed root.
+        ImageLoader::sharedInstance().waitForWrites();
         m_dir.reset();
     }
 
