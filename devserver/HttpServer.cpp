@@ -86,10 +86,10 @@ constexpr std::chrono::milliseconds kLeastWait{50};
 // A request head longer than this, its blank line included, is no request of the app's: its
 // connection is closed.
 constexpr std::size_t kMaxHead = 64 * 1024;
-// Descriptors kept apart from the connections that wait for their request: the data files, the
-// chat server's and its clients', the listening sockets. With one for each worker's connection,
-// the rest of the descriptor limit is for waiting connections, so that a new connection is always
-// accepted and the oldest waiting one closed instead.
+// Descriptors kept apart from the connections that wait: the data files, the listening sockets and
+// the library's. With one for each worker's connection, the rest of the descriptor limit is for
+// the connections that wait, on this port and the chat port together, so that a new connection is
+// always accepted and a waiting one closed instead.
 constexpr std::size_t kOtherDescriptors = 64;
 constexpr std::size_t kLeastWaiting = 16;
 constexpr std::size_t kMostWaiting = 65536;

@@ -15,7 +15,8 @@ struct ConnectionLimits {
     // its reply is sent.
     std::size_t workers = 128;
     // How long a connection may wait before its request has arrived in full (the first or the next
-    // one), and how long one write of its reply may take.
+    // one; a request whose head has come then hears 408), and how long its client may take to take
+    // the whole reply.
     std::chrono::milliseconds idle{5000};
     // While more connections wait for their request than there are workers, one that has sent
     // nothing for this long is closed.
