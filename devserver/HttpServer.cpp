@@ -103,9 +103,11 @@ constexpr std::size_t kBodyBytesPerTurn = 16 * 1024 * 1024;
 // How long a connection closed with a reply it has not read yet is read from (and what it sends
 // dropped), so that closing it does not reset the connection before the reply reaches the client.
 constexpr std::chrono::milliseconds kLinger{1000};
-// After requests this large the workers' free memory is given back to the system: glibc keeps it
-// in each thread's arena otherwise, and a burst of large bodies would leave gigabytes behind.
+// After requests this large, once they stop coming, the workers' free memory is given back to the
+// system: glibc keeps it in its arenas otherwise, and a burst of large bodies would leave
+// gigabytes behind.
 constexpr std::size_t kTrimAfter = 1024 * 1024;
+constexpr std::chrono::milliseconds kQuietBeforeTrim{1000};
 
 int millisecondsOf(Clock::duration duration) {
     return int(
@@ -367,10 +369,16 @@ private:
             leftover = connection.received.substr(connection.requestEnd);
             connection.received.resize(connection.requestEnd);
         }
-        m_workers.enqueue([server = &m_server, sock = connection.sock,
-                           request = std::move(connection.received), leftover = std::move(leftover),
-                           left = connection.last ? 1 : connection.requestsLeft]() mutable {
-            server->serve(sock, std::move(request), std::move(leftover), left);
+        const bool large = connection.received.size() >= kTrimAfter;
+        m_workers.enqueue([this, sock = connection.sock, request = std::move(connection.received),
+                           leftover = std::move(leftover),
+                           left = connection.last ? 1 : connection.requestsLeft, large]() mutable {
+            m_server.serve(sock, std::move(request), std::move(leftover), left);
+            if (large) {
+                std::lock_guard lock(m_mutex);
+                m_lastLarge = Clock::now();
+                m_trimDue = true;
+            }
         });
     }
 
@@ -601,6 +609,7 @@ private:
     void readRequests() {
         std::vector<Connection> connections;
         std::vector<pollfd> polled;
+        Clock::time_point trimAt = Clock::time_point::max();
         for (;;) {
             {
                 std::lock_guard lock(m_mutex);
@@ -611,6 +620,13 @@ private:
                     settle(connection, connection.unsent.empty() ? look(connection) : sendUnsent(connection),
                            connections);
                 m_arrived.clear();
+                // Given back once large requests have stopped coming for a while: trimming under a
+                // stream of them would only make the next ones fault their pages in again.
+                if (m_trimDue && Clock::now() >= m_lastLarge + kQuietBeforeTrim) {
+                    m_trimDue = false;
+                    m_workers.enqueue([] { ::malloc_trim(0); });
+                }
+                trimAt = m_trimDue ? m_lastLarge + kQuietBeforeTrim : Clock::time_point::max();
             }
             keepWithinCap(connections);
 
@@ -619,7 +635,7 @@ private:
                 std::size_t(std::count_if(connections.begin(), connections.end(), [](const Connection& c) {
                     return c.phase == Phase::Request;
                 })) > m_limits.workers;
-            Clock::time_point next = now + m_limits.idle;
+            Clock::time_point next = std::min(now + m_limits.idle, trimAt);
             std::vector<Connection> still;
             still.reserve(connections.size());
             for (Connection& connection : connections) {
@@ -701,6 +717,9 @@ private:
     bool m_stopping = false;
     std::vector<Connection> m_arrived;
     std::atomic<std::size_t> m_held{0};
+    // When a large request was last answered, and whether memory is to be given back since.
+    Clock::time_point m_lastLarge;
+    bool m_trimDue = false;
     std::size_t m_turn = 0;
 };
 
@@ -736,9 +755,6 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
 }
 
 void HttpServer::serve(socket_t sock, std::string request, std::string leftover, std::size_t requestsLeft) {
-    const bool large = request.size() >= http_connections::kTrimAfter;
-    if (large)
-        ++m_largeRequests;
     http_connections::ConnectionStream stream(sock, std::move(request));
     bool closed = false;
     const bool ok = process_request(stream, requestsLeft <= 1, closed, nullptr);
@@ -748,8 +764,4 @@ void HttpServer::serve(socket_t sock, std::string request, std::string leftover,
         m_connections->await(sock, std::move(leftover), more ? requestsLeft - 1 : 0, std::move(unsent), true);
     else
         http_connections::closeConnection(sock);
-    // Given back once no other large request is being served: trimming under each of a stream of
-    // them would only make the next one fault its pages in again.
-    if (large && --m_largeRequests == 0)
-        ::malloc_trim(0);
 }

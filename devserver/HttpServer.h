@@ -3,7 +3,6 @@
 // The back-end's HTTP server: cpp-httplib's routing and request handling, with connections served
 // so that those that send nothing, only part of a request, or their body slowly cannot keep a real
 // request waiting for a worker, nor the server from stopping.
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -55,6 +54,4 @@ private:
     ConnectionLimits m_limits;
     // The connections of the running listen loop; the library makes them and owns them.
     http_connections::Connections* m_connections = nullptr;
-    // Large requests being served.
-    std::atomic<int> m_largeRequests{0};
 };
