@@ -12,6 +12,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -146,13 +149,44 @@ void ChatServer::onNewConnection() {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         Session session;
         session.socket = socket;
+        session.accepted = ++m_accepted;
         m_sessions.insert(socket, session);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         // Queued, so that a session closed while one of its frames is handled stays valid until that ends.
         connect(
             socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); },
             Qt::QueuedConnection);
+        // A connection that never signs in holds a descriptor that a customer's request needs.
+        QTimer::singleShot(m_signInDeadlineMs, socket, [this, socket] {
+            const auto it = m_sessions.find(socket);
+            if (it != m_sessions.end() && it->userId.isEmpty())
+                socket->abort();
+        });
     }
+    keepWithinRoom();
+    m_connectionCount.store(m_sessions.size(), std::memory_order_relaxed);
+}
+
+// Signed-in connections are customers and staff at work: only those that have not signed in make
+// room.
+void ChatServer::keepWithinRoom() {
+    if (!m_room)
+        return;
+    std::vector<std::pair<quint64, QTcpSocket*>> notSignedIn;
+    qsizetype open = 0;
+    for (const Session& session : std::as_const(m_sessions)) {
+        if (!session.socket || session.socket->state() != QAbstractSocket::ConnectedState)
+            continue;
+        ++open;
+        if (session.userId.isEmpty())
+            notSignedIn.emplace_back(session.accepted, session.socket.data());
+    }
+    const qsizetype excess = open - m_room();
+    if (excess <= 0)
+        return;
+    std::sort(notSignedIn.begin(), notSignedIn.end());
+    for (qsizetype i = 0; i < excess && i < qsizetype(notSignedIn.size()); ++i)
+        notSignedIn[std::size_t(i)].second->abort();
 }
 
 void ChatServer::onDisconnected(QTcpSocket* socket) {
@@ -162,6 +196,7 @@ void ChatServer::onDisconnected(QTcpSocket* socket) {
             m_online.remove(it->userId);
         m_sessions.erase(it);
     }
+    m_connectionCount.store(m_sessions.size(), std::memory_order_relaxed);
     socket->deleteLater();
 }
 

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -79,6 +80,15 @@ public:
 
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
+    // A connection that has not signed in within this time is closed.
+    void setSignInDeadline(int milliseconds) { m_signInDeadlineMs = milliseconds; }
+    // How many connections the chat port may hold now (it shares the process's descriptors with
+    // the HTTP port): past it the connections that have not signed in are closed, the oldest first.
+    // Called on the server's thread.
+    void setConnectionRoom(std::function<qsizetype()> room) { m_room = std::move(room); }
+    // The connections open now; may be called from any thread.
+    qsizetype connectionCount() const { return m_connectionCount.load(std::memory_order_relaxed); }
+
     void setAppKey(const QString& appKey) { m_appKey = appKey; }
     const QString& appKey() const { return m_appKey; }
 
@@ -101,11 +111,14 @@ private:
         QByteArray buffer;
         QString userId;
         int malformed = 0;
+        // The order the connections came in.
+        quint64 accepted = 0;
     };
 
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
     void onDisconnected(QTcpSocket* socket);
+    void keepWithinRoom();
     void handleFrame(Session& session, const QJsonObject& frame);
     void handleHello(Session& session, const QJsonObject& frame);
     void handleSend(Session& session, const QJsonObject& frame);
@@ -127,6 +140,10 @@ private:
     Clock m_clock;
     QTcpServer* m_server = nullptr;
     QHash<QTcpSocket*, Session> m_sessions;
+    std::atomic<qsizetype> m_connectionCount{0};
+    quint64 m_accepted = 0;
+    int m_signInDeadlineMs = 5000;
+    std::function<qsizetype()> m_room;
     QHash<QString, QTcpSocket*> m_online;
     // The send times of each sender within the last minute.
     QHash<QString, std::deque<qint64>> m_recentSends;

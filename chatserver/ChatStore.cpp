@@ -123,18 +123,26 @@ QString ChatStore::userForToken(const QString& token) {
 
 qint64 ChatStore::addMessage(StoredMessage& message) {
     std::lock_guard lock(m_mutex);
-    const bool stored =
+    // The message and its uid are stored together: a message stored without its uid would be
+    // stored again when the app sends it once more, and its uid clean-up would not find it.
+    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return message.id = 0;
+    bool stored =
         Statement(m_db,
                   "INSERT INTO messages(conv, from_id, to_id, kind, body_json, sender_profile_json, sent_ms) "
                   "VALUES(?, ?, ?, ?, ?, ?, ?)",
                   {message.conv, message.from, message.to, message.kind, jsonText(message.body),
                    jsonText(message.sender), message.sentMs})
             .run();
-    message.id = stored ? sqlite3_last_insert_rowid(m_db) : 0;
-    if (message.id != 0 && !message.uid.isEmpty())
-        Statement(m_db, "INSERT OR IGNORE INTO sent_uids(from_id, uid, message_id) VALUES(?, ?, ?)",
-                  {message.from, message.uid, message.id})
-            .run();
+    const qint64 id = stored ? sqlite3_last_insert_rowid(m_db) : 0;
+    if (stored && !message.uid.isEmpty())
+        stored = Statement(m_db, "INSERT OR IGNORE INTO sent_uids(from_id, uid, message_id) VALUES(?, ?, ?)",
+                           {message.from, message.uid, id})
+                     .run();
+    stored = stored && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!stored)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    message.id = stored ? id : 0;
     return message.id;
 }
 

@@ -167,10 +167,19 @@ bool DevServer::start(QString* error, bool listen) {
         !QFile::setPermissions(dataPath(QStringLiteral("staff-token")), kOwnerOnlyFile))
         return failWith(QStringLiteral("cannot write the staff token"));
 
-    m_http = std::make_unique<HttpServer>(
+    // The two ports share the descriptors the limit leaves: each side takes what the other does not
+    // hold, and is always left a quarter, so that neither crowd keeps the other's customers out.
+    auto http = std::make_unique<HttpServer>(
         ConnectionLimits{size_t(m_options.workers), std::chrono::seconds(m_options.idleTimeoutSeconds),
                          std::chrono::milliseconds(m_options.crowdedIdleMilliseconds),
-                         size_t(std::max(m_options.maxWaitingConnections, 0))});
+                         size_t(std::max(m_options.maxWaitingConnections, 0)),
+                         [chat = m_chat.get()] { return std::size_t(chat->connectionCount()); }});
+    m_chat->setConnectionRoom([http = http.get()] {
+        const std::size_t budget = http->connectionBudget();
+        const std::size_t held = http->heldConnections();
+        return qsizetype(std::max(budget > held ? budget - held : 0, budget / 4));
+    });
+    m_http = std::move(http);
     m_http->set_payload_max_length(kMaxBody);
     registerRoutes();
     m_port = m_options.port == 0 ? m_http->bind_to_any_port("127.0.0.1")

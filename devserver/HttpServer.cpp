@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <condition_variable>
@@ -11,12 +12,14 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <malloc.h>
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <string_view>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
@@ -83,10 +86,10 @@ constexpr std::chrono::milliseconds kLeastWait{50};
 // A request head longer than this, its blank line included, is no request of the app's: its
 // connection is closed.
 constexpr std::size_t kMaxHead = 64 * 1024;
-// Descriptors kept apart from the connections that wait for their request: the data files, the
-// chat server's and its clients', the listening sockets. With one for each worker's connection,
-// the rest of the descriptor limit is for waiting connections, so that a new connection is always
-// accepted and the oldest waiting one closed instead.
+// Descriptors kept apart from the connections that wait: the data files, the listening sockets and
+// the library's. With one for each worker's connection, the rest of the descriptor limit is for
+// the connections that wait, on this port and the chat port together, so that a new connection is
+// always accepted and a waiting one closed instead.
 constexpr std::size_t kOtherDescriptors = 64;
 constexpr std::size_t kLeastWaiting = 16;
 constexpr std::size_t kMostWaiting = 65536;
@@ -94,23 +97,22 @@ constexpr std::size_t kMostWaiting = 65536;
 // does not keep the others waiting.
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr int kReadsPerTurn = 4;
+// What all bodies together may bring in one turn: a crowd streaming large bodies must not make the
+// turn, and so every other connection's wait, long. Honest bodies come well within it.
+constexpr std::size_t kBodyBytesPerTurn = 16 * 1024 * 1024;
+// How long a connection closed with a reply it has not read yet is read from (and what it sends
+// dropped), so that closing it does not reset the connection before the reply reaches the client.
+constexpr std::chrono::milliseconds kLinger{1000};
+// After requests this large, once they stop coming, the workers' free memory is given back to the
+// system: glibc keeps it in its arenas otherwise, and a burst of large bodies would leave
+// gigabytes behind.
+constexpr std::size_t kTrimAfter = 1024 * 1024;
+constexpr std::chrono::milliseconds kQuietBeforeTrim{1000};
 
 int millisecondsOf(Clock::duration duration) {
     return int(
         std::clamp<std::int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count(), 0,
                                  std::numeric_limits<int>::max()));
-}
-
-// Whether the socket has something to report (data, room, its end or an error, which the read or
-// write that follows returns) within the timeout.
-bool pollFor(socket_t sock, short events, std::chrono::milliseconds timeout) {
-    const Clock::time_point deadline = Clock::now() + timeout;
-    for (;;) {
-        pollfd entry{sock, events, 0};
-        const int ready = ::poll(&entry, 1, millisecondsOf(deadline - Clock::now()));
-        if (ready >= 0 || errno != EINTR)
-            return ready > 0;
-    }
 }
 
 void addressOf(const sockaddr_storage& address, std::string& ip, int& port) {
@@ -128,15 +130,15 @@ void addressOf(const sockaddr_storage& address, std::string& ip, int& port) {
 }
 
 // One request on a connection: the request as the reader of requests received it, whole, and the
-// reply's writes, each bounded by the time-out. Nothing is read from the socket here, so no worker
-// waits for a client that sends slowly.
+// reply. Nothing is read from the socket here, and the reply goes out only as far as the socket
+// takes it at once: what the client has not taken is kept for the reader, which sends it as the
+// client reads, so no worker waits for a client that sends or reads slowly.
 class ConnectionStream final : public httplib::Stream {
 public:
-    ConnectionStream(socket_t sock, std::chrono::milliseconds timeout, std::string request)
-        : m_sock(sock), m_timeout(timeout), m_request(std::move(request)) {}
+    ConnectionStream(socket_t sock, std::string request) : m_sock(sock), m_request(std::move(request)) {}
 
     bool is_readable() const override { return m_begin < m_request.size(); }
-    bool is_writable() const override { return pollFor(m_sock, POLLOUT, m_timeout); }
+    bool is_writable() const override { return !m_failed; }
 
     // The end of the request reads as the end of the stream.
     ssize_t read(char* ptr, std::size_t size) override {
@@ -147,13 +149,23 @@ public:
     }
 
     ssize_t write(const char* ptr, std::size_t size) override {
-        if (!is_writable())
+        if (m_failed)
             return -1;
-        ssize_t sent = 0;
-        do
-            sent = ::send(m_sock, ptr, size, MSG_NOSIGNAL);
-        while (sent < 0 && errno == EINTR);
-        return sent;
+        std::size_t sent = 0;
+        while (m_unsent.empty() && sent < size) {
+            const ssize_t n = ::send(m_sock, ptr + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                m_failed = true;
+                return -1;
+            }
+            if (n <= 0)
+                break;
+            sent += std::size_t(n);
+        }
+        m_unsent.append(ptr + sent, size - sent);
+        return ssize_t(size);
     }
 
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
@@ -172,15 +184,28 @@ public:
 
     socket_t socket() const override { return m_sock; }
 
+    bool failed() const { return m_failed; }
+    // What the client has not yet taken of the reply.
+    std::string takeUnsent() { return std::move(m_unsent); }
+
 private:
     socket_t m_sock;
-    std::chrono::milliseconds m_timeout;
     std::string m_request;
     std::size_t m_begin = 0;
+    std::string m_unsent;
+    bool m_failed = false;
 };
 
 void closeConnection(socket_t sock) {
     ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+}
+
+// Closes a connection whose reply the client has not taken in time, dropping what the system still
+// holds of it: the client gets nothing more, however long it would take to read.
+void abortConnection(socket_t sock) {
+    const linger reset{1, 0};
+    ::setsockopt(sock, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     ::close(sock);
 }
 
@@ -251,15 +276,14 @@ std::size_t waitingCapFor(std::size_t workers) {
 }
 
 // The library's task queue, which it hands every accepted connection to. One thread waits for the
-// requests of all connections, head and body, so a connection that sends nothing, part of a
-// request, or its body slowly holds no worker; a worker takes a connection once its whole request
-// has arrived, and only writes to it.
+// requests of all connections, head and body, and sends what their clients have not yet taken of
+// the replies, so a connection that sends or reads slowly holds no worker; a worker takes a
+// connection once its whole request has arrived, and writes to it only what the socket takes.
 class Connections final : public httplib::TaskQueue {
 public:
     Connections(HttpServer& server, const ConnectionLimits& limits, std::size_t maxBody)
-        : m_server(server), m_limits(limits), m_maxBody(maxBody),
-          m_maxWaiting(limits.maxWaiting ? limits.maxWaiting : waitingCapFor(limits.workers)),
-          m_workers(limits.workers), m_wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+        : m_server(server), m_limits(limits), m_maxBody(maxBody), m_workers(limits.workers),
+          m_wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
         m_reader = std::thread([this] { readRequests(); });
     }
     ~Connections() override {
@@ -272,8 +296,9 @@ public:
     // on the accepting thread.
     void enqueue(std::function<void()> fn) override { fn(); }
 
-    // Closes the connections whose request has not arrived in full and ends the workers once they
-    // have answered the requests they hold: none of them waits for a client to send.
+    // Closes the connections whose request has not arrived in full or whose reply has not been
+    // taken, and ends the workers once they have answered the requests they hold: none of them
+    // waits for a client.
     void shutdown() override {
         {
             std::lock_guard lock(m_mutex);
@@ -284,12 +309,19 @@ public:
         m_workers.shutdown();
     }
 
-    // Waits for a request on `sock`, of which `received` has arrived so far.
-    void await(socket_t sock, std::string received, std::size_t requestsLeft) {
+    // Waits for a request on `sock`, of which `received` has arrived so far; before it, the rest of
+    // the previous reply goes out. A connection whose reply is its last (`requestsLeft` 0) is
+    // closed once the reply is taken.
+    void await(socket_t sock, std::string received, std::size_t requestsLeft, std::string unsent = {},
+               bool servedBefore = false) {
+        Connection connection{sock, std::move(received), Clock::now(), requestsLeft};
+        connection.keptAlive = servedBefore;
+        connection.phase = unsent.empty() ? Phase::Request : Phase::Reply;
+        connection.unsent = std::move(unsent);
         {
             std::lock_guard lock(m_mutex);
             if (!m_stopping) {
-                m_arrived.push_back({sock, std::move(received), Clock::now(), requestsLeft});
+                m_arrived.push_back(std::move(connection));
                 sock = INVALID_SOCKET;
             }
         }
@@ -299,11 +331,16 @@ public:
             wake();
     }
 
+    // The connections the reader holds: their descriptors are the ones the budget shares.
+    std::size_t held() const { return m_held.load(std::memory_order_relaxed); }
+
 private:
-    struct Waiting {
+    enum class Phase { Request, Reply, Closing };
+    struct Connection {
         socket_t sock;
         std::string received;
-        // Accepted, or its last reply sent: its request must have arrived within the time-out.
+        // Accepted, its last reply sent, or handed back with a reply to send: its request (or the
+        // client's taking of the reply) must be done within the time-out.
         Clock::time_point since;
         std::size_t requestsLeft;
         // Where the search for the head's end goes on.
@@ -312,6 +349,12 @@ private:
         std::size_t requestEnd = 0;
         // The connection closes after this request (one whose body is too large to take).
         bool last = false;
+        // It has been answered before: while nothing of its next request has come, it idles.
+        bool keptAlive = false;
+        Phase phase = Phase::Request;
+        // The part of a reply the client has not taken yet.
+        std::string unsent;
+        std::size_t unsentFrom = 0;
     };
     enum class Read { Waiting, Request, Closed, LengthRequired };
 
@@ -320,39 +363,44 @@ private:
         [[maybe_unused]] const ssize_t written = ::write(m_wake, &one, sizeof one);
     }
 
-    void serve(Waiting& connection) {
+    void serve(Connection& connection) {
         std::string leftover;
         if (connection.received.size() > connection.requestEnd) {
             leftover = connection.received.substr(connection.requestEnd);
             connection.received.resize(connection.requestEnd);
         }
-        m_workers.enqueue([server = &m_server, sock = connection.sock,
-                           request = std::move(connection.received), leftover = std::move(leftover),
-                           left = connection.last ? 1 : connection.requestsLeft]() mutable {
-            server->serve(sock, std::move(request), std::move(leftover), left);
+        const bool large = connection.received.size() >= kTrimAfter;
+        m_workers.enqueue([this, sock = connection.sock, request = std::move(connection.received),
+                           leftover = std::move(leftover),
+                           left = connection.last ? 1 : connection.requestsLeft, large]() mutable {
+            m_server.serve(sock, std::move(request), std::move(leftover), left);
+            if (large) {
+                std::lock_guard lock(m_mutex);
+                m_lastLarge = Clock::now();
+                m_trimDue = true;
+            }
         });
     }
 
-    // The library reads only bodies whose length it is told; a chunked one would have to be read
-    // chunk by chunk here first.
-    static void refuseWithoutLength(socket_t sock) {
-        static constexpr char kReply[] =
-            "HTTP/1.1 411 Length Required\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    // A reply written from the reader, with no worker to wait for the socket: it goes out as far
+    // as the socket takes it now, and the connection is closed.
+    static void refuse(socket_t sock, std::string_view reply) {
         [[maybe_unused]] const ssize_t sent =
-            ::send(sock, kReply, sizeof kReply - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
-        closeConnection(sock);
+            ::send(sock, reply.data(), reply.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     }
 
-    // When the connection is closed unless its request has arrived.
-    Clock::time_point closesAt(const Waiting& connection, bool crowded) const {
+    // When the connection is closed unless its request has arrived, or its reply been taken.
+    Clock::time_point closesAt(const Connection& connection, bool crowded) const {
+        if (connection.phase == Phase::Closing)
+            return connection.since + kLinger;
         Clock::time_point at = connection.since + m_limits.idle;
-        if (crowded && connection.received.empty())
+        if (crowded && connection.phase == Phase::Request && connection.received.empty())
             at = std::min(at, connection.since + std::max(m_limits.idleWhenCrowded, kLeastWait));
         return at;
     }
 
     // Whether what has arrived holds the whole request.
-    Read look(Waiting& connection) const {
+    Read look(Connection& connection) const {
         if (connection.requestEnd == 0) {
             const std::string& received = connection.received;
             const std::size_t end = headEnd(received, connection.searched);
@@ -373,13 +421,15 @@ private:
                 return Read::Request;
             }
             connection.requestEnd = end + std::size_t(framing.bodyLength);
+            // Made room for once, not again and again as the body comes.
+            connection.received.reserve(connection.requestEnd);
         }
         return connection.received.size() >= connection.requestEnd ? Read::Request : Read::Waiting;
     }
 
-    // Takes what the connection has sent, no further than its request.
-    Read receive(Waiting& connection) {
-        for (int turn = 0; turn < kReadsPerTurn; ++turn) {
+    // Takes what the connection has sent, no further than its request, at most `most` bytes.
+    Read receive(Connection& connection, std::size_t most) {
+        for (std::size_t taken = 0; taken < most;) {
             const std::size_t wanted = connection.requestEnd != 0
                                            ? connection.requestEnd - connection.received.size()
                                            : kMaxHead + 1 - connection.received.size();
@@ -391,6 +441,7 @@ private:
                 return Read::Waiting;
             if (got <= 0)
                 return Read::Closed;
+            taken += std::size_t(got);
             connection.received.append(m_chunk.data(), std::size_t(got));
             if (const Read read = look(connection); read != Read::Waiting)
                 return read;
@@ -398,8 +449,44 @@ private:
         return Read::Waiting;
     }
 
+    // Sends what the client has not taken of its reply; once all is taken, the connection waits
+    // for its next request, or is closed after its last.
+    Read sendUnsent(Connection& connection) {
+        while (connection.unsentFrom < connection.unsent.size()) {
+            const ssize_t sent =
+                ::send(connection.sock, connection.unsent.data() + connection.unsentFrom,
+                       connection.unsent.size() - connection.unsentFrom, MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (sent < 0 && errno == EINTR)
+                continue;
+            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return Read::Waiting;
+            if (sent <= 0)
+                return Read::Closed;
+            connection.unsentFrom += std::size_t(sent);
+        }
+        if (connection.requestsLeft == 0)
+            return Read::Closed;
+        connection.unsent = {};
+        connection.unsentFrom = 0;
+        connection.phase = Phase::Request;
+        connection.since = Clock::now();
+        return look(connection);
+    }
+
+    // Drops what a connection being closed still sends, until it closes its side.
+    static Read drain(Connection& connection, std::array<char, kReadChunk>& sink) {
+        for (int turn = 0; turn < kReadsPerTurn; ++turn) {
+            const ssize_t got = ::recv(connection.sock, sink.data(), sink.size(), MSG_DONTWAIT);
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                return Read::Waiting;
+            if (got <= 0)
+                return Read::Closed;
+        }
+        return Read::Waiting;
+    }
+
     // Hands on the request, or closes the connection.
-    void settle(Waiting& connection, Read read, std::vector<Waiting>& still) {
+    void settle(Connection& connection, Read read, std::vector<Connection>& still) {
         switch (read) {
         case Read::Waiting:
             still.push_back(std::move(connection));
@@ -411,90 +498,236 @@ private:
             closeConnection(connection.sock);
             break;
         case Read::LengthRequired:
-            refuseWithoutLength(connection.sock);
+            // The library reads only bodies whose length it is told; a chunked one would have to be
+            // read chunk by chunk here first.
+            refuse(connection.sock,
+                   "HTTP/1.1 411 Length Required\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            closeConnection(connection.sock);
             break;
         }
     }
 
-    // Past the cap, the connections that have waited longest for their request are closed.
-    void keepWithinCap(std::vector<Waiting>& waiting) const {
-        if (waiting.size() <= m_maxWaiting)
+    // A request cut by its time-out: when its head had come, it is told so, and what the client
+    // still sends is read for a moment, so that the reply is not lost to a reset before the client
+    // reads it.
+    void cutShort(Connection& connection, std::vector<Connection>& still) {
+        if (connection.requestEnd == 0) {
+            closeConnection(connection.sock);
             return;
-        const auto excess = std::ptrdiff_t(waiting.size() - m_maxWaiting);
-        std::nth_element(waiting.begin(), waiting.begin() + excess - 1, waiting.end(),
-                         [](const Waiting& a, const Waiting& b) { return a.since < b.since; });
-        for (auto it = waiting.begin(); it != waiting.begin() + excess; ++it)
-            closeConnection(it->sock);
-        waiting.erase(waiting.begin(), waiting.begin() + excess);
+        }
+        refuse(connection.sock,
+               "HTTP/1.1 408 Request Timeout\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        ::shutdown(connection.sock, SHUT_WR);
+        connection.phase = Phase::Closing;
+        connection.since = Clock::now();
+        connection.received = {};
+        still.push_back(std::move(connection));
+    }
+
+    // A connection whose time is up while it waits for its request. Judged by what its socket
+    // holds, not by what this thread has read of it: a request that has arrived is served however
+    // late the reader is, and one that has sent something is not silent.
+    void overdue(Connection& connection, Clock::time_point now, std::vector<Connection>& still) {
+        Read read = Read::Waiting;
+        if (connection.requestEnd == 0 && bytesWaiting(connection.sock) > 0)
+            read = receive(connection, kMaxHead + 1);
+        if (read == Read::Waiting && connection.requestEnd != 0 &&
+            connection.received.size() + bytesWaiting(connection.sock) >= connection.requestEnd)
+            read = receive(connection, connection.requestEnd);
+        if (read != Read::Waiting)
+            settle(connection, read, still);
+        else if (now >= connection.since + m_limits.idle)
+            cutShort(connection, still);
+        else if (connection.received.empty())
+            closeConnection(connection.sock);
+        else
+            still.push_back(std::move(connection));
+    }
+
+    static std::size_t bytesWaiting(socket_t sock) {
+        int bytes = 0;
+        return ::ioctl(sock, FIONREAD, &bytes) == 0 && bytes > 0 ? std::size_t(bytes) : 0;
+    }
+
+    // How many connections may wait: the budget, less what the other port's connections hold,
+    // never less than a quarter of it.
+    std::size_t cap() const {
+        const std::size_t budget = m_limits.maxWaiting;
+        const std::size_t elsewhere = m_limits.heldElsewhere ? m_limits.heldElsewhere() : 0;
+        return std::max({budget > elsewhere ? budget - elsewhere : 0, budget / 4, std::size_t(1)});
+    }
+
+    // Past the cap, connections are closed in this order, the longest waiting first within each:
+    // those being closed anyway, those that have not sent a whole head, then kept-alive ones that
+    // have sent nothing since their last reply. A request whose body is arriving, a reply being
+    // taken, and the connection accepted last, which the cap makes room for, are never closed for
+    // another client's crowd.
+    void keepWithinCap(std::vector<Connection>& connections) {
+        if (connections.size() > cap()) {
+            // Judged by what each has sent, not by what this thread has read of it yet.
+            std::vector<Connection> still;
+            still.reserve(connections.size());
+            for (Connection& connection : connections)
+                settle(connection,
+                       connection.phase == Phase::Request && connection.requestEnd == 0 &&
+                               bytesWaiting(connection.sock) > 0
+                           ? receive(connection, kMaxHead + 1)
+                           : Read::Waiting,
+                       still);
+            connections = std::move(still);
+        }
+        if (connections.size() > cap()) {
+            const auto newest =
+                std::max_element(connections.begin(), connections.end(),
+                                 [](const Connection& a, const Connection& b) { return a.since < b.since; });
+            auto rank = [&](const Connection& connection) {
+                if (connection.phase == Phase::Closing)
+                    return 0;
+                if (connection.phase != Phase::Request || connection.requestEnd != 0 ||
+                    &connection == &*newest)
+                    return 3;
+                return connection.keptAlive && connection.received.empty() ? 2 : 1;
+            };
+            std::vector<std::size_t> order(connections.size());
+            for (std::size_t i = 0; i < order.size(); ++i)
+                order[i] = i;
+            std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+                return std::pair(rank(connections[a]), connections[a].since) <
+                       std::pair(rank(connections[b]), connections[b].since);
+            });
+            std::vector<bool> closing(connections.size());
+            for (std::size_t i = 0, excess = connections.size() - cap();
+                 i < order.size() && excess > 0 && rank(connections[order[i]]) < 3; ++i, --excess) {
+                closing[order[i]] = true;
+                closeConnection(connections[order[i]].sock);
+            }
+            std::size_t i = 0;
+            std::erase_if(connections, [&](const Connection&) { return closing[i++]; });
+        }
     }
 
     void readRequests() {
-        std::vector<Waiting> waiting;
+        std::vector<Connection> connections;
         std::vector<pollfd> polled;
+        Clock::time_point trimAt = Clock::time_point::max();
         for (;;) {
             {
                 std::lock_guard lock(m_mutex);
                 if (m_stopping)
                     break;
                 // A request may have come whole with the previous one.
-                for (Waiting& connection : m_arrived)
-                    settle(connection, look(connection), waiting);
+                for (Connection& connection : m_arrived)
+                    settle(connection, connection.unsent.empty() ? look(connection) : sendUnsent(connection),
+                           connections);
                 m_arrived.clear();
+                // Given back once large requests have stopped coming for a while: trimming under a
+                // stream of them would only make the next ones fault their pages in again.
+                if (m_trimDue && Clock::now() >= m_lastLarge + kQuietBeforeTrim) {
+                    m_trimDue = false;
+                    m_workers.enqueue([] { ::malloc_trim(0); });
+                }
+                trimAt = m_trimDue ? m_lastLarge + kQuietBeforeTrim : Clock::time_point::max();
             }
-            keepWithinCap(waiting);
+            keepWithinCap(connections);
 
             const Clock::time_point now = Clock::now();
-            const bool crowded = waiting.size() > m_limits.workers;
-            Clock::time_point next = now + m_limits.idle;
-            std::erase_if(waiting, [&](const Waiting& connection) {
+            const bool crowded =
+                std::size_t(std::count_if(connections.begin(), connections.end(), [](const Connection& c) {
+                    return c.phase == Phase::Request;
+                })) > m_limits.workers;
+            Clock::time_point next = std::min(now + m_limits.idle, trimAt);
+            std::vector<Connection> still;
+            still.reserve(connections.size());
+            for (Connection& connection : connections) {
                 const Clock::time_point at = closesAt(connection, crowded);
-                if (at <= now) {
+                if (at > now) {
+                    next = std::min(next, at);
+                    still.push_back(std::move(connection));
+                } else if (connection.phase == Phase::Reply) {
+                    abortConnection(connection.sock);
+                } else if (connection.phase == Phase::Closing) {
                     closeConnection(connection.sock);
-                    return true;
+                } else {
+                    overdue(connection, now, still);
                 }
-                next = std::min(next, at);
-                return false;
-            });
+            }
+            connections = std::move(still);
+            m_held.store(connections.size(), std::memory_order_relaxed);
 
             polled.assign(1, pollfd{m_wake, POLLIN, 0});
-            for (const Waiting& connection : waiting)
-                polled.push_back({connection.sock, POLLIN, 0});
+            for (const Connection& connection : connections)
+                polled.push_back(
+                    {connection.sock, short(connection.phase == Phase::Reply ? POLLOUT : POLLIN), 0});
             if (::poll(polled.data(), nfds_t(polled.size()), millisecondsOf(next - now) + 1) < 0)
                 continue;
             if (polled[0].revents != 0) {
                 std::uint64_t count = 0;
                 [[maybe_unused]] const ssize_t drained = ::read(m_wake, &count, sizeof count);
             }
-            std::vector<Waiting> still;
-            still.reserve(waiting.size());
-            for (std::size_t i = 0; i < waiting.size(); ++i)
-                settle(waiting[i], polled[i + 1].revents == 0 ? Read::Waiting : receive(waiting[i]), still);
-            waiting = std::move(still);
+            still.clear();
+            std::size_t bodyBytesLeft = kBodyBytesPerTurn;
+            // Each turn starts its bodies elsewhere, so that all of them move on.
+            const std::size_t first = connections.empty() ? 0 : ++m_turn % connections.size();
+            for (std::size_t k = 0; k < connections.size(); ++k) {
+                const std::size_t i = (first + k) % connections.size();
+                Connection& connection = connections[i];
+                Read read = Read::Waiting;
+                if (polled[i + 1].revents != 0) {
+                    switch (connection.phase) {
+                    case Phase::Request:
+                        // Heads are small and each may be a customer's whole request; bodies share
+                        // what is left of the turn.
+                        if (connection.requestEnd == 0) {
+                            read = receive(connection, kMaxHead + 1);
+                        } else if (bodyBytesLeft > 0) {
+                            const std::size_t had = connection.received.size();
+                            read = receive(connection, kReadChunk * kReadsPerTurn);
+                            bodyBytesLeft -= std::min(bodyBytesLeft, connection.received.size() - had);
+                        }
+                        break;
+                    case Phase::Reply:
+                        read = sendUnsent(connection);
+                        break;
+                    case Phase::Closing:
+                        read = drain(connection, m_chunk);
+                        break;
+                    }
+                }
+                settle(connection, read, still);
+            }
+            connections = std::move(still);
         }
         std::lock_guard lock(m_mutex);
-        for (const Waiting& connection : waiting)
+        for (const Connection& connection : connections)
             closeConnection(connection.sock);
-        for (const Waiting& connection : m_arrived)
+        for (const Connection& connection : m_arrived)
             closeConnection(connection.sock);
         m_arrived.clear();
+        m_held.store(0, std::memory_order_relaxed);
     }
 
     HttpServer& m_server;
     ConnectionLimits m_limits;
     std::size_t m_maxBody;
-    std::size_t m_maxWaiting;
     WorkerPool m_workers;
     int m_wake;
     std::thread m_reader;
     std::array<char, kReadChunk> m_chunk{};
     std::mutex m_mutex;
     bool m_stopping = false;
-    std::vector<Waiting> m_arrived;
+    std::vector<Connection> m_arrived;
+    std::atomic<std::size_t> m_held{0};
+    // When a large request was last answered, and whether memory is to be given back since.
+    Clock::time_point m_lastLarge;
+    bool m_trimDue = false;
+    std::size_t m_turn = 0;
 };
 
 } // namespace http_connections
 
-HttpServer::HttpServer(ConnectionLimits limits) : m_limits(limits) {
+HttpServer::HttpServer(ConnectionLimits limits) : m_limits(std::move(limits)) {
+    if (m_limits.maxWaiting == 0)
+        m_limits.maxWaiting = http_connections::waitingCapFor(m_limits.workers);
     // Made as the listen loop starts, on the bound socket. The library listens with a queue of 5
     // connections not yet accepted; a burst beyond it (a screen's pictures, a crowd) has its
     // connects dropped and tried again a second later, so the queue is made as long as the
@@ -505,6 +738,10 @@ HttpServer::HttpServer(ConnectionLimits limits) : m_limits(limits) {
         m_connections = connections;
         return connections;
     };
+}
+
+std::size_t HttpServer::heldConnections() const {
+    return m_connections && is_running() ? m_connections->held() : 0;
 }
 
 bool HttpServer::process_and_close_socket(socket_t sock) {
@@ -518,11 +755,13 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
 }
 
 void HttpServer::serve(socket_t sock, std::string request, std::string leftover, std::size_t requestsLeft) {
-    http_connections::ConnectionStream stream(sock, m_limits.idle, std::move(request));
+    http_connections::ConnectionStream stream(sock, std::move(request));
     bool closed = false;
     const bool ok = process_request(stream, requestsLeft <= 1, closed, nullptr);
-    if (ok && !closed && requestsLeft > 1)
-        m_connections->await(sock, std::move(leftover), requestsLeft - 1);
+    std::string unsent = stream.takeUnsent();
+    const bool more = ok && !closed && requestsLeft > 1 && !stream.failed();
+    if (more || (!unsent.empty() && !stream.failed()))
+        m_connections->await(sock, std::move(leftover), more ? requestsLeft - 1 : 0, std::move(unsent), true);
     else
         http_connections::closeConnection(sock);
 }

@@ -5,6 +5,7 @@
 // request waiting for a worker, nor the server from stopping.
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <httplib.h>
 #include <string>
 
@@ -13,14 +14,18 @@ struct ConnectionLimits {
     // its reply is sent.
     std::size_t workers = 128;
     // How long a connection may wait before its request has arrived in full (the first or the next
-    // one), and how long one write of its reply may take.
+    // one; a request whose head has come then hears 408), and how long its client may take to take
+    // the whole reply.
     std::chrono::milliseconds idle{5000};
     // While more connections wait for their request than there are workers, one that has sent
     // nothing for this long is closed.
     std::chrono::milliseconds idleWhenCrowded{1000};
-    // How many connections may wait for their request; past it the one that has waited longest is
-    // closed. 0: what the descriptor limit leaves beside the workers' connections.
+    // How many connections may wait for their request or for their reply to be taken; past it
+    // those that have sent no whole head are closed, then idle kept-alive ones. 0: what the
+    // descriptor limit leaves beside the workers' connections.
     std::size_t maxWaiting = 0;
+    // The connections of another port of the process (the chat server's), which share that budget.
+    std::function<std::size_t()> heldElsewhere;
 };
 
 namespace http_connections {
@@ -31,13 +36,19 @@ class HttpServer : public httplib::Server {
 public:
     explicit HttpServer(ConnectionLimits limits);
 
+    // How many connections may wait at once, this port's and the other's together.
+    std::size_t connectionBudget() const { return m_limits.maxWaiting; }
+    // How many connections wait now for their request or for their reply to be taken.
+    std::size_t heldConnections() const;
+
 private:
     friend class http_connections::Connections;
 
     // Called by the library for each accepted connection: hands it to the reader of request heads.
     bool process_and_close_socket(socket_t sock) override;
     // Serves the request that has arrived whole on a worker, then hands the connection back to the
-    // reader, with what came after the request, or closes it.
+    // reader, with what came after the request and what the client has not yet taken of the
+    // reply, or closes it.
     void serve(socket_t sock, std::string request, std::string leftover, std::size_t requestsLeft);
 
     ConnectionLimits m_limits;

@@ -41,6 +41,10 @@ int main(int argc, char** argv) {
     // threshold to the largest block freed, after which such bodies come from the threads' own
     // arenas, which keep the memory: a fixed threshold maps every large block and returns it when freed.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // Each worker thread would otherwise get an arena of its own from glibc, up to eight a core, and
+    // a burst of large JSON bodies parsed at once left gigabytes spread over them; a few arenas keep
+    // the burst's peak to hundreds of megabytes, which the server gives back once it has passed.
+    mallopt(M_ARENA_MAX, 4);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("yuelin-devserver"));
 

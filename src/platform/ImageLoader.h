@@ -63,6 +63,10 @@ public:
     // sizes it, it is given its picture at its size, as such a plain label is.
     static void setStretchesPicture(QLabel* label);
 
+    // Waits until the pictures on their way to the disk are written (a folder that is about to be
+    // removed, say, would otherwise be made again by the write).
+    void waitForWrites() { m_decoding.waitForDone(); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

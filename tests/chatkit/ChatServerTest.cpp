@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <functional>
+#include <sqlite3.h>
 #include <thread>
 #include <utility>
 
@@ -115,8 +116,13 @@ TEST_F(ChatServerRules, AMessageSentAgainUnderItsUidIsStoredOnce) {
     const auto third = other.nextOf("sent");
     ASSERT_TRUE(third);
     EXPECT_NE(third->value("id"), first->value("id"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 2; }, 5000));
-    QTest::qWait(50);
+    // The shop's connection carries its messages in the order they were stored: a second copy of
+    // the first would have come before the other sender's.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return received.count() >= 2 && received.at(received.count() - 1)->senderUserId == "10000002";
+        },
+        5000));
     EXPECT_EQ(received.count(), 2);
 }
 
@@ -424,6 +430,72 @@ TEST_F(ChatServerRules, StaffTokenFileIsReadableByItsOwnerOnly) {
     ASSERT_EQ(fields.size(), 2);
     EXPECT_EQ(fields[0], "12");
     EXPECT_EQ(server.userForToken(QString::fromLatin1(fields[1])), QStringLiteral("12"));
+}
+
+// A connection that never signs in holds a descriptor the back-end's customers need: it is closed
+// once the sign-in time has passed; a signed-in one stays.
+TEST_F(ChatServerRules, AConnectionThatDoesNotSignInIsClosed) {
+    server.setSignInDeadline(200);
+    RawChatSocket signedIn(server.port());
+    ASSERT_TRUE(signedIn.hello(server.issueToken(kCustomer)));
+    RawChatSocket silent(server.port());
+    EXPECT_TRUE(silent.waitClosed());
+    signedIn.send({{"op", "conversations"}, {"cid", 1}});
+    EXPECT_TRUE(signedIn.nextOf("conversations")) << "the signed-in connection is still served";
+}
+
+// Past the room the chat port is given, the connections that have not signed in make room, the
+// oldest first; signed-in ones are kept.
+TEST_F(ChatServerRules, PastItsRoomTheOldestConnectionNotSignedInIsClosed) {
+    server.setConnectionRoom([] { return qsizetype(3); });
+    RawChatSocket signedIn(server.port());
+    ASSERT_TRUE(signedIn.hello(server.issueToken(kCustomer)));
+    RawChatSocket oldest(server.port());
+    RawChatSocket older(server.port());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() == 3; }, 5000));
+    RawChatSocket newest(server.port());
+    EXPECT_TRUE(oldest.waitClosed());
+    signedIn.send({{"op", "conversations"}, {"cid", 1}});
+    EXPECT_TRUE(signedIn.nextOf("conversations"));
+    // The newest signs in: it was kept.
+    EXPECT_TRUE(newest.hello(server.issueToken(kShop)));
+}
+
+// A message and its uid are stored together: a store that refuses the uid keeps no message either,
+// so that no message is left that a send made again under its uid would not find.
+TEST(ChatStoreTest, AMessageIsStoredWithItsUidOrNotAtAll) {
+    QTemporaryDir dir;
+    const QByteArray path = dir.filePath(QStringLiteral("chat.db")).toUtf8();
+    ChatStore store(QString::fromUtf8(path));
+    ASSERT_TRUE(store.isOpen());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER refuse_uids BEFORE INSERT ON sent_uids "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+
+    ChatStore::StoredMessage message;
+    message.from = kCustomer;
+    message.to = kShop;
+    message.kind = QStringLiteral("text");
+    message.body = {{"text", "来一箱水"}};
+    message.sentMs = 1;
+    message.uid = QStringLiteral("5d0e-uid");
+    EXPECT_EQ(store.addMessage(message), 0);
+    sqlite3_stmt* count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM messages", -1, &count, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), 0);
+    sqlite3_finalize(count);
+
+    ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER refuse_uids", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_GT(store.addMessage(message), 0);
+    const auto stored = store.messageWithUid(kCustomer, message.uid);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->id, message.id);
 }
 
 } // namespace

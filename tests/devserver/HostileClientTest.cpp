@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <array>
+#include <chrono>
 #include <future>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -373,7 +375,12 @@ TEST(IdleConnectionsTest, ARequestIsAnsweredWhileSixtyFourConnectionsIdle) {
 // A connection as an attacker holds it: raw bytes, sent when the test says.
 class RawConnection {
 public:
-    explicit RawConnection(int port) : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    // A receive buffer of `receiveBuffer` bytes (0: the system's) makes a client that reads slowly
+    // hold the server's reply back, as one on a slow link does.
+    explicit RawConnection(int port, int receiveBuffer = 0)
+        : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        if (receiveBuffer > 0)
+            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(quint16(port));
@@ -420,6 +427,45 @@ public:
             }
             received.append(chunk.data(), std::size_t(n));
         }
+    }
+
+    // One reply, read as far as its Content-Length, the connection left open.
+    std::string readReply(int timeoutMs) {
+        std::string received;
+        std::array<char, 4096> chunk{};
+        for (;;) {
+            const std::size_t headEnd = received.find("\r\n\r\n");
+            if (headEnd != std::string::npos) {
+                const std::size_t at = received.find("Content-Length: ");
+                const std::size_t length = at < headEnd ? std::stoul(received.substr(at + 16)) : 0;
+                if (received.size() >= headEnd + 4 + length)
+                    return received;
+            }
+            pollfd entry{m_fd, POLLIN, 0};
+            if (::poll(&entry, 1, timeoutMs) <= 0)
+                return received;
+            const ssize_t n = ::recv(m_fd, chunk.data(), chunk.size(), 0);
+            if (n <= 0)
+                return received;
+            received.append(chunk.data(), std::size_t(n));
+        }
+    }
+    // Reads up to `chunk` bytes every `pause`, as a client on a slow link does, until the server
+    // closes the connection or `most` bytes have come; returns how many came.
+    std::size_t readSlowly(std::size_t chunk, std::chrono::milliseconds pause, std::size_t most) {
+        std::vector<char> buffer(chunk);
+        std::size_t total = 0;
+        while (total < most) {
+            std::this_thread::sleep_for(pause);
+            pollfd entry{m_fd, POLLIN, 0};
+            if (::poll(&entry, 1, 10000) <= 0)
+                return total;
+            const ssize_t n = ::recv(m_fd, buffer.data(), std::min(buffer.size(), most - total), 0);
+            if (n <= 0)
+                return total;
+            total += std::size_t(n);
+        }
+        return total;
     }
 
 private:
@@ -558,6 +604,8 @@ INSTANTIATE_TEST_SUITE_P(Bodies, UnfinishedBodyTest,
 struct Trickle {
     const char* name;
     std::string start; // sent at once; then a space every 100 ms
+    // What the client is told: a request whose head has come hears that its time is up.
+    const char* reply;
 };
 
 class TrickleTest : public testing::TestWithParam<Trickle> {};
@@ -576,14 +624,23 @@ TEST_P(TrickleTest, TheConnectionIsClosedWhenTheRequestIsNotInWithinTheTimeOut) 
     QTimer trickle;
     QObject::connect(&trickle, &QTimer::timeout, &socket, [&] { socket.write(" "); });
     trickle.start(100);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 10000));
-    EXPECT_FALSE(socket.readAll().contains("HTTP/1.1 200"));
+    QByteArray reply;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            reply += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        10000));
+    reply += socket.readAll();
+    EXPECT_EQ(reply.toStdString(), GetParam().reply);
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, TrickleTest,
                          testing::Values(Trickle{"Head",
-                                                 "POST /v2/homePage/queryAllOpenArea.json HTTP/1.1\r\n"},
-                                         Trickle{"Body", requestHead(1000) + "{\"a\":\""}),
+                                                 "POST /v2/homePage/queryAllOpenArea.json HTTP/1.1\r\n", ""},
+                                         Trickle{"Body", requestHead(1000) + "{\"a\":\"",
+                                                 "HTTP/1.1 408 Request Timeout\r\nContent-Length: 0\r\n"
+                                                 "Connection: close\r\n\r\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Requests turned away without a look at the state wait for no other customer's work: a body
@@ -622,29 +679,89 @@ INSTANTIATE_TEST_SUITE_P(
                     LockFree{"NoJsonWithoutASession", "/v2/store/generateStoreOrder.json", 0, "999998"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Past the cap on waiting connections, the one that has waited longest is closed, whatever it has
-// sent: a new connection is always taken, and never runs into the descriptor limit.
-TEST(WaitingCapTest, TheOldestWaitingConnectionMakesRoomForANewOne) {
+// Past the cap on waiting connections, what has not sent a whole head is closed first, the longest
+// waiting first, then kept-alive connections idle since their reply: an upload on its way is never
+// closed for another client's crowd, and a new connection is always taken.
+TEST(WaitingCapTest, WhatHasSentNoWholeHeadGoesFirstThenIdleKeptAliveConnections) {
     QTemporaryDir dir;
     DevServerOptions options = fewWorkers(dir);
-    options.maxWaitingConnections = 4;
+    options.maxWaitingConnections = 3;
     DevServer server(options);
     ASSERT_TRUE(server.start());
 
-    // Connections are taken in the order they were made, so the first is the oldest.
-    std::vector<std::unique_ptr<RawConnection>> crowd;
-    for (const std::string& sent :
-         {std::string("P"), std::string("POST /"), requestHead(10), std::string("G")}) {
-        crowd.push_back(std::make_unique<RawConnection>(server.port()));
-        ASSERT_TRUE(crowd.back()->send(sent));
-    }
+    RawConnection keptAlive(server.port());
+    ASSERT_TRUE(keptAlive.send("POST /v2/homePage/queryAllOpenArea.json HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                               "Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}"));
+    ASSERT_TRUE(keptAlive.readReply(10000).starts_with("HTTP/1.1 200"));
+    RawConnection upload(server.port());
+    ASSERT_TRUE(upload.send(requestHead(1000) + "{\"a\":\""));
+    RawConnection partOfAHead(server.port());
+    ASSERT_TRUE(partOfAHead.send("POST /"));
+
+    // Each newcomer makes one too many; the one it closes has its reason.
+    const auto closedFor = [&](RawConnection& newcomer, RawConnection& closed, const char* reason) {
+        bool wasClosed = false;
+        closed.readToEnd(10000, &wasClosed);
+        EXPECT_TRUE(wasClosed) << reason;
+        EXPECT_TRUE(newcomer.stillOpen());
+    };
+    RawConnection silent(server.port());
+    closedFor(silent, partOfAHead, "no whole head, and the longest waiting of those");
+    RawConnection secondSilent(server.port());
+    closedFor(secondSilent, silent, "no whole head");
+    RawConnection secondUpload(server.port());
+    ASSERT_TRUE(secondUpload.send(requestHead(1000) + "{\"b\":\""));
+    closedFor(secondUpload, secondSilent, "no whole head");
+    EXPECT_TRUE(keptAlive.stillOpen());
+    RawConnection last(server.port());
+    closedFor(last, keptAlive, "idle since its reply, once nothing without a whole head is left");
 
     expectARealRequestAnswered(server);
-    bool closed = false;
-    crowd.front()->readToEnd(10000, &closed);
-    EXPECT_TRUE(closed) << "the oldest was closed";
-    for (std::size_t i = 1; i < crowd.size(); ++i)
-        EXPECT_TRUE(crowd[i]->stillOpen()) << i;
+    EXPECT_TRUE(upload.stillOpen());
+    EXPECT_TRUE(secondUpload.stillOpen());
+}
+
+// A customer's avatar, as large as the back-end takes, and the request for it, asked five times
+// on one kept-alive connection: more than the system buffers for a client that does not read.
+std::string askForALargeAvatarFiveTimes(const DevServer& server) {
+    httplib::Client client("127.0.0.1", server.port());
+    client.Post(kSendPath, R"({"phone":"13800000000"})", "application/json");
+    const QString session =
+        BackendFixture::decode(
+            client.Post(kLoginPath,
+                        QJsonDocument(loginBody(kSampleCustomer, kSmsCode)).toJson().toStdString(),
+                        "application/json"))
+            .datas.value("sessionId")
+            .toString();
+    const httplib::MultipartFormDataItems parts{
+        {"attachmentId", "7", "", ""},
+        {"file", "\xFF\xD8\xFF" + std::string(2 * 1024 * 1024 - 3, 'j'), "avatar.jpg", "image/jpeg"}};
+    const QString path = BackendFixture::decode(client.Post("/fileUpload/customerLogoUpload.json",
+                                                            BackendFixture::cookie(session), parts))
+                             .datas.value("attachmentPath")
+                             .toString();
+    std::string requests;
+    for (int i = 0; i < 5; ++i)
+        requests += "GET /img/" + path.toStdString() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    return path.isEmpty() ? std::string() : requests;
+}
+
+// A reply must be taken within the time-out, however steadily the client reads it: a client on a
+// slow link is closed, and holds nothing of the back-end's longer.
+TEST(ReplyNotTakenTest, ItsConnectionIsClosedWhenTheReplyIsNotTakenWithinTheTimeOut) {
+    QTemporaryDir dir;
+    DevServerOptions options = quietOptions(dir.path());
+    options.idleTimeoutSeconds = 1;
+    DevServer server(options);
+    ASSERT_TRUE(server.start());
+    const std::string requests = askForALargeAvatarFiveTimes(server);
+    ASSERT_FALSE(requests.empty());
+
+    RawConnection slow(server.port(), 16 * 1024);
+    ASSERT_TRUE(slow.send(requests));
+    const std::size_t all = 5 * 2 * 1024 * 1024;
+    // At 160 KiB a second the replies would take a minute.
+    EXPECT_LT(slow.readSlowly(16 * 1024, std::chrono::milliseconds(100), all / 4), all / 4);
 }
 
 // Bodies the back-end will not wait for are refused from the head: one without a length (chunked)

@@ -12,6 +12,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <memory>
+#include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -104,16 +107,21 @@ TEST(ProgramTest, PrintsItsPortFirstServesAndAdvancesOrdersFromTheCommandLine) {
     EXPECT_TRUE(output3.contains("state 4")) << output3.toStdString();
 }
 
-// Starts the program on free ports and returns the API port it prints first; 0 when it does not.
-int startProgram(QProcess& program, const QString& dataDir) {
-    program.start(QStringLiteral(YL_DEVSERVER_BINARY),
-                  {"--port", "0", "--chat-port", "0", "--data", dataDir, "--sms-code", "2468"});
-    if (!program.waitForStarted() || !QTest::qWaitFor([&] { return program.canReadLine(); }, 10000))
+// The port of a line "… on 127.0.0.1:PORT" the program prints; 0 when none comes.
+int printedPort(QProcess& program) {
+    if (!QTest::qWaitFor([&] { return program.canReadLine(); }, 10000))
         return 0;
     return QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)"))
         .match(QString::fromUtf8(program.readLine()))
         .captured(1)
         .toInt();
+}
+
+// Starts the program on free ports and returns the API port it prints first; 0 when it does not.
+int startProgram(QProcess& program, const QString& dataDir) {
+    program.start(QStringLiteral(YL_DEVSERVER_BINARY),
+                  {"--port", "0", "--chat-port", "0", "--data", dataDir, "--sms-code", "2468"});
+    return program.waitForStarted() ? printedPort(program) : 0;
 }
 
 // A client that sends its body a byte at a time keeps the back-end from nothing: told to stop, it
@@ -183,6 +191,38 @@ TEST(ProgramTest, AKilledBackEndLeavesItsFolderFree) {
     DevServer next(options);
     QString error;
     EXPECT_TRUE(next.start(&error)) << error.toStdString();
+}
+
+// The chat port and the HTTP port share the process's descriptors: however many connections wait
+// on the chat port without signing in, a real request is taken, under a descriptor limit that they
+// alone would exhaust.
+TEST(ProgramTest, SilentChatConnectionsLeaveRoomForARealRequest) {
+    QTemporaryDir data;
+    QProcess program;
+    program.setChildProcessModifier([] {
+        const rlimit limit{256, 256};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    const int port = startProgram(program, data.path());
+    ASSERT_GT(port, 0);
+    const int chatPort = printedPort(program);
+    ASSERT_GT(chatPort, 0);
+
+    std::vector<std::unique_ptr<QTcpSocket>> crowd;
+    for (int i = 0; i < 300; ++i) {
+        crowd.push_back(std::make_unique<QTcpSocket>());
+        crowd.back()->connectToHost(QStringLiteral("127.0.0.1"), quint16(chatPort));
+        ASSERT_TRUE(crowd.back()->waitForConnected(5000)) << i;
+    }
+    httplib::Client client("127.0.0.1", port);
+    client.set_connection_timeout(10);
+    client.set_read_timeout(10);
+    const auto result = client.Post("/v2/homePage/queryAllOpenArea.json", "{}", "application/json");
+    ASSERT_TRUE(result) << "error " << int(result.error());
+    EXPECT_EQ(result->status, 200);
+
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(10000));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // test mode, a fresh Paths root, instant animations and no launched URLs for every test.
 #include "platform/Animation.h"
 #include "platform/Application.h"
+#include "platform/ImageLoader.h"
 #include "platform/Paths.h"
 #include "platform/ProcessSetup.h"
 
@@ -33,6 +34,8 @@ public:
         // Work a test handed to the pool (a contact written to the chat database, say) may still
         // write in the test's folder: removed under it, the folder would be made again, and left.
         QThreadPool::globalInstance()->waitForDone(kPoolWorkMs);
+        // A picture still being written would make its folders again under the removed root.
+        ImageLoader::sharedInstance().waitForWrites();
         m_dir.reset();
     }
 
