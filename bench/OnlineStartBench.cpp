@@ -10,6 +10,7 @@
 // this comparison keeps to: its work is not the app's.
 #include "Figures.h"
 #include "OneCore.h"
+#include "SettingsAsLeft.h"
 #include "StartRuns.h"
 #include "core/CacheManager.h"
 #include "core/UserDefaultsKeys.h"
@@ -51,7 +52,7 @@ void prepareProfiles(const std::string& app, const QString& loggedOut, const QSt
     qputenv("YL_BENCH_ROOT", loggedOut.toLocal8Bit());
     startOnce(app, "session");
 
-    UserDefaults::standardUserDefaults().synchronize();
+    readSettingsAsLeft();
     CacheManager& cache = CacheManager::sharedInstance();
     const auto banners = cache.getHomeViewBannerData();
     const auto goods = cache.getHomeViewHotSalesData();

@@ -6,6 +6,7 @@
 // unless it is set, or a display (bench.sh runs the comparison a second time on xcb under Xvfb).
 #include "Figures.h"
 #include "OneCore.h"
+#include "SettingsAsLeft.h"
 #include "StartRuns.h"
 #include "core/CacheManager.h"
 #include "core/UserDefaultsKeys.h"
@@ -81,7 +82,7 @@ Profile runSession(const std::string& app, const QString& root) {
 
     // Read back as the app reads them; the settings as the app left them, not as this process last
     // had them.
-    UserDefaults::standardUserDefaults().synchronize();
+    readSettingsAsLeft();
     CacheManager& cache = CacheManager::sharedInstance();
     const auto banners = cache.getHomeViewBannerData();
     const auto goods = cache.getHomeViewHotSalesData();
