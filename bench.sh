@@ -16,7 +16,6 @@ bash scripts/bootstrap.sh
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j"${BENCH_JOBS:-3}"
 export QT_QPA_PLATFORM=offscreen
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 
 out=build-bench/bench
 rounds=${ROUNDS:-3}
@@ -25,6 +24,11 @@ attempt_log=$(mktemp)
 # What the run started and made, undone at its end whatever way it ends.
 cleanup=("rm -f $log $attempt_log")
 trap 'for c in "${cleanup[@]}"; do $c 2>/dev/null; done' EXIT
+# Qt's runtime folder, where the session names none, goes with the run.
+if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
+  export XDG_RUNTIME_DIR=$(mktemp -d)
+  cleanup+=("rm -rf $XDG_RUNTIME_DIR")
+fi
 only=" ${ONLY:-start online replies region lists} "
 runs() { [[ $only == *" $1 "* ]]; }
 # The start on a display: one X server (Xvfb) for every round, on the core the comparisons run on,

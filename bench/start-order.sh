@@ -15,12 +15,16 @@ source bench/sample-backend.sh
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j"${BENCH_JOBS:-3}" --target yl_bench_start yl_bench_online yuelin-devserver
 export QT_QPA_PLATFORM=offscreen
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 
 out=build-bench/bench
 work=$(mktemp -d)
 cleanup=("rm -rf $work")
 trap 'for c in "${cleanup[@]}"; do $c 2>/dev/null; done' EXIT
+# Qt's runtime folder, where the session names none, goes with the run's own files.
+if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
+  export XDG_RUNTIME_DIR=$work/runtime
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+fi
 # A profile as a real session leaves it, and the environment of one start on it.
 eval "$("$out/yl_bench_start" --prepare "$work/profile" | sed -n 's/  #.*//; /^export /p')"
 

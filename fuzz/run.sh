@@ -15,10 +15,14 @@ cmake --build --preset asan -j"${FUZZ_JOBS:-$(nproc)}" --target "${targets[@]}"
 seconds=${FUZZ_SECONDS:-20}
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 work=$(mktemp -d)
-mkdir -p build-asan/artifacts
 trap 'rm -rf "$work"' EXIT
+# Qt's runtime folder, where the session names none, goes with the run's own files.
+if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
+  export XDG_RUNTIME_DIR=$work/runtime
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+fi
+mkdir -p build-asan/artifacts
 # The targets run side by side, as many at a time as there are cores, each for its full time; each
 # one's report is printed whole once it ends.
 fuzz() {
