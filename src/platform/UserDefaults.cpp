@@ -77,11 +77,13 @@ bool writeSettingsFile(const QString& path, const QVariantMap& values) {
         !readAsWritten(readSettingsFile(checked), values) || !renamed(checked, path))
         return failed();
     // A write that its process did not live to finish left its files beside the settings file.
+    // Their names are matched by hand: a name filter would load and compile a regular expression.
     const QFileInfo settings(path);
     const QDir folder = settings.dir();
-    for (const QString& left :
-         folder.entryList({settings.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
-        QFile::remove(folder.filePath(left));
+    const QString prefix = settings.fileName() + QLatin1Char('.');
+    for (const QString& left : folder.entryList(QDir::Files | QDir::Hidden))
+        if (left.startsWith(prefix))
+            QFile::remove(folder.filePath(left));
     return true;
 }
 
