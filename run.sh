@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 bash scripts/bootstrap.sh
-cmake --preset default >/dev/null
+source scripts/configure.sh
+configure_once default build
 # Only the programs it runs: the tests, most of the build, are test.sh's.
 cmake --build --preset default -j"$(nproc)" --target yuelin yuelin-devserver chat-staff
 

@@ -13,7 +13,8 @@ case "${1:-}" in
 esac
 
 bash scripts/bootstrap.sh "${bootstrap[@]}"
-cmake --preset "$preset" >/dev/null
+source scripts/configure.sh
+configure_once "$preset"
 cmake --build --preset "$preset" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 if [[ "$preset" == asan ]]; then

@@ -13,10 +13,14 @@ port_taken() {
 # What to do when it cannot start: a back-end may already run, and it holds its ports and its data
 # folder. The second run's app needs a folder of its own as well: sharing the first one's settings,
 # caches and chat database, a community chosen in one window would be the other's at its next start.
+# The app folder named is the same at every refusal, so a later second run takes up the one before
+# it left rather than leaving another behind.
 advise_backend() {
+  local app_data
+  app_data="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/app-data-2"
   echo "run.sh: a back-end holds its ports and its data folder while it runs. Stop the one that runs," \
     "or start another on free ports, with a data folder and an app folder of its own:" \
-    "YL_PORT=0 YL_CHAT_PORT=0 YL_DATA_DIR=$1-2 XDG_DATA_HOME=\$(mktemp -d) ./run.sh" >&2
+    "YL_PORT=0 YL_CHAT_PORT=0 YL_DATA_DIR=$1-2 XDG_DATA_HOME=$app_data ./run.sh" >&2
 }
 
 start_backend() {

@@ -60,8 +60,9 @@ TEST_P(RunScriptTakenPort, StopsWithAMessageThatNamesItBeforeTouchingTheDataFold
     EXPECT_TRUE(error.contains("could not start")) << error.toStdString();
     EXPECT_TRUE(error.contains(port)) << error.toStdString();
     EXPECT_TRUE(error.contains("YL_PORT")) << error.toStdString();
-    EXPECT_TRUE(error.contains("XDG_DATA_HOME=$(mktemp -d)"))
-        << "the second app's state apart from the first's";
+    EXPECT_TRUE(error.contains(QStringLiteral("XDG_DATA_HOME=%1/build/app-data-2 ").arg(YL_SOURCE_DIR)))
+        << "the second app's state apart from the first's, in one folder that a later second run reuses";
+    EXPECT_FALSE(error.contains("mktemp")) << "no new folder left behind at each second run";
     EXPECT_EQ(QString::fromUtf8(bash.readAllStandardOutput()).trimmed(), "api=none")
         << "the app is not pointed anywhere";
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
@@ -170,7 +171,8 @@ TEST(RunScriptBackendTest, ASecondBackEndOnTheSameFolderIsRefusedAndTheFirstKeep
     const QString error = QString::fromUtf8(second.readAllStandardError());
     EXPECT_TRUE(error.contains(data.path())) << error.toStdString();
     EXPECT_TRUE(error.contains("YL_DATA_DIR")) << error.toStdString();
-    EXPECT_TRUE(error.contains("XDG_DATA_HOME=$(mktemp -d)")) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("XDG_DATA_HOME=%1/build/app-data-2 ").arg(YL_SOURCE_DIR)))
+        << error.toStdString();
     EXPECT_EQ(changedFiles(before, data.path()), "");
 
     EXPECT_EQ(staffStepStatus(client, data.path()), 200) << "the first back-end takes the staff's token";
