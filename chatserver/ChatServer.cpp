@@ -1,19 +1,21 @@
 #include "ChatServer.h"
 
+#include "ChatListener.h"
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QFile>
-#include <QHostAddress>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -65,7 +67,11 @@ QJsonObject cleanProfile(const QJsonObject& profile, const QString& userId) {
 
 ChatServer::ChatServer(const QString& databasePath, QObject* parent)
     : QObject(parent), m_store(databasePath), m_appKey(defaultAppKey()),
-      m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }) {}
+      m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }),
+      m_log([](const QString& line) { std::fprintf(stderr, "%s\n", line.toUtf8().constData()); }),
+      m_listener(
+          new ChatListener([this](const QList<qintptr>& descriptors) { onNewConnections(descriptors); },
+                           [this](const QString& line) { m_log(line); }, this)) {}
 
 ChatServer::~ChatServer() = default;
 
@@ -74,22 +80,19 @@ QString ChatServer::defaultAppKey() {
 }
 
 bool ChatServer::listen(quint16 port) {
-    if (!m_store.isOpen())
-        return false;
-    if (!m_server) {
-        m_server = new QTcpServer(this);
-        connect(m_server, &QTcpServer::newConnection, this, &ChatServer::onNewConnection);
-    }
-    return m_server->listen(QHostAddress::LocalHost, port);
+    return m_store.isOpen() && m_listener->listen(port);
 }
 
 void ChatServer::close() {
-    if (m_server)
-        m_server->close();
+    m_listener->close();
 }
 
 quint16 ChatServer::port() const {
-    return m_server ? m_server->serverPort() : 0;
+    return m_listener->port();
+}
+
+void ChatServer::setAcceptRetryInterval(int milliseconds) {
+    m_listener->setRetryInterval(milliseconds);
 }
 
 QString ChatServer::issueToken(const QString& userId) {
@@ -145,8 +148,14 @@ bool ChatServer::writeStaffTokens(const QString& path, const QStringList& userId
     return file.commit() && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-void ChatServer::onNewConnection() {
-    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+void ChatServer::onNewConnections(const QList<qintptr>& descriptors) {
+    for (const qintptr descriptor : descriptors) {
+        auto* socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            ::close(int(descriptor));
+            delete socket;
+            continue;
+        }
         Session session;
         session.socket = socket;
         session.accepted = ++m_accepted;
@@ -198,6 +207,8 @@ void ChatServer::onDisconnected(QTcpSocket* socket) {
     }
     m_connectionCount.store(m_sessions.size(), std::memory_order_relaxed);
     socket->deleteLater();
+    // The socket's descriptor is closed by now: a connection waiting for one may have it.
+    m_listener->descriptorFreed();
 }
 
 void ChatServer::onReadyRead(QTcpSocket* socket) {

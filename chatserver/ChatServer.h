@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-class QTcpServer;
+class ChatListener;
 class QTcpSocket;
 
 // The chat service of the sample back-end: newline-delimited JSON over TCP on 127.0.0.1. Sessions
@@ -80,6 +80,14 @@ public:
 
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
+    // Where the server says what an operator should know (the port failing to take connections and
+    // taking them again); the standard error unless set.
+    using Log = std::function<void(const QString& line)>;
+    void setLog(Log log) { m_log = std::move(log); }
+    // How long a connection that found no free descriptor waits before the port tries again (a chat
+    // connection closing also makes it try).
+    void setAcceptRetryInterval(int milliseconds);
+
     // A connection that has not signed in within this time is closed.
     void setSignInDeadline(int milliseconds) { m_signInDeadlineMs = milliseconds; }
     // How many connections the chat port may hold now (it shares the process's descriptors with
@@ -115,7 +123,7 @@ private:
         quint64 accepted = 0;
     };
 
-    void onNewConnection();
+    void onNewConnections(const QList<qintptr>& descriptors);
     void onReadyRead(QTcpSocket* socket);
     void onDisconnected(QTcpSocket* socket);
     void keepWithinRoom();
@@ -138,7 +146,8 @@ private:
     QString m_appKey;
     Directory m_directory;
     Clock m_clock;
-    QTcpServer* m_server = nullptr;
+    Log m_log;
+    ChatListener* m_listener = nullptr;
     QHash<QTcpSocket*, Session> m_sessions;
     std::atomic<qsizetype> m_connectionCount{0};
     quint64 m_accepted = 0;

@@ -8,10 +8,16 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -459,6 +465,91 @@ TEST_F(ChatServerRules, PastItsRoomTheOldestConnectionNotSignedInIsClosed) {
     EXPECT_TRUE(signedIn.nextOf("conversations"));
     // The newest signs in: it was kept.
     EXPECT_TRUE(newest.hello(server.issueToken(kShop)));
+}
+
+// While it lasts, the process can open no descriptor: the soft limit is lowered to the lowest free
+// one, so that nothing below it is free. Descriptors the process closes meanwhile may be used again.
+class NoFreeDescriptors {
+public:
+    NoFreeDescriptors() {
+        ::getrlimit(RLIMIT_NOFILE, &m_before);
+        const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ::close(lowestFree);
+        const rlimit none{rlim_t(lowestFree), m_before.rlim_max};
+        ::setrlimit(RLIMIT_NOFILE, &none);
+    }
+    ~NoFreeDescriptors() { ::setrlimit(RLIMIT_NOFILE, &m_before); }
+    NoFreeDescriptors(const NoFreeDescriptors&) = delete;
+    NoFreeDescriptors& operator=(const NoFreeDescriptors&) = delete;
+
+private:
+    rlimit m_before{};
+};
+
+QJsonObject helloWith(const QString& token) {
+    return {{"op", "hello"}, {"appKey", ChatServer::defaultAppKey()}, {"token", token}};
+}
+
+// Whether a connection was taken before the descriptors ran out: Qt's own server then stopped
+// taking connections for good, or (once it had taken one) kept a core busy until they came back.
+class ChatPortOutOfDescriptors : public ChatServerFixture, public testing::WithParamInterface<bool> {};
+
+// A customer who comes while the process is out of descriptors waits in the system's queue and is
+// answered once descriptors are free again; the operator reads once that connections are refused,
+// however often the port tries, and once that they are taken again.
+TEST_P(ChatPortOutOfDescriptors, TheWaitingCustomerIsAnsweredOnceDescriptorsAreFreeAndItIsSaidOnce) {
+    QStringList logged;
+    server.setLog([&](const QString& line) { logged << line; });
+    server.setAcceptRetryInterval(20);
+    QSignalSpy tries(server.findChild<QTimer*>(QStringLiteral("acceptRetry")), &QTimer::timeout);
+    std::optional<RawChatSocket> staff;
+    if (GetParam()) {
+        staff.emplace(server.port());
+        ASSERT_TRUE(staff->hello(server.issueToken(kShop)));
+    }
+    // Connected before the descriptors run out: the client holds its own, the server has yet to
+    // take the connection.
+    RawChatSocket customer(server.port());
+    std::optional<NoFreeDescriptors> exhausted(std::in_place);
+    customer.send(helloWith(server.issueToken(kCustomer)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tries.count() >= 3; }, 5000)) << "tries again";
+    exhausted.reset();
+
+    EXPECT_TRUE(customer.nextOf("hello_ok")) << "answered once descriptors are free";
+    ASSERT_EQ(logged.size(), 2) << logged.join('\n').toStdString();
+    EXPECT_TRUE(
+        logged[0].startsWith(QStringLiteral("chat port: cannot take a connection (Too many open files)")))
+        << logged[0].toStdString();
+    EXPECT_EQ(logged[1], QStringLiteral("chat port: taking connections again"));
+    if (staff) {
+        staff->send({{"op", "conversations"}, {"cid", 1}});
+        EXPECT_TRUE(staff->nextOf("conversations")) << "the signed-in staff are still served";
+    }
+    RawChatSocket later(server.port());
+    EXPECT_TRUE(later.hello(server.issueToken(QStringLiteral("12"))));
+    EXPECT_EQ(logged.size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(TakenBeforeOrNot, ChatPortOutOfDescriptors, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "AfterAConnectionWasTaken" : "BeforeAnyConnection";
+                         });
+
+// A descriptor that a chat connection gives back is the waiting customer's at once, not at the
+// next try.
+TEST_F(ChatServerRules, OutOfDescriptorsAClosingChatConnectionLetsTheWaitingOneIn) {
+    server.setAcceptRetryInterval(60 * 60 * 1000);
+    QStringList logged;
+    server.setLog([&](const QString& line) { logged << line; });
+    RawChatSocket leaving(server.port());
+    ASSERT_TRUE(leaving.hello(server.issueToken(kShop)));
+    RawChatSocket customer(server.port());
+    NoFreeDescriptors exhausted;
+    customer.send(helloWith(server.issueToken(kCustomer)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !logged.isEmpty(); }, 5000)) << "refused first";
+    leaving.send({{"op", "logout"}});
+    ASSERT_TRUE(leaving.waitClosed());
+    EXPECT_TRUE(customer.nextOf("hello_ok"));
 }
 
 // A message and its uid are stored together: a store that refuses the uid keeps no message either,
