@@ -27,7 +27,7 @@ QString resolvedTarget(const QString& path) {
 // order of a Unix mode; on Unix the "user" is the owner.
 mode_t modeOf(QFileDevice::Permissions permissions) {
     const auto bits = uint(permissions.toInt());
-    return mode_t((((bits >> 12) | (bits >> 8)) & 07) << 6 | ((bits >> 4) & 07) << 3 | (bits & 07));
+    return mode_t(((((bits >> 12) | (bits >> 8)) & 07) << 6) | (((bits >> 4) & 07) << 3) | (bits & 07));
 }
 
 QString randomName(const QString& prefix) {
