@@ -1,11 +1,11 @@
 #include "core/DatabaseManager.h"
 
 #include "platform/Paths.h"
+#include "platform/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -43,7 +43,7 @@ DatabaseManager::DatabaseManager() {
 void DatabaseManager::copyDBFileToDocuments() {
     if (!copyMissingFile(kSourcePath, Paths::documents()))
         return;
-    // The copy is made, or was made by an older version, with the default mode; it is ours only.
+    // An older version made the copy with the default mode; it is ours only.
     QFile::setPermissions(QDir(Paths::documents()).filePath(kFileName), Paths::kOwnerOnlyFile);
     initDatabase();
 }
@@ -55,17 +55,12 @@ bool DatabaseManager::copyMissingFile(const QString& sourcePath, const QString& 
     QFile source(sourcePath);
     if (!source.open(QIODevice::ReadOnly))
         return false;
-    // Written under a temporary name and renamed when complete: a copy cut short (disk full, the
-    // app killed) must not stay at the target, where it would be kept for good.
-    QSaveFile copy(target);
-    if (!copy.open(QIODevice::WriteOnly))
-        return false;
     const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError || copy.write(bytes) != bytes.size()) {
-        copy.cancelWriting();
+    if (source.error() != QFileDevice::NoError)
         return false;
-    }
-    return copy.commit();
+    // Written whole or not at all: a copy cut short (disk full, the app killed) must not stay at the
+    // target, where it would be kept for good.
+    return writeWholeFile(target, bytes, Paths::kOwnerOnlyFile);
 }
 
 void DatabaseManager::initDatabase() {

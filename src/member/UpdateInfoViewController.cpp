@@ -189,11 +189,18 @@ void UpdateInfoViewController::changeSex(qint64 sex) {
                 VLProgressHUD::showFailureText(QStringLiteral("修改失败"));
                 return;
             }
-            VLProgressHUD::showSuccessText(QStringLiteral("修改成功"));
             if (const auto& user = Global::sharedInstance().user) {
+                // Changed only once it is kept: a user the disk refuses stays as it was, on screen
+                // and on disk, and the customer is told so rather than shown it saved.
+                const qint64 before = user->sex;
                 user->sex = sex;
-                CacheManager::sharedInstance().setUserCache(user);
+                if (!CacheManager::sharedInstance().setUserCache(user)) {
+                    user->sex = before;
+                    VLProgressHUD::showFailureText(kProfileNotSaved);
+                    return;
+                }
             }
+            VLProgressHUD::showSuccessText(QStringLiteral("修改成功"));
             // The row is rebuilt from the user, never kept across a reload.
             if (self && self->tableView)
                 self->tableView->reloadRow({1, 1});
@@ -226,14 +233,23 @@ void UpdateInfoViewController::imagePickerDidFinishPicking(const QImage& image) 
                 VLProgressHUD::showFailureText(QStringLiteral("上传失败"));
                 return;
             }
-            VLProgressHUD::showSuccessText(QStringLiteral("上传成功"));
             const QJsonObject datas = reply.value(QLatin1String("datas")).toObject();
             const QString path = datas.value(QLatin1String("attachmentPath")).toString();
             const auto& user = Global::sharedInstance().user;
             if (user) {
+                // As the sex: the new avatar shows, here and in chat, only once the user is kept.
+                const qint64 beforeId = user->avatarId;
+                const QString beforeUrl = user->avatarURL;
                 user->avatarId = datas.value(QLatin1String("attachmentId")).toVariant().toLongLong();
                 user->avatarURL = path;
+                if (!CacheManager::sharedInstance().setUserCache(user)) {
+                    user->avatarId = beforeId;
+                    user->avatarURL = beforeUrl;
+                    VLProgressHUD::showFailureText(QStringLiteral("头像保存失败！"));
+                    return;
+                }
             }
+            VLProgressHUD::showSuccessText(QStringLiteral("上传成功"));
             ChatClient& chat = ChatClient::sharedClient();
             if (const ChatUserInfoPtr current = chat.currentUserInfo()) {
                 auto profile = std::make_shared<ChatUserInfo>(
@@ -246,8 +262,6 @@ void UpdateInfoViewController::imagePickerDidFinishPicking(const QImage& image) 
                 ImageLoader::sharedInstance().setImage(self->avatarCell->avatarImageView, QUrl(), QString());
             if (self && self->avatarCell)
                 self->avatarCell->avatarImageView->setPixmap(QPixmap::fromImage(picture));
-            if (user)
-                CacheManager::sharedInstance().setUserCache(user);
         },
         [](const HttpError&) { VLProgressHUD::showFailureText(QStringLiteral("上传失败")); });
 }

@@ -64,11 +64,18 @@ void UsernameViewController::saveUsernameClick() {
                 VLProgressHUD::showFailureText(QStringLiteral("修改失败"));
                 return;
             }
-            VLProgressHUD::showSuccessText(QStringLiteral("修改成功"));
             if (const auto& user = Global::sharedInstance().user) {
+                // Changed only once it is kept: a name the disk refuses leaves the user as it was
+                // and the page open with the text, and the customer is told so.
+                const QString before = user->name;
                 user->name = name;
-                CacheManager::sharedInstance().setUserCache(user);
+                if (!CacheManager::sharedInstance().setUserCache(user)) {
+                    user->name = before;
+                    VLProgressHUD::showFailureText(kProfileNotSaved);
+                    return;
+                }
             }
+            VLProgressHUD::showSuccessText(QStringLiteral("修改成功"));
             // The chat kit knows the customer only once its client has connected.
             ChatClient& chat = ChatClient::sharedClient();
             if (const ChatUserInfoPtr current = chat.currentUserInfo()) {

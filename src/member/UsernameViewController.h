@@ -2,7 +2,12 @@
 
 #include "app/BackViewController.h"
 
+#include <QString>
+
 class QLineEdit;
+
+// What the profile's pages say when the server took a change that this device could not keep.
+inline const QString kProfileNotSaved = QStringLiteral("资料保存失败！");
 
 // Changes the customer's name: sent to the server first, kept only once the server agrees.
 class UsernameViewController final : public BackViewController {

@@ -5,6 +5,7 @@
 #include "platform/HttpReplyFailure.h"
 #include "platform/Images.h"
 #include "platform/Paths.h"
+#include "platform/WholeFile.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
-#include <QSaveFile>
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
@@ -54,16 +54,7 @@ bool isFetchable(const QUrl& url) {
 
 bool writeAtomically(const QString& path, std::initializer_list<QByteArrayView> parts) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    for (const QByteArrayView part : parts) {
-        if (file.write(part.data(), part.size()) != part.size()) {
-            file.cancelWriting();
-            return false;
-        }
-    }
-    return file.commit();
+    return writeWholeFile(path, parts, Paths::kOwnerOnlyFile);
 }
 
 void showPlaceholder(QLabel* label, const QString& name, const QPixmap& pixmap) {

@@ -1,6 +1,7 @@
 #include "platform/Images.h"
 
 #include "platform/Paths.h"
+#include "platform/WholeFile.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -11,7 +12,6 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
-#include <QSaveFile>
 
 namespace {
 
@@ -77,21 +77,19 @@ QImage readRendering(const QString& path) {
     return image;
 }
 
-void writeRendering(const QString& path, const QPixmap& pixmap) {
+bool writeRendering(const QString& path, const QPixmap& pixmap) {
     QImage image = pixmap.toImage();
     if (!keptFormat(image.format()))
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     Paths::caches(); // makes the owner-only folder the renderings sit in
     QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    QDataStream out(&file);
+    QByteArray header;
+    QDataStream out(&header, QIODevice::WriteOnly);
     out << kRenderingMagic << qint32(image.width()) << qint32(image.height())
         << double(pixmap.devicePixelRatio()) << qint32(image.format());
-    out.writeRawData(reinterpret_cast<const char*>(image.constBits()), int(image.sizeInBytes()));
-    if (out.status() == QDataStream::Ok)
-        file.commit();
+    return writeWholeFile(
+        path, {header, QByteArrayView(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes())},
+        Paths::kOwnerOnlyFile);
 }
 
 // A kept rendering is already in the format Qt chose for its pixels.
@@ -224,7 +222,6 @@ QPixmap keptPicture(const QString& name) {
     return image.isNull() ? QPixmap() : keptPixmap(std::move(image));
 }
 
-void keepPicture(const QString& name, const QPixmap& pixmap) {
-    if (!pixmap.isNull())
-        writeRendering(renderingPath(name.toUtf8(), {}, 0, "kept as shown"), pixmap);
+bool keepPicture(const QString& name, const QPixmap& pixmap) {
+    return !pixmap.isNull() && writeRendering(renderingPath(name.toUtf8(), {}, 0, "kept as shown"), pixmap);
 }

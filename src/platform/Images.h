@@ -20,4 +20,5 @@ QPixmap stretchedImageNamed(const QString& name, const QSize& size, qreal ratio)
 // caches as it was decoded and shown, by the name it came by (its URL): read back, it is shown with
 // no decoding. Null when none is kept.
 QPixmap keptPicture(const QString& name);
-void keepPicture(const QString& name, const QPixmap& pixmap);
+// False when it could not be kept: the one kept before, if any, stays as it was.
+bool keepPicture(const QString& name, const QPixmap& pixmap);

@@ -1,10 +1,11 @@
 #include "platform/KeyedArchive.h"
 
+#include "platform/WholeFile.h"
+
 #include <QCborMap>
 #include <QCborStreamReader>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -36,15 +37,7 @@ bool archiveRootObject(const QCborValue& root, const QString& path) {
     // is left as it is rather than written and synced to disk again.
     if (holds(path, bytes))
         return true;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return writeWholeFile(path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 std::optional<QCborValue> unarchiveObjectWithFile(const QString& path) {

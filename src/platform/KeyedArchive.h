@@ -4,7 +4,8 @@
 #include <QString>
 #include <optional>
 
-// A tree of keyed values in a file, written atomically and owner-only. A missing, empty or
+// A tree of keyed values in a file, written whole or not at all (see WholeFile.h) and owner-only. A
+// write that fails leaves the previous file as it was and returns false. A missing, empty or
 // corrupt file reads as nothing.
 namespace KeyedArchive {
 

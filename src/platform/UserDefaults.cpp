@@ -1,16 +1,15 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/Paths.h"
+#include "platform/WholeFile.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRecursiveMutex>
 #include <QSettings>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -25,20 +24,29 @@ QVariantMap readSettingsFile(const QString& path) {
 }
 
 // INI keeps no types: a number or a boolean comes back from the file as its text.
-bool readAsWritten(const QVariantMap& read, const QVariantMap& written) {
-    if (read.keys() != written.keys())
-        return false;
-    for (auto it = written.cbegin(); it != written.cend(); ++it) {
-        const QVariant& back = read.value(it.key());
-        if (back != it.value() && back.toString() != it.value().toString())
-            return false;
-    }
-    return true;
+bool heldAsGiven(const QVariant& back, const QVariant& given) {
+    return back == given || back.toString() == given.toString();
 }
 
-bool syncedToDisk(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && ::fsync(file.handle()) == 0;
+// A string as QSettings' INI file holds it: a lone UTF-16 surrogate (what JSON's "\uD83C" yields)
+// has no UTF-8 form, and the file would hold a replacement character or nothing in its place. It
+// becomes U+FFFD as it is set, so that what is kept in memory is what the file keeps.
+QString holdable(const QString& text) {
+    const auto lone = std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
+    if (lone == text.cend())
+        return text;
+    QString held;
+    held.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            held += c;
+            held += text.at(++i);
+        } else {
+            held += c.isSurrogate() ? QChar(QChar::ReplacementCharacter) : c;
+        }
+    }
+    return held;
 }
 
 bool renamed(const QString& from, const QString& to) {
@@ -46,44 +54,60 @@ bool renamed(const QString& from, const QString& to) {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-// QSettings takes a write the disk cut short for a whole one (it left the file with its first
-// bytes, cut inside a value, and reported no error), and an error it did see stays its status for
-// the object's life. So each write gets an object of its own, on a file of its own beside the
-// settings file, owner-only from its creation; that file is read back from disk under a name no
-// QSettings has held (QSettings answers a file it wrote from what it meant to write), and only
-// then takes the settings file's place in one step.
-bool writeSettingsFile(const QString& path, const QVariantMap& values) {
-    QTemporaryFile created(path + QStringLiteral(".XXXXXX"));
+// QSettings takes a write the disk cut short for a whole one (it leaves the file with its first
+// bytes, cut inside a value or after a line, and reports no error), and an error it did see stays
+// its status for the object's life. So each write gets an object of its own, on a draft of its own
+// beside the settings file, owner-only from its creation. The draft is read back from disk under a
+// name no QSettings has held (QSettings answers a file it wrote from what it meant to write): it is
+// whole when it holds every key and ends its last line. Its bytes then replace the settings file
+// whole (through a link at its path), and the draft goes.
+//
+// A value the file holds otherwise than given (a text that begins with a byte order mark comes back
+// without it) does not make the write fail: a later write would fail with it again for as long as
+// the value is kept. Memory takes what the file holds instead.
+bool writeSettingsFile(const QString& path, QVariantMap& values) {
+    QTemporaryFile created(stagedFilePrefix(path) + QStringLiteral("XXXXXX"));
     created.setAutoRemove(false);
     if (!created.open())
         return false;
-    const QString written = created.fileName();
-    const QString checked = written + QStringLiteral(".read");
+    const QString draft = created.fileName();
+    const QString checked = draft + QStringLiteral(".read");
     created.close();
     const auto failed = [&] {
-        QFile::remove(written);
+        QFile::remove(draft);
         QFile::remove(checked);
         return false;
     };
     {
-        QSettings file(written, QSettings::IniFormat);
+        QSettings file(draft, QSettings::IniFormat);
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             file.setValue(it.key(), it.value());
         file.sync();
         if (file.status() != QSettings::NoError)
             return failed();
     }
-    if (!syncedToDisk(written) || !renamed(written, checked) ||
-        !readAsWritten(readSettingsFile(checked), values) || !renamed(checked, path))
+    if (!renamed(draft, checked))
         return failed();
-    // A write that its process did not live to finish left its files beside the settings file.
-    // Their names are matched by hand: a name filter would load and compile a regular expression.
-    const QFileInfo settings(path);
-    const QDir folder = settings.dir();
-    const QString prefix = settings.fileName() + QLatin1Char('.');
-    for (const QString& left : folder.entryList(QDir::Files | QDir::Hidden))
-        if (left.startsWith(prefix))
-            QFile::remove(folder.filePath(left));
+    QByteArray bytes;
+    {
+        QFile file(checked);
+        if (!file.open(QIODevice::ReadOnly))
+            return failed();
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return failed();
+    }
+    const QVariantMap read = readSettingsFile(checked);
+    if (read.keys() != values.keys() || (values.isEmpty() ? !bytes.isEmpty() : !bytes.endsWith('\n')))
+        return failed();
+    if (!writeWholeFile(path, bytes, Paths::kOwnerOnlyFile))
+        return failed();
+    QFile::remove(checked);
+    for (auto it = values.begin(); it != values.end(); ++it)
+        if (const QVariant& back = read.value(it.key()); !heldAsGiven(back, it.value()))
+            it.value() = back;
+    // A write that its process did not live to finish left its draft or its staged file behind.
+    removeStagedFiles(path);
     return true;
 }
 
@@ -175,7 +199,7 @@ void UserDefaults::setValue(const QString& key, const QVariant& value) {
 }
 
 void UserDefaults::setString(const QString& key, const QString& value) {
-    setValue(key, value.isNull() ? QStringLiteral("") : value);
+    setValue(key, value.isNull() ? QStringLiteral("") : holdable(value));
 }
 
 bool UserDefaults::boolForKey(const QString& key) {

@@ -1,6 +1,7 @@
 #include "core/DatabaseManager.h"
 
 #include "platform/Paths.h"
+#include "support/DiskRefusesLargeFiles.h"
 #include "support/FileMode.h"
 
 #include <QDir>
@@ -84,6 +85,39 @@ TEST(DatabaseManager, AFailedCopyLeavesNothingAtTheTarget) {
     EXPECT_EQ(QFileInfo(target + "/citys.db").size(), QFileInfo(installedPath()).size());
     EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden), QStringList{"citys.db"});
 }
+
+class DatabaseCopyOnARefusingDisk : public testing::TestWithParam<DiskRoom> {};
+
+// A copy of a few hundred bytes that the disk refuses, wholly or past its first bytes, is reported
+// and leaves nothing at the target, where a later launch would keep it for good; the next launch
+// with room copies it whole.
+TEST_P(DatabaseCopyOnARefusingDisk, IsReportedAndLeavesNothing) {
+    DatabaseManager manager;
+    const QString source = Paths::root() + "/source/regions.db";
+    ASSERT_TRUE(QDir().mkpath(Paths::root() + "/source"));
+    const QByteArray bytes(300, 'r');
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    const QString target = Paths::root() + "/target";
+    ASSERT_TRUE(QDir().mkpath(target));
+    {
+        const DiskRefusesLargeFiles refusing(GetParam().bytes);
+        EXPECT_FALSE(manager.copyMissingFile(source, target));
+    }
+    EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    ASSERT_TRUE(manager.copyMissingFile(source, target));
+    QFile copy(target + "/regions.db");
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), bytes);
+    EXPECT_EQ(fileMode(copy.fileName()), 0600u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, DatabaseCopyOnARefusingDisk,
+                         testing::Values(DiskRoom{"Wholly", 0}, DiskRoom{"PartWay", 100}), diskRoomName);
 
 TEST(DatabaseManager, LooksUpRowsOfTheFixture) {
     installFixture();

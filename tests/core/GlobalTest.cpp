@@ -418,6 +418,46 @@ INSTANTIATE_TEST_SUITE_P(Disks, KeepingWhileTheSettingsAreRefused,
                              return std::string(info.param.name);
                          });
 
+// A community's name and notice come from a reply, where JSON's "\uD83C" yields a lone surrogate
+// that the settings file cannot hold as given: the choice is kept, as the file holds it.
+TEST_F(GlobalTest, ACommunityNamedWithALoneSurrogateIsKept) {
+    auto county = std::make_shared<SMCityModel>();
+    county->cityId = QStringLiteral("000100020002");
+    auto community = std::make_shared<SMCityModel>();
+    community->cityId = QStringLiteral("103");
+    community->name = QStringLiteral("星湖") + QChar(0xD83C);
+    community->cmDescription = QChar(0xDC00) + QStringLiteral("湖景社区");
+    auto store = std::make_shared<HomeViewCakeFlowerModel>();
+    store->storeId = QStringLiteral("13");
+    store->name = QStringLiteral("星湖24小时便利店");
+    ASSERT_TRUE(Global::keepCommunityChoice(county, community, store));
+
+    startAgainOnTheSameFiles();
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    EXPECT_EQ(defaults.stringForKey(kSelectdCommunityId), "103");
+    EXPECT_EQ(defaults.stringForKey(kSelectdCommunityName), QStringLiteral("星湖\uFFFD"));
+    EXPECT_EQ(defaults.stringForKey(kSelectedCommunityNotice), QStringLiteral("\uFFFD湖景社区"));
+    EXPECT_EQ(defaults.stringForKey(kFPShopId), "13");
+}
+
+// The home tab and the city chooser set the image prefix from a reply as it comes: one holding a
+// lone surrogate stops no later write of the run, neither a choice nor the login and its session.
+TEST_F(GlobalTest, AnImagePrefixWithALoneSurrogateStopsNoLaterWrite) {
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.setString(kVLImagePrefix, QStringLiteral("http://img.example/") + QChar(0xD83C));
+    ASSERT_TRUE(keepCommunity(kBefore));
+    ASSERT_TRUE(keepCommunity(kAfter));
+    defaults.setString(kUDUserLoginState, kUserDefaultStateLogin);
+    defaults.setData(kUserDefaultsCookie, QByteArray("JSESSIONID=A1B2"));
+    ASSERT_TRUE(defaults.synchronize());
+
+    startAgainOnTheSameFiles();
+    expectKeptCommunity(kAfter);
+    EXPECT_EQ(defaults.stringForKey(kUDUserLoginState), kUserDefaultStateLogin);
+    EXPECT_EQ(defaults.dataForKey(kUserDefaultsCookie), "JSESSIONID=A1B2");
+    EXPECT_EQ(defaults.stringForKey(kVLImagePrefix), QStringLiteral("http://img.example/\uFFFD"));
+}
+
 struct UnmovedArchive {
     const char* name;
     // The archive that cannot be moved in place.

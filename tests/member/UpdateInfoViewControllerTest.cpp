@@ -1,6 +1,5 @@
 #include "member/UpdateInfoViewController.h"
 
-#include "support/SharedApiServer.h"
 #include "core/CacheManager.h"
 #include "core/Global.h"
 #include "core/UserDefaultsKeys.h"
@@ -19,6 +18,8 @@
 #include "platform/UserDefaults.h"
 #include "platform/Window.h"
 #include "platform/chat/ChatClient.h"
+#include "support/DiskRefusesLargeFiles.h"
+#include "support/SharedApiServer.h"
 #include "support/UiTest.h"
 #include "ui/ParagraphLabel.h"
 #include "ui/VLActionSheet.h"
@@ -26,6 +27,7 @@
 #include "ui/VLProgressHUD.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -184,7 +186,7 @@ TEST_F(ProfileTest, AvatarUploadSendsASquareJpegAndKeepsTheNewPath) {
     EXPECT_EQ(user->avatarId, 41);
 
     sharedApiServer().setEnvelope(kAvatar, "000000",
-                            QJsonObject{{"attachmentId", 42}, {"attachmentPath", "/img/new.jpg"}});
+                                  QJsonObject{{"attachmentId", 42}, {"attachmentPath", "/img/new.jpg"}});
     profile->showImagePickerForSourceType(0);
     ASSERT_TRUE(ui_test::waitFor([] { return hudText() == "上传成功"; }));
     const auto sent = sharedApiServer().requestsTo(kAvatar);
@@ -207,6 +209,87 @@ TEST_F(ProfileTest, AvatarUploadSendsASquareJpegAndKeepsTheNewPath) {
     EXPECT_TRUE(chat->portraitUri.endsWith("/img/new.jpg"));
     ASSERT_NE(profile->avatarCell, nullptr);
     EXPECT_EQ(profile->avatarCell->avatarImageView->pixmap().size(), QSize(200, 200));
+}
+
+// The server takes a change that the disk then refuses to keep (less room than the user's record,
+// a few hundred bytes): the customer is told it was not saved, the page and the user stay as they
+// were, and the record on disk is byte for byte the one before.
+class ProfileOnARefusingDisk : public ProfileTest {
+protected:
+    void SetUp() override {
+        ProfileTest::SetUp();
+        before = userFile();
+        ASSERT_GT(before.size(), qsizetype(kRoom));
+        ASSERT_LT(before.size(), 1024);
+    }
+    static QByteArray userFile() {
+        QFile file(Paths::caches() + "/User.archive");
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void expectTheUserAsBefore() {
+        EXPECT_EQ(userFile(), before);
+        EXPECT_EQ(user->name, "张三");
+        EXPECT_EQ(user->sex, 1);
+        EXPECT_EQ(user->avatarId, 41);
+        EXPECT_EQ(user->avatarURL, "/img/old.png");
+        const ChatUserInfoPtr chat = ChatClient::sharedClient().currentUserInfo();
+        EXPECT_EQ(chat->name, "张三");
+        EXPECT_EQ(chat->portraitUri, "http://img/old.png");
+    }
+
+    static constexpr rlim_t kRoom = 64;
+    QByteArray before;
+};
+
+TEST_F(ProfileOnARefusingDisk, TheSexIsNotShownSaved) {
+    sharedApiServer().setEnvelope(kSex, "000000");
+    {
+        const DiskRefusesLargeFiles refusing(kRoom);
+        ui_test::click(openSexChooser()->womanButton);
+        ASSERT_TRUE(ui_test::waitFor([] { return hudText() == "资料保存失败！"; }));
+    }
+    expectTheUserAsBefore();
+    EXPECT_EQ(subtitle(1), "男");
+
+    // With room again, the same choice is kept.
+    ui_test::click(openSexChooser()->womanButton);
+    ASSERT_TRUE(ui_test::waitFor([] { return hudText() == "修改成功"; }));
+    EXPECT_EQ(archived()->sex, 2);
+    EXPECT_EQ(subtitle(1), "女");
+}
+
+TEST_F(ProfileOnARefusingDisk, TheNameIsNotShownSavedAndItsPageStays) {
+    sharedApiServer().setEnvelope(kName, "000000");
+    tapRow({1, 0});
+    auto* page = dynamic_cast<UsernameViewController*>(navigation->topViewController());
+    ASSERT_NE(page, nullptr);
+    page->usernameTextField->setText("李四");
+    {
+        const DiskRefusesLargeFiles refusing(kRoom);
+        ui_test::click(navigation->navigationBar()->findChild<QToolButton*>("rightBarButton"));
+        ASSERT_TRUE(ui_test::waitFor([] { return hudText() == "资料保存失败！"; }));
+    }
+    expectTheUserAsBefore();
+    EXPECT_EQ(navigation->topViewController(), page);
+    EXPECT_EQ(page->usernameTextField->text(), "李四");
+}
+
+TEST_F(ProfileOnARefusingDisk, TheAvatarIsNotShownSaved) {
+    const QString file = QDir(Paths::documents()).filePath("photo.png");
+    QImage photo(30, 20, QImage::Format_RGB32);
+    photo.fill(Qt::red);
+    ASSERT_TRUE(photo.save(file));
+    ImagePicker::setChooser([file](QWidget*) { return file; });
+    sharedApiServer().setEnvelope(kAvatar, "000000",
+                                  QJsonObject{{"attachmentId", 42}, {"attachmentPath", "/img/new.jpg"}});
+    {
+        const DiskRefusesLargeFiles refusing(kRoom);
+        profile->showImagePickerForSourceType(0);
+        ASSERT_TRUE(ui_test::waitFor([] { return hudText() == "头像保存失败！"; }));
+    }
+    expectTheUserAsBefore();
+    ASSERT_NE(profile->avatarCell, nullptr);
+    EXPECT_NE(profile->avatarCell->avatarImageView->pixmap().size(), QSize(20, 20));
 }
 
 // The notice outlasts the sheet that it answers, so the customer can read it.

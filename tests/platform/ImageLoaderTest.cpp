@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "platform/ViewController.h"
 #include "platform/Window.h"
+#include "support/DiskRefusesLargeFiles.h"
 #include "support/PictureReply.h"
 #include "support/TestServer.h"
 #include "support/UiTest.h"
@@ -598,6 +599,38 @@ TEST_P(ImageLoaderRefetched, IsNotShownFromAnOldRendition) {
 INSTANTIATE_TEST_SUITE_P(Pictures, ImageLoaderRefetched,
                          testing::Values(RefetchCase{"removed", true}, RefetchCase{"unreadable", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class ImageLoaderOnARefusingDisk : public ImageLoaderTest, public testing::WithParamInterface<DiskRoom> {};
+
+// A picture of a hundred bytes fetched again for a file that no longer reads as one, on a disk that
+// refuses it wholly or past its first bytes: the picture is shown, and the file is left as it was
+// rather than replaced by what reached the disk.
+TEST_P(ImageLoaderOnARefusingDisk, ShowsThePictureAndLeavesThePreviousFile) {
+    const QUrl target = url("/img/c.png");
+    const QByteArray png = pngOf(Qt::green);
+    ASSERT_LT(png.size(), 1024);
+    server.setReply("/img/c.png", imageReply(png));
+    QDir().mkpath(Paths::caches() + "/images");
+    const QByteArray before = "not a picture any more";
+    {
+        QFile file(diskFileOf(target));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    std::shared_ptr<Downloads> record;
+    {
+        const DiskRefusesLargeFiles refusing(GetParam().bytes);
+        record = downloadAndWait(loader, target);
+    }
+    ASSERT_FALSE(record->last.isNull());
+    EXPECT_EQ(record->last.pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_EQ(contentsOf(diskFileOf(target)), before);
+    EXPECT_EQ(QDir(Paths::caches() + "/images").entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(diskFileOf(target)).fileName()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, ImageLoaderOnARefusingDisk,
+                         testing::Values(DiskRoom{"Wholly", 0}, DiskRoom{"PartWay", 40}), diskRoomName);
 
 // Counts how often each file of a folder is opened, as the system reports it: a picture decoded
 // from its file opens it once.

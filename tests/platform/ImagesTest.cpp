@@ -1,6 +1,7 @@
 #include "platform/Images.h"
 
 #include "platform/Paths.h"
+#include "support/DiskRefusesLargeFiles.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -143,3 +144,36 @@ INSTANTIATE_TEST_SUITE_P(
         name.replace(' ', '_');
         return name.toStdString();
     });
+
+class ImagesKeptOnARefusingDisk : public testing::TestWithParam<DiskRoom> {};
+
+// A tab icon of a few hundred bytes that the disk refuses, wholly or past its first bytes: the one
+// kept before stays byte for byte, and the caller hears that the new one was not kept.
+TEST_P(ImagesKeptOnARefusingDisk, KeepsThePreviousPicture) {
+    const auto filled = [](QColor colour) {
+        QPixmap pixmap(8, 8);
+        pixmap.fill(colour);
+        return pixmap;
+    };
+    const QString name = "http://img.example/tab.png";
+    ASSERT_TRUE(keepPicture(name, filled(Qt::red)));
+    const QDir kept(Paths::caches() + "/renderings");
+    const QStringList files = kept.entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(files.size(), 1);
+    QFile file(kept.filePath(files.first()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    ASSERT_LT(before.size(), 1024);
+    {
+        const DiskRefusesLargeFiles refusing(GetParam().bytes);
+        EXPECT_FALSE(keepPicture(name, filled(Qt::blue)));
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(kept.entryList(QDir::Files | QDir::Hidden), files);
+    EXPECT_EQ(colourAt(keptPicture(name), {1, 1}), QColor(Qt::red));
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, ImagesKeptOnARefusingDisk,
+                         testing::Values(DiskRoom{"Wholly", 0}, DiskRoom{"PartWay", 40}), diskRoomName);

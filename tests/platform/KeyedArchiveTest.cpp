@@ -1,10 +1,13 @@
 #include "platform/KeyedArchive.h"
 
 #include "platform/Paths.h"
+#include "support/DiskRefusesLargeFiles.h"
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QtNumeric>
 #include <gtest/gtest.h>
@@ -12,7 +15,9 @@
 
 namespace {
 
-QString archivePath() { return Paths::caches() + "/user.archive"; }
+QString archivePath() {
+    return Paths::caches() + "/user.archive";
+}
 
 QCborValue sampleTree() {
     QCborMap user;
@@ -37,7 +42,9 @@ struct BadFileCase {
     QByteArray bytes;
 };
 
-void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class KeyedArchiveBadFile : public testing::TestWithParam<BadFileCase> {};
 
@@ -49,22 +56,19 @@ TEST_P(KeyedArchiveBadFile, ReadsAsNothing) {
     EXPECT_FALSE(KeyedArchive::unarchiveObjectWithFile(archivePath()).has_value());
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, KeyedArchiveBadFile,
-                         testing::Values(BadFileCase{"empty", QByteArray()},
-                                         BadFileCase{"garbage", QByteArray("not cbor at all \xff\xfe")},
-                                         BadFileCase{"truncated", QCborValue(QCborMap{{QStringLiteral("yl-archive"), 1}})
-                                                                      .toCbor()
-                                                                      .chopped(2)},
-                                         BadFileCase{"foreignCbor", QCborValue(42).toCbor()},
-                                         BadFileCase{"versionNotANumber",
-                                                     QCborValue(QCborMap{{QStringLiteral("yl-archive"), qQNaN()},
-                                                                         {QStringLiteral("root"), 1}})
-                                                         .toCbor()},
-                                         BadFileCase{"versionAsAFloat",
-                                                     QCborValue(QCborMap{{QStringLiteral("yl-archive"), 1.0},
-                                                                         {QStringLiteral("root"), 1}})
-                                                         .toCbor()}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, KeyedArchiveBadFile,
+    testing::Values(
+        BadFileCase{"empty", QByteArray()}, BadFileCase{"garbage", QByteArray("not cbor at all \xff\xfe")},
+        BadFileCase{"truncated", QCborValue(QCborMap{{QStringLiteral("yl-archive"), 1}}).toCbor().chopped(2)},
+        BadFileCase{"foreignCbor", QCborValue(42).toCbor()},
+        BadFileCase{"versionNotANumber",
+                    QCborValue(QCborMap{{QStringLiteral("yl-archive"), qQNaN()}, {QStringLiteral("root"), 1}})
+                        .toCbor()},
+        BadFileCase{
+            "versionAsAFloat",
+            QCborValue(QCborMap{{QStringLiteral("yl-archive"), 1.0}, {QStringLiteral("root"), 1}}).toCbor()}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyedArchive, MissingFileReadsAsNothing) {
     EXPECT_FALSE(KeyedArchive::unarchiveObjectWithFile(archivePath()).has_value());
@@ -129,3 +133,28 @@ INSTANTIATE_TEST_SUITE_P(Writes, KeyedArchiveRewrite,
                                                      QFileDevice::ReadGroup | QFileDevice::ReadOther, true,
                                                      false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class KeyedArchiveOnARefusingDisk : public testing::TestWithParam<DiskRoom> {};
+
+// A record of a few hundred bytes, less than Qt's own writer buffers before it writes: the disk
+// refuses it wholly or past its first bytes, and the write says so and leaves the previous file.
+TEST_P(KeyedArchiveOnARefusingDisk, FailsAndLeavesThePreviousFile) {
+    ASSERT_TRUE(KeyedArchive::archiveRootObject(sampleTree(), archivePath()));
+    QFile file(archivePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const QCborValue larger = QCborMap{{QStringLiteral("name"), QString(300, QChar(u'李'))}};
+    {
+        const DiskRefusesLargeFiles refusing(GetParam().bytes);
+        EXPECT_FALSE(KeyedArchive::archiveRootObject(larger, archivePath()));
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(QFileInfo(archivePath()).dir().entryList(QDir::Files | QDir::Hidden),
+              QStringList{"user.archive"});
+    EXPECT_EQ(KeyedArchive::unarchiveObjectWithFile(archivePath()), std::optional<QCborValue>(sampleTree()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, KeyedArchiveOnARefusingDisk,
+                         testing::Values(DiskRoom{"Wholly", 0}, DiskRoom{"PartWay", 64}), diskRoomName);

@@ -1,5 +1,7 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/Paths.h"
+#include "platform/WholeFile.h"
 #include "support/DiskRefusesLargeFiles.h"
 
 #include <QDir>
@@ -76,27 +78,100 @@ TEST(UserDefaults, AValueSetAsItIsLeavesTheFileUnwritten) {
     EXPECT_EQ(defaults.stringForKey("FPShopId"), "12");
 }
 
-// A process killed while it wrote the settings left its files beside them, the settings among
-// them: the next write takes them away.
+// A process killed while it wrote the settings left its draft and its staged file beside them: the
+// next write takes them away, and only them.
 TEST(UserDefaults, WhatAnUnfinishedWriteLeftGoesWithTheNextWrite) {
     auto& defaults = UserDefaults::standardUserDefaults();
     defaults.setString("FPShopId", "11");
     ASSERT_TRUE(defaults.synchronize());
     const QString path = defaults.filePath();
-    for (const QString& left : {path + ".Fvwwvz", path + ".Fvwwvz.lock", path + ".Fvwwvz.KQpcUe"}) {
-        QFile file(left);
+    const QString left = stagedFilePrefix(path) + "Fvwwvz";
+    for (const QString& name : {left, left + ".lock", left + ".KQpcUe", left + ".read", path + ".bak"}) {
+        QFile file(name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("kUserDefaultsCookie=JSESSIONID");
     }
 
     defaults.setString("FPShopId", "12");
     ASSERT_TRUE(defaults.synchronize());
-    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"yuelin.ini"});
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"yuelin.ini", "yuelin.ini.bak"}));
 }
+
+// A settings file that is a link stays one: the file it names is written, as before the app wrote
+// the settings itself.
+TEST(UserDefaults, ALinkedFileIsWrittenThrough) {
+    auto& defaults = UserDefaults::standardUserDefaults();
+    const QString path = defaults.filePath();
+    const QString kept = Paths::root() + "/kept/settings.ini";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(kept).path()));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    ASSERT_TRUE(QFile::link(kept, path));
+
+    defaults.setString("FPShopId", "11");
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(QSettings(kept, QSettings::IniFormat).value("FPShopId").toString(), "11");
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{"yuelin.ini"});
+    EXPECT_EQ(QDir(QFileInfo(kept).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"settings.ini"});
+}
+
+struct OddText {
+    const char* name;
+    QString text;
+    // What the file holds of it, and so what the settings answer.
+    QString held;
+};
+
+void PrintTo(const OddText& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UserDefaultsOddText : public testing::TestWithParam<OddText> {};
+
+// A text from a reply that the file cannot hold as given (a lone surrogate, as JSON's "\uD83C"
+// yields) is kept as the file holds it: the write that holds it, and every later one, is kept, and
+// the settings answer what a new start reads.
+TEST_P(UserDefaultsOddText, IsKeptAsTheFileHoldsItAndStopsNoLaterWrite) {
+    auto& defaults = UserDefaults::standardUserDefaults();
+    defaults.setString("selectdCommunityName", GetParam().text);
+    EXPECT_TRUE(defaults.synchronize());
+    defaults.setString("FPShopId", "12");
+    EXPECT_TRUE(defaults.synchronize());
+
+    // Read from a copy: QSettings answers a file it has read before from memory.
+    const QString copy = Paths::root() + "/copy.ini";
+    ASSERT_TRUE(QFile::copy(defaults.filePath(), copy));
+    const QSettings file(copy, QSettings::IniFormat);
+    EXPECT_EQ(file.value("FPShopId").toString(), "12");
+    EXPECT_EQ(file.value("selectdCommunityName").toString(), GetParam().held);
+    EXPECT_EQ(defaults.stringForKey("selectdCommunityName"), GetParam().held);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, UserDefaultsOddText,
+    testing::Values(
+        OddText{"LoneHighSurrogate", QString(QChar(0xD83C)), QString(QChar(QChar::ReplacementCharacter))},
+        OddText{"LoneHighSurrogateAtTheEnd", QStringLiteral("阳光小区") + QChar(0xD83C),
+                QStringLiteral("阳光小区\uFFFD")},
+        OddText{"LoneLowSurrogateWithin", QStringLiteral("阳光") + QChar(0xDC00) + QStringLiteral("小区"),
+                QStringLiteral("阳光\uFFFD小区")},
+        OddText{"SwappedPair", QString(QChar(0xDE00)) + QChar(0xD83D), QStringLiteral("\uFFFD\uFFFD")},
+        OddText{"WholePair", QStringLiteral("小区\U0001F600"), QStringLiteral("小区\U0001F600")},
+        OddText{"ByteOrderMarkFirst", QChar(0xFEFF) + QStringLiteral("小区"), QStringLiteral("小区")},
+        OddText{"Nul", QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
+                QStringLiteral("a") + QChar(0) + QStringLiteral("b")},
+        OddText{"ControlCharacters", QStringLiteral("a\x01\x1f\x7f\tb\r\n"),
+                QStringLiteral("a\x01\x1f\x7f\tb\r\n")}),
+    [](const testing::TestParamInfo<OddText>& info) { return std::string(info.param.name); });
 
 struct SettingsRoom {
     const char* name;
     rlim_t bytes;
+    // Of the session the file holds, and so of the file.
+    int sessionLength;
 };
 
 void PrintTo(const SettingsRoom& c, std::ostream* os) {
@@ -109,7 +184,7 @@ class UserDefaultsOnARefusingDisk : public testing::TestWithParam<SettingsRoom> 
 // every key readable, and nothing beside it; the next write, once the disk has room, is kept.
 TEST_P(UserDefaultsOnARefusingDisk, LeavesThePreviousFileAndKeepsTheNextWrite) {
     auto& defaults = UserDefaults::standardUserDefaults();
-    const QString session(4096, QChar(u's'));
+    const QString session(GetParam().sessionLength, QChar(u's'));
     defaults.setString("kUserDefaultsCookie", session);
     defaults.setString("FPShopId", "11");
     ASSERT_TRUE(defaults.synchronize());
@@ -140,7 +215,10 @@ TEST_P(UserDefaultsOnARefusingDisk, LeavesThePreviousFileAndKeepsTheNextWrite) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, UserDefaultsOnARefusingDisk,
-                         testing::Values(SettingsRoom{"Wholly", 0}, SettingsRoom{"PartWay", 2048}),
+                         testing::Values(SettingsRoom{"Wholly", 0, 4096}, SettingsRoom{"PartWay", 2048, 4096},
+                                         // Smaller than the buffer of Qt's own writer.
+                                         SettingsRoom{"SmallWholly", 0, 200},
+                                         SettingsRoom{"SmallPartWay", 100, 200}),
                          [](const testing::TestParamInfo<SettingsRoom>& info) {
                              return std::string(info.param.name);
                          });

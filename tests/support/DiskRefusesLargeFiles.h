@@ -1,6 +1,9 @@
 #pragma once
 
 #include <csignal>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 #include <sys/resource.h>
 
 // A file size limit makes the disk refuse what is larger than `bytes`, to the owner of every
@@ -25,3 +28,18 @@ private:
     rlimit m_before{};
     void (*m_signal)(int) = nullptr;
 };
+
+// How much of a write the disk takes, as a parameter of a test: none of it ("Wholly"), or its first
+// bytes only.
+struct DiskRoom {
+    const char* name;
+    rlim_t bytes;
+};
+
+inline void PrintTo(const DiskRoom& room, std::ostream* os) {
+    *os << room.name;
+}
+
+inline std::string diskRoomName(const testing::TestParamInfo<DiskRoom>& info) {
+    return info.param.name;
+}
