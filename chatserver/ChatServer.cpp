@@ -1,6 +1,7 @@
 #include "ChatServer.h"
 
 #include "ChatListener.h"
+#include "platform/WholeFile.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -9,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
@@ -139,13 +139,9 @@ bool ChatServer::writeStaffTokens(const QString& path, const QStringList& userId
             return false;
         lines += id.toUtf8() + ' ' + token.toUtf8() + '\n';
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // The mode is set before the tokens are written, so they are never readable by others.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(lines);
-    return file.commit() && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Owner-only from the file's creation, so the tokens are never readable by others; a disk that
+    // refuses them leaves the previous start's file whole rather than an empty one taken for written.
+    return writeWholeFile(path, lines, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void ChatServer::onNewConnections(const QList<qintptr>& descriptors) {

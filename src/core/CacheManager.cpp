@@ -2,6 +2,7 @@
 
 #include "platform/KeyedArchive.h"
 #include "platform/Paths.h"
+#include "platform/WholeFile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -139,6 +140,7 @@ bool CacheManager::installStaged(const QString& token) {
                         QFile::encodeName(folder.filePath(*file)).constData()) != 0)
             installed = false;
     }
+    syncFolder(folder.path());
     return installed;
 }
 

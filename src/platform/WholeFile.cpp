@@ -74,6 +74,8 @@ bool synced(int fd, int* error) {
     return true;
 }
 
+} // namespace
+
 // After the rename the target holds the new bytes whatever this finds: a folder that cannot be
 // synced costs only the rename's durability across a power cut, and is no reason to tell the
 // caller that the file was not written.
@@ -85,8 +87,6 @@ void syncFolder(const QString& folder) {
     synced(fd, &ignored);
     ::close(fd);
 }
-
-} // namespace
 
 QString stagedFilePrefix(const QString& path) {
     return path + QLatin1String(kStagedFileMark);

@@ -21,6 +21,10 @@ bool writeWholeFile(const QString& path, std::initializer_list<QByteArrayView> p
 bool writeWholeFile(const QString& path, QByteArrayView bytes, QFileDevice::Permissions permissions,
                     QString* error = nullptr);
 
+// Makes the renames made in `folder` outlive a power cut, for files moved in other than through
+// writeWholeFile (those it syncs itself). A folder that cannot be synced is passed over.
+void syncFolder(const QString& folder);
+
 // How the files a write stages for `path` begin: the target's name, then this mark, then random
 // characters. A write killed before its rename leaves such a file; nothing else is named so.
 inline constexpr char kStagedFileMark[] = ".yl-staged-";

@@ -1,9 +1,11 @@
 #include "ChatTestSupport.h"
 #include "platform/chat/ChatImageMessage.h"
 #include "platform/chat/ChatTextMessage.h"
+#include "support/DiskRefusesLargeFiles.h"
 #include "support/ReceivedMessages.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -436,6 +438,25 @@ TEST_F(ChatServerRules, StaffTokenFileIsReadableByItsOwnerOnly) {
     ASSERT_EQ(fields.size(), 2);
     EXPECT_EQ(fields[0], "12");
     EXPECT_EQ(server.userForToken(QString::fromLatin1(fields[1])), QStringLiteral("12"));
+}
+
+// A disk that refuses the tokens (a few dozen bytes, well inside any write buffer) leaves the file
+// of the last start whole, and the start hears of it, rather than an emptied file taken for written.
+TEST_F(ChatServerRules, StaffTokensTheDiskRefusesLeaveTheLastOnesWhole) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("staff-tokens"));
+    ASSERT_TRUE(server.writeStaffTokens(path, {QStringLiteral("11")}));
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray before = written.readAll();
+    written.close();
+    {
+        DiskRefusesLargeFiles disk(16);
+        EXPECT_FALSE(server.writeStaffTokens(path, {QStringLiteral("11"), QStringLiteral("12")}));
+    }
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"staff-tokens"});
 }
 
 // A connection that never signs in holds a descriptor the back-end's customers need: it is closed
