@@ -106,6 +106,8 @@ TEST(UserDefaults, ALinkedFileIsWrittenThrough) {
     const QString kept = Paths::root() + "/kept/settings.ini";
     ASSERT_TRUE(QDir().mkpath(QFileInfo(kept).path()));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    // The settings make their file when first read, which this test may be.
+    QFile::remove(path);
     ASSERT_TRUE(QFile::link(kept, path));
 
     defaults.setString("FPShopId", "11");
