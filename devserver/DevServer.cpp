@@ -168,16 +168,21 @@ bool DevServer::start(QString* error, bool listen) {
         return failWith(QStringLiteral("cannot write the staff token"));
 
     // The two ports share the descriptors the limit leaves: each side takes what the other does not
-    // hold, and is always left a quarter, so that neither crowd keeps the other's customers out.
-    auto http = std::make_unique<HttpServer>(
-        ConnectionLimits{size_t(m_options.workers), std::chrono::seconds(m_options.idleTimeoutSeconds),
-                         std::chrono::milliseconds(m_options.crowdedIdleMilliseconds),
-                         size_t(std::max(m_options.maxWaitingConnections, 0)),
-                         [chat = m_chat.get()] { return std::size_t(chat->connectionCount()); }});
+    // hold, the other counted as holding at least its quarter, so that neither crowd keeps the
+    // other's customers out and the two together never hold more than the budget.
+    ConnectionLimits limits;
+    limits.workers = size_t(m_options.workers);
+    limits.idle = std::chrono::seconds(m_options.idleTimeoutSeconds);
+    limits.idleWhenCrowded = std::chrono::milliseconds(m_options.crowdedIdleMilliseconds);
+    limits.maxWaiting = size_t(std::max(m_options.maxWaitingConnections, 0));
+    if (m_options.heldReplyBytes > 0)
+        limits.heldReplyBytes = size_t(m_options.heldReplyBytes);
+    limits.heldElsewhere = [chat = m_chat.get()] { return std::size_t(chat->connectionCount()); };
+    auto http = std::make_unique<HttpServer>(std::move(limits));
     m_chat->setConnectionRoom([http = http.get()] {
         const std::size_t budget = http->connectionBudget();
-        const std::size_t held = http->heldConnections();
-        return qsizetype(std::max(budget > held ? budget - held : 0, budget / 4));
+        const std::size_t held = std::max(http->heldConnections(), budget / 4);
+        return qsizetype(budget > held ? budget - held : 0);
     });
     m_http = std::move(http);
     m_http->set_payload_max_length(kMaxBody);
@@ -198,6 +203,10 @@ void DevServer::stop() {
         m_http->stop();
         m_thread.join();
     }
+}
+
+std::size_t DevServer::heldHttpConnections() const {
+    return m_http ? static_cast<const HttpServer&>(*m_http).heldConnections() : 0;
 }
 
 int DevServer::chatPort() const {

@@ -51,6 +51,8 @@ struct DevServerOptions {
     // At most this many connections wait for their request; past it the oldest is dropped. 0: what
     // the descriptor limit leaves, so that a new connection is always accepted.
     int maxWaitingConnections = 0;
+    // What replies that clients have not taken yet may hold in memory together; 0: 256 MiB.
+    qint64 heldReplyBytes = 0;
     // Tests keep the console quiet.
     bool quiet = false;
 };
@@ -100,6 +102,8 @@ public:
     // ids: a range apart from the shops' ids, so that every chat id is a whole number.
     ChatServer* chat() const { return m_chat.get(); }
     int chatPort() const;
+    // How many connections wait on the HTTP port for their request or for their reply to be taken.
+    std::size_t heldHttpConnections() const;
     static QString chatIdOfCustomer(qint64 customerId);
     // The customer a chat token belongs to.
     std::optional<qint64> customerForChatToken(const QString& token);
@@ -117,6 +121,16 @@ public:
     const QString& staffToken() const { return m_staffToken; }
     // The media type of a request body is JSON ("application/json", any case, any parameters).
     static bool isJsonType(const std::string& contentType);
+
+    // The image host keeps the pictures customers upload in memory: a write of one (`path` as the
+    // image host names it, e.g. "avatar/u_….jpg") tells it to read the file again.
+    void setPictureWritten(std::function<void(const QString&)> written) {
+        m_pictureWritten = std::move(written);
+    }
+    void pictureWritten(const QString& path) const {
+        if (m_pictureWritten)
+            m_pictureWritten(path);
+    }
 
     // Prints to the console (never a cookie, token or secret).
     void log(const QString& line) const;
@@ -157,4 +171,5 @@ private:
     std::atomic<qint64> m_clockShift{0};
     int m_port = 0;
     QString m_staffToken;
+    std::function<void(const QString&)> m_pictureWritten;
 };

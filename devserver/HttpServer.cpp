@@ -108,6 +108,9 @@ constexpr std::chrono::milliseconds kLinger{1000};
 // gigabytes behind.
 constexpr std::size_t kTrimAfter = 1024 * 1024;
 constexpr std::chrono::milliseconds kQuietBeforeTrim{1000};
+// A body is kept through a crowd only while it moves: something of it within this long, as a web
+// server's body time-out counts the time between two reads.
+constexpr std::chrono::milliseconds kBodyStall{1000};
 
 int millisecondsOf(Clock::duration duration) {
     return int(
@@ -164,6 +167,7 @@ public:
                 break;
             sent += std::size_t(n);
         }
+        m_sent += sent;
         m_unsent.append(ptr + sent, size - sent);
         return ssize_t(size);
     }
@@ -185,14 +189,16 @@ public:
     socket_t socket() const override { return m_sock; }
 
     bool failed() const { return m_failed; }
-    // What the client has not yet taken of the reply.
+    // What the client has not yet taken of the reply, and what it took at once.
     std::string takeUnsent() { return std::move(m_unsent); }
+    std::size_t sent() const { return m_sent; }
 
 private:
     socket_t m_sock;
     std::string m_request;
     std::size_t m_begin = 0;
     std::string m_unsent;
+    std::size_t m_sent = 0;
     bool m_failed = false;
 };
 
@@ -313,11 +319,12 @@ public:
     // the previous reply goes out. A connection whose reply is its last (`requestsLeft` 0) is
     // closed once the reply is taken.
     void await(socket_t sock, std::string received, std::size_t requestsLeft, std::string unsent = {},
-               bool servedBefore = false) {
+               bool servedBefore = false, std::size_t taken = 0) {
         Connection connection{sock, std::move(received), Clock::now(), requestsLeft};
         connection.keptAlive = servedBefore;
         connection.phase = unsent.empty() ? Phase::Request : Phase::Reply;
         connection.unsent = std::move(unsent);
+        connection.taken = taken;
         {
             std::lock_guard lock(m_mutex);
             if (!m_stopping) {
@@ -331,9 +338,6 @@ public:
             wake();
     }
 
-    // The connections the reader holds: their descriptors are the ones the budget shares.
-    std::size_t held() const { return m_held.load(std::memory_order_relaxed); }
-
 private:
     enum class Phase { Request, Reply, Closing };
     struct Connection {
@@ -345,16 +349,21 @@ private:
         std::size_t requestsLeft;
         // Where the search for the head's end goes on.
         std::size_t searched = 0;
-        // Once the head has arrived: where the request ends in `received`.
+        // Once the head has arrived: where the request ends in `received`, where its body begins,
+        // when the head came and when the body's bytes last did.
         std::size_t requestEnd = 0;
+        std::size_t headSize = 0;
+        Clock::time_point headAt{};
+        Clock::time_point bodyAt{};
         // The connection closes after this request (one whose body is too large to take).
         bool last = false;
         // It has been answered before: while nothing of its next request has come, it idles.
         bool keptAlive = false;
         Phase phase = Phase::Request;
-        // The part of a reply the client has not taken yet.
+        // The part of a reply the client has not taken yet, and how much of the reply it has taken.
         std::string unsent;
         std::size_t unsentFrom = 0;
+        std::size_t taken = 0;
     };
     enum class Read { Waiting, Request, Closed, LengthRequired };
 
@@ -421,6 +430,8 @@ private:
                 return Read::Request;
             }
             connection.requestEnd = end + std::size_t(framing.bodyLength);
+            connection.headSize = end;
+            connection.headAt = Clock::now();
             // Made room for once, not again and again as the body comes.
             connection.received.reserve(connection.requestEnd);
         }
@@ -443,7 +454,10 @@ private:
                 return Read::Closed;
             taken += std::size_t(got);
             connection.received.append(m_chunk.data(), std::size_t(got));
-            if (const Read read = look(connection); read != Read::Waiting)
+            const Read read = look(connection);
+            if (connection.requestEnd != 0 && connection.received.size() > connection.headSize)
+                connection.bodyAt = Clock::now();
+            if (read != Read::Waiting)
                 return read;
         }
         return Read::Waiting;
@@ -468,6 +482,7 @@ private:
             return Read::Closed;
         connection.unsent = {};
         connection.unsentFrom = 0;
+        connection.taken = 0;
         connection.phase = Phase::Request;
         connection.since = Clock::now();
         return look(connection);
@@ -549,19 +564,43 @@ private:
         return ::ioctl(sock, FIONREAD, &bytes) == 0 && bytes > 0 ? std::size_t(bytes) : 0;
     }
 
-    // How many connections may wait: the budget, less what the other port's connections hold,
-    // never less than a quarter of it.
+    // How many connections may wait: the budget, less what the other port's connections hold.
+    // Each port keeps a quarter of its own, so the other is counted as holding at least that: the
+    // two together never hold more than the budget, and neither crowd shuts the other's customers
+    // out.
     std::size_t cap() const {
         const std::size_t budget = m_limits.maxWaiting;
-        const std::size_t elsewhere = m_limits.heldElsewhere ? m_limits.heldElsewhere() : 0;
-        return std::max({budget > elsewhere ? budget - elsewhere : 0, budget / 4, std::size_t(1)});
+        const std::size_t elsewhere =
+            std::max(m_limits.heldElsewhere ? m_limits.heldElsewhere() : 0, budget / 4);
+        return std::max(budget > elsewhere ? budget - elsewhere : 0, std::size_t(1));
+    }
+
+    // Whether a body is on its way: something of it came within the last moment, and at the rate
+    // it has come since its head it arrives whole before its time is up. One that stalls or
+    // crawls holds a descriptor as a half-sent head does. Judged by what the socket holds too.
+    bool bodyMoving(const Connection& connection, Clock::time_point now) const {
+        const std::size_t waiting = bytesWaiting(connection.sock);
+        if (waiting == 0 &&
+            (connection.received.size() <= connection.headSize || now - connection.bodyAt >= kBodyStall))
+            return false;
+        const Clock::time_point deadline = connection.since + m_limits.idle;
+        if (now >= deadline)
+            return false;
+        const std::size_t body = connection.received.size() - connection.headSize + waiting;
+        const std::size_t length = connection.requestEnd - connection.headSize;
+        if (body >= length)
+            return true;
+        const double elapsed =
+            std::max(std::chrono::duration<double>(now - connection.headAt).count(), 0.001);
+        const double left = std::chrono::duration<double>(deadline - now).count();
+        return double(body) / elapsed * left >= double(length - body);
     }
 
     // Past the cap, connections are closed in this order, the longest waiting first within each:
-    // those being closed anyway, those that have not sent a whole head, then kept-alive ones that
-    // have sent nothing since their last reply. A request whose body is arriving, a reply being
-    // taken, and the connection accepted last, which the cap makes room for, are never closed for
-    // another client's crowd.
+    // those being closed anyway, those that have not sent a whole head or whose body does not come,
+    // then kept-alive ones that have sent nothing since their last reply. A request whose body is
+    // on its way, a reply being taken, and the connection accepted last, which the cap makes room
+    // for, are never closed for another client's crowd.
     void keepWithinCap(std::vector<Connection>& connections) {
         if (connections.size() > cap()) {
             // Judged by what each has sent, not by what this thread has read of it yet.
@@ -580,24 +619,29 @@ private:
             const auto newest =
                 std::max_element(connections.begin(), connections.end(),
                                  [](const Connection& a, const Connection& b) { return a.since < b.since; });
-            auto rank = [&](const Connection& connection) {
+            const Clock::time_point now = Clock::now();
+            auto rankOf = [&](const Connection& connection) {
                 if (connection.phase == Phase::Closing)
                     return 0;
-                if (connection.phase != Phase::Request || connection.requestEnd != 0 ||
-                    &connection == &*newest)
+                if (connection.phase != Phase::Request || &connection == &*newest)
                     return 3;
+                if (connection.requestEnd != 0)
+                    return bodyMoving(connection, now) ? 3 : 1;
                 return connection.keptAlive && connection.received.empty() ? 2 : 1;
             };
+            // Ranked once: a body's progress is judged at one moment for all.
+            std::vector<int> rank(connections.size());
             std::vector<std::size_t> order(connections.size());
-            for (std::size_t i = 0; i < order.size(); ++i)
+            for (std::size_t i = 0; i < order.size(); ++i) {
                 order[i] = i;
+                rank[i] = rankOf(connections[i]);
+            }
             std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-                return std::pair(rank(connections[a]), connections[a].since) <
-                       std::pair(rank(connections[b]), connections[b].since);
+                return std::pair(rank[a], connections[a].since) < std::pair(rank[b], connections[b].since);
             });
             std::vector<bool> closing(connections.size());
             for (std::size_t i = 0, excess = connections.size() - cap();
-                 i < order.size() && excess > 0 && rank(connections[order[i]]) < 3; ++i, --excess) {
+                 i < order.size() && excess > 0 && rank[order[i]] < 3; ++i, --excess) {
                 closing[order[i]] = true;
                 closeConnection(connections[order[i]].sock);
             }
@@ -606,20 +650,45 @@ private:
         }
     }
 
+    // What replies not yet taken hold in memory stays within one total: past it, the connections
+    // that have taken least of their reply are closed, the longest waiting first among equals.
+    void keepRepliesWithin(std::vector<Connection>& connections) {
+        std::size_t held = 0;
+        for (const Connection& connection : connections)
+            if (connection.phase == Phase::Reply)
+                held += connection.unsent.size() - connection.unsentFrom;
+        if (held <= m_limits.heldReplyBytes)
+            return;
+        std::vector<std::size_t> order;
+        for (std::size_t i = 0; i < connections.size(); ++i)
+            if (connections[i].phase == Phase::Reply)
+                order.push_back(i);
+        const auto takenOf = [&](std::size_t i) { return connections[i].taken + connections[i].unsentFrom; };
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return std::pair(takenOf(a), connections[a].since) < std::pair(takenOf(b), connections[b].since);
+        });
+        std::vector<bool> closing(connections.size());
+        for (std::size_t i = 0; i < order.size() && held > m_limits.heldReplyBytes; ++i) {
+            Connection& connection = connections[order[i]];
+            held -= connection.unsent.size() - connection.unsentFrom;
+            closing[order[i]] = true;
+            abortConnection(connection.sock);
+        }
+        std::size_t i = 0;
+        std::erase_if(connections, [&](const Connection&) { return closing[i++]; });
+    }
+
     void readRequests() {
         std::vector<Connection> connections;
         std::vector<pollfd> polled;
         Clock::time_point trimAt = Clock::time_point::max();
+        std::vector<Connection> arrived;
         for (;;) {
             {
                 std::lock_guard lock(m_mutex);
                 if (m_stopping)
                     break;
-                // A request may have come whole with the previous one.
-                for (Connection& connection : m_arrived)
-                    settle(connection, connection.unsent.empty() ? look(connection) : sendUnsent(connection),
-                           connections);
-                m_arrived.clear();
+                arrived.swap(m_arrived);
                 // Given back once large requests have stopped coming for a while: trimming under a
                 // stream of them would only make the next ones fault their pages in again.
                 if (m_trimDue && Clock::now() >= m_lastLarge + kQuietBeforeTrim) {
@@ -628,6 +697,14 @@ private:
                 }
                 trimAt = m_trimDue ? m_lastLarge + kQuietBeforeTrim : Clock::time_point::max();
             }
+            // Sent with the lock free: the workers handing their connections back and the
+            // accepting thread need it, and a crowd of replies takes a while to send.
+            // A request may have come whole with the previous one.
+            for (Connection& connection : arrived)
+                settle(connection, connection.unsent.empty() ? look(connection) : sendUnsent(connection),
+                       connections);
+            arrived.clear();
+            keepRepliesWithin(connections);
             keepWithinCap(connections);
 
             const Clock::time_point now = Clock::now();
@@ -652,7 +729,7 @@ private:
                 }
             }
             connections = std::move(still);
-            m_held.store(connections.size(), std::memory_order_relaxed);
+            m_server.m_held.store(connections.size(), std::memory_order_relaxed);
 
             polled.assign(1, pollfd{m_wake, POLLIN, 0});
             for (const Connection& connection : connections)
@@ -703,7 +780,7 @@ private:
         for (const Connection& connection : m_arrived)
             closeConnection(connection.sock);
         m_arrived.clear();
-        m_held.store(0, std::memory_order_relaxed);
+        m_server.m_held.store(0, std::memory_order_relaxed);
     }
 
     HttpServer& m_server;
@@ -716,7 +793,6 @@ private:
     std::mutex m_mutex;
     bool m_stopping = false;
     std::vector<Connection> m_arrived;
-    std::atomic<std::size_t> m_held{0};
     // When a large request was last answered, and whether memory is to be given back since.
     Clock::time_point m_lastLarge;
     bool m_trimDue = false;
@@ -741,7 +817,7 @@ HttpServer::HttpServer(ConnectionLimits limits) : m_limits(std::move(limits)) {
 }
 
 std::size_t HttpServer::heldConnections() const {
-    return m_connections && is_running() ? m_connections->held() : 0;
+    return m_held.load(std::memory_order_relaxed);
 }
 
 bool HttpServer::process_and_close_socket(socket_t sock) {
@@ -761,7 +837,8 @@ void HttpServer::serve(socket_t sock, std::string request, std::string leftover,
     std::string unsent = stream.takeUnsent();
     const bool more = ok && !closed && requestsLeft > 1 && !stream.failed();
     if (more || (!unsent.empty() && !stream.failed()))
-        m_connections->await(sock, std::move(leftover), more ? requestsLeft - 1 : 0, std::move(unsent), true);
+        m_connections->await(sock, std::move(leftover), more ? requestsLeft - 1 : 0, std::move(unsent), true,
+                             stream.sent());
     else
         http_connections::closeConnection(sock);
 }

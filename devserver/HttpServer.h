@@ -3,6 +3,7 @@
 // The back-end's HTTP server: cpp-httplib's routing and request handling, with connections served
 // so that those that send nothing, only part of a request, or their body slowly cannot keep a real
 // request waiting for a worker, nor the server from stopping.
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -24,6 +25,9 @@ struct ConnectionLimits {
     // those that have sent no whole head are closed, then idle kept-alive ones. 0: what the
     // descriptor limit leaves beside the workers' connections.
     std::size_t maxWaiting = 0;
+    // What the replies that clients have not taken yet may hold in memory together; past it the
+    // connections that have taken least of theirs are closed.
+    std::size_t heldReplyBytes = std::size_t(256) * 1024 * 1024;
     // The connections of another port of the process (the chat server's), which share that budget.
     std::function<std::size_t()> heldElsewhere;
 };
@@ -52,6 +56,9 @@ private:
     void serve(socket_t sock, std::string request, std::string leftover, std::size_t requestsLeft);
 
     ConnectionLimits m_limits;
-    // The connections of the running listen loop; the library makes them and owns them.
+    // The connections of the running listen loop; the library makes them and owns them. Used only
+    // by the listen loop's own threads: others read the count below.
     http_connections::Connections* m_connections = nullptr;
+    // How many connections the reader holds; the chat port's thread reads it.
+    std::atomic<std::size_t> m_held{0};
 };

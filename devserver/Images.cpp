@@ -13,11 +13,15 @@
 #include <QRegularExpression>
 #include <httplib.h>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <string>
 
 namespace {
 
 constexpr size_t kMaxCached = 512;
+// Uploaded pictures kept in memory, at most this many bytes together.
+constexpr size_t kMaxUploadedBytes = 64 * 1024 * 1024;
 
 QSize sizeFor(const QString& kind, const QString& name) {
     if (kind == QLatin1String("goods"))
@@ -90,10 +94,14 @@ public:
             QStringLiteral("\\A(goods|shop|banner|category|avatar|tab|activity|service|staff)/"
                            "([A-Za-z0-9_]{1,40})\\.png\\z"));
         if (const auto match = uploaded.match(path); match.hasMatch()) {
-            QFile file(QDir(m_server.dataPath(QStringLiteral("avatars"))).filePath(match.captured(1)));
-            if (file.open(QIODevice::ReadOnly)) {
-                response.set_content(file.readAll().toStdString(),
-                                     match.captured(2) == QLatin1String("png") ? "image/png" : "image/jpeg");
+            if (const std::shared_ptr<const std::string> bytes = uploadedPicture(path, match.captured(1))) {
+                // Every request shares the one copy: a crowd asking for a large avatar makes the
+                // back-end neither read it nor copy it for each.
+                response.set_content_provider(
+                    bytes->size(), match.captured(2) == QLatin1String("png") ? "image/png" : "image/jpeg",
+                    [bytes](size_t offset, size_t length, httplib::DataSink& sink) {
+                        return sink.write(bytes->data() + offset, length);
+                    });
                 return;
             }
         } else if (const auto match = generated.match(path); match.hasMatch()) {
@@ -111,16 +119,50 @@ public:
         response.set_content("not found", "text/plain");
     }
 
+    // The upload of `path` wrote its file: it is read again when next asked for.
+    void forget(const QString& path) {
+        std::lock_guard lock(m_mutex);
+        if (const auto it = m_uploaded.find(path); it != m_uploaded.end()) {
+            m_uploadedBytes -= it->second->size();
+            m_uploaded.erase(it);
+        }
+    }
+
 private:
+    std::shared_ptr<const std::string> uploadedPicture(const QString& path, const QString& name) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (const auto it = m_uploaded.find(path); it != m_uploaded.end())
+                return it->second;
+        }
+        QFile file(QDir(m_server.dataPath(QStringLiteral("avatars"))).filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            return nullptr;
+        const QByteArray read = file.readAll();
+        auto bytes = std::make_shared<const std::string>(read.constData(), std::size_t(read.size()));
+        std::lock_guard lock(m_mutex);
+        if (m_uploadedBytes + bytes->size() > kMaxUploadedBytes) {
+            m_uploaded.clear();
+            m_uploadedBytes = 0;
+        }
+        const auto [it, added] = m_uploaded.emplace(path, bytes);
+        if (added)
+            m_uploadedBytes += bytes->size();
+        return it->second;
+    }
+
     DevServer& m_server;
     std::mutex m_mutex;
     std::map<QString, QByteArray> m_cache;
+    std::map<QString, std::shared_ptr<const std::string>> m_uploaded;
+    size_t m_uploadedBytes = 0;
 };
 
 } // namespace
 
 void registerImageRoutes(DevServer& server) {
     auto host = std::make_shared<ImageHost>(server);
+    server.setPictureWritten([host](const QString& path) { host->forget(path); });
     server.get(R"(/img/(.+))", [host](const httplib::Request& request, httplib::Response& response) {
         host->serve(request, response);
     });

@@ -175,6 +175,7 @@ Reply uploadAvatar(Call& call) {
         return Reply::fail(kFailed);
     file.close();
     const QString path = QStringLiteral("avatar/") + name;
+    call.server().pictureWritten(path);
     const qint64 attachmentId = call.db().insert("INSERT INTO attachments(customer_id, path) VALUES(?, ?)",
                                                  {call.customerId(), path});
     call.db().update("UPDATE customers SET attachment_id = ? WHERE id = ?",

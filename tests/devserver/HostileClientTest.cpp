@@ -410,6 +410,27 @@ public:
         pollfd entry{m_fd, POLLIN | POLLRDHUP, 0};
         return ::poll(&entry, 1, 0) == 0;
     }
+    // Closed or reset by the server, whatever it sent before that has not been read.
+    bool closedByServer() const {
+        pollfd entry{m_fd, POLLRDHUP, 0};
+        return ::poll(&entry, 1, 0) > 0;
+    }
+    // Exactly `count` bytes, fewer when the server closes or sends nothing for `timeoutMs`.
+    std::string read(std::size_t count, int timeoutMs) {
+        std::string received(count, '\0');
+        std::size_t got = 0;
+        while (got < count) {
+            pollfd entry{m_fd, POLLIN, 0};
+            if (::poll(&entry, 1, timeoutMs) <= 0)
+                break;
+            const ssize_t n = ::recv(m_fd, received.data() + got, count - got, 0);
+            if (n <= 0)
+                break;
+            got += std::size_t(n);
+        }
+        received.resize(got);
+        return received;
+    }
     // Everything the server sends until it closes the connection, or until `timeoutMs` pass
     // without a byte (then `closed` stays false).
     std::string readToEnd(int timeoutMs, bool* closed = nullptr) {
@@ -569,6 +590,13 @@ DevServerOptions fewWorkers(const QTemporaryDir& dir) {
     return options;
 }
 
+// Such a back-end whose connections may wait only `budget` at a time, on both ports together.
+DevServerOptions fewWorkersWithin(const QTemporaryDir& dir, int budget) {
+    DevServerOptions options = fewWorkers(dir);
+    options.maxWaitingConnections = budget;
+    return options;
+}
+
 // Requests whose head has come but whose body has not, or comes a byte at a time: the body is
 // waited for beside the heads, so they hold no worker however many they are.
 struct UnfinishedBody {
@@ -684,9 +712,7 @@ INSTANTIATE_TEST_SUITE_P(
 // closed for another client's crowd, and a new connection is always taken.
 TEST(WaitingCapTest, WhatHasSentNoWholeHeadGoesFirstThenIdleKeptAliveConnections) {
     QTemporaryDir dir;
-    DevServerOptions options = fewWorkers(dir);
-    options.maxWaitingConnections = 3;
-    DevServer server(options);
+    DevServer server(fewWorkersWithin(dir, 3));
     ASSERT_TRUE(server.start());
 
     RawConnection keptAlive(server.port());
@@ -721,9 +747,117 @@ TEST(WaitingCapTest, WhatHasSentNoWholeHeadGoesFirstThenIdleKeptAliveConnections
     EXPECT_TRUE(secondUpload.stillOpen());
 }
 
-// A customer's avatar, as large as the back-end takes, and the request for it, asked five times
-// on one kept-alive connection: more than the system buffers for a client that does not read.
-std::string askForALargeAvatarFiveTimes(const DevServer& server) {
+// A body that does not come holds a descriptor as a half-sent head does: past the cap it goes with
+// those, the longest waiting first, while a body on its way is kept.
+struct StalledBody {
+    const char* name;
+    std::chrono::milliseconds byteEvery; // 0: nothing of it comes
+};
+
+class StalledBodyTest : public testing::TestWithParam<StalledBody> {};
+
+TEST_P(StalledBodyTest, IsClosedForTheCapWhileABodyOnItsWayIsKept) {
+    QTemporaryDir dir;
+    DevServer server(fewWorkersWithin(dir, 3));
+    ASSERT_TRUE(server.start());
+
+    // Sent steadily until the test ends: at this rate it would take half a minute.
+    RawConnection moving(server.port());
+    ASSERT_TRUE(moving.send(requestHead(4 * 1024 * 1024 - 16) + std::string(8 * 1024, ' ')));
+    RawConnection partOfAHead(server.port());
+    ASSERT_TRUE(partOfAHead.send("POST /"));
+    RawConnection stalled(server.port());
+    ASSERT_TRUE(stalled.send(requestHead(1000000)));
+    std::atomic<bool> done{false};
+    constexpr std::chrono::milliseconds kTick{50};
+    std::thread clients([&] {
+        auto next = std::chrono::steady_clock::now();
+        for (long tick = 1; !done; ++tick) {
+            moving.send(std::string(8 * 1024, ' '));
+            if (GetParam().byteEvery.count() > 0 && tick % (GetParam().byteEvery / kTick) == 0)
+                stalled.send(" ");
+            std::this_thread::sleep_until(next += kTick);
+        }
+    });
+
+    bool wasClosed = false;
+    RawConnection first(server.port());
+    partOfAHead.readToEnd(10000, &wasClosed);
+    EXPECT_TRUE(wasClosed) << "the longest waiting without a whole head";
+    RawConnection second(server.port());
+    wasClosed = false;
+    stalled.readToEnd(10000, &wasClosed);
+    EXPECT_TRUE(wasClosed) << "a body that does not come goes before a newer connection";
+    EXPECT_TRUE(first.stillOpen());
+    EXPECT_TRUE(moving.stillOpen()) << "a body on its way is kept";
+    done = true;
+    clients.join();
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, StalledBodyTest,
+                         testing::Values(StalledBody{"NothingOfIt", std::chrono::milliseconds(0)},
+                                         StalledBody{"AByteNowAndThen", std::chrono::milliseconds(300)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The chat port and this one share one budget: each takes what the other does not hold, the other
+// counted as holding at least its quarter, so the two together never hold more than the budget,
+// whichever crowd comes first.
+class SharedBudgetTest : public testing::TestWithParam<bool> {};
+
+TEST_P(SharedBudgetTest, TheTwoPortsTogetherHoldNoMoreThanTheBudget) {
+    constexpr int kBudget = 8;
+    const bool chatFirst = GetParam();
+    QTemporaryDir dir;
+    DevServer server(fewWorkersWithin(dir, kBudget));
+    ASSERT_TRUE(server.start());
+    server.chat()->setSignInDeadline(120000);
+
+    std::vector<std::unique_ptr<QTcpSocket>> chat;
+    std::vector<std::unique_ptr<RawConnection>> http;
+    const auto chatHeld = [&] {
+        return std::count_if(chat.begin(), chat.end(), [](const auto& socket) {
+            return socket->state() == QAbstractSocket::ConnectedState;
+        });
+    };
+    const auto httpHeld = [&] {
+        return std::count_if(http.begin(), http.end(),
+                             [](const auto& connection) { return !connection->closedByServer(); });
+    };
+    // What a crowd of a whole budget keeps: all but the other's share, the other's quarter at least.
+    const auto crowd = [&](bool onChat, long otherHeld) {
+        for (int i = 0; i < kBudget; ++i) {
+            if (onChat) {
+                chat.push_back(std::make_unique<QTcpSocket>());
+                chat.back()->connectToHost(QStringLiteral("127.0.0.1"), quint16(server.chatPort()));
+                ASSERT_TRUE(chat.back()->waitForConnected(5000));
+            } else {
+                http.push_back(std::make_unique<RawConnection>(server.port()));
+                ASSERT_TRUE(http.back()->send("POST /"));
+            }
+        }
+        const long kept = kBudget - std::max(otherHeld, long(kBudget / 4));
+        // As the clients see it, and as the other port will count it.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return onChat ? chatHeld() == kept && server.chat()->connectionCount() == kept
+                              : httpHeld() == kept && long(server.heldHttpConnections()) == kept;
+            },
+            10000))
+            << (onChat ? "chat " : "http ") << (onChat ? chatHeld() : httpHeld()) << " of " << kept;
+    };
+    crowd(chatFirst, 0);
+    crowd(!chatFirst, chatFirst ? chatHeld() : httpHeld());
+    EXPECT_LE(chatHeld() + httpHeld(), kBudget);
+    expectARealRequestAnswered(server);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, SharedBudgetTest, testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "ChatFirst" : "HttpFirst");
+});
+
+// A customer's avatar, as large as the back-end takes: its path for the image host.
+constexpr std::size_t kLargeAvatar = 2 * 1024 * 1024;
+std::string uploadALargeAvatar(const DevServer& server) {
     httplib::Client client("127.0.0.1", server.port());
     client.Post(kSendPath, R"({"phone":"13800000000"})", "application/json");
     const QString session =
@@ -735,15 +869,22 @@ std::string askForALargeAvatarFiveTimes(const DevServer& server) {
             .toString();
     const httplib::MultipartFormDataItems parts{
         {"attachmentId", "7", "", ""},
-        {"file", "\xFF\xD8\xFF" + std::string(2 * 1024 * 1024 - 3, 'j'), "avatar.jpg", "image/jpeg"}};
-    const QString path = BackendFixture::decode(client.Post("/fileUpload/customerLogoUpload.json",
-                                                            BackendFixture::cookie(session), parts))
-                             .datas.value("attachmentPath")
-                             .toString();
+        {"file", "\xFF\xD8\xFF" + std::string(kLargeAvatar - 3, 'j'), "avatar.jpg", "image/jpeg"}};
+    return BackendFixture::decode(
+               client.Post("/fileUpload/customerLogoUpload.json", BackendFixture::cookie(session), parts))
+        .datas.value("attachmentPath")
+        .toString()
+        .toStdString();
+}
+
+// The request for such an avatar, asked five times on one kept-alive connection: more than the
+// system buffers for a client that does not read.
+std::string askForALargeAvatarFiveTimes(const DevServer& server) {
+    const std::string path = uploadALargeAvatar(server);
     std::string requests;
     for (int i = 0; i < 5; ++i)
-        requests += "GET /img/" + path.toStdString() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    return path.isEmpty() ? std::string() : requests;
+        requests += "GET /img/" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    return path.empty() ? std::string() : requests;
 }
 
 // A reply must be taken within the time-out, however steadily the client reads it: a client on a
@@ -762,6 +903,44 @@ TEST(ReplyNotTakenTest, ItsConnectionIsClosedWhenTheReplyIsNotTakenWithinTheTime
     const std::size_t all = 5 * 2 * 1024 * 1024;
     // At 160 KiB a second the replies would take a minute.
     EXPECT_LT(slow.readSlowly(16 * 1024, std::chrono::milliseconds(100), all / 4), all / 4);
+}
+
+// Replies that clients do not take are held within one total: past it, the connections that have
+// taken least of their replies are closed, and one that takes its reply keeps it.
+TEST(ReplyNotTakenTest, PastTheHeldTotalTheConnectionsThatTookLeastAreClosed) {
+    QTemporaryDir dir;
+    DevServerOptions options = patientOptions(dir);
+    // Room for one large reply, not for the crowd's.
+    options.heldReplyBytes = qint64(kLargeAvatar + 64 * 1024);
+    DevServer server(options);
+    ASSERT_TRUE(server.start());
+    const std::string path = uploadALargeAvatar(server);
+    ASSERT_FALSE(path.empty());
+    const std::string request = "GET /img/" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+
+    // Takes all but the end of its reply, then waits while the crowd comes.
+    RawConnection reading(server.port());
+    ASSERT_TRUE(reading.send(request + "Connection: close\r\n\r\n"));
+    const std::string start = reading.read(kLargeAvatar - 32 * 1024, 10000);
+    ASSERT_EQ(start.size(), kLargeAvatar - 32 * 1024);
+    // Each asks twice: more than the system buffers for a client that does not read.
+    std::vector<std::unique_ptr<RawConnection>> notReading;
+    for (int i = 0; i < 16; ++i) {
+        notReading.push_back(std::make_unique<RawConnection>(server.port(), 4096));
+        ASSERT_TRUE(notReading.back()->send(request + "\r\n" + request + "\r\n"));
+    }
+
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::any_of(notReading.begin(), notReading.end(),
+                               [](const auto& connection) { return connection->closedByServer(); });
+        },
+        10000));
+    bool closed = false;
+    const std::string reply = start + reading.readToEnd(10000, &closed);
+    EXPECT_TRUE(closed);
+    ASSERT_NE(reply.find("\r\n\r\n"), std::string::npos);
+    EXPECT_EQ(reply.size() - reply.find("\r\n\r\n") - 4, kLargeAvatar) << "the reply being taken is whole";
 }
 
 // Bodies the back-end will not wait for are refused from the head: one without a length (chunked)

@@ -1,5 +1,6 @@
 #include "BackendFixture.h"
 
+#include <QFile>
 #include <QImage>
 
 namespace {
@@ -86,5 +87,33 @@ INSTANTIATE_TEST_SUITE_P(
                     Upload{"TooLarge", std::string("\xFF\xD8\xFF\xE0", 4) + std::string(2 * 1024 * 1024, 'x'),
                            "000001"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An uploaded picture is read from disk once and then served from memory to every request, until
+// a write of its file tells the image host to read it again.
+TEST_F(ImagesAndPagesTest, AnUploadedPictureIsReadOnceUntilItsFileIsWrittenAgain) {
+    const std::string first = std::string("\xFF\xD8\xFF\xE0", 4) + "first bytes";
+    const Envelope reply =
+        decode(client().Post("/fileUpload/customerLogoUpload.json", cookie(login()),
+                             httplib::MultipartFormDataItems{{"attachmentId", "7", "", ""},
+                                                             {"file", first, "image.jpg", "image/jpeg"}}));
+    ASSERT_EQ(reply.code, "000000");
+    const QString path = reply.datas.value("attachmentPath").toString();
+    const auto served = [&] {
+        const auto result = client().Get(("/img/" + path).toStdString());
+        return result ? result->body : std::string("no answer");
+    };
+    ASSERT_EQ(served(), first);
+
+    // Changed behind the back-end's back: a request that read the file would see it.
+    const std::string second = std::string("\xFF\xD8\xFF\xE0", 4) + "second bytes, longer";
+    QFile file(server().dataPath("avatars/" + path.mid(QStringLiteral("avatar/").size())));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(second.data(), qint64(second.size())), qint64(second.size()));
+    file.close();
+    EXPECT_EQ(served(), first) << "served from memory";
+
+    server().pictureWritten(path);
+    EXPECT_EQ(served(), second) << "read again once its file was written";
+}
 
 } // namespace
