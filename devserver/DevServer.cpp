@@ -7,12 +7,12 @@
 #include "Orders.h"
 #include "Routes.h"
 #include "Seed.h"
+#include "platform/WholeFile.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -161,10 +161,8 @@ bool DevServer::start(QString* error, bool listen) {
 
     // The staff path takes this token, readable by the folder's owner only; every start issues a new one.
     m_staffToken = helpers::randomHex(32);
-    QSaveFile tokenFile(dataPath(QStringLiteral("staff-token")));
-    if (!tokenFile.open(QIODevice::WriteOnly) || !tokenFile.setPermissions(kOwnerOnlyFile) ||
-        tokenFile.write(m_staffToken.toLatin1() + '\n') < 0 || !tokenFile.commit() ||
-        !QFile::setPermissions(dataPath(QStringLiteral("staff-token")), kOwnerOnlyFile))
+    if (!writeWholeFile(dataPath(QStringLiteral("staff-token")), {m_staffToken.toLatin1(), "\n"},
+                        kOwnerOnlyFile))
         return failWith(QStringLiteral("cannot write the staff token"));
 
     // The two ports share the descriptors the limit leaves: each side takes what the other does not

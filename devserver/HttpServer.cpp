@@ -138,7 +138,10 @@ void addressOf(const sockaddr_storage& address, std::string& ip, int& port) {
 // client reads, so no worker waits for a client that sends or reads slowly.
 class ConnectionStream final : public httplib::Stream {
 public:
-    ConnectionStream(socket_t sock, std::string request) : m_sock(sock), m_request(std::move(request)) {}
+    // `stopping` turns true once the server stops: from then on a reply is not copied to be held for
+    // a client that does not take it, since the connection is closed as its worker ends.
+    ConnectionStream(socket_t sock, std::string request, const std::atomic<bool>& stopping)
+        : m_sock(sock), m_request(std::move(request)), m_stopping(stopping) {}
 
     bool is_readable() const override { return m_begin < m_request.size(); }
     bool is_writable() const override { return !m_failed; }
@@ -168,6 +171,10 @@ public:
             sent += std::size_t(n);
         }
         m_sent += sent;
+        if (sent < size && m_stopping.load(std::memory_order_relaxed)) {
+            m_failed = true;
+            return -1;
+        }
         m_unsent.append(ptr + sent, size - sent);
         return ssize_t(size);
     }
@@ -200,6 +207,7 @@ private:
     std::string m_unsent;
     std::size_t m_sent = 0;
     bool m_failed = false;
+    const std::atomic<bool>& m_stopping;
 };
 
 void closeConnection(socket_t sock) {
@@ -310,10 +318,13 @@ public:
             std::lock_guard lock(m_mutex);
             m_stopping = true;
         }
+        m_repliesCut = true;
         wake();
         m_reader.join();
         m_workers.shutdown();
     }
+
+    const std::atomic<bool>& repliesCut() const { return m_repliesCut; }
 
     // Waits for a request on `sock`, of which `received` has arrived so far; before it, the rest of
     // the previous reply goes out. A connection whose reply is its last (`requestsLeft` 0) is
@@ -792,6 +803,7 @@ private:
     std::array<char, kReadChunk> m_chunk{};
     std::mutex m_mutex;
     bool m_stopping = false;
+    std::atomic<bool> m_repliesCut{false};
     std::vector<Connection> m_arrived;
     // When a large request was last answered, and whether memory is to be given back since.
     Clock::time_point m_lastLarge;
@@ -831,7 +843,7 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
 }
 
 void HttpServer::serve(socket_t sock, std::string request, std::string leftover, std::size_t requestsLeft) {
-    http_connections::ConnectionStream stream(sock, std::move(request));
+    http_connections::ConnectionStream stream(sock, std::move(request), m_connections->repliesCut());
     bool closed = false;
     const bool ok = process_request(stream, requestsLeft <= 1, closed, nullptr);
     std::string unsent = stream.takeUnsent();

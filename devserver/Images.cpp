@@ -129,26 +129,27 @@ public:
     }
 
 private:
+    // Read under the lock: a crowd that asks for a picture not yet in memory all at once would
+    // otherwise read and copy it once for each of them. An upload's forget() waits for a read in
+    // progress, so what that read took from the file before it changed is not kept.
     std::shared_ptr<const std::string> uploadedPicture(const QString& path, const QString& name) {
-        {
-            std::lock_guard lock(m_mutex);
-            if (const auto it = m_uploaded.find(path); it != m_uploaded.end())
-                return it->second;
-        }
+        std::lock_guard lock(m_mutex);
+        if (const auto it = m_uploaded.find(path); it != m_uploaded.end())
+            return it->second;
         QFile file(QDir(m_server.dataPath(QStringLiteral("avatars"))).filePath(name));
         if (!file.open(QIODevice::ReadOnly))
             return nullptr;
-        const QByteArray read = file.readAll();
-        auto bytes = std::make_shared<const std::string>(read.constData(), std::size_t(read.size()));
-        std::lock_guard lock(m_mutex);
+        std::string read(std::size_t(std::max<qint64>(file.size(), 0)), '\0');
+        if (file.read(read.data(), qint64(read.size())) != qint64(read.size()))
+            return nullptr;
+        auto bytes = std::make_shared<const std::string>(std::move(read));
         if (m_uploadedBytes + bytes->size() > kMaxUploadedBytes) {
             m_uploaded.clear();
             m_uploadedBytes = 0;
         }
-        const auto [it, added] = m_uploaded.emplace(path, bytes);
-        if (added)
-            m_uploadedBytes += bytes->size();
-        return it->second;
+        m_uploaded.emplace(path, bytes);
+        m_uploadedBytes += bytes->size();
+        return bytes;
     }
 
     DevServer& m_server;
