@@ -2,6 +2,11 @@
 
 #include <QFile>
 #include <QImage>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/inotify.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -114,6 +119,58 @@ TEST_F(ImagesAndPagesTest, AnUploadedPictureIsReadOnceUntilItsFileIsWrittenAgain
 
     server().pictureWritten(path);
     EXPECT_EQ(served(), second) << "read again once its file was written";
+}
+
+// A crowd that asks at once for a picture not yet in memory has it read from disk once, not once
+// for each of them: the file's opens are counted by the system as they happen.
+TEST_F(ImagesAndPagesTest, ACrowdAskingAtOnceForAPictureHasItReadOnce) {
+    const std::string bytes = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(2 * 1024 * 1024 - 4096, 'x');
+    const Envelope reply =
+        decode(client().Post("/fileUpload/customerLogoUpload.json", cookie(login()),
+                             httplib::MultipartFormDataItems{{"attachmentId", "7", "", ""},
+                                                             {"file", bytes, "image.jpg", "image/jpeg"}}));
+    ASSERT_EQ(reply.code, "000000");
+    const std::string path = reply.datas.value("attachmentPath").toString().toStdString();
+    const QString file = server().dataPath("avatars/" + QString::fromStdString(path).mid(7));
+
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(file).constData(), IN_OPEN), 0);
+    // Connected first, then asked all within a moment, so that the requests are served side by side.
+    constexpr int kCrowd = 32;
+    std::vector<int> crowd;
+    for (int i = 0; i < kCrowd; ++i) {
+        crowd.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(server().port()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(crowd.back(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    }
+    const std::string request =
+        "GET /img/" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    for (const int one : crowd)
+        ASSERT_EQ(::send(one, request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()));
+    std::vector<std::string> served;
+    for (const int one : crowd) {
+        std::string reply;
+        char chunk[65536];
+        for (ssize_t n; (n = ::recv(one, chunk, sizeof chunk, 0)) > 0;)
+            reply.append(chunk, std::size_t(n));
+        ::close(one);
+        const std::size_t body = reply.find("\r\n\r\n");
+        served.push_back(body == std::string::npos ? reply : reply.substr(body + 4));
+    }
+    int opens = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+        for (char* at = events; at < events + n;
+             at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+            opens += (reinterpret_cast<inotify_event*>(at)->mask & IN_OPEN) != 0;
+    ::close(watch);
+    EXPECT_EQ(opens, 1);
+    for (const std::string& body : served)
+        EXPECT_EQ(body, bytes);
 }
 
 } // namespace
