@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 
@@ -184,7 +185,15 @@ RecordList<PFHotGoodsModel> CacheManager::getHomeViewHotSalesData() const {
     return readList<PFHotGoodsModel>(kHotSaleFile);
 }
 
-void CacheManager::clearCache() {
-    setUndoneOrderListCache(QCborValue(QCborValue::Null));
-    setUserCache(nullptr);
+bool CacheManager::clearCache() {
+    const QDir folder(Paths::caches());
+    bool gone = true;
+    for (const QString& file : {kUndoneOrderListFile, kUserFile}) {
+        const QString path = folder.filePath(file);
+        if (!QFile::remove(path) && QFileInfo::exists(path))
+            gone = false;
+    }
+    // The logged-out customer's name and phone must not come back after a power cut.
+    syncFolder(folder.path());
+    return gone;
 }

@@ -68,9 +68,10 @@ public:
     bool homeViewHotSaleGoodsData(const RecordList<PFHotGoodsModel>& goods);
     RecordList<PFHotGoodsModel> getHomeViewHotSalesData() const;
 
-    // At logout: empties the user and undone-order files; every other cache stays for the next
-    // customer.
-    void clearCache();
+    // At logout: removes the user and undone-order files, which a full disk allows where writing
+    // them empty would not; every other cache stays for the next customer. Returns whether both
+    // are gone.
+    bool clearCache();
 
 private:
     static bool write(const QString& fileName, const QCborValue& root);

@@ -265,6 +265,22 @@ bool Global::isLoggedIn() {
     return UserDefaults::standardUserDefaults().stringForKey(kUDUserLoginState) == kUserDefaultStateLogin;
 }
 
+bool Global::forgetLoggedInCustomer() {
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    const QVariant state = defaults.objectForKey(kUDUserLoginState);
+    const QVariant cookie = defaults.objectForKey(kUserDefaultsCookie);
+    defaults.setString(kUDUserLoginState, kUserDefaultStateLogout);
+    defaults.setString(kUserDefaultsCookie, QStringLiteral(""));
+    if (!defaults.synchronize()) {
+        // Left set, the logout would reach the file with the next write of any setting.
+        defaults.setObject(kUDUserLoginState, state);
+        defaults.setObject(kUserDefaultsCookie, cookie);
+        return false;
+    }
+    CacheManager::sharedInstance().clearCache();
+    return true;
+}
+
 bool Global::checkPhoneNumber(const QString& phone) {
     // Anchored on the whole text: "$" alone would let a trailing newline through.
     static const QRegularExpression pattern(QRegularExpression::anchoredPattern(

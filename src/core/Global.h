@@ -78,6 +78,13 @@ public:
 
     // Whether the stored login state reads logged in.
     static bool isLoggedIn();
+    // The logout on this device, before the back-end is told: the settings, written at once, say
+    // logged out with no session cookie, and only then are the customer's archives removed (which
+    // needs no room on disk). Where the settings cannot be written nothing changes, in memory or
+    // on disk, and it returns false: the device still holds the session, as the back-end does. An
+    // archive that cannot be removed after that is not read while logged out, and the next login
+    // replaces it.
+    static bool forgetLoggedInCustomer();
 
 private:
     Global();

@@ -5,7 +5,6 @@
 #include "chat/VLIMMessageManager.h"
 #include "core/CacheManager.h"
 #include "core/Global.h"
-#include "core/UserDefaultsKeys.h"
 #include "member/AvatarCell.h"
 #include "member/ChooseSexView.h"
 #include "member/MemberCenterCell.h"
@@ -18,7 +17,6 @@
 #include "platform/NotificationCenter.h"
 #include "platform/TabBarController.h"
 #include "platform/TableView.h"
-#include "platform/UserDefaults.h"
 #include "platform/Window.h"
 #include "platform/chat/ChatClient.h"
 #include "shopping/CartService.h"
@@ -267,15 +265,19 @@ void UpdateInfoViewController::imagePickerDidFinishPicking(const QImage& image) 
 }
 
 void UpdateInfoViewController::logout() {
+    // The device forgets the customer before the back-end hears of it. A disk that refuses the
+    // settings leaves the session on both sides, and the customer is told; the other way round the
+    // back-end would have ended a session that the device still used, with the customer's name
+    // and phone kept on it.
+    if (!Global::forgetLoggedInCustomer()) {
+        VLProgressHUD::showFailureText(QStringLiteral("退出登录失败！"));
+        return;
+    }
     NetworkManager::sharedInstance().logoutWithSuccess({}, {});
     VLIMMessageManager::shareInstance().readConversationWithUnreadCount(0);
     ChatClient::sharedClient().logout();
     Global& global = Global::sharedInstance();
     global.newMessageCount = 0;
-    UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    defaults.setString(kUDUserLoginState, kUserDefaultStateLogout);
-    defaults.setString(kUserDefaultsCookie, QStringLiteral(""));
-    CacheManager::sharedInstance().clearCache();
     global.user.reset();
     CartService::emptyForLogout();
     // The badge must not count goods that are gone.

@@ -231,6 +231,13 @@ void UserDefaults::setData(const QString& key, const QByteArray& value) {
     setValue(key, value);
 }
 
+void UserDefaults::setObject(const QString& key, const QVariant& value) {
+    if (!value.isValid())
+        removeObjectForKey(key);
+    else
+        setValue(key, value);
+}
+
 void UserDefaults::removeObjectForKey(const QString& key) {
     QMutexLocker lock(&g_mutex);
     // As QSettings::remove: the key, and the keys of the group it names.

@@ -24,6 +24,9 @@ public:
     QByteArray dataForKey(const QString& key);
     void setData(const QString& key, const QByteArray& value);
     QVariant objectForKey(const QString& key);
+    // Sets a value as objectForKey gave it, whatever its type; the invalid value of an absent key
+    // takes the key away.
+    void setObject(const QString& key, const QVariant& value);
     void removeObjectForKey(const QString& key);
     // Writes what was set since the last write. True once the whole file is on disk in place of
     // the previous one; a write the disk refuses or cuts short leaves the previous file as it was

@@ -1,6 +1,7 @@
 #include "core/CacheManager.h"
 
 #include "platform/Paths.h"
+#include "support/DiskRefusesLargeFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -146,18 +147,23 @@ INSTANTIATE_TEST_SUITE_P(Files, CacheListFileTest, testing::ValuesIn(listFiles()
 
 } // namespace
 
-TEST(CacheManager, ClearCacheEmptiesExactlyTheUserAndUndoneOrderFiles) {
+// At logout on a full disk too: removing a file needs no room, where writing it empty would.
+TEST(CacheManager, ClearCacheRemovesExactlyTheUserAndUndoneOrderFilesOnAFullDisk) {
     for (const CacheFile& file : cacheFiles())
         ASSERT_TRUE(file.write(2)) << file.fileName;
 
-    cache().clearCache();
+    {
+        const DiskRefusesLargeFiles full(0);
+        EXPECT_TRUE(cache().clearCache());
+    }
 
     for (const CacheFile& file : cacheFiles()) {
-        const bool emptied = QByteArray(file.fileName) == "User.archive" ||
+        const bool removed = QByteArray(file.fileName) == "User.archive" ||
                              QByteArray(file.fileName) == "UndoneOrderList.archive";
-        EXPECT_EQ(file.read() == -1, emptied) << file.fileName;
-        EXPECT_TRUE(QFileInfo::exists(cachePath(file.fileName))) << file.fileName;
+        EXPECT_EQ(file.read() == -1, removed) << file.fileName;
+        EXPECT_EQ(QFileInfo::exists(cachePath(file.fileName)), !removed) << file.fileName;
     }
+    EXPECT_TRUE(cache().clearCache()) << "nothing left to remove";
 
     ASSERT_TRUE(cache().setUserCache(sampleUser()));
     EXPECT_TRUE(cache().getUserCache());

@@ -13,6 +13,7 @@
 #include "platform/Application.h"
 #include "platform/TableView.h"
 #include "platform/Window.h"
+#include "support/BackendLogin.h"
 #include "support/BackendServer.h"
 #include "support/SharedApiServer.h"
 #include "support/UiTest.h"
@@ -36,15 +37,7 @@ protected:
         nav = new VLNavigationController(root);
         app->window()->setRootViewController(nav);
         app->window()->makeKeyAndVisible();
-        QPointer<UserLoginViewController> login = new UserLoginViewController;
-        root->presentViewController(new VLNavigationController(login), true);
-        ASSERT_TRUE(ui_test::waitFor([&] { return login->isVisible(); }));
-        ui_test::typeText(login->phoneTextField(), "13800000000");
-        ui_test::click(login->getVerifyButton());
-        ASSERT_TRUE(BackendServer::shared().waitForSmsCode(QStringLiteral("13800000000")));
-        ui_test::typeText(login->verifyTextField(), BackendServer::kSmsCode);
-        ui_test::click(login->loginButton());
-        ASSERT_TRUE(ui_test::waitFor([&] { return !login; }, 10000));
+        presentLoginAndLogIn(root, QString::fromLatin1(kBackendCustomerPhone), true);
         ASSERT_TRUE(Global::sharedInstance().user);
 
         hub = new AddressListViewController;

@@ -23,6 +23,7 @@
 #include "platform/chat/ChatSessionInputBarControl.h"
 #include "platform/chat/ChatTextMessageCell.h"
 #include "shopping/CHooseCityViewController.h"
+#include "support/BackendLogin.h"
 #include "support/BackendServer.h"
 #include "support/ChatWithStaff.h"
 #include "support/UiTest.h"
@@ -101,17 +102,7 @@ protected:
 
     static VLIMMessageManager& glue() { return VLIMMessageManager::shareInstance(); }
 
-    void logIn(const QString& phone) {
-        QPointer<UserLoginViewController> login = new UserLoginViewController;
-        home->presentViewController(new VLNavigationController(login), false);
-        ASSERT_TRUE(ui_test::waitFor([&] { return login->isVisible(); }));
-        ui_test::typeText(login->phoneTextField(), phone);
-        ui_test::click(login->getVerifyButton());
-        ASSERT_TRUE(BackendServer::shared().waitForSmsCode(phone));
-        ui_test::typeText(login->verifyTextField(), BackendServer::kSmsCode);
-        ui_test::click(login->loginButton());
-        ASSERT_TRUE(ui_test::waitFor([&] { return !login; }, 10000));
-    }
+    void logIn(const QString& phone) { presentLoginAndLogIn(home, phone); }
 
     // The community choice, as the customer makes it.
     void choose(const QString& city, const QString& county, const QString& community) {

@@ -33,6 +33,7 @@
 #include "shopping/ProductCell.h"
 #include "shopping/ShoppingCartSMFooterView.h"
 #include "shopping/ShoppingCartViewController.h"
+#include "support/BackendLogin.h"
 #include "support/BackendServer.h"
 #include "support/ReturnsFromPayment.h"
 #include "support/UiTest.h"
@@ -126,13 +127,7 @@ protected:
             login = app->window()->findChild<UserLoginViewController*>();
             return login && login->isVisible();
         }));
-        QPointer<UserLoginViewController> screen(login);
-        ui_test::typeText(login->phoneTextField(), "13800000000");
-        ui_test::click(login->getVerifyButton());
-        ASSERT_TRUE(BackendServer::shared().waitForSmsCode(QStringLiteral("13800000000")));
-        ui_test::typeText(login->verifyTextField(), BackendServer::kSmsCode);
-        ui_test::click(login->loginButton());
-        ASSERT_TRUE(ui_test::waitFor([&] { return !screen || !screen->isVisible(); }, 10000));
+        logInWithIssuedCode(login);
         ASSERT_TRUE(Global::isLoggedIn());
     }
     // The cart's pay for its first shop, the login it asks for, the pay again and the checkout,
