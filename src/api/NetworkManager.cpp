@@ -342,15 +342,17 @@ void NetworkManager::sendList(Endpoint endpoint, const QJsonObject& body,
 }
 
 HttpClient::Success NetworkManager::handled(Handling handling, Success success) {
-    return [self = QPointer<NetworkManager>(this), handling, success](const QJsonValue& json) {
+    return [self = QPointer<NetworkManager>(this), handling, success,
+            sentWith = m_manager->cookie()](const QJsonValue& json) {
         if (self)
-            self->handleReply(handling, json, success);
+            self->handleReply(handling, json, success, sentWith);
         else if (success)
             success(isEnvelope(json) ? json.toObject() : QJsonObject());
     };
 }
 
-void NetworkManager::handleReply(Handling handling, const QJsonValue& json, const Success& success) {
+void NetworkManager::handleReply(Handling handling, const QJsonValue& json, const Success& success,
+                                 const QString& sentWith) {
     if (!isEnvelope(json)) {
         if (success)
             success(QJsonObject());
@@ -360,7 +362,9 @@ void NetworkManager::handleReply(Handling handling, const QJsonValue& json, cons
     switch (handling) {
     case Handling::Standard:
         takeImagePrefix(reply);
-        if (reply.value(kCode).toString() == kSessionEndedCode)
+        // Only the session the request went with has ended: a reply that comes after a new login
+        // (to a request sent before a logout, the logout's own among them) leaves that one alone.
+        if (reply.value(kCode).toString() == kSessionEndedCode && sentWith == m_manager->cookie())
             endSessionLocally();
         break;
     case Handling::Login:

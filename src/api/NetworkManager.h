@@ -16,7 +16,8 @@
 //
 // Before the success callback runs, the endpoint's reply handling does its part:
 // - standard: a string "imgPrefix" becomes domainName(); code "999998" ends the session locally
-//   (see setSessionEndedHandler) and the caller still gets the reply;
+//   (see setSessionEndedHandler) unless a login has replaced the session the request went with,
+//   and the caller still gets the reply;
 // - pass-through: nothing (the netWorker/networker operations and the avatar upload);
 // - login: a string "imgPrefix" becomes domainName(); on "000000" the session id becomes the
 //   "Cookie" header of every later request and is stored for the next start;
@@ -269,7 +270,9 @@ private:
     void sendList(Endpoint endpoint, const QJsonObject& body, const Records::ListReply<T, More...>& list,
                   ListSuccess<T, More...> success, Failure failure);
     HttpClient::Success handled(Handling handling, Success success);
-    void handleReply(Handling handling, const QJsonValue& json, const Success& success);
+    // `sentWith` is the "Cookie" header the request went with.
+    void handleReply(Handling handling, const QJsonValue& json, const Success& success,
+                     const QString& sentWith);
     void takeImagePrefix(const QJsonObject& reply);
     void startSession(const QJsonObject& reply);
     void storeChatToken(const QJsonObject& reply);

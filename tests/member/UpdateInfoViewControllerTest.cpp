@@ -1,8 +1,10 @@
 #include "member/UpdateInfoViewController.h"
 
+#include "app/VLNavigationController.h"
 #include "core/CacheManager.h"
 #include "core/Global.h"
 #include "core/UserDefaultsKeys.h"
+#include "core/UserLoginViewController.h"
 #include "member/AvatarCell.h"
 #include "member/ChooseSexView.h"
 #include "member/MemberCenterCell.h"
@@ -19,6 +21,7 @@
 #include "platform/Window.h"
 #include "platform/chat/ChatClient.h"
 #include "support/DiskRefusesLargeFiles.h"
+#include "support/HeldReplies.h"
 #include "support/SharedApiServer.h"
 #include "support/UiTest.h"
 #include "ui/ParagraphLabel.h"
@@ -26,6 +29,7 @@
 #include "ui/VLAlertView.h"
 #include "ui/VLProgressHUD.h"
 
+#include <QCborValue>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -41,6 +45,7 @@ const char* kName = "/customer/updateCustomerName.json";
 const char* kSex = "/customer/updateCustomerSex.json";
 const char* kAvatar = "/fileUpload/customerLogoUpload.json";
 const char* kLogout = "/customer/logout.json";
+const char* kLogin = "/v2/customer/login.json";
 
 QString hudText() {
     auto* label = VLProgressHUD::sharedHUD()->findChild<QLabel*>("label");
@@ -367,6 +372,51 @@ TEST_F(ProfileTest, LogoutEndsTheSessionLocallyEvenWithTheServerDown) {
     EXPECT_EQ(tabs->selectedIndex(), 0);
     EXPECT_EQ(navigation->viewControllers().size(), 1);
     EXPECT_TRUE(sharedApiServer().waitForRequests(1, kLogout));
+}
+
+// The device forgets the customer before the logout goes to the back-end, so its reply can come
+// after the customer has logged in again. A "999998" then speaks of the session left, not of the
+// new one, which stays: in memory, in the settings and in the user's archive.
+TEST_F(ProfileTest, ALateLogoutReplyLeavesTheNextLoginAlone) {
+    auto& defaults = UserDefaults::standardUserDefaults();
+    defaults.setString(kUDUserLoginState, kUserDefaultStateLogin);
+    HeldReplies logoutReply(sharedApiServer(), kLogout);
+    tapRow({2, 0});
+    VLAlertView* question = nullptr;
+    for (VLAlertView* shown : app.window()->findChildren<VLAlertView*>("logoutAlert"))
+        question = shown;
+    ASSERT_NE(question, nullptr);
+    ui_test::click(question->findChild<QPushButton*>("rightButton"));
+    ASSERT_TRUE(logoutReply.waitForHeld(1));
+    EXPECT_FALSE(Global::isLoggedIn());
+
+    sharedApiServer().setEnvelope(
+        kLogin, "000000",
+        QJsonObject{{"sessionId", "L4T3R10G1N"},
+                    {"user", QJsonObject{{"customerExpand", QJsonObject{{"id", 8}, {"name", "李四"}}}}}});
+    QPointer<UserLoginViewController> login = new UserLoginViewController;
+    tabs->presentViewController(new VLNavigationController(login), false);
+    ASSERT_TRUE(ui_test::waitFor([&] { return login->isVisible(); }));
+    ui_test::typeText(login->phoneTextField(), "13900000000");
+    ui_test::typeText(login->verifyTextField(), "1234");
+    ui_test::click(login->loginButton());
+    ASSERT_TRUE(ui_test::waitFor([] { return Global::isLoggedIn(); }));
+
+    int logoutNotices = 0;
+    QObject observer;
+    NotificationCenter::defaultCenter().addObserver("kLogoutStateNotification", &observer,
+                                                    [&](const Notification&) { ++logoutNotices; });
+    logoutReply.answer(0, "999998");
+    ASSERT_TRUE(ui_test::waitFor([] { return NetworkManager::sharedInstance().pendingRequests() == 0; }));
+    ui_test::settle();
+    EXPECT_EQ(logoutNotices, 0);
+    EXPECT_EQ(defaults.stringForKey(kUDUserLoginState), kUserDefaultStateLogin);
+    EXPECT_EQ(QCborValue::fromCbor(defaults.dataForKey(kUserDefaultsCookie)).toString(),
+              "JSESSIONID=L4T3R10G1N");
+    ASSERT_TRUE(Global::sharedInstance().user);
+    EXPECT_EQ(Global::sharedInstance().user->name, "李四");
+    ASSERT_TRUE(archived());
+    EXPECT_EQ(archived()->name, "李四");
 }
 
 } // namespace
