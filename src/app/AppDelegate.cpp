@@ -18,8 +18,8 @@
 #include "platform/Window.h"
 #include "platform/chat/ChatClient.h"
 #include "platform/payment/PaymentKit.h"
+#include "ui/VLAlertView.h"
 
-#include <QMessageBox>
 #include <QPointer>
 
 // Takes the chat kit's two delegate roles; the kit holds delegates weakly, so the roles end with
@@ -154,15 +154,14 @@ void AppDelegate::onReceivedMessage() {
 void AppDelegate::onConnectionStatusChanged(int status) {
     if (status != kSignedInElsewhere)
         return;
-    auto* alert = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("提示"),
-                                  QStringLiteral("您的聊天账号已在其他设备登录，您已被迫下线。请重新进入聊天"
+    // The app's own alert, inside the phone-sized window: a platform message box is a window of
+    // its own, wider than this one, with its text on one line.
+    auto* alert = new VLAlertView(QStringLiteral("您的聊天账号已在其他设备登录，您已被迫下线。请重新进入聊天"
                                                  "界面，激活账号。如非本人操作,请及时修改密码。"),
-                                  QMessageBox::NoButton, Application::sharedApplication().window());
+                                  QStringLiteral("知道了"), QString());
     alert->setObjectName(QStringLiteral("chatSignedInElsewhereAlert"));
-    alert->setTextFormat(Qt::PlainText);
-    alert->addButton(QStringLiteral("知道了"), QMessageBox::AcceptRole);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->open();
+    alert->setHeading(QStringLiteral("提示"));
+    alert->show();
 }
 
 bool AppDelegate::openURL(const QUrl& url) {

@@ -1,6 +1,7 @@
 #include "ui/VLAlertView.h"
 
 #include "ui/ParagraphLabel.h"
+#include "ui/PlainLabel.h"
 #include "ui/UIColorHex.h"
 
 #include <QLabel>
@@ -9,15 +10,19 @@
 namespace {
 constexpr int kTitleMargin = 20;
 constexpr int kTitleSide = 15;
+constexpr int kHeadingGap = 8;
 } // namespace
 
 VLAlertView::VLAlertView(const QString& title, const QString& leftText, const QString& rightText,
                          QWidget* parent)
-    : SpringPopupView(parent), m_titleLabel(new ParagraphLabel(contentView())),
-      m_lineView(hairline("lineView", {})), m_lineHLabel(hairline("lineHLabel", {})),
-      m_leftButton(boxButton(leftText, "#333333", "leftButton")),
+    : SpringPopupView(parent), m_headingLabel(plainLabel("headingLabel", contentView(), {}, 17, true)),
+      m_titleLabel(new ParagraphLabel(contentView())), m_lineView(hairline("lineView", {})),
+      m_lineHLabel(hairline("lineHLabel", {})), m_leftButton(boxButton(leftText, "#333333", "leftButton")),
       m_rightButton(boxButton(rightText, "#1A9EF2", "rightButton")) {
     setObjectName("VLAlertView");
+    m_headingLabel->setAlignment(Qt::AlignCenter);
+    setLabelTextColor(m_headingLabel, colorWithHexString("#333333", 1));
+    m_headingLabel->hide();
     m_titleLabel->setObjectName("titleLabel");
     QFont titleFont;
     titleFont.setPixelSize(16);
@@ -37,6 +42,12 @@ VLAlertView::VLAlertView(const QString& title, const QString& leftText, const QS
 
 void VLAlertView::setTitle(const QString& title) {
     m_titleLabel->setText(title);
+    layOutBox();
+}
+
+void VLAlertView::setHeading(const QString& heading) {
+    m_headingLabel->setText(heading);
+    m_headingLabel->setHidden(heading.isEmpty());
     layOutBox();
 }
 
@@ -68,9 +79,15 @@ void VLAlertView::report(int button) {
 }
 
 void VLAlertView::layOutBox() {
+    int titleY = kTitleMargin;
+    if (!m_headingLabel->isHidden()) {
+        m_headingLabel->setGeometry(kTitleSide, titleY, kBoxWidth - 2 * kTitleSide,
+                                    m_headingLabel->sizeHint().height());
+        titleY += m_headingLabel->height() + kHeadingGap;
+    }
     m_titleLabel->sizeToFitWidth(kBoxWidth - 2 * kTitleSide);
-    m_titleLabel->move(kTitleSide, kTitleMargin);
-    const int lineY = kTitleMargin + m_titleLabel->height() + kTitleMargin;
+    m_titleLabel->move(kTitleSide, titleY);
+    const int lineY = titleY + m_titleLabel->height() + kTitleMargin;
     m_lineView->setGeometry(0, lineY, kBoxWidth, 1);
     const int buttonsY = lineY + 1;
     const int leftWidth = m_oneButton ? kBoxWidth : kBoxWidth / 2;

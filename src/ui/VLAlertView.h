@@ -8,9 +8,10 @@ class ParagraphLabel;
 class QLabel;
 class QPushButton;
 
-// A centred question with two buttons, or a notice with one when the right text is empty. It
-// reports the tapped button (0 left, 1 right) once, then fades out. It deletes itself after it
-// hides unless the screen keeps it (setDeletesOnHide(false)) to show it again.
+// A centred question with two buttons, or a notice with one when the right text is empty; a
+// heading in bold may stand above the text. It reports the tapped button (0 left, 1 right) once,
+// then fades out. It deletes itself after it hides unless the screen keeps it
+// (setDeletesOnHide(false)) to show it again.
 class VLAlertView : public SpringPopupView {
     Q_OBJECT
 public:
@@ -24,6 +25,8 @@ public:
     void setButtonClick(std::function<void(int)> block) { buttonClick = std::move(block); }
 
     void setTitle(const QString& title);
+    // An empty heading shows none.
+    void setHeading(const QString& heading);
     void show();
     void hide();
 
@@ -34,6 +37,7 @@ private:
     void report(int button);
     void layOutBox();
 
+    QLabel* m_headingLabel;
     ParagraphLabel* m_titleLabel;
     QLabel* m_lineView;
     QLabel* m_lineHLabel;

@@ -15,8 +15,12 @@
 #include "platform/chat/ChatClient.h"
 #include "platform/payment/PaymentKit.h"
 #include "support/UiTest.h"
+#include "ui/ParagraphLabel.h"
+#include "ui/VLAlertView.h"
 
-#include <QMessageBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <tuple>
@@ -156,24 +160,41 @@ TEST_F(AppDelegateTest, DeviceTokenGoesAsBareHexDigits) {
               QStringLiteral("0a1b2c3d4e5f6a7b"));
 }
 
-TEST_F(AppDelegateTest, SignedInElsewhereIsToldEachTime) {
+// Each time, as the app's other alerts are: inside the phone-sized window, its text wrapped.
+TEST_F(AppDelegateTest, SignedInElsewhereIsToldEachTimeInsideTheWindow) {
     m_app->launch();
     auto alerts = [&] {
-        return m_app->window()->findChildren<QMessageBox*>(QStringLiteral("chatSignedInElsewhereAlert"));
+        return m_app->window()->findChildren<VLAlertView*>(QStringLiteral("chatSignedInElsewhereAlert"));
     };
     m_delegate->onConnectionStatusChanged(5);
     m_delegate->onConnectionStatusChanged(7);
     EXPECT_TRUE(alerts().isEmpty());
     m_delegate->onConnectionStatusChanged(6);
     ASSERT_EQ(alerts().size(), 1);
-    QMessageBox* alert = alerts().first();
-    EXPECT_EQ(alert->windowTitle(), QStringLiteral("提示"));
-    EXPECT_EQ(alert->text(), QStringLiteral("您的聊天账号已在其他设备登录，您已被迫下线。请重新进入聊天界面，"
-                                            "激活账号。如非本人操作,请及时修改密码。"));
-    ASSERT_EQ(alert->buttons().size(), 1);
-    EXPECT_EQ(alert->buttons().first()->text(), QStringLiteral("知道了"));
+    VLAlertView* alert = alerts().first();
+    EXPECT_EQ(ui_test::find<QLabel>(alert, QStringLiteral("headingLabel"))->text(), QStringLiteral("提示"));
+    auto* text = ui_test::find<ParagraphLabel>(alert, QStringLiteral("titleLabel"));
+    EXPECT_EQ(text->text(), QStringLiteral("您的聊天账号已在其他设备登录，您已被迫下线。请重新进入聊天界面，"
+                                           "激活账号。如非本人操作,请及时修改密码。"));
+    EXPECT_GT(text->height(), 2 * QFontMetrics(text->font()).height()) << "the text wraps";
+    auto* button = ui_test::find<QPushButton>(alert, QStringLiteral("leftButton"));
+    EXPECT_EQ(button->text(), QStringLiteral("知道了"));
+    EXPECT_FALSE(ui_test::find<QPushButton>(alert, QStringLiteral("rightButton"))->isVisibleTo(alert));
+
+    ASSERT_TRUE(ui_test::waitFor([&] { return alert->isShown(); }));
+    Window* window = m_app->window();
+    EXPECT_FALSE(alert->isWindow()) << "a window of its own could stand past the app's";
+    EXPECT_EQ(alert->window(), window);
+    const QRect box(alert->contentView()->mapTo(window, QPoint()), alert->contentView()->size());
+    EXPECT_TRUE(window->rect().contains(box))
+        << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+    for (QWidget* part : {static_cast<QWidget*>(text), static_cast<QWidget*>(button)})
+        EXPECT_TRUE(alert->contentView()->rect().contains(part->geometry()));
+
     m_delegate->onConnectionStatusChanged(6);
     EXPECT_EQ(alerts().size(), 2);
+    ui_test::click(button);
+    EXPECT_TRUE(ui_test::waitFor([&] { return alerts().size() == 1; })) << "知道了 closes its alert";
 }
 
 TEST_F(AppDelegateTest, ReceivedMessageRaisesTheIconBadgeAboveTheUnreadCount) {

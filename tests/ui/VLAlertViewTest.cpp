@@ -79,6 +79,28 @@ TEST_F(AlertView, TheBoxStandsInTheMiddleWithTheWholeTitle) {
     EXPECT_GT(alert->contentView()->height(), box.height());
 }
 
+TEST_F(AlertView, AHeadingStandsAboveTheTextInTheSameBox) {
+    auto* alert = new VLAlertView("您的聊天账号已在其他设备登录", "知道了", "");
+    alert->show();
+    auto* heading = ui_test::find<QLabel>(alert, "headingLabel");
+    auto* text = ui_test::find<ParagraphLabel>(alert, "titleLabel");
+    EXPECT_FALSE(heading->isVisibleTo(alert)) << "none unless set";
+    const int plainHeight = alert->contentView()->height();
+
+    alert->setHeading("提示");
+    EXPECT_TRUE(heading->isVisibleTo(alert));
+    EXPECT_EQ(heading->text(), "提示");
+    EXPECT_TRUE(heading->font().bold());
+    EXPECT_LT(heading->geometry().bottom(), text->geometry().top());
+    EXPECT_LT(text->geometry().bottom(), button(alert, "leftButton")->geometry().top());
+    EXPECT_GT(alert->contentView()->height(), plainHeight);
+    EXPECT_EQ(alert->contentView()->width(), 270);
+
+    alert->setHeading("");
+    EXPECT_FALSE(heading->isVisibleTo(alert));
+    EXPECT_EQ(alert->contentView()->height(), plainHeight);
+}
+
 TEST_F(AlertView, WithoutABlockEitherButtonStillCloses) {
     QPointer<VLAlertView> alert = new VLAlertView("确定退出登录？", "取消", "确定");
     alert->show();
