@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QImageReader>
+#include <QSettings>
 #include <QStandardPaths>
 
 namespace {
@@ -12,6 +13,13 @@ ImagePicker::Chooser& chooser() {
 }
 
 QString askWithDialog(QWidget* parent) {
+    // As it closes, Qt's file dialog writes its folders and its history (the folder of the picture
+    // picked among them) to Qt's own user settings, ~/.config/QtProject.conf, readable by all and
+    // outside the app's folders; no option of the dialog stops it. The app starts the dialog in
+    // the pictures folder each time and hides its list of places, so what it would keep serves
+    // nothing: Qt's user settings are pointed at a path that cannot be a folder, and the dialog
+    // keeps nothing. The app's own settings name their file and are not affected.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
     QWidget* window = parent ? parent->window() : nullptr;
     QFileDialog dialog(window, QString(), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
                        QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
