@@ -19,6 +19,8 @@ namespace {
 
 // The pool's blocks are short database writes; a test's folder waits this long at most for them.
 constexpr int kPoolWorkMs = 5000;
+// Names the home folder that a test program made for itself and the programs it starts.
+constexpr const char* kTestHome = "YL_TEST_HOME";
 
 class FreshRootListener : public testing::EmptyTestEventListener {
 public:
@@ -56,6 +58,21 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         runtime.emplace();
         qputenv("XDG_RUNTIME_DIR", runtime->path().toLocal8Bit());
+    }
+    // A test run leaves the user's home folder as it found it. In test mode Qt keeps its caches
+    // under ~/.qttest (the shaders of a page shown on a display), and the GL driver and the font
+    // library keep theirs under the XDG folders of the home folder. So the tests get a home folder
+    // of their own, which goes with them; the programs they start find it named and share it, so a
+    // killed one's files go too.
+    std::optional<QTemporaryDir> home;
+    if (qEnvironmentVariableIsEmpty(kTestHome) ||
+        qEnvironmentVariable("HOME") != qEnvironmentVariable(kTestHome)) {
+        home.emplace();
+        const QByteArray path = home->path().toLocal8Bit();
+        qputenv("HOME", path);
+        qputenv(kTestHome, path);
+        for (const char* folder : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+            qunsetenv(folder);
     }
     // The process starts as the app's does, so web pages load in tests exactly when they do there.
     prepareProcess();
