@@ -27,8 +27,9 @@ TEST(TestHomeFolder, IsTemporaryAndSharedWithTheProgramsStarted) {
                                 QStandardPaths::GenericDataLocation})
         EXPECT_TRUE(QStandardPaths::writableLocation(location).startsWith(home + '/'))
             << QStandardPaths::writableLocation(location).toStdString();
+    // The GL driver follows the XDG cache folder, and else the account's home folder, not HOME.
     for (const char* folder : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
-        EXPECT_TRUE(qEnvironmentVariableIsEmpty(folder)) << folder;
+        EXPECT_TRUE(qEnvironmentVariable(folder).startsWith(home + '/')) << folder;
 
     QProcess probe;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

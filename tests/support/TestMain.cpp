@@ -60,10 +60,10 @@ int main(int argc, char** argv) {
         qputenv("XDG_RUNTIME_DIR", runtime->path().toLocal8Bit());
     }
     // A test run leaves the user's home folder as it found it. In test mode Qt keeps its caches
-    // under ~/.qttest (the shaders of a page shown on a display), and the GL driver and the font
-    // library keep theirs under the XDG folders of the home folder. So the tests get a home folder
-    // of their own, which goes with them; the programs they start find it named and share it, so a
-    // killed one's files go too.
+    // under ~/.qttest (the shaders of a page shown on a display), and the GL driver its own under
+    // the XDG cache folder, or else the account's home folder whatever HOME says. So the tests get
+    // a home folder of their own, with its XDG folders inside, which goes with them; the programs
+    // they start find it named and share it, so a killed one's files go too.
     std::optional<QTemporaryDir> home;
     if (qEnvironmentVariableIsEmpty(kTestHome) ||
         qEnvironmentVariable("HOME") != qEnvironmentVariable(kTestHome)) {
@@ -71,8 +71,10 @@ int main(int argc, char** argv) {
         const QByteArray path = home->path().toLocal8Bit();
         qputenv("HOME", path);
         qputenv(kTestHome, path);
-        for (const char* folder : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
-            qunsetenv(folder);
+        qputenv("XDG_CACHE_HOME", path + "/.cache");
+        qputenv("XDG_CONFIG_HOME", path + "/.config");
+        qputenv("XDG_DATA_HOME", path + "/.local/share");
+        qputenv("XDG_STATE_HOME", path + "/.local/state");
     }
     // The process starts as the app's does, so web pages load in tests exactly when they do there.
     prepareProcess();
