@@ -111,7 +111,7 @@ public:
 
     // The local end of a session that the server has ended ("999998" on a standard endpoint) runs,
     // in this order: "kUDUserLoginState" becomes "kUserDefaultStateLogout"; "kUserDefaultsCookie"
-    // becomes the empty string; CacheManager empties the user and undone-order caches; this
+    // becomes the empty string; CacheManager removes the user and undone-order caches; this
     // handler runs, and must set Global's user to nothing; "kLogoutStateNotification" is posted.
     // The live "Cookie" header stays until the next login replaces it.
     void setSessionEndedHandler(std::function<void()> handler) { m_sessionEndedHandler = std::move(handler); }
