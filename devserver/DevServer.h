@@ -55,7 +55,7 @@ struct DevServerOptions {
     qint64 heldReplyBytes = 0;
     // How long the HTTP port waits before it listens again once an accept error ended its loop.
     int acceptRetryMilliseconds = 200;
-    // Tests keep the console quiet, or read the log here instead.
+    // Tests keep the console quiet, or have every line of the log here instead.
     bool quiet = false;
     std::function<void(const QString& line)> log;
 };
