@@ -185,26 +185,25 @@ bool DevServer::start(QString* error, bool listen) {
     m_http = std::move(http);
     m_http->set_payload_max_length(kMaxBody);
     registerRoutes();
-    m_port = m_options.port == 0 ? m_http->bind_to_any_port("127.0.0.1")
-                                 : (m_http->bind_to_port("127.0.0.1", m_options.port) ? m_options.port : -1);
+    m_port = m_http->bindPort("127.0.0.1", m_options.port);
     if (m_port <= 0)
         return failWith(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(m_options.port));
-    m_thread = std::thread([this] { m_http->listen_after_bind(); });
-    // Stopping before the loop runs would hang the join.
-    while (!m_http->is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_thread = std::thread([this] {
+        m_http->listenUntilStopped(std::chrono::milliseconds(m_options.acceptRetryMilliseconds),
+                                   [this](const std::string& line) { log(QString::fromStdString(line)); });
+    });
     return true;
 }
 
 void DevServer::stop() {
     if (m_thread.joinable()) {
-        m_http->stop();
+        m_http->stopListening();
         m_thread.join();
     }
 }
 
 std::size_t DevServer::heldHttpConnections() const {
-    return m_http ? static_cast<const HttpServer&>(*m_http).heldConnections() : 0;
+    return m_http ? m_http->heldConnections() : 0;
 }
 
 int DevServer::chatPort() const {
@@ -228,6 +227,10 @@ qint64 DevServer::now() const {
 }
 
 void DevServer::log(const QString& line) const {
+    if (m_options.log) {
+        m_options.log(line);
+        return;
+    }
     if (m_options.quiet)
         return;
     std::fprintf(stdout, "%s\n", line.toUtf8().constData());

@@ -16,10 +16,10 @@
 #include <thread>
 
 namespace httplib {
-class Server;
 struct Response;
 } // namespace httplib
 class Db;
+class HttpServer;
 
 // A failure forced on one path, so that tests reach the app's failure branches against the real
 // back-end: a reply code, an HTTP status other than 200, or a delay before the reply.
@@ -53,8 +53,11 @@ struct DevServerOptions {
     int maxWaitingConnections = 0;
     // What replies that clients have not taken yet may hold in memory together; 0: 256 MiB.
     qint64 heldReplyBytes = 0;
-    // Tests keep the console quiet.
+    // How long the HTTP port waits before it listens again once an accept error ended its loop.
+    int acceptRetryMilliseconds = 200;
+    // Tests keep the console quiet, or have every line of the log here instead.
     bool quiet = false;
+    std::function<void(const QString& line)> log;
 };
 
 class DevServer {
@@ -163,7 +166,7 @@ private:
     } m_folderLock;
     std::unique_ptr<Db> m_db;
     std::unique_ptr<ChatServer> m_chat;
-    std::unique_ptr<httplib::Server> m_http;
+    std::unique_ptr<HttpServer> m_http;
     std::thread m_thread;
     std::recursive_mutex m_mutex;
     std::mutex m_faultMutex;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <limits>
 #include <malloc.h>
 #include <mutex>
@@ -811,21 +812,105 @@ private:
     std::size_t m_turn = 0;
 };
 
+// What the library's loop hands its connections to. The library makes one each time its loop runs
+// and ends it when the loop ends; the connections it hands on outlive a loop that ended on an
+// accept error and end only when the port stops listening.
+class LoopQueue final : public httplib::TaskQueue {
+public:
+    LoopQueue(Connections& connections, std::function<void()> taken)
+        : m_connections(connections), m_taken(std::move(taken)) {}
+
+    void enqueue(std::function<void()> fn) override {
+        m_taken();
+        m_connections.enqueue(std::move(fn));
+    }
+    void shutdown() override {}
+
+private:
+    Connections& m_connections;
+    std::function<void()> m_taken;
+};
+
 } // namespace http_connections
 
 HttpServer::HttpServer(ConnectionLimits limits) : m_limits(std::move(limits)) {
     if (m_limits.maxWaiting == 0)
         m_limits.maxWaiting = http_connections::waitingCapFor(m_limits.workers);
-    // Made as the listen loop starts, on the bound socket. The library listens with a queue of 5
-    // connections not yet accepted; a burst beyond it (a screen's pictures, a crowd) has its
-    // connects dropped and tried again a second later, so the queue is made as long as the
-    // system allows.
     new_task_queue = [this] {
-        ::listen(svr_sock_, SOMAXCONN);
-        auto* connections = new http_connections::Connections(*this, m_limits, payload_max_length_);
-        m_connections = connections;
-        return connections;
+        return new http_connections::LoopQueue(*m_connections, [this] {
+            if (m_refusing) {
+                m_refusing = false;
+                m_log("HTTP port: taking connections again");
+            }
+        });
     };
+}
+
+HttpServer::~HttpServer() {
+    if (m_listenSocket != INVALID_SOCKET)
+        ::close(m_listenSocket);
+}
+
+int HttpServer::bindPort(const std::string& host, int port) {
+    const int bound = port == 0 ? bind_to_any_port(host) : (bind_to_port(host, port) ? port : -1);
+    if (bound <= 0)
+        return -1;
+    m_listenSocket = svr_sock_.exchange(INVALID_SOCKET);
+    // The library listens with a queue of 5 connections not yet accepted; a burst beyond it (a
+    // screen's pictures, a crowd) has its connects dropped and tried again a second later, so the
+    // queue is made as long as the system allows.
+    ::listen(m_listenSocket, SOMAXCONN);
+    return bound;
+}
+
+void HttpServer::listenUntilStopped(std::chrono::milliseconds retry, Log log) {
+    m_log = std::move(log);
+    m_connections = std::make_unique<http_connections::Connections>(*this, m_limits, payload_max_length_);
+    std::unique_lock lock(m_listenMutex);
+    while (!m_stopListening) {
+        // The library closes the socket its loop ran on: it gets a copy, and the port keeps its own,
+        // so that the port is never free for another and connections queue on it meanwhile.
+        const socket_t copy = ::listen(m_listenSocket, SOMAXCONN) == 0
+                                  ? ::fcntl(m_listenSocket, F_DUPFD_CLOEXEC, 0)
+                                  : INVALID_SOCKET;
+        int error = errno;
+        if (copy != INVALID_SOCKET) {
+            svr_sock_ = copy;
+            lock.unlock();
+            // True only when the library's own stop() ended it.
+            const bool stopped = listen_after_bind();
+            error = errno;
+            lock.lock();
+            if (stopped)
+                break;
+        }
+        if (m_stopListening)
+            break;
+        if (!m_refusing) {
+            m_refusing = true;
+            m_log("HTTP port: cannot take a connection (" + std::string(std::strerror(error)) +
+                  "); listening again every " + std::to_string(retry.count()) + " ms until it can");
+        }
+        m_listenWake.wait_for(lock, retry, [this] { return m_stopListening; });
+    }
+    lock.unlock();
+    // The workers hand their connections back through m_connections until they end.
+    m_connections->shutdown();
+    m_connections.reset();
+    lock.lock();
+    ::close(m_listenSocket);
+    m_listenSocket = INVALID_SOCKET;
+}
+
+void HttpServer::stopListening() {
+    {
+        std::lock_guard lock(m_listenMutex);
+        m_stopListening = true;
+        // Wakes the library's accept (its socket is a copy of this one), or makes it return at once.
+        if (m_listenSocket != INVALID_SOCKET)
+            ::shutdown(m_listenSocket, SHUT_RDWR);
+    }
+    m_listenWake.notify_all();
 }
 
 std::size_t HttpServer::heldConnections() const {

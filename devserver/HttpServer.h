@@ -5,9 +5,12 @@
 // request waiting for a worker, nor the server from stopping.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <httplib.h>
+#include <memory>
+#include <mutex>
 #include <string>
 
 struct ConnectionLimits {
@@ -38,7 +41,24 @@ class Connections;
 
 class HttpServer : public httplib::Server {
 public:
+    using Log = std::function<void(const std::string& line)>;
+
     explicit HttpServer(ConnectionLimits limits);
+    ~HttpServer() override;
+
+    // Binds host:port (0 picks a free port) and keeps the socket, on which connections queue from
+    // now on. Returns the port, or -1.
+    int bindPort(const std::string& host, int port);
+    // Takes connections on the bound port, on the calling thread, until stopListening(). The
+    // library's loop closes its socket and ends on an accept error other than running out of the
+    // process's descriptors (the system's file table full, no buffers or memory): the port keeps its
+    // own socket, says once through `log` that it cannot take connections, runs the loop on it
+    // again after each `retry`, and says once that it takes them again. The connections it holds
+    // are served meanwhile.
+    void listenUntilStopped(std::chrono::milliseconds retry, Log log);
+    // Ends listenUntilStopped() at once, whether its loop runs or waits to try again (or has yet to
+    // start); from any thread.
+    void stopListening();
 
     // How many connections may wait at once, this port's and the other's together.
     std::size_t connectionBudget() const { return m_limits.maxWaiting; }
@@ -56,9 +76,18 @@ private:
     void serve(socket_t sock, std::string request, std::string leftover, std::size_t requestsLeft);
 
     ConnectionLimits m_limits;
-    // The connections of the running listen loop; the library makes them and owns them. Used only
+    // The connections of listenUntilStopped(), which outlive a run of the library's loop. Used only
     // by the listen loop's own threads: others read the count below.
-    http_connections::Connections* m_connections = nullptr;
+    std::unique_ptr<http_connections::Connections> m_connections;
     // How many connections the reader holds; the chat port's thread reads it.
     std::atomic<std::size_t> m_held{0};
+
+    // The bound socket: the library's loop runs on a copy of it, which it closes when it ends.
+    socket_t m_listenSocket = INVALID_SOCKET;
+    std::mutex m_listenMutex;
+    std::condition_variable m_listenWake;
+    bool m_stopListening = false;
+    // The loop ended on an accept error and no connection has been taken since; listen thread only.
+    bool m_refusing = false;
+    Log m_log;
 };
