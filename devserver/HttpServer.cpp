@@ -85,6 +85,10 @@ private:
     std::condition_variable m_wake;
 };
 
+// What the system may hold of the replies of one connection that the client has not taken yet (it
+// keeps twice this for its own bookkeeping): more than a client on a fast link takes between two
+// turns of the reader.
+constexpr int kSendBuffer = 128 * 1024;
 // However crowded, a new connection has this long to send the start of its request.
 constexpr std::chrono::milliseconds kLeastWait{50};
 // A request head longer than this, its blank line included, is no request of the app's: its
@@ -215,7 +219,8 @@ public:
     // a client that does not take it, since the connection is closed as its worker ends.
     ConnectionStream(socket_t sock, std::string request, const std::atomic<bool>& stopping,
                      ReplyBudget& budget)
-        : m_sock(sock), m_request(std::move(request)), m_unsent(budget), m_stopping(stopping) {}
+        : m_sock(sock), m_request(std::move(request)), m_budget(budget), m_unsent(budget),
+          m_stopping(stopping) {}
 
     bool is_readable() const override { return m_begin < m_request.size(); }
     bool is_writable() const override { return !m_failed; }
@@ -231,6 +236,13 @@ public:
     ssize_t write(const char* ptr, std::size_t size) override {
         if (m_failed)
             return -1;
+        // A reply that could not be held is cut before the system copies any of it: the socket
+        // takes at most its send buffer at once, and what is left must fit in the held total.
+        const std::size_t atOnce = m_unsent.empty() ? 2 * std::size_t(kSendBuffer) : 0;
+        if (size > atOnce && !m_budget.hasRoomFor(m_unsent.size() + size - atOnce)) {
+            m_failed = true;
+            return -1;
+        }
         std::size_t sent = 0;
         while (m_unsent.empty() && sent < size) {
             const ssize_t n = ::send(m_sock, ptr + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -278,6 +290,7 @@ private:
     socket_t m_sock;
     std::string m_request;
     std::size_t m_begin = 0;
+    const ReplyBudget& m_budget;
     UnsentBytes m_unsent;
     std::size_t m_sent = 0;
     bool m_failed = false;
@@ -1066,6 +1079,11 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
     // reply on a kept-alive connection came that much late.
     const int noDelay = 1;
     ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+    // The system would grow a connection's send buffer to megabytes for a client that does not
+    // read, copying most of each large reply into it outside the held total: a crowd of them made
+    // the workers spend their time filling the system's buffers, and held gigabytes there.
+    const int sendBuffer = http_connections::kSendBuffer;
+    ::setsockopt(sock, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
     m_connections->await(sock, {}, keep_alive_max_count_);
     return true;
 }

@@ -3,6 +3,7 @@
 // The back-end's HTTP server: cpp-httplib's routing and request handling, with connections served
 // so that those that send nothing, only part of a request, or their body slowly cannot keep a real
 // request waiting for a worker, nor the server from stopping.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -45,6 +46,10 @@ public:
     // Counts `bytes` more, unless that would pass the total.
     bool take(std::size_t bytes);
     void giveBack(std::size_t bytes) { m_held.fetch_sub(bytes, std::memory_order_relaxed); }
+    // Whether `bytes` more would fit now.
+    bool hasRoomFor(std::size_t bytes) const {
+        return bytes <= m_total - std::min(m_held.load(std::memory_order_relaxed), m_total);
+    }
     // The most that was held at once.
     std::size_t most() const { return m_most.load(std::memory_order_relaxed); }
 
