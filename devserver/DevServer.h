@@ -48,8 +48,9 @@ struct DevServerOptions {
     // one that has sent nothing for crowdedIdleMilliseconds is dropped.
     int workers = 128;
     int crowdedIdleMilliseconds = 1000;
-    // At most this many connections wait for their request; past it the oldest is dropped. 0: what
-    // the descriptor limit leaves, so that a new connection is always accepted.
+    // At most this many connections wait for their request; past it the oldest is dropped, save
+    // bodies and replies that move at the floor rate. 0: what the descriptor limit leaves, so that
+    // the descriptors do not run out before a new connection is accepted.
     int maxWaitingConnections = 0;
     // What replies that clients have not taken yet may hold in memory together, wherever they are;
     // 0: 256 MiB.

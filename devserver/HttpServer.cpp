@@ -97,7 +97,8 @@ constexpr std::size_t kMaxHead = 64 * 1024;
 // Descriptors kept apart from the connections that wait: the data files, the listening sockets and
 // the library's. With one for each worker's connection, the rest of the descriptor limit is for
 // the connections that wait, on this port and the chat port together, so that a new connection is
-// always accepted and a waiting one closed instead.
+// accepted and a waiting one closed instead, unless those beyond the cap are all bodies and replies
+// that move (each gone within its time-out, or a second after it stops).
 constexpr std::size_t kOtherDescriptors = 64;
 constexpr std::size_t kLeastWaiting = 16;
 constexpr std::size_t kMostWaiting = 65536;
