@@ -206,6 +206,10 @@ std::size_t DevServer::heldHttpConnections() const {
     return m_http ? m_http->heldConnections() : 0;
 }
 
+std::size_t DevServer::mostHeldReplyBytes() const {
+    return m_http ? static_cast<const HttpServer&>(*m_http).mostHeldReplyBytes() : 0;
+}
+
 int DevServer::chatPort() const {
     return m_chat ? m_chat->port() : 0;
 }

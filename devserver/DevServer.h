@@ -48,10 +48,12 @@ struct DevServerOptions {
     // one that has sent nothing for crowdedIdleMilliseconds is dropped.
     int workers = 128;
     int crowdedIdleMilliseconds = 1000;
-    // At most this many connections wait for their request; past it the oldest is dropped. 0: what
-    // the descriptor limit leaves, so that a new connection is always accepted.
+    // At most this many connections wait for their request; past it the oldest is dropped, save
+    // bodies and replies that move at the floor rate. 0: what the descriptor limit leaves, so that
+    // the descriptors do not run out before a new connection is accepted.
     int maxWaitingConnections = 0;
-    // What replies that clients have not taken yet may hold in memory together; 0: 256 MiB.
+    // What replies that clients have not taken yet may hold in memory together, wherever they are;
+    // 0: 256 MiB.
     qint64 heldReplyBytes = 0;
     // How long the HTTP port waits before it listens again once an accept error ended its loop.
     int acceptRetryMilliseconds = 200;
@@ -107,6 +109,8 @@ public:
     int chatPort() const;
     // How many connections wait on the HTTP port for their request or for their reply to be taken.
     std::size_t heldHttpConnections() const;
+    // The most that replies not yet taken by their clients have held in memory at once.
+    std::size_t mostHeldReplyBytes() const;
     static QString chatIdOfCustomer(qint64 customerId);
     // The customer a chat token belongs to.
     std::optional<qint64> customerForChatToken(const QString& token);

@@ -6,17 +6,20 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
+#include <initializer_list>
 #include <limits>
 #include <malloc.h>
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <optional>
 #include <poll.h>
 #include <string_view>
 #include <sys/eventfd.h>
@@ -25,6 +28,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace http_connections {
@@ -82,6 +86,10 @@ private:
     std::condition_variable m_wake;
 };
 
+// What the system may hold of the replies of one connection that the client has not taken yet (it
+// keeps twice this for its own bookkeeping): more than a client on a fast link takes between two
+// turns of the reader.
+constexpr int kSendBuffer = 128 * 1024;
 // However crowded, a new connection has this long to send the start of its request.
 constexpr std::chrono::milliseconds kLeastWait{50};
 // A request head longer than this, its blank line included, is no request of the app's: its
@@ -90,7 +98,8 @@ constexpr std::size_t kMaxHead = 64 * 1024;
 // Descriptors kept apart from the connections that wait: the data files, the listening sockets and
 // the library's. With one for each worker's connection, the rest of the descriptor limit is for
 // the connections that wait, on this port and the chat port together, so that a new connection is
-// always accepted and a waiting one closed instead.
+// accepted and a waiting one closed instead, unless those beyond the cap are all bodies and replies
+// that move (each gone within its time-out, or a second after it stops).
 constexpr std::size_t kOtherDescriptors = 64;
 constexpr std::size_t kLeastWaiting = 16;
 constexpr std::size_t kMostWaiting = 65536;
@@ -112,6 +121,10 @@ constexpr std::chrono::milliseconds kQuietBeforeTrim{1000};
 // A body is kept through a crowd only while it moves: something of it within this long, as a web
 // server's body time-out counts the time between two reads.
 constexpr std::chrono::milliseconds kBodyStall{1000};
+// Nor below this rate since its head, in bytes a second, however early its time is up: a body
+// smaller than this is whole within a second. A reply is kept through a crowd alike while its
+// client takes it.
+constexpr double kFloorRate = 16 * 1024;
 
 int millisecondsOf(Clock::duration duration) {
     return int(
@@ -133,16 +146,83 @@ void addressOf(const sockaddr_storage& address, std::string& ip, int& port) {
     ip = text;
 }
 
+bool ReplyBudget::take(std::size_t bytes) {
+    std::size_t held = m_held.load(std::memory_order_relaxed);
+    do {
+        if (bytes > m_total || held > m_total - bytes)
+            return false;
+    } while (!m_held.compare_exchange_weak(held, held + bytes, std::memory_order_relaxed));
+    for (std::size_t most = m_most.load(std::memory_order_relaxed);
+         held + bytes > most && !m_most.compare_exchange_weak(most, held + bytes, std::memory_order_relaxed);)
+        ;
+    return true;
+}
+
+// The part of a reply that its client has not taken yet, counted in the reply budget for as long
+// as it is held, whichever thread holds it.
+class UnsentBytes {
+public:
+    UnsentBytes() = default;
+    explicit UnsentBytes(ReplyBudget& budget) : m_budget(&budget) {}
+    UnsentBytes(UnsentBytes&& other) noexcept
+        : m_budget(other.m_budget), m_bytes(std::exchange(other.m_bytes, {})),
+          m_counted(std::exchange(other.m_counted, 0)) {}
+    UnsentBytes& operator=(UnsentBytes&& other) noexcept {
+        if (this != &other) {
+            giveBack();
+            m_budget = other.m_budget;
+            m_bytes = std::exchange(other.m_bytes, {});
+            m_counted = std::exchange(other.m_counted, 0);
+        }
+        return *this;
+    }
+    ~UnsentBytes() { giveBack(); }
+
+    // Keeps `size` more bytes; false, keeping nothing more, when the budget has no room for them.
+    // The bytes are counted before they are copied, the old copy with the new while both exist.
+    bool append(const char* data, std::size_t size) {
+        const std::size_t needed = m_bytes.size() + size;
+        if (m_budget == nullptr || !m_budget->take(needed))
+            return false;
+        std::string grown;
+        grown.reserve(needed);
+        grown.append(m_bytes).append(data, size);
+        m_bytes = std::move(grown);
+        m_budget->giveBack(m_counted);
+        m_counted = needed;
+        return true;
+    }
+
+    bool empty() const { return m_bytes.empty(); }
+    std::size_t size() const { return m_bytes.size(); }
+    const char* data() const { return m_bytes.data(); }
+
+private:
+    void giveBack() {
+        m_bytes = {};
+        if (m_counted > 0)
+            m_budget->giveBack(std::exchange(m_counted, 0));
+    }
+
+    ReplyBudget* m_budget = nullptr;
+    std::string m_bytes;
+    std::size_t m_counted = 0;
+};
+
 // One request on a connection: the request as the reader of requests received it, whole, and the
 // reply. Nothing is read from the socket here, and the reply goes out only as far as the socket
 // takes it at once: what the client has not taken is kept for the reader, which sends it as the
-// client reads, so no worker waits for a client that sends or reads slowly.
+// client reads, so no worker waits for a client that sends or reads slowly. What is kept counts in
+// the reply budget from the moment it is copied: a reply it has no room for is cut, and its
+// connection closed.
 class ConnectionStream final : public httplib::Stream {
 public:
     // `stopping` turns true once the server stops: from then on a reply is not copied to be held for
     // a client that does not take it, since the connection is closed as its worker ends.
-    ConnectionStream(socket_t sock, std::string request, const std::atomic<bool>& stopping)
-        : m_sock(sock), m_request(std::move(request)), m_stopping(stopping) {}
+    ConnectionStream(socket_t sock, std::string request, const std::atomic<bool>& stopping,
+                     ReplyBudget& budget)
+        : m_sock(sock), m_request(std::move(request)), m_budget(budget), m_unsent(budget),
+          m_stopping(stopping) {}
 
     bool is_readable() const override { return m_begin < m_request.size(); }
     bool is_writable() const override { return !m_failed; }
@@ -158,6 +238,13 @@ public:
     ssize_t write(const char* ptr, std::size_t size) override {
         if (m_failed)
             return -1;
+        // A reply that could not be held is cut before the system copies any of it: the socket
+        // takes at most its send buffer at once, and what is left must fit in the held total.
+        const std::size_t atOnce = m_unsent.empty() ? 2 * std::size_t(kSendBuffer) : 0;
+        if (size > atOnce && !m_budget.hasRoomFor(m_unsent.size() + size - atOnce)) {
+            m_failed = true;
+            return -1;
+        }
         std::size_t sent = 0;
         while (m_unsent.empty() && sent < size) {
             const ssize_t n = ::send(m_sock, ptr + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -172,11 +259,11 @@ public:
             sent += std::size_t(n);
         }
         m_sent += sent;
-        if (sent < size && m_stopping.load(std::memory_order_relaxed)) {
+        if (sent < size &&
+            (m_stopping.load(std::memory_order_relaxed) || !m_unsent.append(ptr + sent, size - sent))) {
             m_failed = true;
             return -1;
         }
-        m_unsent.append(ptr + sent, size - sent);
         return ssize_t(size);
     }
 
@@ -198,14 +285,15 @@ public:
 
     bool failed() const { return m_failed; }
     // What the client has not yet taken of the reply, and what it took at once.
-    std::string takeUnsent() { return std::move(m_unsent); }
+    UnsentBytes takeUnsent() { return std::move(m_unsent); }
     std::size_t sent() const { return m_sent; }
 
 private:
     socket_t m_sock;
     std::string m_request;
     std::size_t m_begin = 0;
-    std::string m_unsent;
+    const ReplyBudget& m_budget;
+    UnsentBytes m_unsent;
     std::size_t m_sent = 0;
     bool m_failed = false;
     const std::atomic<bool>& m_stopping;
@@ -280,6 +368,161 @@ Framing framingOf(std::string_view head) {
     return framing;
 }
 
+// Takes the Range header lines out of a request's head and returns the first one's value. The
+// library would read the header with a regular expression that costs a worker a quarter of a second
+// for the 800 ranges one header line holds, and would answer every range it reads, each as long as
+// the whole reply: the back-end reads the header itself, once it knows the reply (see frame()).
+std::string takeRange(std::string& request) {
+    const std::size_t end = headEnd(request, 0);
+    if (end == std::string::npos)
+        return {};
+    std::string range;
+    bool found = false;
+    std::size_t head = end;
+    for (std::size_t start = request.find('\n') + 1; start < head;) {
+        const std::size_t lineEnd = request.find('\n', start);
+        if (lineEnd == std::string::npos || lineEnd >= head)
+            break;
+        const std::string_view line(request.data() + start, lineEnd - start);
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos || !sameName(line.substr(0, colon), "Range")) {
+            start = lineEnd + 1;
+            continue;
+        }
+        if (!found) {
+            std::string_view value = line.substr(colon + 1);
+            while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+                value.remove_prefix(1);
+            while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back())))
+                value.remove_suffix(1);
+            range = value;
+            found = true;
+        }
+        request.erase(start, lineEnd + 1 - start);
+        head -= lineEnd + 1 - start;
+    }
+    return range;
+}
+
+// The one range of bytes a Range header asks for: [first, last], or with no first the last `last`
+// bytes. None when the header asks for more than one range, or is not one we read: the whole reply
+// is sent then, as a server may do for any Range header.
+struct ByteRange {
+    std::optional<std::uint64_t> first;
+    std::uint64_t last = std::numeric_limits<std::uint64_t>::max();
+};
+
+std::optional<std::uint64_t> numberOf(std::string_view digits) {
+    if (digits.empty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::uint64_t number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    // A number past any length is as far beyond the end as a long one.
+    return error == std::errc::result_out_of_range ? std::numeric_limits<std::uint64_t>::max() : number;
+}
+
+std::optional<ByteRange> byteRangeOf(std::string_view header) {
+    constexpr std::string_view kUnit = "bytes=";
+    if (header.size() < kUnit.size() || !sameName(header.substr(0, kUnit.size()), kUnit))
+        return std::nullopt;
+    std::string_view spec = header.substr(kUnit.size());
+    if (spec.find(',') != std::string_view::npos)
+        return std::nullopt;
+    while (!spec.empty() && (spec.front() == ' ' || spec.front() == '\t'))
+        spec.remove_prefix(1);
+    const std::size_t dash = spec.find('-');
+    if (dash == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view from = spec.substr(0, dash);
+    const std::string_view to = spec.substr(dash + 1);
+    ByteRange range;
+    if (from.empty()) {
+        const std::optional<std::uint64_t> suffix = numberOf(to);
+        if (!suffix)
+            return std::nullopt;
+        range.last = *suffix;
+        return range;
+    }
+    range.first = numberOf(from);
+    if (!range.first)
+        return std::nullopt;
+    if (!to.empty()) {
+        const std::optional<std::uint64_t> last = numberOf(to);
+        if (!last || *last < *range.first)
+            return std::nullopt;
+        range.last = *last;
+    }
+    return range;
+}
+
+// Hands the library a provider of `length` bytes from `from` on of `provider`'s, which writes no
+// more than it is asked for and ends the reply when it writes nothing: the reply's bytes are then
+// always what its Content-Length says, and a provider that has nothing to give never keeps its
+// worker turning.
+httplib::ContentProvider boundedProvider(httplib::ContentProvider provider, std::size_t from) {
+    return [provider = std::move(provider), from](std::size_t offset, std::size_t length,
+                                                  httplib::DataSink& sink) {
+        std::size_t left = length;
+        httplib::DataSink bounded;
+        bounded.write = [&](const char* data, std::size_t size) {
+            size = std::min(size, left);
+            left -= size;
+            return sink.write(data, size);
+        };
+        bounded.is_writable = [&] { return sink.is_writable(); };
+        bounded.done = [&] { sink.done(); };
+        return provider(from + offset, length, bounded) && left < length;
+    };
+}
+
+// Every reply the library sends passes here last: a single range of a whole 200 reply is answered
+// (206, or 416 when it starts at or past the end), and the Content-Length says how many bytes follow.
+void frame(const httplib::Request& request, httplib::Response& response) {
+    // A provider that has no length would be sent until it says it is done, with no length said.
+    if (response.content_provider_ && response.content_length_ == 0 && !response.is_chunked_content_provider_)
+        response.content_provider_ = nullptr;
+    const bool provided = response.body.empty() && response.content_provider_;
+    std::size_t length = provided ? response.content_length_ : response.body.size();
+    std::size_t from = 0;
+    const std::string header = request.get_header_value("Range");
+    if (const std::optional<ByteRange> range = byteRangeOf(header);
+        range && response.status == 200 && (request.method == "GET" || request.method == "HEAD") &&
+        !response.is_chunked_content_provider_) {
+        const std::uint64_t whole = length;
+        const bool satisfiable = range->first ? *range->first < whole : range->last > 0 && whole > 0;
+        if (satisfiable) {
+            const std::uint64_t first = range->first ? *range->first : whole - std::min(range->last, whole);
+            const std::uint64_t last = range->first ? std::min(range->last, whole - 1) : whole - 1;
+            response.status = 206;
+            response.set_header("Content-Range", "bytes " + std::to_string(first) + "-" +
+                                                     std::to_string(last) + "/" + std::to_string(whole));
+            from = std::size_t(first);
+            length = std::size_t(last - first + 1);
+            if (!provided)
+                response.body = response.body.substr(from, length);
+        } else {
+            response.status = 416;
+            response.set_header("Content-Range", "bytes */" + std::to_string(whole));
+            response.headers.erase("Content-Type");
+            response.body.clear();
+            response.content_provider_ = nullptr;
+            length = 0;
+        }
+    }
+    if (response.content_provider_ && !response.is_chunked_content_provider_) {
+        response.content_provider_ = boundedProvider(std::move(response.content_provider_), from);
+        response.content_length_ = length;
+    }
+    response.headers.erase("Content-Length");
+    if (response.is_chunked_content_provider_ && response.content_provider_) {
+        if (!response.has_header("Transfer-Encoding"))
+            response.set_header("Transfer-Encoding", "chunked");
+    } else {
+        response.set_header("Content-Length", std::to_string(length));
+    }
+}
+
 // How many connections may wait for their request: what the descriptor limit leaves.
 std::size_t waitingCapFor(std::size_t workers) {
     rlimit limit{};
@@ -330,13 +573,14 @@ public:
     // Waits for a request on `sock`, of which `received` has arrived so far; before it, the rest of
     // the previous reply goes out. A connection whose reply is its last (`requestsLeft` 0) is
     // closed once the reply is taken.
-    void await(socket_t sock, std::string received, std::size_t requestsLeft, std::string unsent = {},
+    void await(socket_t sock, std::string received, std::size_t requestsLeft, UnsentBytes unsent = {},
                bool servedBefore = false, std::size_t taken = 0) {
         Connection connection{sock, std::move(received), Clock::now(), requestsLeft};
         connection.keptAlive = servedBefore;
         connection.phase = unsent.empty() ? Phase::Request : Phase::Reply;
         connection.unsent = std::move(unsent);
         connection.taken = taken;
+        connection.takenAt = connection.since;
         {
             std::lock_guard lock(m_mutex);
             if (!m_stopping) {
@@ -372,10 +616,12 @@ private:
         // It has been answered before: while nothing of its next request has come, it idles.
         bool keptAlive = false;
         Phase phase = Phase::Request;
-        // The part of a reply the client has not taken yet, and how much of the reply it has taken.
-        std::string unsent;
+        // The part of a reply the client has not taken yet, how much of the reply it has taken, and
+        // when it last took something.
+        UnsentBytes unsent;
         std::size_t unsentFrom = 0;
         std::size_t taken = 0;
+        Clock::time_point takenAt{};
     };
     enum class Read { Waiting, Request, Closed, LengthRequired };
 
@@ -489,6 +735,7 @@ private:
             if (sent <= 0)
                 return Read::Closed;
             connection.unsentFrom += std::size_t(sent);
+            connection.takenAt = Clock::now();
         }
         if (connection.requestsLeft == 0)
             return Read::Closed;
@@ -587,25 +834,34 @@ private:
         return std::max(budget > elsewhere ? budget - elsewhere : 0, std::size_t(1));
     }
 
-    // Whether a body is on its way: something of it came within the last moment, and at the rate
-    // it has come since its head it arrives whole before its time is up. One that stalls or
-    // crawls holds a descriptor as a half-sent head does. Judged by what the socket holds too.
-    bool bodyMoving(const Connection& connection, Clock::time_point now) const {
-        const std::size_t waiting = bytesWaiting(connection.sock);
-        if (waiting == 0 &&
-            (connection.received.size() <= connection.headSize || now - connection.bodyAt >= kBodyStall))
-            return false;
+    // Until when a body counts as on its way, or a reply as being taken: something of it came (or
+    // was taken) within the last moment, it has come at the floor rate since its head (or since the
+    // reply was handed on), and a body at its pace arrives whole before its time is up. One that
+    // stalls or crawls holds a descriptor as a half-sent head does. Judged by what the socket holds
+    // too. A time not after `now`: it does not count as moving.
+    Clock::time_point keptUntil(const Connection& connection, Clock::time_point now) const {
         const Clock::time_point deadline = connection.since + m_limits.idle;
-        if (now >= deadline)
-            return false;
+        const auto atFloor = [](std::size_t bytes) {
+            return std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(double(bytes) / kFloorRate));
+        };
+        if (connection.phase == Phase::Reply)
+            return std::min({connection.takenAt + kBodyStall,
+                             connection.since + atFloor(connection.taken + connection.unsentFrom), deadline});
+        if (connection.phase != Phase::Request || connection.requestEnd == 0)
+            return now;
+        const std::size_t waiting = bytesWaiting(connection.sock);
         const std::size_t body = connection.received.size() - connection.headSize + waiting;
         const std::size_t length = connection.requestEnd - connection.headSize;
         if (body >= length)
-            return true;
-        const double elapsed =
-            std::max(std::chrono::duration<double>(now - connection.headAt).count(), 0.001);
-        const double left = std::chrono::duration<double>(deadline - now).count();
-        return double(body) / elapsed * left >= double(length - body);
+            return deadline;
+        if (waiting == 0 && connection.received.size() <= connection.headSize)
+            return now;
+        const Clock::time_point lastCame = waiting > 0 ? now : connection.bodyAt;
+        const auto atPace = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(deadline - connection.headAt) * (double(body) / double(length)));
+        return std::min(
+            {lastCame + kBodyStall, connection.headAt + atPace, connection.headAt + atFloor(body), deadline});
     }
 
     // Past the cap, connections are closed in this order, the longest waiting first within each:
@@ -628,17 +884,14 @@ private:
             connections = std::move(still);
         }
         if (connections.size() > cap()) {
-            const auto newest =
-                std::max_element(connections.begin(), connections.end(),
-                                 [](const Connection& a, const Connection& b) { return a.since < b.since; });
             const Clock::time_point now = Clock::now();
             auto rankOf = [&](const Connection& connection) {
                 if (connection.phase == Phase::Closing)
                     return 0;
-                if (connection.phase != Phase::Request || &connection == &*newest)
+                if (connection.sock == m_newest)
                     return 3;
-                if (connection.requestEnd != 0)
-                    return bodyMoving(connection, now) ? 3 : 1;
+                if (connection.phase == Phase::Reply || connection.requestEnd != 0)
+                    return keptUntil(connection, now) > now ? 3 : 1;
                 return connection.keptAlive && connection.received.empty() ? 2 : 1;
             };
             // Ranked once: a body's progress is judged at one moment for all.
@@ -655,39 +908,15 @@ private:
             for (std::size_t i = 0, excess = connections.size() - cap();
                  i < order.size() && excess > 0 && rank[order[i]] < 3; ++i, --excess) {
                 closing[order[i]] = true;
-                closeConnection(connections[order[i]].sock);
+                // What the system still holds of a reply not taken is dropped with it.
+                if (connections[order[i]].phase == Phase::Reply)
+                    abortConnection(connections[order[i]].sock);
+                else
+                    closeConnection(connections[order[i]].sock);
             }
             std::size_t i = 0;
             std::erase_if(connections, [&](const Connection&) { return closing[i++]; });
         }
-    }
-
-    // What replies not yet taken hold in memory stays within one total: past it, the connections
-    // that have taken least of their reply are closed, the longest waiting first among equals.
-    void keepRepliesWithin(std::vector<Connection>& connections) {
-        std::size_t held = 0;
-        for (const Connection& connection : connections)
-            if (connection.phase == Phase::Reply)
-                held += connection.unsent.size() - connection.unsentFrom;
-        if (held <= m_limits.heldReplyBytes)
-            return;
-        std::vector<std::size_t> order;
-        for (std::size_t i = 0; i < connections.size(); ++i)
-            if (connections[i].phase == Phase::Reply)
-                order.push_back(i);
-        const auto takenOf = [&](std::size_t i) { return connections[i].taken + connections[i].unsentFrom; };
-        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return std::pair(takenOf(a), connections[a].since) < std::pair(takenOf(b), connections[b].since);
-        });
-        std::vector<bool> closing(connections.size());
-        for (std::size_t i = 0; i < order.size() && held > m_limits.heldReplyBytes; ++i) {
-            Connection& connection = connections[order[i]];
-            held -= connection.unsent.size() - connection.unsentFrom;
-            closing[order[i]] = true;
-            abortConnection(connection.sock);
-        }
-        std::size_t i = 0;
-        std::erase_if(connections, [&](const Connection&) { return closing[i++]; });
     }
 
     void readRequests() {
@@ -712,11 +941,13 @@ private:
             // Sent with the lock free: the workers handing their connections back and the
             // accepting thread need it, and a crowd of replies takes a while to send.
             // A request may have come whole with the previous one.
-            for (Connection& connection : arrived)
+            for (Connection& connection : arrived) {
+                if (!connection.keptAlive)
+                    m_newest = connection.sock;
                 settle(connection, connection.unsent.empty() ? look(connection) : sendUnsent(connection),
                        connections);
+            }
             arrived.clear();
-            keepRepliesWithin(connections);
             keepWithinCap(connections);
 
             const Clock::time_point now = Clock::now();
@@ -725,9 +956,15 @@ private:
                     return c.phase == Phase::Request;
                 })) > m_limits.workers;
             Clock::time_point next = std::min(now + m_limits.idle, trimAt);
+            // Past the cap, a body or a reply kept for it is looked at again as soon as it stops
+            // moving, so that it goes then even when no new connection comes to make room for.
+            const bool overCap = connections.size() > cap();
             std::vector<Connection> still;
             still.reserve(connections.size());
             for (Connection& connection : connections) {
+                if (overCap)
+                    if (const Clock::time_point kept = keptUntil(connection, now); kept > now)
+                        next = std::min(next, kept);
                 const Clock::time_point at = closesAt(connection, crowded);
                 if (at > now) {
                     next = std::min(next, at);
@@ -810,6 +1047,9 @@ private:
     Clock::time_point m_lastLarge;
     bool m_trimDue = false;
     std::size_t m_turn = 0;
+    // The connection accepted last, which the cap makes room for: handed back by a worker later, a
+    // connection is no newer.
+    socket_t m_newest = INVALID_SOCKET;
 };
 
 // What the library's loop hands its connections to. The library makes one each time its loop runs
@@ -833,9 +1073,12 @@ private:
 
 } // namespace http_connections
 
-HttpServer::HttpServer(ConnectionLimits limits) : m_limits(std::move(limits)) {
+HttpServer::HttpServer(ConnectionLimits limits)
+    : m_limits(std::move(limits)), m_replyBudget(m_limits.heldReplyBytes) {
     if (m_limits.maxWaiting == 0)
         m_limits.maxWaiting = http_connections::waitingCapFor(m_limits.workers);
+    // Every reply passes through it last: it answers a range and says the reply's true length.
+    set_post_routing_handler(http_connections::frame);
     new_task_queue = [this] {
         return new http_connections::LoopQueue(*m_connections, [this] {
             if (m_refusing) {
@@ -923,19 +1166,33 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
     // reply on a kept-alive connection came that much late.
     const int noDelay = 1;
     ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+    // The system would grow a connection's send buffer to megabytes for a client that does not
+    // read, copying most of each large reply into it outside the held total: a crowd of them made
+    // the workers spend their time filling the system's buffers, and held gigabytes there.
+    const int sendBuffer = http_connections::kSendBuffer;
+    ::setsockopt(sock, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
     m_connections->await(sock, {}, keep_alive_max_count_);
     return true;
 }
 
 void HttpServer::serve(socket_t sock, std::string request, std::string leftover, std::size_t requestsLeft) {
-    http_connections::ConnectionStream stream(sock, std::move(request), m_connections->repliesCut());
+    const std::string range = http_connections::takeRange(request);
+    http_connections::ConnectionStream stream(sock, std::move(request), m_connections->repliesCut(),
+                                              m_replyBudget);
     bool closed = false;
-    const bool ok = process_request(stream, requestsLeft <= 1, closed, nullptr);
-    std::string unsent = stream.takeUnsent();
+    const bool ok = process_request(stream, requestsLeft <= 1, closed, [&range](httplib::Request& parsed) {
+        if (!range.empty())
+            parsed.set_header("Range", range);
+    });
+    http_connections::UnsentBytes unsent = stream.takeUnsent();
     const bool more = ok && !closed && requestsLeft > 1 && !stream.failed();
     if (more || (!unsent.empty() && !stream.failed()))
         m_connections->await(sock, std::move(leftover), more ? requestsLeft - 1 : 0, std::move(unsent), true,
                              stream.sent());
+    else if (stream.failed())
+        // A reply cut short: what the system still holds of it is dropped, so that a client that
+        // does not read learns at once and holds nothing of the back-end's.
+        http_connections::abortConnection(sock);
     else
         http_connections::closeConnection(sock);
 }

@@ -3,6 +3,7 @@
 // The back-end's HTTP server: cpp-httplib's routing and request handling, with connections served
 // so that those that send nothing, only part of a request, or their body slowly cannot keep a real
 // request waiting for a worker, nor the server from stopping.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -28,8 +29,8 @@ struct ConnectionLimits {
     // those that have sent no whole head are closed, then idle kept-alive ones. 0: what the
     // descriptor limit leaves beside the workers' connections.
     std::size_t maxWaiting = 0;
-    // What the replies that clients have not taken yet may hold in memory together; past it the
-    // connections that have taken least of theirs are closed.
+    // What the replies that clients have not taken yet may hold in memory together, wherever they
+    // are: a reply that would pass it is not kept, and its connection is closed.
     std::size_t heldReplyBytes = std::size_t(256) * 1024 * 1024;
     // The connections of another port of the process (the chat server's), which share that budget.
     std::function<std::size_t()> heldElsewhere;
@@ -37,7 +38,30 @@ struct ConnectionLimits {
 
 namespace http_connections {
 class Connections;
-}
+
+// The bytes that replies not yet taken by their clients hold in memory, counted against one total
+// wherever they are: being written by a worker, on their way to the reader, or waiting for the
+// client to take them.
+class ReplyBudget {
+public:
+    explicit ReplyBudget(std::size_t total) : m_total(total) {}
+
+    // Counts `bytes` more, unless that would pass the total.
+    bool take(std::size_t bytes);
+    void giveBack(std::size_t bytes) { m_held.fetch_sub(bytes, std::memory_order_relaxed); }
+    // Whether `bytes` more would fit now.
+    bool hasRoomFor(std::size_t bytes) const {
+        return bytes <= m_total - std::min(m_held.load(std::memory_order_relaxed), m_total);
+    }
+    // The most that was held at once.
+    std::size_t most() const { return m_most.load(std::memory_order_relaxed); }
+
+private:
+    const std::size_t m_total;
+    std::atomic<std::size_t> m_held{0};
+    std::atomic<std::size_t> m_most{0};
+};
+} // namespace http_connections
 
 class HttpServer : public httplib::Server {
 public:
@@ -64,6 +88,8 @@ public:
     std::size_t connectionBudget() const { return m_limits.maxWaiting; }
     // How many connections wait now for their request or for their reply to be taken.
     std::size_t heldConnections() const;
+    // The most that replies not yet taken have held in memory at once.
+    std::size_t mostHeldReplyBytes() const { return m_replyBudget.most(); }
 
 private:
     friend class http_connections::Connections;
@@ -81,6 +107,7 @@ private:
     std::unique_ptr<http_connections::Connections> m_connections;
     // How many connections the reader holds; the chat port's thread reads it.
     std::atomic<std::size_t> m_held{0};
+    http_connections::ReplyBudget m_replyBudget;
 
     // The bound socket: the library's loop runs on a copy of it, which it closes when it ends.
     socket_t m_listenSocket = INVALID_SOCKET;

@@ -13,9 +13,11 @@
 #include <chrono>
 #include <future>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -719,8 +721,10 @@ TEST(WaitingCapTest, WhatHasSentNoWholeHeadGoesFirstThenIdleKeptAliveConnections
     ASSERT_TRUE(keptAlive.send("POST /v2/homePage/queryAllOpenArea.json HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                                "Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}"));
     ASSERT_TRUE(keptAlive.readReply(10000).starts_with("HTTP/1.1 200"));
+    // Uploads whose bodies came at more than the floor rate: each counts as on its way for a second.
+    const std::string uploadStart = requestHead(1000000) + std::string(16 * 1024, ' ');
     RawConnection upload(server.port());
-    ASSERT_TRUE(upload.send(requestHead(1000) + "{\"a\":\""));
+    ASSERT_TRUE(upload.send(uploadStart));
     RawConnection partOfAHead(server.port());
     ASSERT_TRUE(partOfAHead.send("POST /"));
 
@@ -736,7 +740,7 @@ TEST(WaitingCapTest, WhatHasSentNoWholeHeadGoesFirstThenIdleKeptAliveConnections
     RawConnection secondSilent(server.port());
     closedFor(secondSilent, silent, "no whole head");
     RawConnection secondUpload(server.port());
-    ASSERT_TRUE(secondUpload.send(requestHead(1000) + "{\"b\":\""));
+    ASSERT_TRUE(secondUpload.send(uploadStart));
     closedFor(secondUpload, secondSilent, "no whole head");
     EXPECT_TRUE(keptAlive.stillOpen());
     RawConnection last(server.port());
@@ -748,10 +752,13 @@ TEST(WaitingCapTest, WhatHasSentNoWholeHeadGoesFirstThenIdleKeptAliveConnections
 }
 
 // A body that does not come holds a descriptor as a half-sent head does: past the cap it goes with
-// those, the longest waiting first, while a body on its way is kept.
+// those, the longest waiting first, while a body on its way is kept. So does one that crawls below
+// the floor rate, however much of it came with its head.
 struct StalledBody {
     const char* name;
-    std::chrono::milliseconds byteEvery; // 0: nothing of it comes
+    std::chrono::milliseconds byteEvery; // 0: nothing more of it comes
+    std::size_t length;
+    std::size_t withHead;
 };
 
 class StalledBodyTest : public testing::TestWithParam<StalledBody> {};
@@ -767,15 +774,17 @@ TEST_P(StalledBodyTest, IsClosedForTheCapWhileABodyOnItsWayIsKept) {
     RawConnection partOfAHead(server.port());
     ASSERT_TRUE(partOfAHead.send("POST /"));
     RawConnection stalled(server.port());
-    ASSERT_TRUE(stalled.send(requestHead(1000000)));
+    ASSERT_TRUE(stalled.send(requestHead(GetParam().length) + std::string(GetParam().withHead, ' ')));
     std::atomic<bool> done{false};
+    std::atomic<int> trickled{0};
     constexpr std::chrono::milliseconds kTick{50};
     std::thread clients([&] {
         auto next = std::chrono::steady_clock::now();
         for (long tick = 1; !done; ++tick) {
             moving.send(std::string(8 * 1024, ' '));
-            if (GetParam().byteEvery.count() > 0 && tick % (GetParam().byteEvery / kTick) == 0)
-                stalled.send(" ");
+            if (GetParam().byteEvery.count() > 0 && tick % (GetParam().byteEvery / kTick) == 0 &&
+                stalled.send(" "))
+                ++trickled;
             std::this_thread::sleep_until(next += kTick);
         }
     });
@@ -784,6 +793,9 @@ TEST_P(StalledBodyTest, IsClosedForTheCapWhileABodyOnItsWayIsKept) {
     RawConnection first(server.port());
     partOfAHead.readToEnd(10000, &wasClosed);
     EXPECT_TRUE(wasClosed) << "the longest waiting without a whole head";
+    // Judged once it has crawled on.
+    if (GetParam().byteEvery.count() > 0)
+        ASSERT_TRUE(QTest::qWaitFor([&] { return trickled > 0; }, 10000));
     RawConnection second(server.port());
     wasClosed = false;
     stalled.readToEnd(10000, &wasClosed);
@@ -795,8 +807,12 @@ TEST_P(StalledBodyTest, IsClosedForTheCapWhileABodyOnItsWayIsKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, StalledBodyTest,
-                         testing::Values(StalledBody{"NothingOfIt", std::chrono::milliseconds(0)},
-                                         StalledBody{"AByteNowAndThen", std::chrono::milliseconds(300)}),
+                         testing::Values(StalledBody{"NothingOfIt", std::chrono::milliseconds(0), 1000000, 0},
+                                         StalledBody{"AByteNowAndThen", std::chrono::milliseconds(300),
+                                                     1000000, 0},
+                                         // At its pace it would be whole long before its time is up.
+                                         StalledBody{"MostOfItWithItsHeadThenAByteNowAndThen",
+                                                     std::chrono::milliseconds(300), 2000, 990}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The chat port and this one share one budget: each takes what the other does not hold, the other
@@ -855,9 +871,20 @@ INSTANTIATE_TEST_SUITE_P(Orders, SharedBudgetTest, testing::Bool(), [](const aut
     return std::string(info.param ? "ChatFirst" : "HttpFirst");
 });
 
-// A customer's avatar, as large as the back-end takes: its path for the image host.
+// A customer's avatar, as large as the back-end takes.
 constexpr std::size_t kLargeAvatar = 2 * 1024 * 1024;
-std::string uploadALargeAvatar(const DevServer& server) {
+
+// A JPEG of `size` bytes whose every byte tells its place, so that a part of it shows where it came
+// from.
+std::string patternedJpeg(std::size_t size) {
+    std::string picture = "\xFF\xD8\xFF";
+    for (std::size_t i = picture.size(); i < size; ++i)
+        picture += char(i * 7 % 251);
+    return picture;
+}
+
+// Uploads `picture` as the sample customer's avatar: its path for the image host.
+std::string uploadAvatar(const DevServer& server, const std::string& picture) {
     httplib::Client client("127.0.0.1", server.port());
     client.Post(kSendPath, R"({"phone":"13800000000"})", "application/json");
     const QString session =
@@ -867,14 +894,17 @@ std::string uploadALargeAvatar(const DevServer& server) {
                         "application/json"))
             .datas.value("sessionId")
             .toString();
-    const httplib::MultipartFormDataItems parts{
-        {"attachmentId", "7", "", ""},
-        {"file", "\xFF\xD8\xFF" + std::string(kLargeAvatar - 3, 'j'), "avatar.jpg", "image/jpeg"}};
+    const httplib::MultipartFormDataItems parts{{"attachmentId", "7", "", ""},
+                                                {"file", picture, "avatar.jpg", "image/jpeg"}};
     return BackendFixture::decode(
                client.Post("/fileUpload/customerLogoUpload.json", BackendFixture::cookie(session), parts))
         .datas.value("attachmentPath")
         .toString()
         .toStdString();
+}
+
+std::string uploadALargeAvatar(const DevServer& server) {
+    return uploadAvatar(server, patternedJpeg(kLargeAvatar));
 }
 
 // The request for such an avatar, asked five times on one kept-alive connection: more than the
@@ -941,6 +971,211 @@ TEST(ReplyNotTakenTest, PastTheHeldTotalTheConnectionsThatTookLeastAreClosed) {
     EXPECT_TRUE(closed);
     ASSERT_NE(reply.find("\r\n\r\n"), std::string::npos);
     EXPECT_EQ(reply.size() - reply.find("\r\n\r\n") - 4, kLargeAvatar) << "the reply being taken is whole";
+}
+
+// Past the cap, a body or a reply kept because it was moving goes as soon as it stops, even when no
+// new connection comes to make room for: when descriptors have run out, none can.
+struct StopsMoving {
+    const char* name;
+    bool reply; // a reply not taken, or else a body that stops
+};
+
+class StopsMovingTest : public testing::TestWithParam<StopsMoving> {};
+
+TEST_P(StopsMovingTest, GoesOnceItsSecondHasPassedWithNoNewConnection) {
+    QTemporaryDir dir;
+    DevServer server(fewWorkersWithin(dir, 1));
+    ASSERT_TRUE(server.start());
+    const std::string path = GetParam().reply ? uploadALargeAvatar(server) : std::string();
+
+    // Asked for three times, more than the system takes at once for a client that does not read.
+    const std::string ask = "GET /img/" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    RawConnection stopping(server.port(), 4096);
+    ASSERT_TRUE(stopping.send(GetParam().reply ? ask + ask + ask
+                                               : requestHead(1000000) + std::string(16 * 1024, ' ')));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.heldHttpConnections() == 1; }, 10000));
+    RawConnection newest(server.port());
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stopping.closedByServer(); }, 10000));
+    EXPECT_TRUE(newest.stillOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Connections, StopsMovingTest,
+                         testing::Values(StopsMoving{"ABody", false}, StopsMoving{"AReplyNotTaken", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The held total counts a reply from the moment a worker copies it for its client, not once the
+// copy reaches the reader: a crowd asking at once for more than the total never holds more.
+TEST(ReplyNotTakenTest, TheHeldTotalCountsWhatTheWorkersCopy) {
+    QTemporaryDir dir;
+    DevServerOptions options = patientOptions(dir);
+    const qint64 total = qint64(kLargeAvatar + kLargeAvatar / 2);
+    options.heldReplyBytes = total;
+    DevServer server(options);
+    ASSERT_TRUE(server.start());
+    const std::string path = uploadALargeAvatar(server);
+    ASSERT_FALSE(path.empty());
+    const std::string request = "GET /img/" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+
+    std::vector<std::unique_ptr<RawConnection>> notReading;
+    for (int i = 0; i < 24; ++i) {
+        notReading.push_back(std::make_unique<RawConnection>(server.port(), 4096));
+        ASSERT_TRUE(notReading.back()->send(request + request));
+    }
+    // Each ends cut, or back with the reader holding what its client has not taken.
+    const auto cut = [&] {
+        return std::size_t(std::count_if(notReading.begin(), notReading.end(), [](const auto& connection) {
+            return connection->closedByServer();
+        }));
+    };
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return cut() + server.heldHttpConnections() == notReading.size(); }, 20000));
+    EXPECT_GT(cut(), 0u);
+    EXPECT_LE(server.mostHeldReplyBytes(), std::size_t(total));
+    expectARealRequestAnswered(server);
+}
+
+// The value of the header `name` in a reply's head, or nothing.
+std::optional<std::string> headerOf(const std::string& reply, const std::string& name) {
+    const std::size_t end = reply.find("\r\n\r\n");
+    const std::size_t at = reply.find("\r\n" + name + ": ");
+    if (at == std::string::npos || at >= end)
+        return std::nullopt;
+    const std::size_t from = at + name.size() + 4;
+    return reply.substr(from, reply.find("\r\n", from) - from);
+}
+
+// The body of a reply read by readReply().
+std::string bodyOf(const std::string& reply) {
+    return reply.substr(std::min(reply.find("\r\n\r\n") + 4, reply.size()));
+}
+
+// What a Range header gets: one range of bytes is answered (a range that starts at or past the end
+// with 416), and more than one, or a header we cannot read, gets the whole picture. Every reply says
+// its length truly: the next request on the connection is answered after it.
+struct RangeAsked {
+    const char* name;
+    std::string header;
+    int status;
+    // The part expected, for a 206; the whole picture comes with a 200, nothing with a 416.
+    std::size_t first;
+    std::size_t length;
+};
+
+constexpr std::size_t kRangedAvatar = 100000;
+
+std::string wholeRanges(int count) {
+    std::string header = "bytes=0-" + std::to_string(kRangedAvatar - 1);
+    for (int i = 1; i < count; ++i)
+        header += ",0-" + std::to_string(kRangedAvatar - 1);
+    return header;
+}
+
+class ByteRangeTest : public BackendFixture, public testing::WithParamInterface<RangeAsked> {
+protected:
+    // The reply to a request for `path` with the Range header `header`, and whether a plain request
+    // sent right after it on the same connection is answered where that reply's length says it ends.
+    std::pair<std::string, bool> askWithARequestAfter(const std::string& path, const std::string& header) {
+        RawConnection connection(server().port());
+        EXPECT_TRUE(connection.send("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nRange: " + header +
+                                    "\r\n\r\n" + requestHead(2) + "{}"));
+        const std::string both = connection.readToEnd(10000);
+        const std::size_t headEnd = both.find("\r\n\r\n");
+        const std::optional<std::string> length = headerOf(both, "Content-Length");
+        if (headEnd == std::string::npos || !length)
+            return {both, false};
+        const std::size_t end = std::min(headEnd + 4 + std::stoul(*length), both.size());
+        const std::string next = both.substr(end);
+        return {both.substr(0, end),
+                next.starts_with("HTTP/1.1 200") && next.find(R"("code":"000000")") != std::string::npos};
+    }
+};
+
+TEST_P(ByteRangeTest, OfAnUploadedPicture) {
+    const RangeAsked& c = GetParam();
+    const std::string picture = patternedJpeg(kRangedAvatar);
+    const std::string path = "/img/" + uploadAvatar(server(), picture);
+
+    const auto [reply, nextAnswered] = askWithARequestAfter(path, c.header);
+    ASSERT_TRUE(reply.starts_with("HTTP/1.1 " + std::to_string(c.status))) << reply.substr(0, 200);
+    EXPECT_TRUE(nextAnswered) << "the reply is framed by its Content-Length";
+    switch (c.status) {
+    case 206:
+        EXPECT_EQ(bodyOf(reply), picture.substr(c.first, c.length));
+        EXPECT_EQ(headerOf(reply, "Content-Range"), "bytes " + std::to_string(c.first) + "-" +
+                                                        std::to_string(c.first + c.length - 1) + "/" +
+                                                        std::to_string(kRangedAvatar));
+        break;
+    case 416:
+        EXPECT_EQ(bodyOf(reply), "");
+        EXPECT_EQ(headerOf(reply, "Content-Range"), "bytes */" + std::to_string(kRangedAvatar));
+        break;
+    default:
+        EXPECT_EQ(bodyOf(reply), picture);
+        EXPECT_EQ(headerOf(reply, "Content-Range"), std::nullopt);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, ByteRangeTest,
+                         testing::Values(RangeAsked{"OneRange", "bytes=100-199", 206, 100, 100},
+                                         RangeAsked{"ToTheEnd", "bytes=99000-", 206, 99000, 1000},
+                                         RangeAsked{"TheLastBytes", "bytes=-500", 206, 99500, 500},
+                                         RangeAsked{"EndingPastTheEnd", "bytes=99990-200000", 206, 99990, 10},
+                                         RangeAsked{"StartingAtTheEnd", "bytes=100000-", 416, 0, 0},
+                                         RangeAsked{"StartingPastTheEnd", "bytes=100001-100010", 416, 0, 0},
+                                         RangeAsked{"NoneOfTheLastBytes", "bytes=-0", 416, 0, 0},
+                                         RangeAsked{"TwoRanges", "bytes=0-49999,50000-", 200, 0, 0},
+                                         RangeAsked{"OverlappingRanges", "bytes=0-99,50-149", 200, 0, 0},
+                                         RangeAsked{"EightHundredWholeRanges", wholeRanges(800), 200, 0, 0},
+                                         RangeAsked{"NotARange", "bytes=abc", 200, 0, 0},
+                                         RangeAsked{"AnotherUnit", "items=0-9", 200, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A picture we draw is held whole in the reply, not provided in parts: it is answered alike.
+TEST_F(ByteRangeTest, OfADrawnPicture) {
+    RawConnection plainAsk(server().port());
+    ASSERT_TRUE(plainAsk.send("GET /img/goods/g1.png HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    const std::string picture = bodyOf(plainAsk.readReply(10000));
+    ASSERT_GT(picture.size(), 100u);
+    const std::string size = std::to_string(picture.size());
+
+    for (const auto& [header, status, body] :
+         {std::tuple{std::string("bytes=10-19"), "206", picture.substr(10, 10)},
+          std::tuple{"bytes=" + size + "-", "416", std::string()},
+          std::tuple{std::string("bytes=0-9,20-29"), "200", picture}}) {
+        const auto [reply, nextAnswered] = askWithARequestAfter("/img/goods/g1.png", header);
+        EXPECT_TRUE(reply.starts_with(std::string("HTTP/1.1 ") + status))
+            << header << ": " << reply.substr(0, 200);
+        EXPECT_EQ(bodyOf(reply), body) << header;
+        EXPECT_TRUE(nextAnswered) << header;
+    }
+}
+
+// 800 ranges, each the whole of a large picture, make one whole reply, held within the total while
+// its client does not read it.
+TEST(ByteRangeMemoryTest, EightHundredWholeRangesOfALargePictureAreOneReplyWithinTheHeldTotal) {
+    QTemporaryDir dir;
+    DevServerOptions options = patientOptions(dir);
+    const qint64 total = qint64(2 * kLargeAvatar);
+    options.heldReplyBytes = total;
+    DevServer server(options);
+    ASSERT_TRUE(server.start());
+    const std::string path = uploadALargeAvatar(server);
+    ASSERT_FALSE(path.empty());
+    std::string ranges = "bytes=0-" + std::to_string(kLargeAvatar - 1);
+    for (int i = 1; i < 800; ++i)
+        ranges += ",0-" + std::to_string(kLargeAvatar - 1);
+
+    RawConnection slow(server.port(), 4096);
+    ASSERT_TRUE(
+        slow.send("GET /img/" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nRange: " + ranges + "\r\n\r\n"));
+    expectARealRequestAnswered(server);
+
+    const std::string reply = slow.readReply(10000);
+    EXPECT_TRUE(reply.starts_with("HTTP/1.1 200")) << reply.substr(0, 200);
+    EXPECT_EQ(headerOf(reply, "Content-Length"), std::to_string(kLargeAvatar));
+    EXPECT_EQ(bodyOf(reply).size(), kLargeAvatar);
+    EXPECT_LE(server.mostHeldReplyBytes(), std::size_t(total));
 }
 
 // Bodies the back-end will not wait for are refused from the head: one without a length (chunked)
