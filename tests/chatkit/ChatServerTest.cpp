@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
@@ -441,7 +443,8 @@ TEST_F(ChatServerRules, StaffTokenFileIsReadableByItsOwnerOnly) {
 }
 
 // A disk that refuses the tokens (a few dozen bytes, well inside any write buffer) leaves the file
-// of the last start whole, and the start hears of it, rather than an emptied file taken for written.
+// of the last start whole, and the start hears of it and why, rather than an emptied file taken for
+// written.
 TEST_F(ChatServerRules, StaffTokensTheDiskRefusesLeaveTheLastOnesWhole) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("staff-tokens"));
@@ -450,10 +453,14 @@ TEST_F(ChatServerRules, StaffTokensTheDiskRefusesLeaveTheLastOnesWhole) {
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QByteArray before = written.readAll();
     written.close();
+    QString why;
+    bool kept = true;
     {
         DiskRefusesLargeFiles disk(16);
-        EXPECT_FALSE(server.writeStaffTokens(path, {QStringLiteral("11"), QStringLiteral("12")}));
+        kept = server.writeStaffTokens(path, {QStringLiteral("11"), QStringLiteral("12")}, &why);
     }
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(why, QStringLiteral("write: ") + QString::fromLocal8Bit(std::strerror(EFBIG)));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"staff-tokens"});
