@@ -95,8 +95,8 @@ void ChatServer::setAcceptRetryInterval(int milliseconds) {
     m_listener->setRetryInterval(milliseconds);
 }
 
-QString ChatServer::issueToken(const QString& userId) {
-    return isChatId(userId) ? m_store.issueToken(userId) : QString();
+QString ChatServer::issueToken(const QString& userId, QString* error) {
+    return isChatId(userId) ? m_store.issueToken(userId, error) : QString();
 }
 
 QString ChatServer::userForToken(const QString& token) {
@@ -131,17 +131,17 @@ bool ChatServer::publishOnce(const QString& onceKey, const QString& fromId, cons
     return publish(fromId, toUserId, text, senderProfile);
 }
 
-bool ChatServer::writeStaffTokens(const QString& path, const QStringList& userIds) {
+bool ChatServer::writeStaffTokens(const QString& path, const QStringList& userIds, QString* error) {
     QByteArray lines;
     for (const QString& id : userIds) {
-        const QString token = issueToken(id);
+        const QString token = issueToken(id, error);
         if (token.isEmpty())
             return false;
         lines += id.toUtf8() + ' ' + token.toUtf8() + '\n';
     }
     // Owner-only from the file's creation, so the tokens are never readable by others; a disk that
     // refuses them leaves the previous start's file whole rather than an empty one taken for written.
-    return writeWholeFile(path, lines, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return writeWholeFile(path, lines, QFileDevice::ReadOwner | QFileDevice::WriteOwner, error);
 }
 
 void ChatServer::onNewConnections(const QList<qintptr>& descriptors) {

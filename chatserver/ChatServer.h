@@ -100,7 +100,8 @@ public:
     void setAppKey(const QString& appKey) { m_appKey = appKey; }
     const QString& appKey() const { return m_appKey; }
 
-    QString issueToken(const QString& userId);
+    // A null string for an id that is no chat id, or when the token cannot be kept (why in `error`).
+    QString issueToken(const QString& userId, QString* error = nullptr);
     QString userForToken(const QString& token);
     // A text message from a shop to a user, delivered now when the user is connected.
     bool publish(const QString& fromId, const QString& toUserId, const QString& text,
@@ -108,8 +109,9 @@ public:
     // publish, but only the first time for the key (a customer and a community, say).
     bool publishOnce(const QString& onceKey, const QString& fromId, const QString& toUserId,
                      const QString& text, const QJsonObject& senderProfile = {});
-    // Issues a token for each id and writes "id token" lines to the file, readable by its owner only.
-    bool writeStaffTokens(const QString& path, const QStringList& userIds);
+    // Issues a token for each id and writes "id token" lines to the file, readable by its owner only;
+    // false when either cannot be kept, and why in `error`.
+    bool writeStaffTokens(const QString& path, const QStringList& userIds, QString* error = nullptr);
 
     static QString defaultAppKey();
 

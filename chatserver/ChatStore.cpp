@@ -1,9 +1,12 @@
 #include "ChatStore.h"
 
+#include "SqliteFailure.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <cerrno>
 #include <sqlite3.h>
 
 namespace {
@@ -99,17 +102,23 @@ ChatStore::~ChatStore() {
     sqlite3_close(m_db);
 }
 
-QString ChatStore::issueToken(const QString& userId) {
+QString ChatStore::issueToken(const QString& userId, QString* error) {
     quint32 words[8];
     QRandomGenerator::system()->fillRange(words);
     const QString token =
         QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof(words)).toHex());
     std::lock_guard lock(m_mutex);
-    Statement(m_db, "DELETE FROM tokens WHERE user_id = ?", {userId}).run();
-    if (!Statement(m_db, "INSERT INTO tokens(token_sha256, user_id, issued_ms) VALUES(?, ?, ?)",
-                   {hashOf(token), userId, QDateTime::currentMSecsSinceEpoch()})
-             .run())
+    // The first statement refused gives the reason: an insert after a removal the disk refused
+    // would only say that the earlier token is still there.
+    Statement remove(m_db, "DELETE FROM tokens WHERE user_id = ?", {userId});
+    Statement insert(m_db, "INSERT INTO tokens(token_sha256, user_id, issued_ms) VALUES(?, ?, ?)",
+                     {hashOf(token), userId, QDateTime::currentMSecsSinceEpoch()});
+    if (!remove.run() || !insert.run()) {
+        const int failure = errno;
+        if (error)
+            *error = QString::fromStdString(sqliteFailure(m_db, failure));
         return {};
+    }
     return token;
 }
 

@@ -37,8 +37,9 @@ public:
 
     bool isOpen() const { return m_db != nullptr; }
 
-    // A fresh random token for the user; the user's earlier token stops working.
-    QString issueToken(const QString& userId);
+    // A fresh random token for the user; the user's earlier token stops working. A null string when
+    // it cannot be kept, and why in `error`.
+    QString issueToken(const QString& userId, QString* error = nullptr);
     // The user the token belongs to, or a null string.
     QString userForToken(const QString& token);
 

@@ -1,11 +1,16 @@
 #include "Db.h"
 
+#include "SqliteFailure.h"
+
+#include <cerrno>
 #include <sqlite3.h>
 
 namespace {
 
+// Called at once after the failing call, while errno is still its.
 [[noreturn]] void fail(sqlite3* db, const char* what) {
-    throw DbError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no database"));
+    const int error = errno;
+    throw DbError(std::string(what) + ": " + sqliteFailure(db, error));
 }
 
 } // namespace
@@ -73,11 +78,9 @@ Db::~Db() {
 }
 
 void Db::exec(const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string message = error ? error : "exec";
-        sqlite3_free(error);
-        throw DbError(message);
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const int error = errno;
+        throw DbError(sqliteFailure(m_db, error));
     }
 }
 
@@ -141,11 +144,14 @@ qint64 Db::scalar(const char* sql, const QVariantList& args, qint64 fallback) {
     sqlite3_stmt* stmt = prepare(sql, args);
     qint64 result = fallback;
     const int rc = sqlite3_step(stmt);
+    const int error = errno;
     if (rc == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL)
         result = sqlite3_column_int64(stmt, 0);
     sqlite3_finalize(stmt);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        errno = error;
         fail(m_db, "scalar");
+    }
     return result;
 }
 

@@ -156,14 +156,16 @@ bool DevServer::start(QString* error, bool listen) {
     QStringList shopIds;
     for (Statement rows = m_db->query("SELECT id FROM shops ORDER BY id"); rows.next();)
         shopIds << QString::number(rows.integer("id"));
-    if (!m_chat->writeStaffTokens(dataPath(QStringLiteral("chat-staff-tokens")), shopIds))
-        return failWith(QStringLiteral("cannot write the staff chat tokens"));
+    // What refused them goes into the message: on a full disk the writer says so.
+    QString why;
+    if (!m_chat->writeStaffTokens(dataPath(QStringLiteral("chat-staff-tokens")), shopIds, &why))
+        return failWith(QStringLiteral("cannot write the staff chat tokens: %1").arg(why));
 
     // The staff path takes this token, readable by the folder's owner only; every start issues a new one.
     m_staffToken = helpers::randomHex(32);
     if (!writeWholeFile(dataPath(QStringLiteral("staff-token")), {m_staffToken.toLatin1(), "\n"},
-                        kOwnerOnlyFile))
-        return failWith(QStringLiteral("cannot write the staff token"));
+                        kOwnerOnlyFile, &why))
+        return failWith(QStringLiteral("cannot write the staff token: %1").arg(why));
 
     // The two ports share the descriptors the limit leaves: each side takes what the other does not
     // hold, the other counted as holding at least its quarter, so that neither crowd keeps the

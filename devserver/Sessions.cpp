@@ -5,9 +5,9 @@
 #include "DevServer.h"
 #include "Helpers.h"
 #include "Routes.h"
+#include "platform/WholeFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -168,12 +168,15 @@ Reply uploadAvatar(Call& call) {
         return Reply::fail(kFailed);
 
     const QString name = QStringLiteral("u_%1.%2").arg(helpers::randomHex(12), extension);
-    QFile file(QDir(call.server().dataPath(QStringLiteral("avatars"))).filePath(name));
-    if (!file.open(QIODevice::WriteOnly) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write(content.data(), qint64(content.size())) != qint64(content.size()))
+    // Whole or not at all: a picture the disk refuses leaves no file, not even an empty one, and
+    // the customer keeps the avatar they had.
+    QString error;
+    if (!writeWholeFile(QDir(call.server().dataPath(QStringLiteral("avatars"))).filePath(name),
+                        QByteArrayView(content.data(), qsizetype(content.size())),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner, &error)) {
+        call.server().log(QStringLiteral("cannot keep an uploaded avatar: %1").arg(error));
         return Reply::fail(kFailed);
-    file.close();
+    }
     const QString path = QStringLiteral("avatar/") + name;
     call.server().pictureWritten(path);
     const qint64 attachmentId = call.db().insert("INSERT INTO attachments(customer_id, path) VALUES(?, ?)",

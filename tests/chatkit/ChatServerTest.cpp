@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
@@ -440,24 +442,52 @@ TEST_F(ChatServerRules, StaffTokenFileIsReadableByItsOwnerOnly) {
     EXPECT_EQ(server.userForToken(QString::fromLatin1(fields[1])), QStringLiteral("12"));
 }
 
-// A disk that refuses the tokens (a few dozen bytes, well inside any write buffer) leaves the file
-// of the last start whole, and the start hears of it, rather than an emptied file taken for written.
-TEST_F(ChatServerRules, StaffTokensTheDiskRefusesLeaveTheLastOnesWhole) {
+// A disk that refuses the tokens (a few dozen bytes, well inside any write buffer), or the store's
+// keeping of them, leaves the file of the last start whole, and the start hears of it and why, rather
+// than an emptied file taken for written.
+struct RefusedTokens {
+    const char* name;
+    bool storeOnDisk;
+    rlim_t diskRoom;
+    QString why;
+};
+
+void PrintTo(const RefusedTokens& refused, std::ostream* os) {
+    *os << refused.name;
+}
+
+class StaffTokensRefused : public testing::TestWithParam<RefusedTokens> {};
+
+TEST_P(StaffTokensRefused, LeaveTheLastOnesWholeAndSayWhy) {
     QTemporaryDir dir;
+    ChatServer server(GetParam().storeOnDisk ? dir.filePath(QStringLiteral("chat.db")) : QString());
     const QString path = dir.filePath(QStringLiteral("staff-tokens"));
     ASSERT_TRUE(server.writeStaffTokens(path, {QStringLiteral("11")}));
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QByteArray before = written.readAll();
     written.close();
+    QString why;
+    bool kept = true;
     {
-        DiskRefusesLargeFiles disk(16);
-        EXPECT_FALSE(server.writeStaffTokens(path, {QStringLiteral("11"), QStringLiteral("12")}));
+        DiskRefusesLargeFiles disk(GetParam().diskRoom);
+        kept = server.writeStaffTokens(path, {QStringLiteral("11"), QStringLiteral("12")}, &why);
     }
+    EXPECT_FALSE(kept);
+    EXPECT_TRUE(why.startsWith(GetParam().why)) << why.toStdString();
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), before);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"staff-tokens"});
+    QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    files.removeIf([](const QString& name) { return name.startsWith(QLatin1String("chat.db")); });
+    EXPECT_EQ(files, QStringList{"staff-tokens"});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, StaffTokensRefused,
+    testing::Values(RefusedTokens{"TheFile", false, 16,
+                                  "write: " + QString::fromLocal8Bit(std::strerror(EFBIG))},
+                    RefusedTokens{"TheStore", true, 0, QStringLiteral("the disk is full (")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A connection that never signs in holds a descriptor the back-end's customers need: it is closed
 // once the sign-in time has passed; a signed-in one stays.

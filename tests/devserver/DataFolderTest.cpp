@@ -1,7 +1,11 @@
 #include "BackendFixture.h"
 #include "Db.h"
 #include "support/DataFolderFiles.h"
+#include "support/DiskRefusesLargeFiles.h"
 
+#include <QDir>
+#include <cerrno>
+#include <cstring>
 #include <set>
 
 namespace {
@@ -166,5 +170,55 @@ TEST(DataFolderTest, AnOlderFolderGetsTheSpecialsCategoryAndTheActivityPicture) 
                                           .toArray())
         EXPECT_FALSE(activity.toObject().value("attachmentPath").toString().isEmpty());
 }
+
+// A start that cannot write its files says why, so that an operator knows what to mend: on a full
+// disk, that the disk is full, whichever of its writes came first (SQLite's seeding of a new folder,
+// its work on a folder of an earlier start); elsewhere the reason the writer of whole files gives.
+struct RefusedStart {
+    const char* name;
+    bool startedBefore;
+    std::optional<rlim_t> diskRoom;
+    bool tokensFileIsAFolder;
+    std::string says;
+};
+
+void PrintTo(const RefusedStart& start, std::ostream* os) {
+    *os << start.name;
+}
+
+class RefusedStartTest : public testing::TestWithParam<RefusedStart> {};
+
+TEST_P(RefusedStartTest, SaysWhy) {
+    QTemporaryDir dir;
+    if (GetParam().startedBefore) {
+        DevServer earlier(optionsFor(dir.path()));
+        ASSERT_TRUE(earlier.start());
+    }
+    if (GetParam().tokensFileIsAFolder) {
+        ASSERT_TRUE(QFile::remove(dir.filePath("chat-staff-tokens")));
+        ASSERT_TRUE(QDir(dir.path()).mkpath("chat-staff-tokens/held"));
+    }
+    DevServer server(optionsFor(dir.path()));
+    QString error;
+    bool started = false;
+    {
+        std::optional<DiskRefusesLargeFiles> disk;
+        if (GetParam().diskRoom)
+            disk.emplace(*GetParam().diskRoom);
+        started = server.start(&error);
+    }
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(error.contains(QString::fromStdString(GetParam().says))) << error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, RefusedStartTest,
+    testing::Values(RefusedStart{"NewFolderOnAFullDisk", false, 0, false, "the disk is full"},
+                    RefusedStart{"NewFolderOnADiskFullPartWay", false, 64 * 1024, false, "the disk is full"},
+                    RefusedStart{"EarlierFolderOnAFullDisk", true, 0, false, "the disk is full"},
+                    RefusedStart{"TokensFileTakenByAFolder", true, std::nullopt, true,
+                                 std::string("cannot write the staff chat tokens: rename: ") +
+                                     std::strerror(EISDIR)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

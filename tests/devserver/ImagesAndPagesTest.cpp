@@ -1,16 +1,40 @@
 #include "BackendFixture.h"
+#include "Db.h"
+#include "support/DiskRefusesLargeFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
 
 class ImagesAndPagesTest : public BackendFixture {};
+
+int connectedSocket(int port) {
+    const int one = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (one >= 0 && ::connect(one, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(one);
+        return -1;
+    }
+    return one;
+}
+
+double processSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 struct Fetch {
     const char* path;
@@ -93,6 +117,74 @@ INSTANTIATE_TEST_SUITE_P(
                            "000001"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An avatar the disk refuses is a failure reply, whether a buffered writer would have held all of it
+// until its close (10 KiB) or not (100 KiB): no file of it is left, not even a cut or a staged one,
+// and the customer keeps the avatar they had, which the picture host still serves whole.
+class AvatarOnARefusingDiskTest : public BackendFixture, public testing::WithParamInterface<int> {
+protected:
+    Envelope upload(const QString& session, const std::string& picture) {
+        return decode(
+            client().Post("/fileUpload/customerLogoUpload.json", cookie(session),
+                          httplib::MultipartFormDataItems{{"attachmentId", "7", "", ""},
+                                                          {"file", picture, "image.jpg", "image/jpeg"}}));
+    }
+    std::string served(const QString& path) {
+        const auto result = client().Get(("/img/" + path).toStdString());
+        return result && result->status == 200 ? result->body : std::string("no picture");
+    }
+    QJsonObject customer() {
+        post("/validateCode/sendValidateCode.json", {{"phone", kSampleCustomer}});
+        return post("/v2/customer/login.json", {{"phone", kSampleCustomer},
+                                                {"code", kSmsCode},
+                                                {"cityId", "00010002"},
+                                                {"os", 1},
+                                                {"osVersion", "12"}})
+            .datas.value("user")
+            .toObject()
+            .value("customerExpand")
+            .toObject();
+    }
+};
+
+TEST_P(AvatarOnARefusingDiskTest, IsAFailureAndTheAvatarStaysAsItWas) {
+    const QString session = login();
+    const std::string kept = std::string("\xFF\xD8\xFF\xE0", 4) + "the avatar kept";
+    const Envelope first = upload(session, kept);
+    ASSERT_EQ(first.code, "000000");
+    const QString keptPath = first.datas.value("attachmentPath").toString();
+    const QDir avatars(server().dataPath("avatars"));
+    const QStringList keptFiles = avatars.entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(keptFiles, QStringList{keptPath.mid(QStringLiteral("avatar/").size())});
+
+    const std::string picture = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(GetParam() - 4, 'j');
+    {
+        // SQLite's log is emptied first, so that what the request has it write below the limit
+        // (the session's last use, twice: 8 KiB with 4 KiB pages) still fits.
+        std::lock_guard lock(server().mutex());
+        server().db().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    Envelope refused;
+    {
+        const DiskRefusesLargeFiles disk(9000);
+        refused = upload(session, picture);
+    }
+    EXPECT_EQ(refused.code, "000001");
+    EXPECT_EQ(avatars.entryList(QDir::Files | QDir::Hidden), keptFiles);
+    // Logging in again reads the customer's record as it is kept.
+    const QJsonObject record = customer();
+    EXPECT_EQ(record.value("attachmentPath").toString(), keptPath);
+    EXPECT_EQ(record.value("attachmentId"), first.datas.value("attachmentId"));
+    EXPECT_EQ(served(keptPath), kept);
+
+    // With room again the same picture is kept and served.
+    const Envelope again = upload(session, picture);
+    ASSERT_EQ(again.code, "000000");
+    EXPECT_EQ(served(again.datas.value("attachmentPath").toString()), picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jpegs, AvatarOnARefusingDiskTest, testing::Values(10 * 1024, 100 * 1024),
+                         [](const auto& info) { return std::to_string(info.param / 1024) + "KiB"; });
+
 // An uploaded picture is read from disk once and then served from memory to every request, until
 // a write of its file tells the image host to read it again.
 TEST_F(ImagesAndPagesTest, AnUploadedPictureIsReadOnceUntilItsFileIsWrittenAgain) {
@@ -140,12 +232,8 @@ TEST_F(ImagesAndPagesTest, ACrowdAskingAtOnceForAPictureHasItReadOnce) {
     constexpr int kCrowd = 32;
     std::vector<int> crowd;
     for (int i = 0; i < kCrowd; ++i) {
-        crowd.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(quint16(server().port()));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::connect(crowd.back(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        crowd.push_back(connectedSocket(server().port()));
+        ASSERT_GE(crowd.back(), 0);
     }
     const std::string request =
         "GET /img/" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
@@ -171,6 +259,70 @@ TEST_F(ImagesAndPagesTest, ACrowdAskingAtOnceForAPictureHasItReadOnce) {
     EXPECT_EQ(opens, 1);
     for (const std::string& body : served)
         EXPECT_EQ(body, bytes);
+}
+
+// An empty picture (an upload an earlier back-end kept on a full disk) is answered at once, framed
+// as empty. The library took a provider's length of 0 for "unknown" and asked for more for ever:
+// each request held a worker at a full core after its client had gone, and a crowd held them all.
+TEST_F(ImagesAndPagesTest, AnEmptyPictureIsAnsweredAtOnceAndHoldsNoWorker) {
+    const std::string path = "/img/avatar/u_000000000000000000000000.jpg";
+    QFile empty(server().dataPath(QStringLiteral("avatars/u_000000000000000000000000.jpg")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+
+    httplib::Client viewer("127.0.0.1", server().port());
+    viewer.set_read_timeout(std::chrono::seconds(1));
+    const auto served = viewer.Get(path);
+    EXPECT_TRUE(served) << "answered within a second";
+    if (served) {
+        EXPECT_EQ(served->status, 200);
+        EXPECT_EQ(served->get_header_value("Content-Length"), "0");
+        EXPECT_EQ(served->get_header_value("Content-Type"), "image/jpeg");
+        EXPECT_EQ(served->body, "");
+    }
+
+    // More than there are workers, each giving up after a second as an app's image request might.
+    constexpr int kCrowd = 130;
+    std::vector<pollfd> crowd;
+    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    for (int i = 0; i < kCrowd; ++i) {
+        const int one = connectedSocket(server().port());
+        ASSERT_GE(one, 0);
+        ASSERT_EQ(::send(one, request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()));
+        crowd.push_back({one, POLLIN, 0});
+    }
+    // Each closes once something of its reply has come, or when its second is over.
+    const auto givingUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (!crowd.empty() && std::chrono::steady_clock::now() < givingUp) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            givingUp - std::chrono::steady_clock::now());
+        ::poll(crowd.data(), crowd.size(), int(left.count()) + 1);
+        for (auto one = crowd.begin(); one != crowd.end();) {
+            if (one->revents == 0) {
+                ++one;
+                continue;
+            }
+            ::close(one->fd);
+            one = crowd.erase(one);
+        }
+    }
+    for (const pollfd& one : crowd)
+        ::close(one.fd);
+
+    httplib::Client customer("127.0.0.1", server().port());
+    customer.set_read_timeout(std::chrono::seconds(1));
+    const Envelope areas =
+        decode(customer.Post("/v2/homePage/queryAllOpenArea.json", "{}", "application/json"));
+    EXPECT_EQ(areas.code, "000000") << "a plain request is answered within a second";
+
+    // A worker held by an endless reply spins at a full core; a back-end at rest takes next to
+    // nothing. The interval is the measurement itself, not a wait for an event; half a core
+    // leaves room for a loaded machine running the sanitizer build.
+    const double before = processSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT((processSeconds() - before) / wall, 0.5) << "of a core, after the crowd has gone";
 }
 
 } // namespace
