@@ -14,13 +14,16 @@
 #include "platform/FirstFrame.h"
 #include "platform/KeyboardManager.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Paths.h"
 #include "platform/UserDefaults.h"
+#include "platform/WholeFile.h"
 #include "platform/Window.h"
 #include "platform/chat/ChatClient.h"
 #include "platform/payment/PaymentKit.h"
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 
 // Takes the chat kit's two delegate roles; the kit holds delegates weakly, so the roles end with
 // the app delegate that owns this.
@@ -33,6 +36,46 @@ public:
 namespace {
 
 constexpr int kSignedInElsewhere = 6;
+
+// A folder in which a write is under way is tried again this much later, for five seconds in all:
+// the start's own pictures and drawings are written in their folders just as the removal begins.
+constexpr int kBusyFolderPauseMs = 50;
+constexpr int kBusyFolderTries = 100;
+
+// Removes on a thread of the pool what killed writes left in `folders` and, where `settings` is
+// named, beside the settings file and the file a link there names.
+void removeStagedFilesLeft(const QStringList& folders, const QString& settings, int triesLeft) {
+    dispatchGlobal([folders, settings, triesLeft] {
+        QStringList busy;
+        for (const QString& folder : folders) {
+            if (!removeStagedFilesIn(folder))
+                busy.append(folder);
+        }
+        const QString settingsBusy = settings.isEmpty() || removeStagedFiles(settings) ? QString() : settings;
+        if ((busy.isEmpty() && settingsBusy.isEmpty()) || triesLeft <= 1)
+            return;
+        // Waited for on the main thread, where nothing holds a thread of the pool and a quit ends it.
+        dispatchMain([busy, settingsBusy, triesLeft] {
+            QTimer::singleShot(kBusyFolderPauseMs, qApp, [busy, settingsBusy, triesLeft] {
+                removeStagedFilesLeft(busy, settingsBusy, triesLeft - 1);
+            });
+        });
+    });
+}
+
+// A write killed between its staged file and the rename leaves that file beside its target, in the
+// app's folders (the pictures' folder above all). What such writes left goes once per start, off
+// the main thread once the start's first frame is out, and nothing while a write in its folder is
+// under way (in this process or another). The folders are named on the main thread, where Paths
+// makes them under the root set now: the pool makes none.
+void removeWhatKilledWritesLeft() {
+    const QString caches = Paths::caches();
+    // The pictures' folder (ImageLoader) and the drawings' (Images), made with their first file.
+    const QStringList folders{Paths::preferences(), caches, caches + QStringLiteral("/images"),
+                              caches + QStringLiteral("/renderings"), Paths::documents()};
+    // A settings file that is a link is staged beside the file it names, wherever that is.
+    removeStagedFilesLeft(folders, UserDefaults::standardUserDefaults().filePath(), kBusyFolderTries);
+}
 
 } // namespace
 
@@ -83,6 +126,7 @@ bool AppDelegate::didFinishLaunching() {
         // Qt may not report the activation at start.
         Global::sharedInstance().loadNewMessage();
     });
+    afterStartFrame(removeWhatKilledWritesLeft);
     return true;
 }
 
