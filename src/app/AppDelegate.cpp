@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 
 // Takes the chat kit's two delegate roles; the kit holds delegates weakly, so the roles end with
 // the app delegate that owns this.
@@ -37,44 +38,48 @@ namespace {
 
 constexpr int kSignedInElsewhere = 6;
 
-// A folder in which a write is under way is tried again this much later, for five seconds in all:
-// the start's own pictures and drawings are written in their folders just as the removal begins.
-constexpr int kBusyFolderPauseMs = 50;
-constexpr int kBusyFolderTries = 100;
+// A place that a step of the removal below looks in; false where a write under way holds it.
+using LeftoverStep = std::function<bool()>;
 
-// Removes on a thread of the pool what killed writes left in `folders` and, where `settings` is
-// named, beside the settings file and the file a link there names.
-void removeStagedFilesLeft(const QStringList& folders, const QString& settings, int triesLeft) {
-    dispatchGlobal([folders, settings, triesLeft] {
-        QStringList busy;
-        for (const QString& folder : folders) {
-            if (!removeStagedFilesIn(folder))
-                busy.append(folder);
-        }
-        const QString settingsBusy = settings.isEmpty() || removeStagedFiles(settings) ? QString() : settings;
-        if ((busy.isEmpty() && settingsBusy.isEmpty()) || triesLeft <= 1)
+// A place in which a write is under way is tried again this much later, for five seconds in all:
+// the start's own pictures and drawings are written in their folders just as the removal begins.
+constexpr int kBusyPlacePauseMs = 50;
+constexpr int kBusyPlaceTries = 100;
+
+// One step per turn of the event loop, so that nothing the customer does waits for more than one
+// listing of a folder; the steps a write held are taken again after a pause.
+void removeLeftovers(QList<LeftoverStep> steps, QList<LeftoverStep> busy, int triesLeft) {
+    if (steps.isEmpty()) {
+        if (busy.isEmpty() || triesLeft <= 1)
             return;
-        // Waited for on the main thread, where nothing holds a thread of the pool and a quit ends it.
-        dispatchMain([busy, settingsBusy, triesLeft] {
-            QTimer::singleShot(kBusyFolderPauseMs, qApp, [busy, settingsBusy, triesLeft] {
-                removeStagedFilesLeft(busy, settingsBusy, triesLeft - 1);
-            });
-        });
-    });
+        QTimer::singleShot(kBusyPlacePauseMs, qApp,
+                           [busy, triesLeft] { removeLeftovers(busy, {}, triesLeft - 1); });
+        return;
+    }
+    const LeftoverStep step = steps.takeFirst();
+    if (!step())
+        busy.append(step);
+    QMetaObject::invokeMethod(
+        qApp, [steps, busy, triesLeft] { removeLeftovers(steps, busy, triesLeft); }, Qt::QueuedConnection);
 }
 
 // A write killed between its staged file and the rename leaves that file beside its target, in the
-// app's folders (the pictures' folder above all). What such writes left goes once per start, off
-// the main thread once the start's first frame is out, and nothing while a write in its folder is
-// under way (in this process or another). The folders are named on the main thread, where Paths
-// makes them under the root set now: the pool makes none.
+// app's folders (the pictures' folder above all). What such writes left goes once per start, once
+// its first frame is out, and nothing while a write in its folder is under way (in this process or
+// another). It runs on the main thread, a folder per turn of the event loop: a few system calls a
+// folder are no reason for a thread, whose stack and heap arena the start would then carry.
 void removeWhatKilledWritesLeft() {
     const QString caches = Paths::caches();
+    QList<LeftoverStep> steps;
     // The pictures' folder (ImageLoader) and the drawings' (Images), made with their first file.
-    const QStringList folders{Paths::preferences(), caches, caches + QStringLiteral("/images"),
-                              caches + QStringLiteral("/renderings"), Paths::documents()};
+    for (const QString& folder : {Paths::preferences(), caches, caches + QStringLiteral("/images"),
+                                  caches + QStringLiteral("/renderings"), Paths::documents()})
+        steps.append([folder] { return removeStagedFilesIn(folder); });
     // A settings file that is a link is staged beside the file it names, wherever that is.
-    removeStagedFilesLeft(folders, UserDefaults::standardUserDefaults().filePath(), kBusyFolderTries);
+    steps.append(
+        [settings = UserDefaults::standardUserDefaults().filePath()] { return removeStagedFiles(settings); });
+    QMetaObject::invokeMethod(
+        qApp, [steps] { removeLeftovers(steps, {}, kBusyPlaceTries); }, Qt::QueuedConnection);
 }
 
 } // namespace

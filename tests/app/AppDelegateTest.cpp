@@ -22,7 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QThreadPool>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
@@ -208,7 +207,6 @@ TEST_F(AppDelegateTest, AStartRemovesWhatKilledWritesLeftInTheAppsFolders) {
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     pictureWrite.reset();
     EXPECT_TRUE(ui_test::waitFor([&] { return noneLeft(leftInPictures); }, 10000));
-    QThreadPool::globalInstance()->waitForDone();
     for (const QString& path : kept)
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     EXPECT_TRUE(QFileInfo(settings).isSymLink());
