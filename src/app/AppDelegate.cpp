@@ -14,13 +14,17 @@
 #include "platform/FirstFrame.h"
 #include "platform/KeyboardManager.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Paths.h"
 #include "platform/UserDefaults.h"
+#include "platform/WholeFile.h"
 #include "platform/Window.h"
 #include "platform/chat/ChatClient.h"
 #include "platform/payment/PaymentKit.h"
 #include "ui/VLAlertView.h"
 
 #include <QPointer>
+#include <QTimer>
+#include <functional>
 
 // Takes the chat kit's two delegate roles; the kit holds delegates weakly, so the roles end with
 // the app delegate that owns this.
@@ -33,6 +37,50 @@ public:
 namespace {
 
 constexpr int kSignedInElsewhere = 6;
+
+// A place that a step of the removal below looks in; false where a write under way holds it.
+using LeftoverStep = std::function<bool()>;
+
+// A place in which a write is under way is tried again this much later, for five seconds in all:
+// the start's own pictures and drawings are written in their folders just as the removal begins.
+constexpr int kBusyPlacePauseMs = 50;
+constexpr int kBusyPlaceTries = 100;
+
+// One step per turn of the event loop, so that nothing the customer does waits for more than one
+// listing of a folder; the steps a write held are taken again after a pause.
+void removeLeftovers(QList<LeftoverStep> steps, QList<LeftoverStep> busy, int triesLeft) {
+    if (steps.isEmpty()) {
+        if (busy.isEmpty() || triesLeft <= 1)
+            return;
+        QTimer::singleShot(kBusyPlacePauseMs, qApp,
+                           [busy, triesLeft] { removeLeftovers(busy, {}, triesLeft - 1); });
+        return;
+    }
+    const LeftoverStep step = steps.takeFirst();
+    if (!step())
+        busy.append(step);
+    QMetaObject::invokeMethod(
+        qApp, [steps, busy, triesLeft] { removeLeftovers(steps, busy, triesLeft); }, Qt::QueuedConnection);
+}
+
+// A write killed between its staged file and the rename leaves that file beside its target, in the
+// app's folders (the pictures' folder above all). What such writes left goes once per start, once
+// its first frame is out, and nothing while a write in its folder is under way (in this process or
+// another). It runs on the main thread, a folder per turn of the event loop: a few system calls a
+// folder are no reason for a thread, whose stack and heap arena the start would then carry.
+void removeWhatKilledWritesLeft() {
+    const QString caches = Paths::caches();
+    QList<LeftoverStep> steps;
+    // The pictures' folder (ImageLoader) and the drawings' (Images), made with their first file.
+    for (const QString& folder : {Paths::preferences(), caches, caches + QStringLiteral("/images"),
+                                  caches + QStringLiteral("/renderings"), Paths::documents()})
+        steps.append([folder] { return removeStagedFilesIn(folder); });
+    // A settings file that is a link is staged beside the file it names, wherever that is.
+    steps.append(
+        [settings = UserDefaults::standardUserDefaults().filePath()] { return removeStagedFiles(settings); });
+    QMetaObject::invokeMethod(
+        qApp, [steps] { removeLeftovers(steps, {}, kBusyPlaceTries); }, Qt::QueuedConnection);
+}
 
 } // namespace
 
@@ -83,6 +131,7 @@ bool AppDelegate::didFinishLaunching() {
         // Qt may not report the activation at start.
         Global::sharedInstance().loadNewMessage();
     });
+    afterStartFrame(removeWhatKilledWritesLeft);
     return true;
 }
 

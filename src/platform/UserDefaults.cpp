@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QRecursiveMutex>
 #include <QSettings>
 #include <QTemporaryFile>
@@ -60,12 +61,15 @@ bool renamed(const QString& from, const QString& to) {
 // beside the settings file, owner-only from its creation. The draft is read back from disk under a
 // name no QSettings has held (QSettings answers a file it wrote from what it meant to write): it is
 // whole when it holds every key and ends its last line. Its bytes then replace the settings file
-// whole (through a link at its path), and the draft goes.
+// whole (through a link at its path), and the draft goes. The settings' folder is held for the
+// whole write (StagingHold): the draft and the files QSettings makes beside it bear the writer's
+// mark, and the removal of what killed writes left must pass them over.
 //
 // A value the file holds otherwise than given (a text that begins with a byte order mark comes back
 // without it) does not make the write fail: a later write would fail with it again for as long as
 // the value is kept. Memory takes what the file holds instead.
 bool writeSettingsFile(const QString& path, QVariantMap& values) {
+    const StagingHold hold(QFile::encodeName(QFileInfo(path).path()));
     QTemporaryFile created(stagedFilePrefix(path) + QStringLiteral("XXXXXX"));
     created.setAutoRemove(false);
     if (!created.open())
@@ -106,8 +110,6 @@ bool writeSettingsFile(const QString& path, QVariantMap& values) {
     for (auto it = values.begin(); it != values.end(); ++it)
         if (const QVariant& back = read.value(it.key()); !heldAsGiven(back, it.value()))
             it.value() = back;
-    // A write that its process did not live to finish left its draft or its staged file behind.
-    removeStagedFiles(path);
     return true;
 }
 

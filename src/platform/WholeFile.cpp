@@ -1,26 +1,153 @@
 #include "platform/WholeFile.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// As Qt's atomic writer finds it: a link is followed to the file it names, even one that is not there yet.
-// Links that go round in a circle are replaced as a file would be.
-QString resolvedTarget(const QString& path) {
-    QFileInfo file(path);
-    int depth = 40;
-    while (file.isSymLink() && --depth > 0)
-        file.setFile(file.symLinkTarget());
-    return depth > 0 ? file.filePath() : path;
+// How many links the kernel follows in one lookup (MAXSYMLINKS): the 41st fails with ELOOP.
+constexpr int kMostLinksFollowed = 40;
+
+// Follows every link of `path`, the last name's too, as open(2) does: each link from the real
+// folder it lies in, so that `..` climbs out of the folder a linked folder really is. All the links
+// of the lookup count against the kernel's limit, those of the folders on the way too. A last name
+// that is missing names the file to make. Null, with the reason in `error`, where the kernel would
+// find nothing either.
+QByteArray followedLinks(const QByteArray& path, int* error) {
+    // A real folder without its trailing slash: empty for the root.
+    QByteArray real;
+    if (!path.startsWith('/')) {
+        char* current = ::getcwd(nullptr, 0);
+        if (!current) {
+            *error = errno;
+            return {};
+        }
+        real = current;
+        std::free(current);
+        if (real == "/")
+            real.clear();
+    }
+    QByteArray rest = path;
+    qsizetype at = 0;
+    int links = 0;
+    for (;;) {
+        while (at < rest.size() && rest.at(at) == '/')
+            ++at;
+        if (at == rest.size())
+            break;
+        qsizetype end = rest.indexOf('/', at);
+        if (end < 0)
+            end = rest.size();
+        const QByteArray name = rest.sliced(at, end - at);
+        at = end;
+        if (name == ".")
+            continue;
+        if (name == "..") {
+            real.truncate(qMax<qsizetype>(0, real.lastIndexOf('/')));
+            continue;
+        }
+        const QByteArray next = real + '/' + name;
+        struct stat info {};
+        if (::lstat(next.constData(), &info) != 0) {
+            if (errno == ENOENT && at == rest.size())
+                return next;
+            *error = errno;
+            return {};
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            if (at < rest.size() && !S_ISDIR(info.st_mode)) {
+                *error = ENOTDIR;
+                return {};
+            }
+            real = next;
+            continue;
+        }
+        if (++links > kMostLinksFollowed) {
+            *error = ELOOP;
+            return {};
+        }
+        QByteArray target(qMax<qsizetype>(info.st_size, 64) + 1, Qt::Uninitialized);
+        ssize_t length = 0;
+        while ((length = ::readlink(next.constData(), target.data(), size_t(target.size()))) == target.size())
+            target.resize(target.size() * 2);
+        if (length < 0) {
+            *error = errno;
+            return {};
+        }
+        target.truncate(length);
+        // What the link names takes its place, in front of what was left to follow.
+        rest = target + rest.sliced(at);
+        at = 0;
+        if (target.startsWith('/'))
+            real.clear();
+    }
+    return real.isEmpty() ? QByteArray("/") : real;
+}
+
+// The file a write to `path` replaces. A path whose last name is no link is that file: the staged
+// file beside it and the rename reach its folder as reading the path does, through whatever links
+// lie on the way. Null, with the reason in `error`, where the links cannot be followed.
+QByteArray resolvedTarget(const QByteArray& path, int* error) {
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
+    return followedLinks(path, error);
+}
+
+// The folder part of a path as the kernel reads it: nothing taken off but the last name, as a `..`
+// after a linked folder is not the folder before it.
+QByteArray folderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.first(slash);
+}
+
+bool lockedFolder(int fd, int operation) {
+    while (::flock(fd, operation) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+// Removes, under the folder's whole lock, the files whose names begin with `prefix`, or (no prefix)
+// carry the writer's mark after a name. False only where a write holds the folder: a folder that
+// is not there, or keeps no locks, has nothing this may remove.
+bool removeStagedFilesUnderLock(const QByteArray& folder, const QByteArray& prefix) {
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    // Taken only while no write holds the folder, and no write begins there until it is let go: a
+    // file bearing the mark is then what a write that did not finish left.
+    if (!lockedFolder(fd, LOCK_EX | LOCK_NB)) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        return !held;
+    }
+    DIR* listing = ::fdopendir(fd);
+    if (!listing) {
+        ::close(fd);
+        return true;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const char* name = entry->d_name;
+        const char* mark = std::strstr(name, kStagedFileMark);
+        const bool staged = prefix.isEmpty()
+                                ? mark && mark != name
+                                : std::strncmp(name, prefix.constData(), size_t(prefix.size())) == 0;
+        // Without AT_REMOVEDIR no folder is ever removed.
+        if (staged)
+            ::unlinkat(fd, name, 0);
+    }
+    ::closedir(listing);
+    return true;
 }
 
 // Qt keeps each class's read, write and execute bits in a hexadecimal digit of its own, in the
@@ -30,11 +157,11 @@ mode_t modeOf(QFileDevice::Permissions permissions) {
     return mode_t(((((bits >> 12) | (bits >> 8)) & 07) << 6) | (((bits >> 4) & 07) << 3) | (bits & 07));
 }
 
-QString randomName(const QString& prefix) {
+QByteArray randomName(const QByteArray& prefix) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString name = prefix;
+    QByteArray name = prefix;
     for (int i = 0; i < 8; ++i)
-        name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+        name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
     return name;
 }
 
@@ -94,17 +221,31 @@ QString stagedFilePrefix(const QString& path) {
 
 bool writeWholeFile(const QString& path, std::initializer_list<QByteArrayView> parts,
                     QFileDevice::Permissions permissions, QString* error) {
-    const QString target = resolvedTarget(path);
-    const QByteArray targetName = QFile::encodeName(target);
+    int failure = 0;
+    const QByteArray target = resolvedTarget(QFile::encodeName(path), &failure);
+    if (target.isNull()) {
+        if (error)
+            *error = reason("links", failure);
+        return false;
+    }
+    // The staged file, its rename and the sync all go through the one folder held open: they reach
+    // the folder the target lies in however its path changes meanwhile.
+    const StagingHold hold(folderOf(target));
+    if (hold.folder() < 0) {
+        if (error)
+            *error = reason("folder", hold.openError());
+        return false;
+    }
+    const QByteArray name = target.sliced(target.lastIndexOf('/') + 1);
     const mode_t mode = modeOf(permissions);
-    QString staged;
+    QByteArray staged;
     int fd = -1;
     for (int tries = 0; fd < 0 && tries < 100; ++tries) {
-        staged = randomName(stagedFilePrefix(target));
+        staged = randomName(name + kStagedFileMark);
         // Created owner-only whatever the mode asked for, so that nobody opens it before it is
         // given its mode; O_EXCL never takes over a file that is someone else's.
-        fd = ::open(QFile::encodeName(staged).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                    mode & (S_IRUSR | S_IWUSR));
+        fd = ::openat(hold.folder(), staged.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                      mode & (S_IRUSR | S_IWUSR));
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -113,7 +254,6 @@ bool writeWholeFile(const QString& path, std::initializer_list<QByteArrayView> p
             *error = reason("create", errno);
         return false;
     }
-    int failure = 0;
     const char* step = "write";
     bool whole = true;
     for (const QByteArrayView part : parts) {
@@ -137,18 +277,20 @@ bool writeWholeFile(const QString& path, std::initializer_list<QByteArrayView> p
         step = "close";
         whole = false;
     }
-    if (whole && std::rename(QFile::encodeName(staged).constData(), targetName.constData()) != 0) {
+    if (whole && ::renameat(hold.folder(), staged.constData(), hold.folder(), name.constData()) != 0) {
         failure = errno;
         step = "rename";
         whole = false;
     }
     if (!whole) {
-        ::unlink(QFile::encodeName(staged).constData());
+        ::unlinkat(hold.folder(), staged.constData(), 0);
         if (error)
             *error = reason(step, failure);
         return false;
     }
-    syncFolder(QFileInfo(target).absolutePath());
+    // After the rename the target holds the new bytes whatever this finds (see syncFolder).
+    int ignored = 0;
+    synced(hold.folder(), &ignored);
     if (error)
         error->clear();
     return true;
@@ -159,15 +301,38 @@ bool writeWholeFile(const QString& path, QByteArrayView bytes, QFileDevice::Perm
     return writeWholeFile(path, {bytes}, permissions, error);
 }
 
-void removeStagedFiles(const QString& path) {
-    const QString target = resolvedTarget(path);
-    for (const QString& file : target == path ? QStringList{path} : QStringList{path, target}) {
-        const QFileInfo info(file);
-        const QDir folder = info.absoluteDir();
-        // Matched by hand: a name filter would load and compile a regular expression.
-        const QString prefix = stagedFilePrefix(info.fileName());
-        for (const QString& left : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
-            if (left.startsWith(prefix))
-                QFile::remove(folder.filePath(left));
+bool removeStagedFiles(const QString& path) {
+    const QByteArray file = QFile::encodeName(path);
+    int ignored = 0;
+    const QByteArray target = resolvedTarget(file, &ignored);
+    bool removed = true;
+    for (const QByteArray& staged :
+         target.isNull() || target == file ? QByteArrayList{file} : QByteArrayList{file, target})
+        removed = removeStagedFilesUnderLock(folderOf(staged),
+                                             staged.sliced(staged.lastIndexOf('/') + 1) + kStagedFileMark) &&
+                  removed;
+    return removed;
+}
+
+bool removeStagedFilesIn(const QString& folder) {
+    return removeStagedFilesUnderLock(QFile::encodeName(folder), {});
+}
+
+StagingHold::StagingHold(const QByteArray& folder) {
+    m_folder = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder the writer may write in but not list is still written in; such a descriptor takes
+    // no lock, and is not synced.
+    if (m_folder < 0 && errno == EACCES)
+        m_folder = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (m_folder < 0) {
+        m_openError = errno;
+        return;
     }
+    // Waits only while leftovers are being removed from the folder, one listing of it.
+    lockedFolder(m_folder, LOCK_SH);
+}
+
+StagingHold::~StagingHold() {
+    if (m_folder >= 0)
+        ::close(m_folder);
 }

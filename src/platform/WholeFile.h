@@ -11,6 +11,9 @@
 // wider in between), each write(2) checked as it is made, the file synced; it then takes the
 // target's place in one rename, and the folder is synced so that the rename outlives a power cut.
 // A symbolic link at `path` is written through: the file it names gets the bytes, the link stays.
+// Each link of a chain is followed from the real folder it lies in, as the kernel follows it, so
+// that the file written is the file reading `path` reads; a chain the kernel would not follow (a
+// loop, more than its 40 links) fails the write, and the link stays as it was.
 //
 // A write that fails at any step removes its own file, leaves the previous target byte for byte as
 // it was, and returns false with the reason in `error`. (Qt 6.4's own atomic writer buffers small writes,
@@ -29,6 +32,34 @@ void syncFolder(const QString& folder);
 // characters. A write killed before its rename leaves such a file; nothing else is named so.
 inline constexpr char kStagedFileMark[] = ".yl-staged-";
 QString stagedFilePrefix(const QString& path);
+// The two below remove nothing from a folder in which a write is under way, in this process or
+// another: they pass it over and return false, to be asked again once the write is done.
 // Removes what writes to `path` that did not finish left beside it, and beside the file a link at
 // `path` names; files of any other name (a user's "yuelin.ini.bak") stay.
-void removeStagedFiles(const QString& path);
+bool removeStagedFiles(const QString& path);
+// Removes from `folder` every file that a write which did not finish left there (its name carries
+// the mark after a file's name), and no file of any other name.
+bool removeStagedFilesIn(const QString& folder);
+
+// A write's hold on the folder it stages its files in (`folder` as QFile::encodeName gives it), from
+// before it makes the first until the last is renamed or removed: a shared advisory lock (flock(2))
+// on the folder, which any number of writes in any process hold at once and which the removal of
+// leftovers takes only whole. A lock on each staged file could not cover the moment between the
+// file's creation and its lock. writeWholeFile holds its own; a writer that stages files of its own
+// under the mark holds one around them.
+class StagingHold {
+public:
+    explicit StagingHold(const QByteArray& folder);
+    ~StagingHold();
+    StagingHold(const StagingHold&) = delete;
+    StagingHold& operator=(const StagingHold&) = delete;
+
+    // The folder open, for the files the write makes in it; -1 where it cannot be opened, for the
+    // reason in openError(). A folder whose file system keeps no such locks is written in unheld.
+    int folder() const { return m_folder; }
+    int openError() const { return m_openError; }
+
+private:
+    int m_folder = -1;
+    int m_openError = 0;
+};

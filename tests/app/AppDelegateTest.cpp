@@ -10,7 +10,9 @@
 #include "core/UserDefaultsKeys.h"
 #include "messages/ChatListViewController.h"
 #include "platform/Application.h"
+#include "platform/Paths.h"
 #include "platform/UserDefaults.h"
+#include "platform/WholeFile.h"
 #include "platform/Window.h"
 #include "platform/chat/ChatClient.h"
 #include "platform/payment/PaymentKit.h"
@@ -18,10 +20,15 @@
 #include "ui/ParagraphLabel.h"
 #include "ui/VLAlertView.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 #include <tuple>
 
@@ -153,6 +160,60 @@ TEST_F(AppDelegateTest, ALaunchThatChangesNoSettingLeavesTheSettingsFileAlone) {
     ui_test::settle();
     EXPECT_EQ(identity(), before);
     EXPECT_TRUE(defaults.boolForKey(kLoginButAndShouldNotToChooseCommunity));
+}
+
+// Writes killed part-way left their staged files in each of the app's folders, and beside the file
+// a linked settings file names: a start removes them, and no file of another name. Beside the linked
+// file, outside the app's folders, only what the settings' writes left goes. The pictures' folder is
+// held by a write under way as the start begins: its leftovers stay until the write is done.
+TEST_F(AppDelegateTest, AStartRemovesWhatKilledWritesLeftInTheAppsFolders) {
+    auto& defaults = UserDefaults::standardUserDefaults();
+    const QString settings = defaults.filePath();
+    const QString linked = Paths::root() + "/kept/settings.ini";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(linked).path()));
+    ASSERT_TRUE(Paths::makeOwnerOnlyFile(linked));
+    QFile::remove(settings);
+    ASSERT_TRUE(QFile::link(linked, settings));
+    const QString caches = Paths::caches();
+    const QString pictures = caches + "/images";
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    ASSERT_TRUE(QDir().mkpath(caches + "/renderings"));
+    const QString staged = kStagedFileMark;
+    const QStringList left{settings + staged + "Fvwwvz",
+                           settings + staged + "Fvwwvz.read",
+                           settings + staged + "Fvwwvz01",
+                           linked + staged + "Fvwwvz01",
+                           caches + "/User.archive" + staged + "Fvwwvz01",
+                           caches + "/renderings/3d4e5f" + staged + "Fvwwvz01",
+                           Paths::documents() + "/citys.db" + staged + "Fvwwvz01"};
+    const QStringList leftInPictures{pictures + "/0a1b2c" + staged + "Fvwwvz01",
+                                     pictures + "/0a1b2c-70x70" + staged + "Fvwwvz01"};
+    const QStringList kept{settings + ".bak",
+                           linked + ".bak",
+                           QFileInfo(linked).path() + "/notes" + staged + "Fvwwvz01",
+                           caches + "/User.archive.bak",
+                           pictures + "/0a1b2c",
+                           caches + "/renderings/3d4e5f",
+                           Paths::documents() + "/notes.txt"};
+    for (const QString& path : left + leftInPictures + kept) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    }
+    const auto noneLeft = [](const QStringList& paths) {
+        return std::none_of(paths.cbegin(), paths.cend(),
+                            [](const QString& path) { return QFileInfo::exists(path); });
+    };
+    std::optional<StagingHold> pictureWrite(std::in_place, QFile::encodeName(pictures));
+
+    m_app->launch();
+    EXPECT_TRUE(ui_test::waitFor([&] { return noneLeft(left); }, 10000));
+    for (const QString& path : leftInPictures)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    pictureWrite.reset();
+    EXPECT_TRUE(ui_test::waitFor([&] { return noneLeft(leftInPictures); }, 10000));
+    for (const QString& path : kept)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo(settings).isSymLink());
 }
 
 TEST_F(AppDelegateTest, DeviceTokenGoesAsBareHexDigits) {

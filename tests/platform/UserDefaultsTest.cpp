@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 
 TEST(UserDefaults, RoundTripsEachTypeAndTellsAbsentFromEmpty) {
     auto& defaults = UserDefaults::standardUserDefaults();
@@ -78,24 +80,26 @@ TEST(UserDefaults, AValueSetAsItIsLeavesTheFileUnwritten) {
     EXPECT_EQ(defaults.stringForKey("FPShopId"), "12");
 }
 
-// A process killed while it wrote the settings left its draft and its staged file beside them: the
-// next write takes them away, and only them.
-TEST(UserDefaults, WhatAnUnfinishedWriteLeftGoesWithTheNextWrite) {
+// A settings write holds its folder from its draft to its last file: leftovers removed there over
+// and over, as a start of another process removes them, never take a file it still uses.
+TEST(UserDefaults, WritesBesideARemovalOfLeftoversAllLand) {
     auto& defaults = UserDefaults::standardUserDefaults();
-    defaults.setString("FPShopId", "11");
-    ASSERT_TRUE(defaults.synchronize());
     const QString path = defaults.filePath();
-    const QString left = stagedFilePrefix(path) + "Fvwwvz";
-    for (const QString& name : {left, left + ".lock", left + ".KQpcUe", left + ".read", path + ".bak"}) {
-        QFile file(name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("kUserDefaultsCookie=JSESSIONID");
+    std::atomic<bool> writing{true};
+    std::thread removing([&] {
+        while (writing)
+            removeStagedFilesIn(QFileInfo(path).path());
+    });
+    int written = 0;
+    for (int i = 0; i < 20; ++i) {
+        defaults.setString("FPShopId", QString::number(i));
+        written += defaults.synchronize() ? 1 : 0;
     }
-
-    defaults.setString("FPShopId", "12");
-    ASSERT_TRUE(defaults.synchronize());
-    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{"yuelin.ini", "yuelin.ini.bak"}));
+    writing = false;
+    removing.join();
+    EXPECT_EQ(written, 20);
+    EXPECT_EQ(QSettings(path, QSettings::IniFormat).value("FPShopId").toString(), "19");
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"yuelin.ini"});
 }
 
 // A settings file that is a link stays one: the file it names is written, as before the app wrote
