@@ -96,17 +96,10 @@ public:
         if (const auto match = uploaded.match(path); match.hasMatch()) {
             if (const std::shared_ptr<const std::string> bytes = uploadedPicture(path, match.captured(1))) {
                 const char* type = match.captured(2) == QLatin1String("png") ? "image/png" : "image/jpeg";
-                // The library takes a provider's length of 0 for "unknown" and asks it for more
-                // until it says it is done, which this one never does: an empty file (an earlier
-                // back-end's upload cut short by a full disk) is answered as it stands, with no
-                // provider.
-                if (bytes->empty()) {
-                    response.set_content(std::string(), type);
-                    return;
-                }
                 // Every request shares the one copy: a crowd asking for a large avatar makes the
-                // back-end neither read it nor copy it for each. With its length known the library
-                // asks the provider for that many bytes and no more.
+                // back-end neither read it nor copy it for each. An empty file (an earlier
+                // back-end's upload cut short by a full disk) is answered empty by the server's
+                // framing, which drops a provider of no length.
                 response.set_content_provider(bytes->size(), type,
                                               [bytes](size_t offset, size_t length, httplib::DataSink& sink) {
                                                   return sink.write(bytes->data() + offset, length);
