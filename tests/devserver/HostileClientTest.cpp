@@ -1022,14 +1022,21 @@ TEST(ReplyNotTakenTest, TheHeldTotalCountsWhatTheWorkersCopy) {
         notReading.push_back(std::make_unique<RawConnection>(server.port(), 4096));
         ASSERT_TRUE(notReading.back()->send(request + request));
     }
-    // Each ends cut, or back with the reader holding what its client has not taken.
+    // Each ends cut, or back with the reader holding what its client has not taken. Judged once
+    // every one has been answered: before that the reader holds connections whose requests it has
+    // yet to read, and the two counts add up with none cut.
     const auto cut = [&] {
         return std::size_t(std::count_if(notReading.begin(), notReading.end(), [](const auto& connection) {
             return connection->closedByServer();
         }));
     };
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return cut() + server.heldHttpConnections() == notReading.size(); }, 20000));
+    const auto answered = [&] {
+        return std::none_of(notReading.begin(), notReading.end(),
+                            [](const auto& connection) { return connection->stillOpen(); });
+    };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return answered() && cut() + server.heldHttpConnections() == notReading.size(); }, 20000))
+        << "answered: " << answered() << ", cut: " << cut() << ", held: " << server.heldHttpConnections();
     EXPECT_GT(cut(), 0u);
     EXPECT_LE(server.mostHeldReplyBytes(), std::size_t(total));
     expectARealRequestAnswered(server);

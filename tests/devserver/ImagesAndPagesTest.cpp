@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QImage>
 #include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -239,16 +241,34 @@ TEST_F(ImagesAndPagesTest, ACrowdAskingAtOnceForAPictureHasItReadOnce) {
         "GET /img/" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
     for (const int one : crowd)
         ASSERT_EQ(::send(one, request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()));
-    std::vector<std::string> served;
-    for (const int one : crowd) {
-        std::string reply;
-        char chunk[65536];
-        for (ssize_t n; (n = ::recv(one, chunk, sizeof chunk, 0)) > 0;)
-            reply.append(chunk, std::size_t(n));
-        ::close(one);
-        const std::size_t body = reply.find("\r\n\r\n");
-        served.push_back(body == std::string::npos ? reply : reply.substr(body + 4));
+    // Each reads as its reply comes, as a crowd of phones does: read one after another, the last
+    // would wait for the others' two megabytes, and on a busy machine past the time a client has
+    // to take its reply.
+    std::vector<std::string> received(kCrowd);
+    std::vector<pollfd> reading;
+    for (const int one : crowd)
+        reading.push_back({one, POLLIN, 0});
+    const auto givingUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (std::size_t open = reading.size(); open > 0 && std::chrono::steady_clock::now() < givingUp;) {
+        if (::poll(reading.data(), reading.size(), 1000) < 0 && errno != EINTR)
+            break;
+        for (std::size_t i = 0; i < reading.size(); ++i) {
+            if (reading[i].fd < 0 || reading[i].revents == 0)
+                continue;
+            char chunk[65536];
+            const ssize_t n = ::recv(reading[i].fd, chunk, sizeof chunk, 0);
+            if (n > 0) {
+                received[i].append(chunk, std::size_t(n));
+            } else {
+                ::close(reading[i].fd);
+                reading[i].fd = -1;
+                --open;
+            }
+        }
     }
+    for (const pollfd& one : reading)
+        if (one.fd >= 0)
+            ::close(one.fd);
     int opens = 0;
     alignas(inotify_event) char events[4096];
     for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
@@ -257,8 +277,14 @@ TEST_F(ImagesAndPagesTest, ACrowdAskingAtOnceForAPictureHasItReadOnce) {
             opens += (reinterpret_cast<inotify_event*>(at)->mask & IN_OPEN) != 0;
     ::close(watch);
     EXPECT_EQ(opens, 1);
-    for (const std::string& body : served)
-        EXPECT_EQ(body, bytes);
+    for (std::size_t i = 0; i < received.size(); ++i) {
+        const std::size_t body = received[i].find("\r\n\r\n");
+        ASSERT_NE(body, std::string::npos) << "client " << i << " got " << received[i].size() << " bytes";
+        // Compared whole, but not printed: two megabytes would drown the log.
+        EXPECT_TRUE(received[i].compare(body + 4, std::string::npos, bytes) == 0)
+            << "client " << i << " got " << received[i].size() - body - 4 << " of " << bytes.size()
+            << " bytes: " << received[i].substr(0, body);
+    }
 }
 
 // An empty picture (an upload an earlier back-end kept on a full disk) is answered at once, framed
