@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <memory>
@@ -80,6 +81,10 @@ public:
     }
 
 protected:
+    BackendFixture() = default;
+    // A back-end started with options of the test's own.
+    explicit BackendFixture(const std::function<void(DevServerOptions&)>& adjust) : m_backend(adjust) {}
+
     void SetUp() override {
         ASSERT_TRUE(m_backend.isRunning());
         m_client = std::make_unique<httplib::Client>("127.0.0.1", m_backend.port());

@@ -215,9 +215,17 @@ TEST_F(ImagesAndPagesTest, AnUploadedPictureIsReadOnceUntilItsFileIsWrittenAgain
     EXPECT_EQ(served(), second) << "read again once its file was written";
 }
 
+// A back-end whose clients may take their time over a reply: a crowd of large ones takes longer
+// than the usual five seconds on a busy machine, and how long it takes is not what is tested.
+class PatientImagesTest : public BackendFixture {
+protected:
+    PatientImagesTest()
+        : BackendFixture([](DevServerOptions& options) { options.idleTimeoutSeconds = 120; }) {}
+};
+
 // A crowd that asks at once for a picture not yet in memory has it read from disk once, not once
 // for each of them: the file's opens are counted by the system as they happen.
-TEST_F(ImagesAndPagesTest, ACrowdAskingAtOnceForAPictureHasItReadOnce) {
+TEST_F(PatientImagesTest, ACrowdAskingAtOnceForAPictureHasItReadOnce) {
     const std::string bytes = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(2 * 1024 * 1024 - 4096, 'x');
     const Envelope reply =
         decode(client().Post("/fileUpload/customerLogoUpload.json", cookie(login()),
@@ -241,9 +249,7 @@ TEST_F(ImagesAndPagesTest, ACrowdAskingAtOnceForAPictureHasItReadOnce) {
         "GET /img/" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
     for (const int one : crowd)
         ASSERT_EQ(::send(one, request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()));
-    // Each reads as its reply comes, as a crowd of phones does: read one after another, the last
-    // would wait for the others' two megabytes, and on a busy machine past the time a client has
-    // to take its reply.
+    // Each reads as its reply comes, as a crowd of phones does.
     std::vector<std::string> received(kCrowd);
     std::vector<pollfd> reading;
     for (const int one : crowd)

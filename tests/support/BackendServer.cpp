@@ -6,12 +6,14 @@
 #include <QTest>
 #include <mutex>
 
-BackendServer::BackendServer() {
+BackendServer::BackendServer(const std::function<void(DevServerOptions&)>& adjust) {
     DevServerOptions options;
     options.port = 0;
     options.dataDir = m_dir.path();
     options.smsCode = QString::fromLatin1(kSmsCode);
     options.quiet = true;
+    if (adjust)
+        adjust(options);
     m_server = std::make_unique<DevServer>(options);
     m_running = m_dir.isValid() && m_server->start();
 }

@@ -8,13 +8,15 @@
 #include <QDateTime>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 class BackendServer {
 public:
     static constexpr const char* kSmsCode = "4321";
 
-    BackendServer();
+    // `adjust` changes the options the back-end starts with.
+    explicit BackendServer(const std::function<void(DevServerOptions&)>& adjust = {});
     ~BackendServer();
 
     // The one back-end of a test program that the app's shared API and chat clients talk to: they
