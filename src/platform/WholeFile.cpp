@@ -2,11 +2,13 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,10 +119,52 @@ bool lockedFolder(int fd, int operation) {
     return true;
 }
 
-// Removes, under the folder's whole lock, the files whose names begin with `prefix`, or (no prefix)
-// carry the writer's mark after a name. False only where a write holds the folder: a folder that
-// is not there, or keeps no locks, has nothing this may remove.
-bool removeStagedFilesUnderLock(const QByteArray& folder, const QByteArray& prefix) {
+// How many random characters writeWholeFile puts after the mark (see randomName()).
+constexpr std::size_t kStagedNameLetters = 8;
+// The settings writer stages a draft through QTemporaryFile, whose six random characters are
+// letters; QSettings then makes its lock and its own staged file beside that draft, and the writer
+// reads the draft back under a name of its own.
+constexpr std::size_t kDraftNameLetters = 6;
+
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isLetterOrDigit(char c) {
+    return isLetter(c) || (c >= '0' && c <= '9');
+}
+
+bool isRun(std::string_view text, std::size_t length, bool (*wanted)(char)) {
+    return text.size() == length && std::all_of(text.begin(), text.end(), wanted);
+}
+
+// Whether `rest`, what follows the mark in a name, is the random part a writer put there, and only
+// that: a user's "notes.yl-staged-old.txt" is no writer's, and stays.
+bool isWritersRandomPart(std::string_view rest) {
+    if (isRun(rest, kStagedNameLetters, isLetterOrDigit))
+        return true;
+    if (!isRun(rest.substr(0, kDraftNameLetters), kDraftNameLetters, isLetter))
+        return false;
+    const std::string_view after = rest.substr(kDraftNameLetters);
+    return after.empty() || after == ".read" || after == ".lock" ||
+           (after.starts_with('.') && isRun(after.substr(1), kDraftNameLetters, isLetter));
+}
+
+// Whether `name` is one a write makes beside its target: the target's name (`target`, or any name
+// when that is empty), the mark, then the writer's random part.
+bool isStagedName(std::string_view name, std::string_view target) {
+    const std::string_view mark = kStagedFileMark;
+    const std::size_t at = target.empty() ? name.find(mark) : target.size();
+    if (at == 0 || at == std::string_view::npos || name.size() < at + mark.size() ||
+        name.substr(at, mark.size()) != mark || (!target.empty() && name.substr(0, at) != target))
+        return false;
+    return isWritersRandomPart(name.substr(at + mark.size()));
+}
+
+// Removes, under the folder's whole lock, the files a write to `target` left (or, no target, that
+// any write left): their names are the writers' own (isStagedName). False only where a write holds
+// the folder: a folder that is not there, or keeps no locks, has nothing this may remove.
+bool removeStagedFilesUnderLock(const QByteArray& folder, const QByteArray& target) {
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return true;
@@ -137,14 +181,9 @@ bool removeStagedFilesUnderLock(const QByteArray& folder, const QByteArray& pref
         return true;
     }
     while (const dirent* entry = ::readdir(listing)) {
-        const char* name = entry->d_name;
-        const char* mark = std::strstr(name, kStagedFileMark);
-        const bool staged = prefix.isEmpty()
-                                ? mark && mark != name
-                                : std::strncmp(name, prefix.constData(), size_t(prefix.size())) == 0;
         // Without AT_REMOVEDIR no folder is ever removed.
-        if (staged)
-            ::unlinkat(fd, name, 0);
+        if (isStagedName(entry->d_name, std::string_view(target.constData(), size_t(target.size()))))
+            ::unlinkat(fd, entry->d_name, 0);
     }
     ::closedir(listing);
     return true;
@@ -160,7 +199,7 @@ mode_t modeOf(QFileDevice::Permissions permissions) {
 QByteArray randomName(const QByteArray& prefix) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     QByteArray name = prefix;
-    for (int i = 0; i < 8; ++i)
+    for (std::size_t i = 0; i < kStagedNameLetters; ++i)
         name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
     return name;
 }
@@ -308,8 +347,7 @@ bool removeStagedFiles(const QString& path) {
     bool removed = true;
     for (const QByteArray& staged :
          target.isNull() || target == file ? QByteArrayList{file} : QByteArrayList{file, target})
-        removed = removeStagedFilesUnderLock(folderOf(staged),
-                                             staged.sliced(staged.lastIndexOf('/') + 1) + kStagedFileMark) &&
+        removed = removeStagedFilesUnderLock(folderOf(staged), staged.sliced(staged.lastIndexOf('/') + 1)) &&
                   removed;
     return removed;
 }

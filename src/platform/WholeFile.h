@@ -28,8 +28,11 @@ bool writeWholeFile(const QString& path, QByteArrayView bytes, QFileDevice::Perm
 // writeWholeFile (those it syncs itself). A folder that cannot be synced is passed over.
 void syncFolder(const QString& folder);
 
-// How the files a write stages for `path` begin: the target's name, then this mark, then random
-// characters. A write killed before its rename leaves such a file; nothing else is named so.
+// How the files a write stages for `path` begin: the target's name, then this mark, then the
+// writer's random characters (eight letters and digits here; the settings writer's draft has six
+// letters, and the files QSettings makes beside it add ".lock", ".read" or six more). A write killed
+// before its rename leaves such a file. Only those names are removed as leftovers: a user's file
+// that happens to carry the mark ("notes.yl-staged-old.txt") stays.
 inline constexpr char kStagedFileMark[] = ".yl-staged-";
 QString stagedFilePrefix(const QString& path);
 // The two below remove nothing from a folder in which a write is under way, in this process or
@@ -37,8 +40,8 @@ QString stagedFilePrefix(const QString& path);
 // Removes what writes to `path` that did not finish left beside it, and beside the file a link at
 // `path` names; files of any other name (a user's "yuelin.ini.bak") stay.
 bool removeStagedFiles(const QString& path);
-// Removes from `folder` every file that a write which did not finish left there (its name carries
-// the mark after a file's name), and no file of any other name.
+// Removes from `folder` every file that a write which did not finish left there (a file's name, the
+// mark, a writer's random part), and no file of any other name.
 bool removeStagedFilesIn(const QString& folder);
 
 // A write's hold on the folder it stages its files in (`folder` as QFile::encodeName gives it), from

@@ -163,7 +163,8 @@ TEST_F(AppDelegateTest, ALaunchThatChangesNoSettingLeavesTheSettingsFileAlone) {
 }
 
 // Writes killed part-way left their staged files in each of the app's folders, and beside the file
-// a linked settings file names: a start removes them, and no file of another name. Beside the linked
+// a linked settings file names: a start removes them, and no file of another name, even one that
+// carries the writers' mark. Beside the linked
 // file, outside the app's folders, only what the settings' writes left goes. The pictures' folder is
 // held by a write under way as the start begins: its leftovers stay until the write is done.
 TEST_F(AppDelegateTest, AStartRemovesWhatKilledWritesLeftInTheAppsFolders) {
@@ -188,13 +189,13 @@ TEST_F(AppDelegateTest, AStartRemovesWhatKilledWritesLeftInTheAppsFolders) {
                            Paths::documents() + "/citys.db" + staged + "Fvwwvz01"};
     const QStringList leftInPictures{pictures + "/0a1b2c" + staged + "Fvwwvz01",
                                      pictures + "/0a1b2c-70x70" + staged + "Fvwwvz01"};
-    const QStringList kept{settings + ".bak",
-                           linked + ".bak",
-                           QFileInfo(linked).path() + "/notes" + staged + "Fvwwvz01",
-                           caches + "/User.archive.bak",
-                           pictures + "/0a1b2c",
-                           caches + "/renderings/3d4e5f",
-                           Paths::documents() + "/notes.txt"};
+    const QStringList kept{
+        settings + ".bak", linked + ".bak", QFileInfo(linked).path() + "/notes" + staged + "Fvwwvz01",
+        caches + "/User.archive.bak", pictures + "/0a1b2c", caches + "/renderings/3d4e5f",
+        Paths::documents() + "/notes.txt",
+        // The mark without a writer's random part after it is no writer's.
+        caches + "/keepme" + staged + "mine", Paths::documents() + "/report" + staged + "old.txt",
+        QFileInfo(settings).path() + "/x" + staged, settings + staged + "Fvwwvz01.txt"};
     for (const QString& path : left + leftInPictures + kept) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();

@@ -208,34 +208,68 @@ INSTANTIATE_TEST_SUITE_P(Links, WholeFileThroughAChain,
                              return std::string(info.param.name);
                          });
 
-// What a killed write left is told from every other file by its name alone.
+// The names the writers make: writeWholeFile's eight random letters and digits after the mark,
+// and the settings writer's draft (QTemporaryFile's six letters), with the lock, the staged file
+// and the read-back name made beside it.
+const QStringList kNamesWritersLeave = {
+    "record.yl-staged-Fvwwvz01",          "User.archive.yl-staged-0a9Zq7Kx",
+    "yuelin.ini.yl-staged-Fvwwvz",        "yuelin.ini.yl-staged-Fvwwvz.lock",
+    "yuelin.ini.yl-staged-Fvwwvz.KQpcUe", "yuelin.ini.yl-staged-Fvwwvz.read",
+};
+
+// Names that carry the mark but that no writer makes: a user's or another program's files.
+const QStringList kNamesNoWriterMakes = {
+    "keepme.yl-staged-mine",
+    "report.yl-staged-old.txt",
+    "x.yl-staged-",
+    "record.yl-staged-Fvwwvz0",
+    "record.yl-staged-Fvwwvz012",
+    "record.yl-staged-Fvwwvz01.txt",
+    "record.yl-staged-Fvw-vz01",
+    "record.yl-staged-Fvwwvz01~",
+    "yuelin.ini.yl-staged-Fvwwv1",
+    "yuelin.ini.yl-staged-Fvwwvz.txt",
+    "yuelin.ini.yl-staged-Fvwwvz.KQpc",
+    "yuelin.ini.yl-staged-Fvwwvz.read.1",
+    "yl-staged-Fvwwvz01",
+    ".yl-staged-Fvwwvz01",
+    "record.bak",
+};
+
+QStringList sorted(QStringList names) {
+    names.sort();
+    return names;
+}
+
+// What a killed write left beside a file is told from every other file by its name alone: the
+// file's name, the mark and a writer's random part.
 TEST_F(WholeFileTest, RemovesOnlyWhatItsOwnWritesLeft) {
     putFile(target, before);
     const QString staged = stagedFilePrefix(target);
-    for (const QString& left : {staged + "Fvwwvz01", staged + "Fvwwvz.lock", target + ".bak",
-                                target + ".Fvwwvz", folder + "/other" + kStagedFileMark + "Fvwwvz01"})
+    for (const QString& left :
+         {staged + "Fvwwvz01", staged + "Fvwwvz.lock", staged + "Fvwwvz", target + ".bak", target + ".Fvwwvz",
+          staged + "mine", staged + "Fvwwvz01.txt", folder + "/other" + kStagedFileMark + "Fvwwvz01"})
         putFile(left, "left");
     removeStagedFiles(target);
-    EXPECT_EQ(files(), (QStringList{"other.yl-staged-Fvwwvz01", "record", "record.Fvwwvz", "record.bak"}));
+    EXPECT_EQ(files(), (QStringList{"other.yl-staged-Fvwwvz01", "record", "record.Fvwwvz", "record.bak",
+                                    "record.yl-staged-Fvwwvz01.txt", "record.yl-staged-mine"}));
     EXPECT_EQ(bytesIn(target), before);
 }
 
-// Every file bearing the writer's mark after a name goes, whatever the file it was written for;
-// another name, a folder, and the file a write was for stay.
+// Every file a write left in a folder goes, whatever the file it was written for; a name that
+// only carries the mark, a folder, and the file a write was for stay.
 TEST_F(WholeFileTest, RemovesFromAFolderWhatAnyOfItsWritesLeft) {
     putFile(target, before);
-    for (const QString& left :
-         {"record.yl-staged-Fvwwvz01", "User.archive.yl-staged-Fvwwvz01", "yuelin.ini.yl-staged-Fvwwvz",
-          "yuelin.ini.yl-staged-Fvwwvz.lock", "yuelin.ini.yl-staged-Fvwwvz.KQpcUe",
-          "yuelin.ini.yl-staged-Fvwwvz.read", "record.bak", "yl-staged-Fvwwvz01", ".yl-staged-Fvwwvz01"})
+    for (const QString& left : kNamesWritersLeave + kNamesNoWriterMakes)
         putFile(folder + "/" + left, "left");
     ASSERT_TRUE(QDir().mkpath(folder + "/images.yl-staged-Fvwwvz01"));
 
     EXPECT_TRUE(removeStagedFilesIn(folder));
-    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                                     QDir::Name),
-              (QStringList{".yl-staged-Fvwwvz01", "images.yl-staged-Fvwwvz01", "record", "record.bak",
-                           "yl-staged-Fvwwvz01"}));
+    EXPECT_EQ(
+        sorted(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)),
+        sorted(kNamesNoWriterMakes + QStringList{"images.yl-staged-Fvwwvz01", "record"}));
+    for (const QString& kept : kNamesNoWriterMakes)
+        EXPECT_EQ(bytesIn(folder + "/" + kept), "left") << kept.toStdString();
     EXPECT_EQ(bytesIn(target), before);
     // A folder that is not there has nothing to remove, and is not made.
     EXPECT_TRUE(removeStagedFilesIn(folder + "/missing"));
