@@ -3,20 +3,9 @@
 #include "RequestHead.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 
 namespace http_connections {
-
-std::optional<std::uint64_t> numberOf(std::string_view digits) {
-    if (digits.empty() ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    std::uint64_t number = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    // A number past any length is as far beyond the end as a long one.
-    return error == std::errc::result_out_of_range ? std::numeric_limits<std::uint64_t>::max() : number;
-}
 
 std::optional<ByteRange> byteRangeOf(std::string_view header) {
     constexpr std::string_view kUnit = "bytes=";
@@ -52,10 +41,14 @@ std::optional<ByteRange> byteRangeOf(std::string_view header) {
     return range;
 }
 
-httplib::ContentProvider boundedProvider(httplib::ContentProvider provider, std::size_t from) {
-    return [provider = std::move(provider), from](std::size_t offset, std::size_t length,
-                                                  httplib::DataSink& sink) {
-        std::size_t left = length;
+httplib::ContentProvider boundedProvider(httplib::ContentProvider provider, std::size_t from,
+                                         std::size_t length) {
+    return [provider = std::move(provider), from, length](std::size_t offset, std::size_t asked,
+                                                          httplib::DataSink& sink) {
+        if (offset >= length)
+            return false;
+        const std::size_t wanted = std::min(asked, length - offset);
+        std::size_t left = wanted;
         httplib::DataSink bounded;
         bounded.write = [&](const char* data, std::size_t size) {
             size = std::min(size, left);
@@ -64,7 +57,7 @@ httplib::ContentProvider boundedProvider(httplib::ContentProvider provider, std:
         };
         bounded.is_writable = [&] { return sink.is_writable(); };
         bounded.done = [&] { sink.done(); };
-        return provider(from + offset, length, bounded) && left < length;
+        return provider(from + offset, wanted, bounded) && left < wanted;
     };
 }
 
@@ -101,7 +94,7 @@ void frame(const httplib::Request& request, httplib::Response& response) {
         }
     }
     if (response.content_provider_ && !response.is_chunked_content_provider_) {
-        response.content_provider_ = boundedProvider(std::move(response.content_provider_), from);
+        response.content_provider_ = boundedProvider(std::move(response.content_provider_), from, length);
         response.content_length_ = length;
     }
     response.headers.erase("Content-Length");

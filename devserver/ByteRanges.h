@@ -19,15 +19,15 @@ struct ByteRange {
     std::uint64_t last = std::numeric_limits<std::uint64_t>::max();
 };
 
-std::optional<std::uint64_t> numberOf(std::string_view digits);
-
 std::optional<ByteRange> byteRangeOf(std::string_view header);
 
 // Hands the library a provider of `length` bytes from `from` on of `provider`'s, which writes no
 // more than it is asked for and ends the reply when it writes nothing: the reply's bytes are then
 // always what its Content-Length says, and a provider that has nothing to give never keeps its
-// worker turning.
-httplib::ContentProvider boundedProvider(httplib::ContentProvider provider, std::size_t from);
+// worker turning. Whatever the library asks, `provider` is asked for nothing outside the part: a
+// request the library reads otherwise than the back-end may at worst get a reply cut short.
+httplib::ContentProvider boundedProvider(httplib::ContentProvider provider, std::size_t from,
+                                         std::size_t length);
 
 // Every reply the library sends passes here last: a single range of a whole 200 reply is answered
 // (206, or 416 when it starts at or past the end), and the Content-Length says how many bytes follow.

@@ -415,7 +415,7 @@ private:
         std::size_t taken = 0;
         Clock::time_point takenAt{};
     };
-    enum class Read { Waiting, Request, Closed, LengthRequired };
+    enum class Read { Waiting, Request, Closed, LengthRequired, BadRequest };
 
     void wake() {
         const std::uint64_t one = 1;
@@ -462,24 +462,28 @@ private:
     Read look(Connection& connection) const {
         if (connection.requestEnd == 0) {
             const std::string& received = connection.received;
-            const std::size_t end = headEnd(received, connection.searched);
-            if (end == std::string::npos) {
-                // The blank line may begin in what has arrived: its first line end is looked at again.
-                connection.searched = received.size() < 2 ? 0 : received.size() - 2;
+            const HeadSearch head = findHeadEnd(received, connection.searched);
+            if (head.state == HeadSearch::State::Refused)
+                return Read::BadRequest;
+            if (head.state == HeadSearch::State::Waiting) {
+                connection.searched = head.at;
                 return received.size() > kMaxHead ? Read::Closed : Read::Waiting;
             }
+            const std::size_t end = head.at;
             if (end > kMaxHead)
                 return Read::Closed;
             const Framing framing = framingOf(std::string_view(received).substr(0, end));
-            if (framing.chunked)
+            if (framing.body == Framing::Body::Refused)
+                return Read::BadRequest;
+            if (framing.body == Framing::Body::Chunked)
                 return Read::LengthRequired;
-            if (framing.bodyLength > m_maxBody) {
+            if (framing.length > m_maxBody) {
                 // The library refuses it from its head; the body is not waited for.
                 connection.requestEnd = end;
                 connection.last = true;
                 return Read::Request;
             }
-            connection.requestEnd = end + std::size_t(framing.bodyLength);
+            connection.requestEnd = end + std::size_t(framing.length);
             connection.headSize = end;
             connection.headAt = Clock::now();
             // Made room for once, not again and again as the body comes.
@@ -566,28 +570,35 @@ private:
         case Read::LengthRequired:
             // The library reads only bodies whose length it is told; a chunked one would have to be
             // read chunk by chunk here first.
-            refuse(connection.sock,
-                   "HTTP/1.1 411 Length Required\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-            closeConnection(connection.sock);
+            closeAfter("HTTP/1.1 411 Length Required\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+                       connection, still);
+            break;
+        case Read::BadRequest:
+            closeAfter("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+                       connection, still);
             break;
         }
     }
 
-    // A request cut by its time-out: when its head had come, it is told so, and what the client
-    // still sends is read for a moment, so that the reply is not lost to a reset before the client
+    // A refusal written from the reader, after which the connection is closed: what the client
+    // still sends is read for a moment, so that the refusal is not lost to a reset before the client
     // reads it.
-    void cutShort(Connection& connection, std::vector<Connection>& still) {
-        if (connection.requestEnd == 0) {
-            closeConnection(connection.sock);
-            return;
-        }
-        refuse(connection.sock,
-               "HTTP/1.1 408 Request Timeout\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    void closeAfter(std::string_view reply, Connection& connection, std::vector<Connection>& still) {
+        refuse(connection.sock, reply);
         ::shutdown(connection.sock, SHUT_WR);
         connection.phase = Phase::Closing;
         connection.since = Clock::now();
         connection.received = {};
         still.push_back(std::move(connection));
+    }
+
+    // A request cut by its time-out: when its head had come, it is told so.
+    void cutShort(Connection& connection, std::vector<Connection>& still) {
+        if (connection.requestEnd == 0)
+            closeConnection(connection.sock);
+        else
+            closeAfter("HTTP/1.1 408 Request Timeout\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+                       connection, still);
     }
 
     // A connection whose time is up while it waits for its request. Judged by what its socket
@@ -973,6 +984,9 @@ void HttpServer::serve(socket_t sock, std::string request, std::string leftover,
                                               m_replyBudget);
     bool closed = false;
     const bool ok = process_request(stream, requestsLeft <= 1, closed, [&range](httplib::Request& parsed) {
+        // The ranges are the back-end's to answer (frame()), from the header the reader took out:
+        // whatever the library read of one, it answers none itself.
+        parsed.ranges.clear();
         if (!range.empty())
             parsed.set_header("Range", range);
     });
