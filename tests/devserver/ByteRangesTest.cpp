@@ -63,8 +63,22 @@ struct Framed {
     const char* method = "GET";
 };
 
+std::vector<Framed> ranges() {
+    return {Framed{"NoRange", "", 200, "", 0, kPictureSize},
+            Framed{"OneRange", "bytes=100-199", 206, "bytes 100-199/1000", 100, 100},
+            Framed{"EndingPastTheEnd", "bytes=0-99999", 206, "bytes 0-999/1000", 0, kPictureSize},
+            Framed{"ToTheEnd", "bytes=990-", 206, "bytes 990-999/1000", 990, 10},
+            Framed{"TheLastBytes", "bytes=-10", 206, "bytes 990-999/1000", 990, 10},
+            Framed{"MoreLastBytesThanThereAre", "bytes=-5000", 206, "bytes 0-999/1000", 0, kPictureSize},
+            Framed{"StartingAtTheEnd", "bytes=1000-", 416, "bytes */1000", 0, 0},
+            Framed{"NoneOfTheLastBytes", "bytes=-0", 416, "bytes */1000", 0, 0},
+            Framed{"TwoRanges", "bytes=0-9,20-29", 200, "", 0, kPictureSize},
+            Framed{"NotARange", "bytes=abc", 200, "", 0, kPictureSize},
+            Framed{"ForAPost", "bytes=0-9", 200, "", 0, kPictureSize, "POST"}};
+}
+
 class FrameTest : public testing::TestWithParam<std::tuple<Framed, bool>> {
-protected:
+public:
     // The picture's reply as the image host makes it, held whole or provided, framed.
     static httplib::Response framedReply(const Framed& c, bool isProvided) {
         httplib::Request request;
@@ -97,37 +111,25 @@ TEST_P(FrameTest, AnswersOneRangeAndSaysTheTrueLength) {
 
 // The library may ask for more than the framing said, or from elsewhere, where it reads a request
 // otherwise than the reader did: it gets at most the framed part, and nothing from past its end.
-TEST_P(FrameTest, GivesNothingPastTheFramedPartWhateverTheLibraryAsks) {
-    const auto& [c, isProvided] = GetParam();
-    const httplib::Response response = framedReply(c, isProvided);
-    if (!isProvided || !response.content_provider_)
-        GTEST_SKIP() << "no provider to ask";
-    const std::string part = kPicture.substr(c.first, c.length);
-    for (const auto& [offset, length] : std::vector<std::pair<std::size_t, std::size_t>>{
-             {0, 100000}, {0, c.length + 1}, {c.length - 1, 10}, {c.length, 1}, {c.length + 5000, 10}}) {
-        const std::string sent = provided(response, offset, length);
-        EXPECT_EQ(sent, part.substr(std::min(offset, part.size()), length)) << offset << "+" << length;
+TEST(ProvidedReplyTest, GivesNothingPastTheFramedPartWhateverTheLibraryAsks) {
+    for (const Framed& c : ranges()) {
+        SCOPED_TRACE(c.name);
+        const httplib::Response response = FrameTest::framedReply(c, true);
+        if (!response.content_provider_)
+            continue;
+        const std::string part = kPicture.substr(c.first, c.length);
+        for (const auto& [offset, length] : std::vector<std::pair<std::size_t, std::size_t>>{
+                 {0, 100000}, {0, c.length + 1}, {c.length - 1, 10}, {c.length, 1}, {c.length + 5000, 10}}) {
+            const std::string sent = provided(response, offset, length);
+            EXPECT_EQ(sent, part.substr(std::min(offset, part.size()), length)) << offset << "+" << length;
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ranges, FrameTest,
-    testing::Combine(testing::Values(Framed{"NoRange", "", 200, "", 0, kPictureSize},
-                                     Framed{"OneRange", "bytes=100-199", 206, "bytes 100-199/1000", 100, 100},
-                                     Framed{"EndingPastTheEnd", "bytes=0-99999", 206, "bytes 0-999/1000", 0,
-                                            kPictureSize},
-                                     Framed{"ToTheEnd", "bytes=990-", 206, "bytes 990-999/1000", 990, 10},
-                                     Framed{"TheLastBytes", "bytes=-10", 206, "bytes 990-999/1000", 990, 10},
-                                     Framed{"MoreLastBytesThanThereAre", "bytes=-5000", 206,
-                                            "bytes 0-999/1000", 0, kPictureSize},
-                                     Framed{"StartingAtTheEnd", "bytes=1000-", 416, "bytes */1000", 0, 0},
-                                     Framed{"NoneOfTheLastBytes", "bytes=-0", 416, "bytes */1000", 0, 0},
-                                     Framed{"TwoRanges", "bytes=0-9,20-29", 200, "", 0, kPictureSize},
-                                     Framed{"NotARange", "bytes=abc", 200, "", 0, kPictureSize},
-                                     Framed{"ForAPost", "bytes=0-9", 200, "", 0, kPictureSize, "POST"}),
-                     testing::Bool()),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Provided" : "Held");
-    });
+INSTANTIATE_TEST_SUITE_P(Ranges, FrameTest, testing::Combine(testing::ValuesIn(ranges()), testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "Provided" : "Held");
+                         });
 
 } // namespace
