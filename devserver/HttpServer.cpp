@@ -1,5 +1,8 @@
 #include "HttpServer.h"
 
+#include "ByteRanges.h"
+#include "RequestHead.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <array>
@@ -312,217 +315,6 @@ void abortConnection(socket_t sock) {
     ::close(sock);
 }
 
-// Where the request head in `received` ends, after its blank line (a line end, then CRLF or LF),
-// looking from `from` on; npos while it has not arrived.
-std::size_t headEnd(const std::string& received, std::size_t from) {
-    for (std::size_t i = received.find('\n', from); i != std::string::npos; i = received.find('\n', i + 1)) {
-        if (i + 1 < received.size() && received[i + 1] == '\n')
-            return i + 2;
-        if (i + 2 < received.size() && received[i + 1] == '\r' && received[i + 2] == '\n')
-            return i + 3;
-    }
-    return std::string::npos;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-// How a request's body is framed, read from its head as the library reads it: the first
-// Transfer-Encoding and Content-Length headers count, the length as strtoull takes it.
-struct Framing {
-    std::uint64_t bodyLength = 0;
-    bool chunked = false;
-};
-
-Framing framingOf(std::string_view head) {
-    Framing framing;
-    bool lengthSeen = false;
-    bool encodingSeen = false;
-    std::size_t start = head.find('\n');
-    while (start != std::string_view::npos && start + 1 < head.size()) {
-        ++start;
-        const std::size_t end = head.find('\n', start);
-        std::string_view line = head.substr(start, end == std::string_view::npos ? end : end - start);
-        start = end;
-        const std::size_t colon = line.find(':');
-        if (colon == std::string_view::npos)
-            continue;
-        const std::string_view name = line.substr(0, colon);
-        std::string_view value = line.substr(colon + 1);
-        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-            value.remove_prefix(1);
-        while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back())))
-            value.remove_suffix(1);
-        if (!lengthSeen && sameName(name, "Content-Length")) {
-            lengthSeen = true;
-            framing.bodyLength = std::strtoull(std::string(value).c_str(), nullptr, 10);
-        } else if (!encodingSeen && sameName(name, "Transfer-Encoding")) {
-            encodingSeen = true;
-            framing.chunked = sameName(value, "chunked");
-        }
-    }
-    return framing;
-}
-
-// Takes the Range header lines out of a request's head and returns the first one's value. The
-// library would read the header with a regular expression that costs a worker a quarter of a second
-// for the 800 ranges one header line holds, and would answer every range it reads, each as long as
-// the whole reply: the back-end reads the header itself, once it knows the reply (see frame()).
-std::string takeRange(std::string& request) {
-    const std::size_t end = headEnd(request, 0);
-    if (end == std::string::npos)
-        return {};
-    std::string range;
-    bool found = false;
-    std::size_t head = end;
-    for (std::size_t start = request.find('\n') + 1; start < head;) {
-        const std::size_t lineEnd = request.find('\n', start);
-        if (lineEnd == std::string::npos || lineEnd >= head)
-            break;
-        const std::string_view line(request.data() + start, lineEnd - start);
-        const std::size_t colon = line.find(':');
-        if (colon == std::string_view::npos || !sameName(line.substr(0, colon), "Range")) {
-            start = lineEnd + 1;
-            continue;
-        }
-        if (!found) {
-            std::string_view value = line.substr(colon + 1);
-            while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-                value.remove_prefix(1);
-            while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back())))
-                value.remove_suffix(1);
-            range = value;
-            found = true;
-        }
-        request.erase(start, lineEnd + 1 - start);
-        head -= lineEnd + 1 - start;
-    }
-    return range;
-}
-
-// The one range of bytes a Range header asks for: [first, last], or with no first the last `last`
-// bytes. None when the header asks for more than one range, or is not one we read: the whole reply
-// is sent then, as a server may do for any Range header.
-struct ByteRange {
-    std::optional<std::uint64_t> first;
-    std::uint64_t last = std::numeric_limits<std::uint64_t>::max();
-};
-
-std::optional<std::uint64_t> numberOf(std::string_view digits) {
-    if (digits.empty() ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    std::uint64_t number = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    // A number past any length is as far beyond the end as a long one.
-    return error == std::errc::result_out_of_range ? std::numeric_limits<std::uint64_t>::max() : number;
-}
-
-std::optional<ByteRange> byteRangeOf(std::string_view header) {
-    constexpr std::string_view kUnit = "bytes=";
-    if (header.size() < kUnit.size() || !sameName(header.substr(0, kUnit.size()), kUnit))
-        return std::nullopt;
-    std::string_view spec = header.substr(kUnit.size());
-    if (spec.find(',') != std::string_view::npos)
-        return std::nullopt;
-    while (!spec.empty() && (spec.front() == ' ' || spec.front() == '\t'))
-        spec.remove_prefix(1);
-    const std::size_t dash = spec.find('-');
-    if (dash == std::string_view::npos)
-        return std::nullopt;
-    const std::string_view from = spec.substr(0, dash);
-    const std::string_view to = spec.substr(dash + 1);
-    ByteRange range;
-    if (from.empty()) {
-        const std::optional<std::uint64_t> suffix = numberOf(to);
-        if (!suffix)
-            return std::nullopt;
-        range.last = *suffix;
-        return range;
-    }
-    range.first = numberOf(from);
-    if (!range.first)
-        return std::nullopt;
-    if (!to.empty()) {
-        const std::optional<std::uint64_t> last = numberOf(to);
-        if (!last || *last < *range.first)
-            return std::nullopt;
-        range.last = *last;
-    }
-    return range;
-}
-
-// Hands the library a provider of `length` bytes from `from` on of `provider`'s, which writes no
-// more than it is asked for and ends the reply when it writes nothing: the reply's bytes are then
-// always what its Content-Length says, and a provider that has nothing to give never keeps its
-// worker turning.
-httplib::ContentProvider boundedProvider(httplib::ContentProvider provider, std::size_t from) {
-    return [provider = std::move(provider), from](std::size_t offset, std::size_t length,
-                                                  httplib::DataSink& sink) {
-        std::size_t left = length;
-        httplib::DataSink bounded;
-        bounded.write = [&](const char* data, std::size_t size) {
-            size = std::min(size, left);
-            left -= size;
-            return sink.write(data, size);
-        };
-        bounded.is_writable = [&] { return sink.is_writable(); };
-        bounded.done = [&] { sink.done(); };
-        return provider(from + offset, length, bounded) && left < length;
-    };
-}
-
-// Every reply the library sends passes here last: a single range of a whole 200 reply is answered
-// (206, or 416 when it starts at or past the end), and the Content-Length says how many bytes follow.
-void frame(const httplib::Request& request, httplib::Response& response) {
-    // A provider that has no length would be sent until it says it is done, with no length said.
-    if (response.content_provider_ && response.content_length_ == 0 && !response.is_chunked_content_provider_)
-        response.content_provider_ = nullptr;
-    const bool provided = response.body.empty() && response.content_provider_;
-    std::size_t length = provided ? response.content_length_ : response.body.size();
-    std::size_t from = 0;
-    const std::string header = request.get_header_value("Range");
-    if (const std::optional<ByteRange> range = byteRangeOf(header);
-        range && response.status == 200 && (request.method == "GET" || request.method == "HEAD") &&
-        !response.is_chunked_content_provider_) {
-        const std::uint64_t whole = length;
-        const bool satisfiable = range->first ? *range->first < whole : range->last > 0 && whole > 0;
-        if (satisfiable) {
-            const std::uint64_t first = range->first ? *range->first : whole - std::min(range->last, whole);
-            const std::uint64_t last = range->first ? std::min(range->last, whole - 1) : whole - 1;
-            response.status = 206;
-            response.set_header("Content-Range", "bytes " + std::to_string(first) + "-" +
-                                                     std::to_string(last) + "/" + std::to_string(whole));
-            from = std::size_t(first);
-            length = std::size_t(last - first + 1);
-            if (!provided)
-                response.body = response.body.substr(from, length);
-        } else {
-            response.status = 416;
-            response.set_header("Content-Range", "bytes */" + std::to_string(whole));
-            response.headers.erase("Content-Type");
-            response.body.clear();
-            response.content_provider_ = nullptr;
-            length = 0;
-        }
-    }
-    if (response.content_provider_ && !response.is_chunked_content_provider_) {
-        response.content_provider_ = boundedProvider(std::move(response.content_provider_), from);
-        response.content_length_ = length;
-    }
-    response.headers.erase("Content-Length");
-    if (response.is_chunked_content_provider_ && response.content_provider_) {
-        if (!response.has_header("Transfer-Encoding"))
-            response.set_header("Transfer-Encoding", "chunked");
-    } else {
-        response.set_header("Content-Length", std::to_string(length));
-    }
-}
-
 // How many connections may wait for their request: what the descriptor limit leaves.
 std::size_t waitingCapFor(std::size_t workers) {
     rlimit limit{};
@@ -623,7 +415,7 @@ private:
         std::size_t taken = 0;
         Clock::time_point takenAt{};
     };
-    enum class Read { Waiting, Request, Closed, LengthRequired };
+    enum class Read { Waiting, Request, Closed, LengthRequired, BadRequest };
 
     void wake() {
         const std::uint64_t one = 1;
@@ -670,24 +462,28 @@ private:
     Read look(Connection& connection) const {
         if (connection.requestEnd == 0) {
             const std::string& received = connection.received;
-            const std::size_t end = headEnd(received, connection.searched);
-            if (end == std::string::npos) {
-                // The blank line may begin in what has arrived: its first line end is looked at again.
-                connection.searched = received.size() < 2 ? 0 : received.size() - 2;
+            const HeadSearch head = findHeadEnd(received, connection.searched);
+            if (head.state == HeadSearch::State::Refused)
+                return Read::BadRequest;
+            if (head.state == HeadSearch::State::Waiting) {
+                connection.searched = head.at;
                 return received.size() > kMaxHead ? Read::Closed : Read::Waiting;
             }
+            const std::size_t end = head.at;
             if (end > kMaxHead)
                 return Read::Closed;
             const Framing framing = framingOf(std::string_view(received).substr(0, end));
-            if (framing.chunked)
+            if (framing.body == Framing::Body::Refused)
+                return Read::BadRequest;
+            if (framing.body == Framing::Body::Chunked)
                 return Read::LengthRequired;
-            if (framing.bodyLength > m_maxBody) {
+            if (framing.length > m_maxBody) {
                 // The library refuses it from its head; the body is not waited for.
                 connection.requestEnd = end;
                 connection.last = true;
                 return Read::Request;
             }
-            connection.requestEnd = end + std::size_t(framing.bodyLength);
+            connection.requestEnd = end + std::size_t(framing.length);
             connection.headSize = end;
             connection.headAt = Clock::now();
             // Made room for once, not again and again as the body comes.
@@ -774,28 +570,35 @@ private:
         case Read::LengthRequired:
             // The library reads only bodies whose length it is told; a chunked one would have to be
             // read chunk by chunk here first.
-            refuse(connection.sock,
-                   "HTTP/1.1 411 Length Required\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-            closeConnection(connection.sock);
+            closeAfter("HTTP/1.1 411 Length Required\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+                       connection, still);
+            break;
+        case Read::BadRequest:
+            closeAfter("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+                       connection, still);
             break;
         }
     }
 
-    // A request cut by its time-out: when its head had come, it is told so, and what the client
-    // still sends is read for a moment, so that the reply is not lost to a reset before the client
+    // A refusal written from the reader, after which the connection is closed: what the client
+    // still sends is read for a moment, so that the refusal is not lost to a reset before the client
     // reads it.
-    void cutShort(Connection& connection, std::vector<Connection>& still) {
-        if (connection.requestEnd == 0) {
-            closeConnection(connection.sock);
-            return;
-        }
-        refuse(connection.sock,
-               "HTTP/1.1 408 Request Timeout\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    void closeAfter(std::string_view reply, Connection& connection, std::vector<Connection>& still) {
+        refuse(connection.sock, reply);
         ::shutdown(connection.sock, SHUT_WR);
         connection.phase = Phase::Closing;
         connection.since = Clock::now();
         connection.received = {};
         still.push_back(std::move(connection));
+    }
+
+    // A request cut by its time-out: when its head had come, it is told so.
+    void cutShort(Connection& connection, std::vector<Connection>& still) {
+        if (connection.requestEnd == 0)
+            closeConnection(connection.sock);
+        else
+            closeAfter("HTTP/1.1 408 Request Timeout\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+                       connection, still);
     }
 
     // A connection whose time is up while it waits for its request. Judged by what its socket
@@ -1181,6 +984,9 @@ void HttpServer::serve(socket_t sock, std::string request, std::string leftover,
                                               m_replyBudget);
     bool closed = false;
     const bool ok = process_request(stream, requestsLeft <= 1, closed, [&range](httplib::Request& parsed) {
+        // The ranges are the back-end's to answer (frame()), from the header the reader took out:
+        // whatever the library read of one, it answers none itself.
+        parsed.ranges.clear();
         if (!range.empty())
             parsed.set_header("Range", range);
     });

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPolygonF>
 #include <QRegularExpression>
+#include <algorithm>
 #include <httplib.h>
 #include <map>
 #include <memory>
@@ -100,10 +101,13 @@ public:
                 // back-end neither read it nor copy it for each. An empty file (an earlier
                 // back-end's upload cut short by a full disk) is answered empty by the server's
                 // framing, which drops a provider of no length.
-                response.set_content_provider(bytes->size(), type,
-                                              [bytes](size_t offset, size_t length, httplib::DataSink& sink) {
-                                                  return sink.write(bytes->data() + offset, length);
-                                              });
+                // Whatever it is asked, it gives nothing past the picture.
+                response.set_content_provider(
+                    bytes->size(), type, [bytes](size_t offset, size_t length, httplib::DataSink& sink) {
+                        if (offset >= bytes->size())
+                            return false;
+                        return sink.write(bytes->data() + offset, std::min(length, bytes->size() - offset));
+                    });
                 return;
             }
         } else if (const auto match = generated.match(path); match.hasMatch()) {

@@ -11,6 +11,7 @@
 #include <arpa/inet.h>
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <netinet/in.h>
 #include <optional>
@@ -1211,6 +1212,87 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n",
                                 "HTTP/1.1 411"},
                     RefusedBody{"LongerThanFourMebibytes", requestHead(4 * 1024 * 1024 + 1), "HTTP/1.1 413"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Heads that the library could read otherwise than the reader of requests, each with a body that
+// holds a request of its own and followed by a plain request on the same connection: each is
+// refused and its connection closed, and nothing else is sent, neither a reply to what came in a
+// body nor a byte of anything but the refusal.
+struct TwoReadings {
+    const char* name;
+    // The hostile head, in which {path} stands for an uploaded picture's and {length} for the
+    // body's length, and the body.
+    std::string head;
+    std::string body;
+    const char* refusal = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    friend void PrintTo(const TwoReadings& c, std::ostream* os) { *os << c.name; }
+};
+
+constexpr std::size_t kSmallAvatar = 1000;
+const std::string kAskInABody = "GET /img/goods/g1.png HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+// The request above sent as a chunked body.
+const std::string kChunkedAsk = QByteArray::number(qulonglong(kAskInABody.size()), 16).toStdString() +
+                                "\r\n" + kAskInABody + "\r\n0\r\n\r\n";
+const std::string kPostLine = "POST /v2/homePage/queryAllOpenArea.json HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+
+class TwoReadingsTest : public BackendFixture, public testing::WithParamInterface<TwoReadings> {};
+
+TEST_P(TwoReadingsTest, AreRefusedAndNothingElseIsSent) {
+    const TwoReadings& c = GetParam();
+    const std::string path = "/img/" + uploadAvatar(server(), patternedJpeg(kSmallAvatar));
+    const std::string length = std::to_string(c.body.size());
+    std::string escapedLength;
+    for (const char digit : length)
+        escapedLength += "%3" + std::string(1, digit);
+    std::string head = c.head;
+    for (const auto& [name, value] :
+         {std::pair<std::string, std::string>{"{path}", path},
+          {"{length}", length},
+          {"{hexLength}", QByteArray::number(qulonglong(c.body.size()), 16).toStdString()},
+          {"{escapedLength}", escapedLength}})
+        for (std::size_t at = head.find(name); at != std::string::npos; at = head.find(name, at))
+            head.replace(at, name.size(), value);
+
+    RawConnection connection(server().port());
+    ASSERT_TRUE(connection.send(head + c.body + "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    bool closed = false;
+    const std::string received = connection.readToEnd(10000, &closed);
+    EXPECT_EQ(received.substr(0, 300), std::string(c.refusal).substr(0, 300));
+    EXPECT_EQ(received.size(), std::strlen(c.refusal));
+    EXPECT_TRUE(closed);
+    expectARealRequestAnswered(server());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Heads, TwoReadingsTest,
+    testing::Values(
+        TwoReadings{"BlankLineOfLfAloneBeforeARange",
+                    "GET {path} HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: {length}\r\n\n",
+                    "Range: bytes=0-99999\r\n\r\n"},
+        TwoReadings{"LinesEndingInLfAlone",
+                    "GET {path} HTTP/1.1\nHost: 127.0.0.1\nContent-Length: {length}\n\n", kAskInABody},
+        TwoReadings{"TwoLengths", kPostLine + "Content-Length: 2\r\nContent-Length: {length}\r\n\r\n",
+                    "{}" + kAskInABody},
+        TwoReadings{"TheSameLengthTwice",
+                    kPostLine + "Content-Length: {length}\r\nContent-Length: {length}\r\n\r\n",
+                    "{}" + kAskInABody},
+        TwoReadings{"ALoneCrInAHeaderLine", kPostLine + "X-A: 1\rContent-Length: {length}\r\n\r\n",
+                    kAskInABody},
+        TwoReadings{"GzipThenChunked", kPostLine + "Transfer-Encoding: gzip, chunked\r\n\r\n", kChunkedAsk},
+        TwoReadings{"AnEncodingBesideALength",
+                    kPostLine + "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n", kChunkedAsk},
+        TwoReadings{"ASpaceBeforeTheColon", kPostLine + "Content-Length : {length}\r\n\r\n", kAskInABody},
+        TwoReadings{"AFoldedLine", kPostLine + "X-A: 1\r\n Content-Length: {length}\r\n\r\n", kAskInABody},
+        TwoReadings{"ASignedLength", kPostLine + "Content-Length: +{length}\r\n\r\n", kAskInABody},
+        TwoReadings{"ASpaceInsideTheLength", kPostLine + "Content-Length: 0 {length}\r\n\r\n", kAskInABody},
+        TwoReadings{"AHexLength", kPostLine + "Content-Length: 0x{hexLength}\r\n\r\n", kAskInABody},
+        TwoReadings{"AnEscapedLength", kPostLine + "Content-Length: {escapedLength}\r\n\r\n", kAskInABody},
+        TwoReadings{"ANulInAName",
+                    "GET {path} HTTP/1.1\r\nHost: 127.0.0.1\r\nRange" + std::string(1, '\0') +
+                        ": bytes=0-99999\r\n\r\n",
+                    ""},
+        TwoReadings{"ChunkedAlone", kPostLine + "Transfer-Encoding: chunked\r\n\r\n", kChunkedAsk,
+                    "HTTP/1.1 411 Length Required\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A request head of up to 64 KiB, its blank line included, is served; a longer one is not.
