@@ -2,7 +2,7 @@
 
 #include "api/Hosts.h"
 #include "app/TabbarModel.h"
-#include "core/CacheManager.h"
+#include "core/Global.h"
 #include "member/OrderComfirmCouPonModel.h"
 #include "messages/VLMessage.h"
 #include "models/FlashPurchaseFirstModel.h"
@@ -201,7 +201,7 @@ const QString kDatas = QStringLiteral("datas");
 const QString kImgPrefix = QStringLiteral("imgPrefix");
 const QString kSessionEndedCode = QStringLiteral("999998");
 const QString kLoginStateKey = QStringLiteral("kUDUserLoginState");
-const QString kLoggedOut = QStringLiteral("kUserDefaultStateLogout");
+const QString kLoggedIn = QStringLiteral("kUserDefaultStateLogin");
 const QString kCookieKey = QStringLiteral("kUserDefaultsCookie");
 const QString kTokenKey = QStringLiteral("kIMToken");
 const QString kServiceRemarkPlaceholder = QStringLiteral("请输入备注信息");
@@ -285,7 +285,8 @@ NetworkManager& NetworkManager::sharedInstance() {
 
 NetworkManager::NetworkManager(QObject* parent)
     : QObject(parent), m_manager(new HttpClient(this)), m_apiBase(Hosts::apiBase()),
-      m_domainName(Hosts::imageBase()) {
+      m_domainName(Hosts::imageBase()),
+      m_sessionEndedHandler([] { return Global::endSession(Global::SessionEnd::EndedByServer); }) {
     if (m_apiBase.endsWith(QLatin1Char('/')))
         m_apiBase.chop(1);
     // A logout stores the empty string, which is not archived data and restores nothing.
@@ -364,7 +365,7 @@ void NetworkManager::handleReply(Handling handling, const QJsonValue& json, cons
         takeImagePrefix(reply);
         // Only the session the request went with has ended: a reply that comes after a new login
         // (to a request sent before a logout, the logout's own among them) leaves that one alone.
-        if (reply.value(kCode).toString() == kSessionEndedCode && sentWith == m_manager->cookie())
+        if (reply.value(kCode).toString() == kSessionEndedCode && ofCurrentSession(sentWith))
             endSessionLocally();
         break;
     case Handling::Login:
@@ -373,7 +374,8 @@ void NetworkManager::handleReply(Handling handling, const QJsonValue& json, cons
             startSession(reply);
         break;
     case Handling::Token:
-        if (succeeded(reply))
+        // A token asked for by a session that has ended since is no one's to keep.
+        if (succeeded(reply) && sentWith == m_manager->cookie())
             storeChatToken(reply);
         break;
     case Handling::PassThrough:
@@ -407,13 +409,23 @@ void NetworkManager::storeChatToken(const QJsonObject& reply) {
     defaults.synchronize();
 }
 
+bool NetworkManager::ofCurrentSession(const QString& sentWith) const {
+    if (sentWith != m_manager->cookie())
+        return false;
+    // A request that went with no cookie speaks of a session only while the device holds one.
+    return !sentWith.isEmpty() ||
+           UserDefaults::standardUserDefaults().stringForKey(kLoginStateKey) == kLoggedIn;
+}
+
+void NetworkManager::forgetSession() {
+    m_manager->setCookie({});
+}
+
 void NetworkManager::endSessionLocally() {
-    auto& defaults = UserDefaults::standardUserDefaults();
-    defaults.setString(kLoginStateKey, kLoggedOut);
-    defaults.setString(kCookieKey, QStringLiteral(""));
-    CacheManager::sharedInstance().clearCache();
-    if (m_sessionEndedHandler)
-        m_sessionEndedHandler();
+    if (!m_sessionEndedHandler())
+        return;
+    // The handler ends the app's one client's session; a client of a test's own forgets its own.
+    forgetSession();
     NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("kLogoutStateNotification"));
 }
 

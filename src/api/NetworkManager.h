@@ -15,13 +15,14 @@
 // later calls exactly one of its two callbacks, on the main thread. Either callback may be empty.
 //
 // Before the success callback runs, the endpoint's reply handling does its part:
-// - standard: a string "imgPrefix" becomes domainName(); code "999998" ends the session locally
-//   (see setSessionEndedHandler) unless a login has replaced the session the request went with,
-//   and the caller still gets the reply;
+// - standard: a string "imgPrefix" becomes domainName(); code "999998" ends the session on the
+//   device (see setSessionEndedHandler) unless the session the request went with has ended or
+//   been replaced meanwhile, and the caller still gets the reply;
 // - pass-through: nothing (the netWorker/networker operations and the avatar upload);
 // - login: a string "imgPrefix" becomes domainName(); on "000000" the session id becomes the
 //   "Cookie" header of every later request and is stored for the next start;
-// - token: on "000000" the chat token is stored under "kIMToken" before the caller runs.
+// - token: on "000000" the chat token is stored under "kIMToken" before the caller runs, unless the
+//   session the request went with has ended or been replaced meanwhile.
 // A transport failure (no connection, time-out, a status outside 200-299, a reply that is not
 // application/json or not JSON) goes straight to the failure callback; no handling runs.
 //
@@ -109,12 +110,14 @@ public:
     QString domainName() const { return m_domainName; }
     void setDomainName(const QString& domainName) { m_domainName = domainName; }
 
-    // The local end of a session that the server has ended ("999998" on a standard endpoint) runs,
-    // in this order: "kUDUserLoginState" becomes "kUserDefaultStateLogout"; "kUserDefaultsCookie"
-    // becomes the empty string; CacheManager removes the user and undone-order caches; this
-    // handler runs, and must set Global's user to nothing; "kLogoutStateNotification" is posted.
-    // The live "Cookie" header stays until the next login replaces it.
-    void setSessionEndedHandler(std::function<void()> handler) { m_sessionEndedHandler = std::move(handler); }
+    // A session that the server has ended ("999998" on a standard endpoint, to a request that went
+    // with the session's cookie) ends on the device through this handler, Global::endSession unless
+    // a test sets another. It returns whether the device let the session go: where it did not (the
+    // disk refused the settings), nothing changes and the next such reply tries again. Where it
+    // did, this client forgets the cookie and "kLogoutStateNotification" is posted.
+    void setSessionEndedHandler(std::function<bool()> handler) { m_sessionEndedHandler = std::move(handler); }
+    // The session's cookie leaves memory: no later request carries it, until the next login.
+    void forgetSession();
 
     // Shorter waits than the 50 seconds of the app, for tests.
     void setTimeoutMs(int ms);
@@ -276,11 +279,13 @@ private:
     void takeImagePrefix(const QJsonObject& reply);
     void startSession(const QJsonObject& reply);
     void storeChatToken(const QJsonObject& reply);
+    // Whether a reply to a request that went with `sentWith` speaks of the session now held.
+    bool ofCurrentSession(const QString& sentWith) const;
     void endSessionLocally();
     QUrl urlFor(const char* path) const;
 
     HttpClient* m_manager;
     QString m_apiBase;
     QString m_domainName;
-    std::function<void()> m_sessionEndedHandler;
+    std::function<bool()> m_sessionEndedHandler;
 };

@@ -3,7 +3,6 @@
 #include "api/NetworkManager.h"
 #include "app/UITabBarBage.h"
 #include "app/VLNavigationController.h"
-#include "core/CacheManager.h"
 #include "core/Global.h"
 #include "core/UserDefaultsKeys.h"
 #include "core/UserLoginViewController.h"
@@ -187,14 +186,8 @@ void VLTabbarController::bageChanged() {
 void VLTabbarController::logout() {
     // The API client has already ended the session by the time this is posted; only a session
     // that somehow still reads logged in is ended here, and the customer asked to log in again.
-    auto& defaults = UserDefaults::standardUserDefaults();
-    if (defaults.stringForKey(kUDUserLoginState) != kUserDefaultStateLogin)
+    if (!Global::isLoggedIn() || !Global::endSession(Global::SessionEnd::EndedByServer))
         return;
-    defaults.setString(kUDUserLoginState, kUserDefaultStateLogout);
-    defaults.setString(kUserDefaultsCookie, QStringLiteral(""));
-    defaults.synchronize();
-    CacheManager::sharedInstance().clearCache();
-    Global::sharedInstance().user = nullptr;
     presentLogin();
 }
 

@@ -225,3 +225,15 @@ IMDataBaseManager::getUnsentMessages(const QString& senderId, int conversationTy
 void IMDataBaseManager::deleteUnsentMessage(const QString& senderId, const QString& uid) {
     update(QStringLiteral("DELETE FROM UNSENTMESSAGETABLE WHERE senderId = ? AND uid = ?"), {senderId, uid});
 }
+
+void IMDataBaseManager::clearUnsentMessages() {
+    auto databaseQueue = queue();
+    if (!databaseQueue)
+        return;
+    databaseQueue->inDatabase([](Database& db) {
+        // Deleted rows stay readable in the file's free pages unless SQLite overwrites them.
+        db.executeQuery(QStringLiteral("PRAGMA secure_delete = ON")).next();
+        db.executeUpdate(QStringLiteral("DELETE FROM UNSENTMESSAGETABLE"));
+        db.executeQuery(QStringLiteral("PRAGMA secure_delete = OFF")).next();
+    });
+}

@@ -41,6 +41,8 @@ public:
     std::vector<ChatMessagePtr> getUnsentMessages(const QString& senderId, int conversationType,
                                                   const QString& targetId);
     void deleteUnsentMessage(const QString& senderId, const QString& uid);
+    // Removes every unsent message, its text and picture overwritten in the file.
+    void clearUnsentMessages();
 
 private:
     IMDataBaseManager();

@@ -2,6 +2,7 @@
 
 #include "api/NetworkManager.h"
 #include "chat/IMDataBaseManager.h"
+#include "core/UserDefaultsKeys.h"
 #include "messages/ChatListViewController.h"
 #include "models/VLUser.h"
 #include "platform/Application.h"
@@ -18,9 +19,6 @@
 
 namespace {
 
-const QString kTokenKey = QStringLiteral("kIMToken");
-// Set while the last token request got no answer, which is no reason to keep the chat off.
-const QString kTokenRequestUnansweredKey = QStringLiteral("kIMTokenRequestUnanswered");
 constexpr int kTokenRejected = -1000;
 
 } // namespace
@@ -135,9 +133,21 @@ void VLIMMessageManager::connnectIMWithToken(const QString& token, std::function
 
 void VLIMMessageManager::connectWithNewToken(std::function<void()> afterReply) {
     QPointer<VLIMMessageManager> self(this);
+    // A reply for a customer who has logged out since, or been followed by another, is no one's:
+    // it neither signs in nor touches the next customer's token.
+    const std::shared_ptr<VLUser> asker = m_currentUser ? m_currentUser() : nullptr;
+    const std::function<bool()> askerGone = [self, askedFor = std::weak_ptr<VLUser>(asker),
+                                             asked = bool(asker)] {
+        if (!asked || !self)
+            return false;
+        const std::shared_ptr<VLUser> current = self->m_currentUser ? self->m_currentUser() : nullptr;
+        return !current || current != askedFor.lock();
+    };
     NetworkManager::sharedInstance().connectServerAndReturnIMTokenSuccess(
-        [self, afterReply](const QJsonObject& reply) {
-            UserDefaults::standardUserDefaults().removeObjectForKey(kTokenRequestUnansweredKey);
+        [self, afterReply, askerGone](const QJsonObject& reply) {
+            if (askerGone())
+                return;
+            UserDefaults::standardUserDefaults().removeObjectForKey(kIMTokenRequestUnanswered);
             if (self) {
                 // Only the token of this very reply belongs to the customer now logged in; a
                 // "000000" without one must not fall back to a token an earlier customer left.
@@ -145,20 +155,22 @@ void VLIMMessageManager::connectWithNewToken(std::function<void()> afterReply) {
                 if (reply.value("code").toString() == QLatin1String("000000") && token.isString())
                     self->connnectIMWithToken(token.toString(), {}, {});
                 else
-                    UserDefaults::standardUserDefaults().removeObjectForKey(kTokenKey);
+                    UserDefaults::standardUserDefaults().removeObjectForKey(kIMToken);
             }
             if (afterReply)
                 afterReply();
         },
-        [](const HttpError&) {
+        [askerGone](const HttpError&) {
+            if (askerGone())
+                return;
             auto& defaults = UserDefaults::standardUserDefaults();
-            defaults.removeObjectForKey(kTokenKey);
-            defaults.setBool(kTokenRequestUnansweredKey, true);
+            defaults.removeObjectForKey(kIMToken);
+            defaults.setBool(kIMTokenRequestUnanswered, true);
         });
 }
 
 void VLIMMessageManager::connectAtStartUp(const QString& storedToken) {
-    if (storedToken.isEmpty() && UserDefaults::standardUserDefaults().boolForKey(kTokenRequestUnansweredKey))
+    if (storedToken.isEmpty() && UserDefaults::standardUserDefaults().boolForKey(kIMTokenRequestUnanswered))
         connectWithNewToken();
     else
         connnectIMWithToken(storedToken, {}, {});
@@ -181,6 +193,16 @@ void VLIMMessageManager::forgetUnsentMessage(const QString& senderId, const QStr
 std::vector<ChatMessagePtr> VLIMMessageManager::unsentMessages(const QString& senderId, int conversationType,
                                                                const QString& targetId) {
     return IMDataBaseManager::shareInstance().getUnsentMessages(senderId, conversationType, targetId);
+}
+
+void VLIMMessageManager::forgetCustomer() {
+    readConversationWithUnreadCount(0);
+    // A screen still open keeps nothing on disk for a customer no longer here; the next connect
+    // gives the store back.
+    m_client->setUnsentMessageStore(nullptr);
+    m_client->logout();
+    IMDataBaseManager::shareInstance().clearUnsentMessages();
+    m_userId.clear();
 }
 
 void VLIMMessageManager::readConversationWithUnreadCount(int count) {

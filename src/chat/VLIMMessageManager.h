@@ -62,6 +62,10 @@ public:
     void forgetUnsentMessage(const QString& senderId, const QString& uid) override;
     std::vector<ChatMessagePtr> unsentMessages(const QString& senderId, int conversationType,
                                                const QString& targetId) override;
+    // The session's end: the counts and the dot at 0, the kit signed out with its connection
+    // closed, and the unsent messages gone from the device. Every one of them is a logged-out
+    // customer's then, whichever chat id sent it.
+    void forgetCustomer();
     // May be called on the chat kit's thread.
     void readConversationWithUnreadCount(int count);
     void newSystemMessage();

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 
@@ -188,12 +187,10 @@ RecordList<PFHotGoodsModel> CacheManager::getHomeViewHotSalesData() const {
 bool CacheManager::clearCache() {
     const QDir folder(Paths::caches());
     bool gone = true;
-    for (const QString& file : {kUndoneOrderListFile, kUserFile}) {
-        const QString path = folder.filePath(file);
-        if (!QFile::remove(path) && QFileInfo::exists(path))
-            gone = false;
-    }
-    // The logged-out customer's name and phone must not come back after a power cut.
-    syncFolder(folder.path());
+    // A linked archive's record lies in the file the link names, which must forget it too. The
+    // removals are synced: the logged-out customer's name and phone must not come back after a
+    // power cut.
+    for (const QString& file : {kUndoneOrderListFile, kUserFile})
+        gone = removeWholeFile(folder.filePath(file)) && gone;
     return gone;
 }

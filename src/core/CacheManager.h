@@ -69,8 +69,8 @@ public:
     RecordList<PFHotGoodsModel> getHomeViewHotSalesData() const;
 
     // At logout: removes the user and undone-order files, which a full disk allows where writing
-    // them empty would not; every other cache stays for the next customer. Returns whether both
-    // are gone.
+    // them empty would not, and where either is a link the file it names as well; every other cache
+    // stays for the next customer. Returns whether both are gone.
     bool clearCache();
 
 private:

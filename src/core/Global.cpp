@@ -1,11 +1,15 @@
 #include "core/Global.h"
 
 #include "api/NetworkManager.h"
+#include "chat/VLIMMessageManager.h"
 #include "core/CacheManager.h"
 #include "core/UserDefaultsKeys.h"
 #include "platform/FirstFrame.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "services/ServiceSelection.h"
+#include "shopping/CartService.h"
+#include "ui/VLProgressHUD.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -159,9 +163,6 @@ Global::Global()
     if (filledIn)
         defaults.synchronize();
 
-    // A session the server ended leaves nobody logged in here either.
-    NetworkManager::sharedInstance().setSessionEndedHandler([] { Global::sharedInstance().user = nullptr; });
-
     // The first frame shows neither the counties nor the addresses, and the first request loads the
     // network library and starts its thread: a launch asks once the customer sees the first screen.
     afterStartFrame([self = QPointer<Global>(this)] {
@@ -265,19 +266,41 @@ bool Global::isLoggedIn() {
     return UserDefaults::standardUserDefaults().stringForKey(kUDUserLoginState) == kUserDefaultStateLogin;
 }
 
-bool Global::forgetLoggedInCustomer() {
+bool Global::endSession(SessionEnd end) {
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    const QVariant state = defaults.objectForKey(kUDUserLoginState);
-    const QVariant cookie = defaults.objectForKey(kUserDefaultsCookie);
-    defaults.setString(kUDUserLoginState, kUserDefaultStateLogout);
-    defaults.setString(kUserDefaultsCookie, QStringLiteral(""));
+    const QList<KeptSetting> loggedOut{{kUDUserLoginState, kUserDefaultStateLogout},
+                                       {kUserDefaultsCookie, QStringLiteral("")},
+                                       {kIMToken, QString()},
+                                       {kIMTokenRequestUnanswered, QString()}};
+    QList<std::pair<QString, QVariant>> before;
+    for (const KeptSetting& setting : loggedOut)
+        before.append({setting.key, defaults.objectForKey(setting.key)});
+    before.append({kUDKeyLastMessageID, defaults.objectForKey(kUDKeyLastMessageID)});
+    applyKeptSettings(loggedOut);
+    // The read mark is the logged-out customer's: back at its first value, the next customer's
+    // messages count as new to them.
+    defaults.setInteger(kUDKeyLastMessageID, 0);
     if (!defaults.synchronize()) {
         // Left set, the logout would reach the file with the next write of any setting.
-        defaults.setObject(kUDUserLoginState, state);
-        defaults.setObject(kUserDefaultsCookie, cookie);
+        for (const auto& [key, value] : before)
+            defaults.setObject(key, value);
+        VLProgressHUD::showFailureText(QStringLiteral("退出登录失败！"));
         return false;
     }
+
+    NetworkManager& network = NetworkManager::sharedInstance();
+    if (end == SessionEnd::LoggedOut)
+        network.logoutWithSuccess({}, {});
+    network.forgetSession();
     CacheManager::sharedInstance().clearCache();
+    VLIMMessageManager::shareInstance().forgetCustomer();
+    Global& global = sharedInstance();
+    global.user.reset();
+    global.newMessageCount = 0;
+    CartService::emptyForLogout();
+    ServiceSelection::clearStale();
+    // The badge must not count goods that are gone.
+    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("bageChanged"));
     return true;
 }
 
@@ -356,10 +379,13 @@ void Global::loadNewMessage() {
     if (!isLoggedIn())
         return;
     QPointer<Global> self(this);
+    // A count for a customer who has logged out since, or been followed by another, is no one's.
+    std::weak_ptr<VLUser> askedFor = user;
     NetworkManager::sharedInstance().newMessageWithMessageId(
         UserDefaults::standardUserDefaults().integerForKey(kUDKeyLastMessageID),
-        [self](const QJsonObject& reply) {
-            if (!self || !NetworkManager::succeeded(reply))
+        [self, askedFor, asked = bool(user)](const QJsonObject& reply) {
+            if (!self || !NetworkManager::succeeded(reply) || !isLoggedIn() ||
+                (asked && self->user != askedFor.lock()))
                 return;
             self->newMessageCount =
                 RecordValue::integer(datas(reply).value(QStringLiteral("newMessage"))).value_or(0);

@@ -78,13 +78,16 @@ public:
 
     // Whether the stored login state reads logged in.
     static bool isLoggedIn();
-    // The logout on this device, before the back-end is told: the settings, written at once, say
-    // logged out with no session cookie, and only then are the customer's archives removed (which
-    // needs no room on disk). Where the settings cannot be written nothing changes, in memory or
-    // on disk, and it returns false: the device still holds the session, as the back-end does. An
-    // archive that cannot be removed after that is not read while logged out, and the next login
-    // replaces it.
-    static bool forgetLoggedInCustomer();
+    // How a session ends on this device: the customer logged out, and the back-end is told; or the
+    // back-end ended it, and has nothing to be told.
+    enum class SessionEnd { LoggedOut, EndedByServer };
+    // The one end of a session on this device. The settings, written at once, say logged out and
+    // hold no session cookie, no chat token and no read mark; only then does the rest go: the
+    // logout request (sent with the session's cookie), the cookie in memory, the chat (signed out,
+    // its connection closed, the unsent messages removed), the customer's archives, the carts, the
+    // counts and the badges. Where the settings cannot be written nothing changes, in memory or on
+    // disk, the customer is told, and it returns false: the device still holds the session.
+    static bool endSession(SessionEnd end);
 
 private:
     Global();

@@ -13,12 +13,15 @@ inline const QString kUserDefaultStateLogout = QStringLiteral("kUserDefaultState
 inline const QString kUserDefaultsCookie = QStringLiteral("kUserDefaultsCookie");
 // String: the chat token of the logged-in customer.
 inline const QString kIMToken = QStringLiteral("kIMToken");
+// Boolean: set while the last chat token request got no answer, which is no reason to keep the
+// chat off.
+inline const QString kIMTokenRequestUnanswered = QStringLiteral("kIMTokenRequestUnanswered");
 // Boolean: whether the next login asks the server for the chosen community's chat message.
 inline const QString kLoginButAndShouldNotToChooseCommunity =
     QStringLiteral("kLoginButAndShouldNotToChooseCommunity");
 // Boolean: the first-launch guide has been finished.
 inline const QString kUDKeyBeenInstallApp = QStringLiteral("kUDKeyBeenInstallApp");
-// Integer: the id after which system messages count as new.
+// Integer: the id after which system messages count as new; 0, its first value, after a logout.
 inline const QString kUDKeyLastMessageID = QStringLiteral("kUDKeyLastMessageID");
 // String: the chosen 12-digit county code; its first 8 characters are the city code.
 inline const QString kUDKeyCurrentCountyId = QStringLiteral("kUDKeyCurrentCountyId");

@@ -2,7 +2,6 @@
 
 #include "api/NetworkManager.h"
 #include "app/VLTabbarController.h"
-#include "chat/VLIMMessageManager.h"
 #include "core/CacheManager.h"
 #include "core/Global.h"
 #include "member/AvatarCell.h"
@@ -14,12 +13,10 @@
 #include "platform/ImageLoader.h"
 #include "platform/ImagePicker.h"
 #include "platform/NavigationController.h"
-#include "platform/NotificationCenter.h"
 #include "platform/TabBarController.h"
 #include "platform/TableView.h"
 #include "platform/Window.h"
 #include "platform/chat/ChatClient.h"
-#include "shopping/CartService.h"
 #include "ui/PlainLabel.h"
 #include "ui/UIColorHex.h"
 #include "ui/VLActionSheet.h"
@@ -269,21 +266,10 @@ void UpdateInfoViewController::logout() {
     // settings leaves the session on both sides, and the customer is told; the other way round the
     // back-end would have ended a session that the device still used, with the customer's name
     // and phone kept on it.
-    if (!Global::forgetLoggedInCustomer()) {
-        VLProgressHUD::showFailureText(QStringLiteral("退出登录失败！"));
+    if (!Global::endSession(Global::SessionEnd::LoggedOut))
         return;
-    }
-    NetworkManager::sharedInstance().logoutWithSuccess({}, {});
-    VLIMMessageManager::shareInstance().readConversationWithUnreadCount(0);
-    ChatClient::sharedClient().logout();
-    Global& global = Global::sharedInstance();
-    global.newMessageCount = 0;
-    global.user.reset();
-    CartService::emptyForLogout();
-    // The badge must not count goods that are gone.
-    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("bageChanged"));
     // Without the app's shell (a page shown on its own) the tab bar that holds the page is the root.
-    if (VLTabbarController* root = global.rootTabBarController)
+    if (VLTabbarController* root = Global::sharedInstance().rootTabBarController)
         root->setSelectedIndex(0);
     else if (TabBarController* tabs = tabBarController())
         tabs->setSelectedIndex(0);

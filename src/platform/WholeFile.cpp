@@ -340,6 +340,44 @@ bool writeWholeFile(const QString& path, QByteArrayView bytes, QFileDevice::Perm
     return writeWholeFile(path, {bytes}, permissions, error);
 }
 
+bool removeWholeFile(const QString& path, QString* error) {
+    const QByteArray file = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(file.constData(), &info) != 0) {
+        if (errno == ENOENT)
+            return true;
+        if (error)
+            *error = reason("stat", errno);
+        return false;
+    }
+    if (S_ISLNK(info.st_mode)) {
+        int followError = 0;
+        const QByteArray target = followedLinks(file, &followError);
+        if (target.isNull()) {
+            if (error)
+                *error = reason("links", followError);
+            return false;
+        }
+        // What is no file (a folder, a device) holds no bytes of the path's: it stays.
+        struct stat named {};
+        if (::lstat(target.constData(), &named) == 0 && S_ISREG(named.st_mode)) {
+            if (::unlink(target.constData()) != 0 && errno != ENOENT) {
+                if (error)
+                    *error = reason("unlink", errno);
+                return false;
+            }
+            syncFolder(QFile::decodeName(folderOf(target)));
+        }
+    }
+    if (::unlink(file.constData()) != 0 && errno != ENOENT) {
+        if (error)
+            *error = reason("unlink", errno);
+        return false;
+    }
+    syncFolder(QFile::decodeName(folderOf(file)));
+    return true;
+}
+
 bool removeStagedFiles(const QString& path) {
     const QByteArray file = QFile::encodeName(path);
     int ignored = 0;

@@ -24,6 +24,14 @@ bool writeWholeFile(const QString& path, std::initializer_list<QByteArrayView> p
 bool writeWholeFile(const QString& path, QByteArrayView bytes, QFileDevice::Permissions permissions,
                     QString* error = nullptr);
 
+// Removes the file at `path`, and where `path` is a symbolic link the file it names too (followed
+// as writeWholeFile follows it), so that neither reading the path nor the file behind it finds the
+// bytes again: the named file goes first, then the link, each folder synced. Only a regular file is
+// removed behind a link; what else a link names (a folder) stays and the link goes. A link that
+// cannot be followed stays, and false is returned with the reason; true once nothing is left at
+// `path` or behind it.
+bool removeWholeFile(const QString& path, QString* error = nullptr);
+
 // Makes the renames made in `folder` outlive a power cut, for files moved in other than through
 // writeWholeFile (those it syncs itself). A folder that cannot be synced is passed over.
 void syncFolder(const QString& folder);

@@ -4,13 +4,16 @@
 #include "core/CacheManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "support/DiskRefusesLargeFiles.h"
 #include "support/ReplyOnly.h"
 
 #include <QCborArray>
 #include <QCborMap>
 #include <QCborValue>
+#include <QFile>
 #include <QJsonArray>
 #include <QPointer>
+#include <QSettings>
 #include <functional>
 
 namespace {
@@ -113,7 +116,7 @@ TEST_P(ReplyHandlingTest, ActsOnlyWhereItsHandlingSays) {
     EXPECT_EQ(outcome->reply, c.callerGetsReply ? parse(c.body) : QJsonObject());
     if (!c.endsSession)
         EXPECT_EQ(defaults().dataForKey(kCookie), archived("JSESSIONID=old"));
-    EXPECT_EQ(defaults().stringForKey(kToken), "old-token");
+    EXPECT_EQ(defaults().stringForKey(kToken), c.endsSession ? QString() : QStringLiteral("old-token"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -151,20 +154,20 @@ TEST_F(LoggedInTest, ServerEndedSessionRunsItsStepsInOrderThenTheCaller) {
     ASSERT_TRUE(cache.setUndoneOrderListCache(QCborArray{QCborMap{{QStringLiteral("orderId"), 5}}}));
     std::vector<std::string> steps;
     auto client = newClient();
-    client->setSessionEndedHandler([&] {
-        EXPECT_TRUE(sessionEnded());
-        EXPECT_EQ(defaults().stringForKey(kCookie), "");
-        EXPECT_EQ(cache.getUserCache(), nullptr);
-        EXPECT_FALSE(cache.getUndoneOrderListCache().has_value());
-        steps.push_back("user cleared");
-    });
     QObject owner;
-    NotificationCenter::defaultCenter().addObserver("kLogoutStateNotification", &owner,
-                                                    [&](const Notification& n) {
-                                                        EXPECT_FALSE(n.object.isValid());
-                                                        EXPECT_TRUE(n.userInfo.isEmpty());
-                                                        steps.push_back("notified");
-                                                    });
+    NotificationCenter::defaultCenter().addObserver(
+        "kLogoutStateNotification", &owner, [&](const Notification& n) {
+            EXPECT_FALSE(n.object.isValid());
+            EXPECT_TRUE(n.userInfo.isEmpty());
+            // The device has let the session go, on disk, before anyone hears of it.
+            const QSettings file(defaults().filePath(), QSettings::IniFormat);
+            EXPECT_EQ(file.value(kLoginState).toString(), "kUserDefaultStateLogout");
+            EXPECT_EQ(file.value(kCookie).toString(), "");
+            EXPECT_FALSE(file.contains(kToken));
+            EXPECT_EQ(cache.getUserCache(), nullptr);
+            EXPECT_FALSE(cache.getUndoneOrderListCache().has_value());
+            steps.push_back("notified");
+        });
     const char* body = R"({"code":"999998","datas":{"orderDetail":null}})";
     TestServer::Reply reply;
     reply.body = body;
@@ -181,13 +184,42 @@ TEST_F(LoggedInTest, ServerEndedSessionRunsItsStepsInOrderThenTheCaller) {
         fail(outcome));
     ASSERT_TRUE(waitFor(*outcome));
 
-    EXPECT_EQ(steps, (std::vector<std::string>{"user cleared", "notified", "caller"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"notified", "caller"}));
     EXPECT_EQ(outcome->reply, parse(body));
-    // Kept as the app has always done it: the live header goes on until the next login...
-    EXPECT_EQ(cookieSentBy(*client), "JSESSIONID=old");
-    // ...while a restart finds the empty string and sends none.
+    // The ended session's cookie goes with no later request, in this run or the next.
+    EXPECT_EQ(cookieSentBy(*client), "<none>");
     auto restarted = newClient();
     EXPECT_EQ(cookieSentBy(*restarted), "<none>");
+}
+
+// A disk that refuses the settings keeps the session on the device, in memory too: the cookie goes
+// on, and the next such reply tries again.
+TEST_F(LoggedInTest, ServerEndedSessionOnARefusingDiskChangesNothing) {
+    ASSERT_TRUE(defaults().synchronize());
+    const QByteArray settingsBefore = [] {
+        QFile file(defaults().filePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    auto client = newClient();
+    int notices = 0;
+    QObject owner;
+    NotificationCenter::defaultCenter().addObserver("kLogoutStateNotification", &owner,
+                                                    [&](const Notification&) { ++notices; });
+    m_server.setEnvelope(kStandardPath, "999998");
+    auto outcome = std::make_shared<Outcome>();
+    {
+        const DiskRefusesLargeFiles refusing(16);
+        client->orderDetailWithOrderId(1, succeed(outcome), fail(outcome));
+        ASSERT_TRUE(waitFor(*outcome));
+    }
+    EXPECT_EQ(outcome->successes, 1);
+    EXPECT_EQ(notices, 0);
+    EXPECT_FALSE(sessionEnded());
+    EXPECT_EQ(defaults().stringForKey(kToken), "old-token");
+    QFile file(defaults().filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), settingsBefore);
+    EXPECT_EQ(cookieSentBy(*client), "JSESSIONID=old");
 }
 
 TEST_F(ApiFixture, LoginSetsStoresAndRestoresTheCookie) {
@@ -289,6 +321,25 @@ TEST_F(ApiFixture, TokenIsStoredBeforeTheCallerRunsAndOnlyOnSuccess) {
     tokenCall(*client, succeed(refused), fail(refused));
     ASSERT_TRUE(waitFor(*refused));
     EXPECT_EQ(defaults().stringForKey(kToken), "im-token-1");
+}
+
+// A token asked for by a session that ends before the answer comes is kept by no one.
+TEST_F(LoggedInTest, ATokenThatComesAfterItsSessionEndedIsNotKept) {
+    TestServer::Reply slowToken;
+    slowToken.body = R"({"code":"000000","datas":{"token":"late-token"}})";
+    slowToken.delayMs = 400;
+    m_server.setReply(kTokenPath, slowToken);
+    m_server.setEnvelope(kStandardPath, "999998");
+    auto client = newClient();
+    auto token = std::make_shared<Outcome>();
+    tokenCall(*client, succeed(token), fail(token));
+    auto ending = std::make_shared<Outcome>();
+    standardCall(*client, succeed(ending), fail(ending));
+    ASSERT_TRUE(waitFor(*ending));
+    ASSERT_TRUE(sessionEnded());
+    ASSERT_TRUE(waitFor(*token));
+    EXPECT_EQ(token->successes, 1);
+    EXPECT_FALSE(defaults().hasKey(kToken));
 }
 
 struct TransportCase {

@@ -13,8 +13,10 @@
 #include "platform/Window.h"
 #include "shopping/CartService.h"
 #include "shopping/HomeViewController.h"
+#include "support/DiskRefusesLargeFiles.h"
 #include "support/UiTest.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -184,6 +186,46 @@ TEST_F(TabShellTest, ServerEndedSessionLeavesTheCustomerWhereHeIs) {
     ui_test::settle();
     EXPECT_EQ(presented(), nullptr);
     EXPECT_EQ(tabs->selectedIndex(), 1);
+}
+
+// A notice of an ended session while the settings still read logged in ends it the one way: on a disk
+// that refuses the settings nothing changes and the customer is told; with room the session, its
+// chat token and its cart go, the badge with them, and the customer is asked to log in.
+TEST_F(TabShellTest, AnEndedSessionThatStillReadsLoggedInEndsHereTheOneWay) {
+    VLTabbarController* tabs = showShell();
+    auto& defaults = UserDefaults::standardUserDefaults();
+    defaults.setString(kUDUserLoginState, kUserDefaultStateLogin);
+    defaults.setString(kIMToken, QStringLiteral("token-of-the-customer"));
+    ASSERT_TRUE(defaults.synchronize());
+    putInCart("11", "a", 2);
+    postCartChanged();
+    ASSERT_NE(badgeOnItemIndex(tabs->tabBar(), VLTabbarController::kCartTabIndex), nullptr);
+    QFile settings(defaults.filePath());
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QByteArray before = settings.readAll();
+    settings.close();
+
+    {
+        const DiskRefusesLargeFiles refusing(16);
+        NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("kLogoutStateNotification"));
+    }
+    ui_test::settle();
+    EXPECT_EQ(ui_test::hudText(), QStringLiteral("退出登录失败！"));
+    EXPECT_EQ(presented(), nullptr);
+    EXPECT_TRUE(Global::isLoggedIn());
+    EXPECT_EQ(Global::sharedInstance().shoppingCartDataArr->size(), 1);
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_EQ(settings.readAll(), before);
+    settings.close();
+
+    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("kLogoutStateNotification"));
+    ui_test::settle();
+    EXPECT_FALSE(Global::isLoggedIn());
+    EXPECT_NE(qobject_cast<VLNavigationController*>(presented()), nullptr);
+    EXPECT_TRUE(Global::sharedInstance().shoppingCartDataArr->isEmpty());
+    EXPECT_EQ(badgeOnItemIndex(tabs->tabBar(), VLTabbarController::kCartTabIndex), nullptr);
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(settings.readAll().contains("token-of-the-customer"));
 }
 
 // The server's tab icons: which image paths are asked for, in which order.

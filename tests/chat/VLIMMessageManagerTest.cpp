@@ -8,6 +8,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/chat/ChatClient.h"
+#include "support/HeldReplies.h"
 #include "support/TestServer.h"
 #include "support/UiTest.h"
 #include "ui/BadgeLabel.h"
@@ -309,6 +310,25 @@ TEST_P(NewTokenConnect, ConnectsOnlyWithATokenThisRequestStored) {
         EXPECT_NE(ChatClient::sharedClient().connectionStatus(), ChatClient::Connected);
     }
     EXPECT_EQ(afterReply, c.afterReplyRuns);
+    backends().api.clearRequests();
+}
+
+// A token that comes after its customer has logged out and another logged in signs no one in.
+TEST_F(VLIMMessageManagerTest, ATokenForACustomerWhoLeftSignsNoOneIn) {
+    std::shared_ptr<VLUser> current = std::make_shared<VLUser>();
+    manager().setCurrentUserProvider([&current] { return current; });
+    ChatClient::sharedClient().disconnect();
+    HeldReplies tokenReply(backends().api, kTokenPath);
+    bool afterReply = false;
+    manager().connectWithNewToken([&] { afterReply = true; });
+    ASSERT_TRUE(tokenReply.waitForHeld(1));
+    current = std::make_shared<VLUser>();
+    tokenReply.answer(0, "000000", QJsonObject{{"token", backends().chat.issueToken("10000005")}});
+    ASSERT_TRUE(ui_test::waitFor([] { return NetworkManager::sharedInstance().pendingRequests() == 0; }));
+    QTest::qWait(50);
+    EXPECT_FALSE(afterReply);
+    EXPECT_NE(ChatClient::sharedClient().connectionStatus(), ChatClient::Connected);
+    manager().setCurrentUserProvider(nullptr);
     backends().api.clearRequests();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 #include "support/DiskRefusesLargeFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
@@ -170,6 +171,73 @@ TEST(CacheManager, ClearCacheRemovesExactlyTheUserAndUndoneOrderFilesOnAFullDisk
     ASSERT_TRUE(cache().setUserCache(nullptr));
     EXPECT_FALSE(cache().getUserCache());
 }
+
+// A linked archive keeps its record in the file the link names: that file forgets it as the link
+// goes, whether it lies in another folder, behind a chain of links or behind a linked folder. A link
+// to what is no file (a folder) goes alone.
+struct LinkedArchive {
+    const char* name;
+    // Makes `link` a link to a file in `elsewhere`; returns what the link names.
+    std::function<QString(const QString& link, const QString& elsewhere)> make;
+    bool namesAFile;
+};
+
+class LinkedArchiveTest : public testing::TestWithParam<LinkedArchive> {};
+
+TEST_P(LinkedArchiveTest, ClearCacheForgetsTheRecordWhereTheLinkKeepsIt) {
+    const QString elsewhere = Paths::root() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString link = cachePath(QStringLiteral("User.archive"));
+    const QString named = GetParam().make(link, elsewhere);
+    if (GetParam().namesAFile) {
+        ASSERT_TRUE(cache().setUserCache(sampleUser()));
+        ASSERT_GT(QFileInfo(named).size(), 0);
+    }
+    ASSERT_TRUE(QFileInfo(link).isSymLink());
+
+    EXPECT_TRUE(cache().clearCache());
+
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(link));
+    EXPECT_FALSE(cache().getUserCache());
+    if (GetParam().namesAFile)
+        EXPECT_FALSE(QFileInfo::exists(named));
+    else
+        EXPECT_TRUE(QFileInfo(named).isDir());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkedArchiveTest,
+    testing::Values(LinkedArchive{"ToAFileElsewhere",
+                                  [](const QString& link, const QString& elsewhere) {
+                                      const QString file = elsewhere + QStringLiteral("/record");
+                                      EXPECT_TRUE(QFile::link(file, link));
+                                      return file;
+                                  },
+                                  true},
+                    LinkedArchive{"ThroughAChain",
+                                  [](const QString& link, const QString& elsewhere) {
+                                      const QString file = elsewhere + QStringLiteral("/record");
+                                      EXPECT_TRUE(QFile::link(file, elsewhere + QStringLiteral("/middle")));
+                                      EXPECT_TRUE(QFile::link(elsewhere + QStringLiteral("/middle"), link));
+                                      return file;
+                                  },
+                                  true},
+                    LinkedArchive{"ThroughALinkedFolder",
+                                  [](const QString& link, const QString& elsewhere) {
+                                      const QString folder = Paths::root() + QStringLiteral("/linked");
+                                      EXPECT_TRUE(QFile::link(elsewhere, folder));
+                                      EXPECT_TRUE(QFile::link(folder + QStringLiteral("/record"), link));
+                                      return elsewhere + QStringLiteral("/record");
+                                  },
+                                  true},
+                    LinkedArchive{"ToAFolder",
+                                  [](const QString& link, const QString& elsewhere) {
+                                      EXPECT_TRUE(QFile::link(elsewhere, link));
+                                      return elsewhere;
+                                  },
+                                  false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CacheManager, EachReadDecodesAFreshCopy) {
     ASSERT_TRUE(cache().setUserCache(sampleUser()));

@@ -4,6 +4,7 @@
 #include "core/UserDefaultsKeys.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "support/HeldReplies.h"
 #include "support/SharedApiServer.h"
 
 #include <QJsonArray>
@@ -216,6 +217,35 @@ TEST_F(GlobalLoadersTest, NewMessageCountIsPostedWhileLoggedIn) {
     QTest::qWait(50);
     EXPECT_EQ(global.newMessageCount, 5);
     EXPECT_EQ(posted, 1);
+}
+
+// A count asked for one customer is no one else's: not the next customer's, and not the device's
+// once that customer has logged out.
+TEST_F(GlobalLoadersTest, ANewMessageCountForACustomerWhoLeftIsDropped) {
+    server().setEnvelope(kAreas, "000001");
+    server().setEnvelope(kAddresses, "000001");
+    logIn(someUser(3));
+    QObject owner;
+    int posted = 0;
+    NotificationCenter::defaultCenter().addObserver(QStringLiteral("kPostMessageStateNotification"), &owner,
+                                                    [&](const Notification&) { ++posted; });
+    Global& global = Global::sharedInstance();
+    HeldReplies counts(server(), kNewMessage);
+
+    global.loadNewMessage();
+    ASSERT_TRUE(counts.waitForHeld(1));
+    global.user = someUser(4);
+    counts.answer(0, "000000", object({{"newMessage", 5}}));
+
+    global.loadNewMessage();
+    ASSERT_TRUE(counts.waitForHeld(2));
+    UserDefaults::standardUserDefaults().setString(kUDUserLoginState, kUserDefaultStateLogout);
+    counts.answer(1, "000000", object({{"newMessage", 6}}));
+
+    ASSERT_TRUE(QTest::qWaitFor([] { return NetworkManager::sharedInstance().pendingRequests() == 0; }));
+    QTest::qWait(20);
+    EXPECT_EQ(global.newMessageCount, 0);
+    EXPECT_EQ(posted, 0);
 }
 
 TEST_F(GlobalLoadersTest, SessionEndedByTheServerLeavesNoUser) {

@@ -49,6 +49,14 @@ ChatServer& chatServer() {
     return *server;
 }
 
+// Made before any test of the program: a session that another test ends signs the shared chat
+// client out, which makes it, and it reads its host once.
+class ChatServerFirst : public testing::Environment {
+public:
+    void SetUp() override { chatServer(); }
+};
+const testing::Environment* const kChatServerFirst = testing::AddGlobalTestEnvironment(new ChatServerFirst);
+
 TestServer::Reply json(const QJsonObject& body, int delayMs = 0) {
     TestServer::Reply reply;
     reply.body = QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();
@@ -350,8 +358,8 @@ TEST_P(LoginSuccess, StoresTheCustomerAndTheSessionThenConnectsTheChatAndRefresh
 INSTANTIATE_TEST_SUITE_P(CommunityMessage, LoginSuccess, testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Asked" : "NotAsked"; });
 
-// The server ending the session on any standard endpoint undoes the login's own state and
-// nothing else of the customer's.
+// The server ending the session on any standard endpoint undoes the login: its state, its cookie,
+// the chat token it fetched and the read mark go; the community chosen stays.
 TEST_F(LoggingIn, AServerEndedSessionUndoesTheLogin) {
     auto& defaults = UserDefaults::standardUserDefaults();
     defaults.setBool(kLoginButAndShouldNotToChooseCommunity, false);
@@ -374,9 +382,11 @@ TEST_F(LoggingIn, AServerEndedSessionUndoesTheLogin) {
     EXPECT_EQ(defaults.objectForKey(kUserDefaultsCookie).toString(), "");
     EXPECT_EQ(CacheManager::sharedInstance().getUserCache(), nullptr);
     EXPECT_EQ(Global::sharedInstance().user, nullptr);
-    EXPECT_EQ(defaults.stringForKey(kIMToken), freshToken);
+    EXPECT_FALSE(defaults.hasKey(kIMToken));
     EXPECT_EQ(defaults.stringForKey(kUDKeyCurrentCountyId), countyId);
-    EXPECT_TRUE(defaults.hasKey(kUDKeyLastMessageID));
+    EXPECT_EQ(defaults.stringForKey(kSelectdCommunityId), "7");
+    EXPECT_EQ(defaults.integerForKey(kUDKeyLastMessageID), 0);
+    EXPECT_NE(ChatClient::sharedClient().connectionStatus(), ChatClient::Connected);
 }
 
 TEST_F(LoginScreen, AReplyWithoutTheCustomerRecordLogsInWithAnEmptyUser) {

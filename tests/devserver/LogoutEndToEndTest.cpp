@@ -1,13 +1,20 @@
-// The logout on the profile screen against the real back-end, judged by what reached the disk and
-// by what the back-end still accepts: the device forgets the customer before the back-end ends the
-// session, and a disk that refuses the settings leaves both sides as they were.
+// The end of a session against the real back-end, judged by what reached the disk and by what the
+// back-end still accepts: the device forgets the customer before the back-end ends the session, a
+// disk that refuses the settings leaves both sides as they were, and whichever way the session
+// ends (the customer's logout, or the back-end's end of it) nothing of the customer stays usable
+// or goes on to the next.
+#include "Db.h"
 #include "api/NetworkManager.h"
 #include "app/VLNavigationController.h"
+#include "chat/IMDataBaseManager.h"
+#include "chat/VLIMMessageManager.h"
 #include "core/CacheManager.h"
 #include "core/Global.h"
 #include "core/UserDefaultsKeys.h"
 #include "core/UserLoginViewController.h"
+#include "member/ChooseSexView.h"
 #include "member/UpdateInfoViewController.h"
+#include "models/ServiceCategoryModel.h"
 #include "platform/Application.h"
 #include "platform/NavigationController.h"
 #include "platform/Paths.h"
@@ -16,14 +23,21 @@
 #include "platform/UserDefaults.h"
 #include "platform/Window.h"
 #include "platform/chat/ChatClient.h"
+#include "platform/chat/ChatTextMessage.h"
+#include "shopping/CartService.h"
 #include "support/BackendLogin.h"
 #include "support/BackendServer.h"
 #include "support/DiskRefusesLargeFiles.h"
 #include "support/UiTest.h"
+#include "ui/BadgeLabel.h"
+#include "ui/UIButtonBadge.h"
 #include "ui/VLAlertView.h"
 
 #include <QCborValue>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -178,5 +192,161 @@ TEST_F(LogoutEndToEnd, ARefusingDiskKeepsTheSessionOnBothSidesAndWithRoomBothFor
     EXPECT_FALSE(Global::isLoggedIn());
     EXPECT_EQ(Global::sharedInstance().user, nullptr);
 }
+
+// How the session ends: the customer's 退出登录 while the logout request cannot reach the back-end
+// (which then still holds the session), or a "999998" that the back-end gives a screen's request
+// once the session has aged past its idle end.
+enum class Ending { LogoutWithTheBackendUnreachable, SessionAgedOnTheBackend };
+
+struct EndingCase {
+    const char* name;
+    Ending ending;
+};
+
+class SessionEndEndToEnd : public LogoutEndToEnd, public testing::WithParamInterface<EndingCase> {
+protected:
+    static constexpr const char* kNextCustomerPhone = "13900000007";
+    static constexpr qint64 kIdleLimitSeconds = 30 * 24 * 3600;
+
+    void TearDown() override {
+        BackendServer::shared().setFault("/customer/logout.json", std::nullopt);
+        LogoutEndToEnd::TearDown();
+    }
+
+    static QString sessionHash(const QString& cookie) {
+        const QString id = cookie.mid(QStringLiteral("JSESSIONID=").size());
+        return QString::fromLatin1(QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256).toHex());
+    }
+    // When the back-end last saw the session; 0 when it holds none.
+    static qint64 sessionLastUsed(const QString& cookie) {
+        DevServer& server = BackendServer::shared().server();
+        std::lock_guard lock(server.mutex());
+        return server.db().scalar("SELECT coalesce(last_used, created) FROM sessions WHERE session_hash = ?",
+                                  {sessionHash(cookie)});
+    }
+    static void setSessionLastUsed(const QString& cookie, qint64 when) {
+        DevServer& server = BackendServer::shared().server();
+        std::lock_guard lock(server.mutex());
+        server.db().update("INSERT OR REPLACE INTO sessions(session_hash, customer_id, created, last_used) "
+                           "VALUES(?, (SELECT id FROM customers WHERE phone = ?), ?, ?)",
+                           {sessionHash(cookie), QString::fromLatin1(kBackendCustomerPhone), when, when});
+    }
+
+    void endTheSession(Ending ending, const QString& cookie) {
+        if (ending == Ending::LogoutWithTheBackendUnreachable) {
+            Fault unreachable;
+            unreachable.httpStatus = 503;
+            BackendServer::shared().setFault("/customer/logout.json", unreachable);
+            ui_test::click(logoutConfirmation());
+            return;
+        }
+        setSessionLastUsed(cookie, BackendServer::shared().server().now() - kIdleLimitSeconds - 60);
+        const QRect row =
+            profile->tableView->rectForRow({1, 1}).translated(-profile->tableView->contentOffset());
+        QTest::mouseClick(profile->tableView->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        ui_test::settle();
+        auto* chooser = app->window()->findChild<ChooseSexView*>();
+        ASSERT_NE(chooser, nullptr);
+        ui_test::click(chooser->manButton);
+    }
+};
+
+TEST_P(SessionEndEndToEnd, LeavesNothingOfTheCustomerUsableOrForTheNext) {
+    auto& defaults = UserDefaults::standardUserDefaults();
+    const QString settingsPath = defaults.filePath();
+    const StoredSession session = storedSession();
+    const QString token = defaults.stringForKey(kIMToken);
+    ASSERT_TRUE(session.cookie.startsWith("JSESSIONID="));
+    ASSERT_FALSE(token.isEmpty());
+    ASSERT_TRUE(fileBytes(settingsPath).contains(token.toUtf8()));
+    ChatServer* chatServer = BackendServer::shared().server().chat();
+    ASSERT_GE(chatServer->connectionCount(), 1);
+
+    // The customer's record kept through a link, in a file elsewhere.
+    const QString elsewhere = Paths::root() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString linkedRecord = elsewhere + QStringLiteral("/User.archive");
+    ASSERT_TRUE(QFile::remove(cachePath("User.archive")));
+    ASSERT_TRUE(QFile::link(linkedRecord, cachePath("User.archive")));
+    ASSERT_TRUE(CacheManager::sharedInstance().setUserCache(Global::sharedInstance().user));
+    ASSERT_GT(QFileInfo(linkedRecord).size(), 0);
+
+    // A goods in the cart, a service chosen, counts on the badges, a read mark, an unsent message.
+    auto goods = std::make_shared<PFHotGoodsModel>();
+    goods->shopId = "11";
+    goods->onlyId = "g-1";
+    goods->goodsInventory = "9";
+    auto shop = std::make_shared<HomeViewCakeFlowerModel>();
+    shop->storeId = "11";
+    ASSERT_TRUE(CartService(CartService::Screen::Home).addOne(goods, shop).record);
+    Global::sharedInstance().serviceDateArr->append(std::make_shared<ServiceCategoryModel>());
+    Global::sharedInstance().newMessageCount = 3;
+    VLIMMessageManager& messages = VLIMMessageManager::shareInstance();
+    QPushButton* messageButton = messages.messageButton();
+    messages.readConversationWithUnreadCount(2);
+    ui_test::settle();
+    ASSERT_FALSE(badge(messageButton)->isHidden());
+    defaults.setInteger(kUDKeyLastMessageID, 987654);
+    ASSERT_TRUE(defaults.synchronize());
+    const QByteArray unsentText = "unsent-words-of-the-first-customer";
+    auto unsent = std::make_shared<ChatMessage>();
+    unsent->senderUserId = ChatClient::sharedClient().currentUserId();
+    unsent->targetId = "11";
+    unsent->messageUId = "u-1";
+    unsent->messageDirection = ChatMessage::Send;
+    unsent->content = std::make_shared<ChatTextMessage>(QString::fromLatin1(unsentText));
+    IMDataBaseManager::shareInstance().saveUnsentMessage(unsent);
+    const QString chatDatabase = Paths::documents() + QStringLiteral("/VLIMDB.db");
+    ASSERT_TRUE(fileBytes(chatDatabase).contains(unsentText));
+
+    endTheSession(GetParam().ending, session.cookie);
+    ASSERT_TRUE(ui_test::waitFor([] { return !Global::isLoggedIn(); }));
+    ASSERT_TRUE(ui_test::waitFor([] { return NetworkManager::sharedInstance().pendingRequests() == 0; }));
+    ui_test::settle();
+
+    // The settings hold neither the session nor the chat token, nor the customer's read mark.
+    const QByteArray settings = fileBytes(settingsPath);
+    EXPECT_FALSE(settings.contains(token.toUtf8()));
+    EXPECT_FALSE(settings.contains(session.cookie.mid(11).toUtf8()));
+    EXPECT_FALSE(settings.contains("kIMToken"));
+    EXPECT_EQ(storedSession().state, kUserDefaultStateLogout);
+    EXPECT_EQ(QSettings(settingsPath, QSettings::IniFormat).value(kUDKeyLastMessageID).toLongLong(), 0);
+    // Neither the link nor the file it named keeps the record.
+    EXPECT_FALSE(QFileInfo(cachePath("User.archive")).isSymLink());
+    EXPECT_FALSE(QFile::exists(cachePath("User.archive")));
+    EXPECT_FALSE(QFile::exists(linkedRecord));
+    // The chat is signed out and its connection closed; the unsent message is gone from the file.
+    EXPECT_TRUE(ui_test::waitFor([&] { return chatServer->connectionCount() == 0; }));
+    EXPECT_NE(ChatClient::sharedClient().connectionStatus(), ChatClient::Connected);
+    EXPECT_FALSE(fileBytes(chatDatabase).contains(unsentText));
+    // The carts are empty, the counts and badges at 0.
+    EXPECT_TRUE(Global::sharedInstance().shoppingCartDataArr->isEmpty());
+    EXPECT_TRUE(Global::sharedInstance().shopDataArr->isEmpty());
+    EXPECT_TRUE(Global::sharedInstance().serviceDateArr->isEmpty());
+    EXPECT_EQ(goods->count, 0);
+    EXPECT_EQ(Global::sharedInstance().newMessageCount, 0);
+    EXPECT_EQ(messages.unreadCount(), 0);
+    EXPECT_TRUE(badge(messageButton)->isHidden());
+    EXPECT_EQ(app->iconBadgeNumber(), 0);
+
+    // Where the back-end still holds the session, the next customer's requests must not carry
+    // its cookie: the back-end notes the session's use at any request that carries it.
+    const qint64 quiet = BackendServer::shared().server().now() - 100;
+    setSessionLastUsed(session.cookie, quiet);
+    presentLoginAndLogIn(tabs, QString::fromLatin1(kNextCustomerPhone));
+    ASSERT_TRUE(ui_test::waitFor([] { return NetworkManager::sharedInstance().pendingRequests() == 0; }));
+    EXPECT_EQ(sessionLastUsed(session.cookie), quiet) << "a request went with the first customer's cookie";
+    ASSERT_TRUE(Global::sharedInstance().user);
+    EXPECT_EQ(Global::sharedInstance().user->phone, kNextCustomerPhone);
+    EXPECT_TRUE(Global::sharedInstance().shoppingCartDataArr->isEmpty());
+    EXPECT_EQ(defaults.integerForKey(kUDKeyLastMessageID), 0);
+    EXPECT_FALSE(storedSession().cookie.contains(session.cookie.mid(11)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, SessionEndEndToEnd,
+                         testing::Values(EndingCase{"Logout", Ending::LogoutWithTheBackendUnreachable},
+                                         EndingCase{"SessionEndedByTheBackend",
+                                                    Ending::SessionAgedOnTheBackend}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -46,6 +46,7 @@ const char* kSex = "/customer/updateCustomerSex.json";
 const char* kAvatar = "/fileUpload/customerLogoUpload.json";
 const char* kLogout = "/customer/logout.json";
 const char* kLogin = "/v2/customer/login.json";
+const char* kSendCode = "/validateCode/sendValidateCode.json";
 
 QString hudText() {
     auto* label = VLProgressHUD::sharedHUD()->findChild<QLabel*>("label");
@@ -101,6 +102,15 @@ protected:
         return app.window()->findChild<ChooseSexView*>();
     }
     static std::shared_ptr<VLUser> archived() { return CacheManager::sharedInstance().getUserCache(); }
+    // Taps 退出登录 and 确定 on its question.
+    void confirmLogout() {
+        tapRow({2, 0});
+        VLAlertView* question = nullptr;
+        for (VLAlertView* shown : app.window()->findChildren<VLAlertView*>("logoutAlert"))
+            question = shown;
+        ASSERT_NE(question, nullptr);
+        ui_test::click(question->findChild<QPushButton*>("rightButton"));
+    }
 
     Application app;
     std::shared_ptr<VLUser> user;
@@ -374,6 +384,42 @@ TEST_F(ProfileTest, LogoutEndsTheSessionLocallyEvenWithTheServerDown) {
     EXPECT_TRUE(sharedApiServer().waitForRequests(1, kLogout));
 }
 
+// The logout goes with the session's cookie, and nothing after it does: the next customer's code
+// request carries none, even where the logout never reached the back-end.
+TEST_F(ProfileTest, NoRequestAfterTheLogoutCarriesTheSessionCookie) {
+    sharedApiServer().setEnvelope(
+        kLogin, "000000",
+        QJsonObject{{"sessionId", "F1RSTS3SS10N"},
+                    {"user", QJsonObject{{"customerExpand", QJsonObject{{"id", 7}, {"name", "张三"}}}}}});
+    sharedApiServer().setReply(kLogout, TestServer::Reply{500, "text/plain", "down"});
+    sharedApiServer().setEnvelope(kSendCode, "000000");
+    const auto logInAs = [&](const QString& phone) {
+        QPointer<UserLoginViewController> login = new UserLoginViewController;
+        tabs->presentViewController(new VLNavigationController(login), false);
+        EXPECT_TRUE(ui_test::waitFor([&] { return login->isVisible(); }));
+        ui_test::typeText(login->phoneTextField(), phone);
+        ui_test::click(login->getVerifyButton());
+        EXPECT_TRUE(sharedApiServer().waitForRequests(1, kSendCode));
+        return login;
+    };
+    QPointer<UserLoginViewController> login = logInAs("13800000000");
+    ui_test::typeText(login->verifyTextField(), "1234");
+    ui_test::click(login->loginButton());
+    ASSERT_TRUE(ui_test::waitFor([] { return Global::isLoggedIn(); }));
+    ASSERT_TRUE(ui_test::waitFor([] { return NetworkManager::sharedInstance().pendingRequests() == 0; }));
+    ASSERT_EQ(navigation->topViewController(), profile);
+
+    confirmLogout();
+    ASSERT_TRUE(sharedApiServer().waitForRequests(1, kLogout));
+    EXPECT_EQ(sharedApiServer().requestsTo(kLogout).back().header("Cookie"), "JSESSIONID=F1RSTS3SS10N");
+
+    sharedApiServer().clearRequests();
+    logInAs("13900000000");
+    const auto sent = sharedApiServer().requestsTo(kSendCode);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_FALSE(sent.front().hasHeader("Cookie"));
+}
+
 // The device forgets the customer before the logout goes to the back-end, so its reply can come
 // after the customer has logged in again. A "999998" then speaks of the session left, not of the
 // new one, which stays: in memory, in the settings and in the user's archive.
@@ -381,12 +427,7 @@ TEST_F(ProfileTest, ALateLogoutReplyLeavesTheNextLoginAlone) {
     auto& defaults = UserDefaults::standardUserDefaults();
     defaults.setString(kUDUserLoginState, kUserDefaultStateLogin);
     HeldReplies logoutReply(sharedApiServer(), kLogout);
-    tapRow({2, 0});
-    VLAlertView* question = nullptr;
-    for (VLAlertView* shown : app.window()->findChildren<VLAlertView*>("logoutAlert"))
-        question = shown;
-    ASSERT_NE(question, nullptr);
-    ui_test::click(question->findChild<QPushButton*>("rightButton"));
+    confirmLogout();
     ASSERT_TRUE(logoutReply.waitForHeld(1));
     EXPECT_FALSE(Global::isLoggedIn());
 
