@@ -26,6 +26,10 @@ struct TokenEnding {
     bool sessionLives;
 };
 
+void PrintTo(const TokenEnding& ending, std::ostream* out) {
+    *out << ending.name;
+}
+
 // Each ending, with the connection silent (its closing comes from the ending itself) or sending a
 // message at once (checked as it comes, whether or not the closing has gone out yet).
 class ChatTokenTest : public BackendFixture,
