@@ -312,18 +312,26 @@ void DevServer::endSession(const QString& sessionHash) {
         m_chat->endSession(sessionHash);
 }
 
+// Runs on the chat server's thread, where nothing would catch a failure: one is logged, and the
+// session's token still signs in no more, since the check reads the session's age itself.
 void DevServer::endIdleSessions() {
     std::lock_guard lock(m_mutex);
-    QStringList ended;
-    for (Statement rows =
-             m_db->query("SELECT session_hash FROM sessions WHERE coalesce(last_used, created) < ?",
-                         {now() - kSessionIdleLimit});
-         rows.next();)
-        ended << rows.text("session_hash");
-    for (const QString& hash : std::as_const(ended))
-        endSession(hash);
+    try {
+        QStringList ended;
+        for (Statement rows =
+                 m_db->query("SELECT session_hash FROM sessions WHERE coalesce(last_used, created) < ?",
+                             {now() - kSessionIdleLimit});
+             rows.next();)
+            ended << rows.text("session_hash");
+        for (const QString& hash : std::as_const(ended))
+            endSession(hash);
+    } catch (const std::exception& e) {
+        log(QStringLiteral("cannot end the sessions past their idle end: %1")
+                .arg(QString::fromUtf8(e.what())));
+    }
 }
 
+// A session that cannot be read is taken for ended: its customer asks for a new token.
 bool DevServer::chatSessionOpen(const QString& chatId, const QString& sessionHash) {
     const qint64 customerId = chatId.toLongLong() - chatIdOfCustomer(0).toLongLong();
     if (customerId <= 0)
@@ -331,10 +339,15 @@ bool DevServer::chatSessionOpen(const QString& chatId, const QString& sessionHas
     if (sessionHash.isEmpty())
         return false;
     std::lock_guard lock(m_mutex);
-    Statement row = m_db->query(
-        "SELECT customer_id, coalesce(last_used, created) AS used FROM sessions WHERE session_hash = ?",
-        {sessionHash});
-    return row.next() && row.integer("customer_id") == customerId && !pastIdleEnd(row.integer("used"));
+    try {
+        Statement row = m_db->query(
+            "SELECT customer_id, coalesce(last_used, created) AS used FROM sessions WHERE session_hash = ?",
+            {sessionHash});
+        return row.next() && row.integer("customer_id") == customerId && !pastIdleEnd(row.integer("used"));
+    } catch (const std::exception& e) {
+        log(QStringLiteral("cannot read a chat token's session: %1").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
 }
 
 qint64 DevServer::sessionCustomer(const httplib::Request& request) {
