@@ -96,11 +96,67 @@ void ChatServer::setAcceptRetryInterval(int milliseconds) {
 }
 
 QString ChatServer::issueToken(const QString& userId, QString* error) {
-    return isChatId(userId) ? m_store.issueToken(userId, error) : QString();
+    return issueSessionToken(userId, QString(), error);
+}
+
+QString ChatServer::issueSessionToken(const QString& userId, const QString& session, QString* error) {
+    if (!isChatId(userId))
+        return {};
+    const QString token = m_store.issueToken(userId, session, error);
+    if (!token.isEmpty())
+        afterRevoking({userId});
+    return token;
 }
 
 QString ChatServer::userForToken(const QString& token) {
-    return m_store.userForToken(token);
+    const auto holder = token.isEmpty() ? std::nullopt : m_store.holder(ChatStore::tokenHash(token));
+    return holder && signsIn(*holder) ? holder->userId : QString();
+}
+
+bool ChatServer::signsIn(const ChatStore::TokenHolder& holder) const {
+    return !m_sessionCheck || m_sessionCheck(holder.userId, holder.session);
+}
+
+void ChatServer::endSession(const QString& session) {
+    QString error;
+    const QStringList users = m_store.revokeSession(session, &error);
+    if (!error.isEmpty())
+        m_log(QStringLiteral("cannot forget the chat token of an ended session: %1").arg(error));
+    afterRevoking(users);
+}
+
+void ChatServer::revokeEndedSessions() {
+    QStringList users;
+    for (const ChatStore::TokenHolder& holder : m_store.holders()) {
+        if (signsIn(holder))
+            continue;
+        revoke(holder.tokenHash);
+        users << holder.userId;
+    }
+    afterRevoking(users);
+}
+
+void ChatServer::revoke(const QString& tokenHash) {
+    QString error;
+    m_store.revokeToken(tokenHash, &error);
+    if (!error.isEmpty())
+        m_log(QStringLiteral("cannot forget a revoked chat token: %1").arg(error));
+}
+
+// Queued even on the server's own thread, so that no connection closes under a frame being handled;
+// a frame that comes first is checked on its own.
+void ChatServer::afterRevoking(const QStringList& userIds) {
+    if (!userIds.isEmpty())
+        QMetaObject::invokeMethod(
+            this, [this, userIds] { dropRevoked(userIds); }, Qt::QueuedConnection);
+}
+
+void ChatServer::dropRevoked(const QStringList& userIds) {
+    for (const QString& userId : userIds) {
+        const auto it = m_sessions.find(m_online.value(userId));
+        if (it != m_sessions.end() && !it->userId.isEmpty())
+            stillSignedIn(*it);
+    }
 }
 
 bool ChatServer::publish(const QString& fromId, const QString& toUserId, const QString& text,
@@ -258,6 +314,10 @@ void ChatServer::handleFrame(Session& session, const QJsonObject& frame) {
         closeSession(session);
         return;
     }
+    // Its token may have been revoked since the connection signed in; a revocation's own closing
+    // may come after this frame.
+    if (!stillSignedIn(session))
+        return;
     if (op == QLatin1String("send"))
         handleSend(session, frame);
     else if (op == QLatin1String("history"))
@@ -268,9 +328,13 @@ void ChatServer::handleFrame(Session& session, const QJsonObject& frame) {
                                {"list", m_store.conversations(session.userId, false)}});
     else if (op == QLatin1String("read") || op == QLatin1String("remove") || op == QLatin1String("clear"))
         handleConversationOp(session, op, frame);
-    else if (op == QLatin1String("logout"))
+    else if (op == QLatin1String("logout")) {
+        // The token goes with the connection: a copy of it signs in no more.
+        revoke(session.tokenHash);
+        m_online.remove(session.userId);
+        session.userId.clear();
         closeSession(session);
-    else
+    } else
         reject(session, ErrorUnknownOp, frame.value("cid"));
 }
 
@@ -284,21 +348,24 @@ void ChatServer::handleHello(Session& session, const QJsonObject& frame) {
         closeSession(session);
         return;
     }
-    const QString userId = m_store.userForToken(frame.value("token").toString());
-    if (userId.isEmpty()) {
+    const QString token = frame.value("token").toString();
+    const auto holder = token.isEmpty() ? std::nullopt : m_store.holder(ChatStore::tokenHash(token));
+    if (!holder || !signsIn(*holder)) {
+        // A token whose session has ended goes with it.
+        if (holder)
+            revoke(holder->tokenHash);
         write(session.socket, {{"op", "token_incorrect"}});
         closeSession(session);
         return;
     }
+    const QString userId = holder->userId;
     if (QTcpSocket* older = m_online.value(userId); older && older != session.socket) {
         auto it = m_sessions.find(older);
-        if (it != m_sessions.end()) {
-            write(older, {{"op", "status"}, {"code", 6}});
-            it->userId.clear();
-            closeSession(*it);
-        }
+        if (it != m_sessions.end())
+            signOut(*it, StatusSignedInElsewhere);
     }
     session.userId = userId;
+    session.tokenHash = holder->tokenHash;
     m_online.insert(userId, session.socket);
     write(session.socket,
           {{"op", "hello_ok"}, {"userId", userId}, {"conversations", m_store.conversations(userId, true)}});
@@ -451,7 +518,7 @@ void ChatServer::handleConversationOp(Session& session, const QString& op, const
 // delivered mark sends each message exactly once and in order.
 void ChatServer::deliver(const QString& userId) {
     const auto it = m_sessions.find(m_online.value(userId));
-    if (it != m_sessions.end())
+    if (it != m_sessions.end() && stillSignedIn(*it))
         pushPending(*it);
 }
 
@@ -460,6 +527,25 @@ void ChatServer::reject(Session& session, int code, const QJsonValue& cid) {
     if (!cid.isUndefined() && !cid.isNull())
         frame["cid"] = cid;
     write(session.socket, frame);
+}
+
+bool ChatServer::stillSignedIn(Session& session) {
+    const auto holder = m_store.holder(session.tokenHash);
+    if (holder && signsIn(*holder))
+        return true;
+    if (holder)
+        revoke(holder->tokenHash);
+    signOut(session, m_store.holdsToken(session.userId) ? StatusSignedInElsewhere : StatusTokenRevoked);
+    return false;
+}
+
+void ChatServer::signOut(Session& session, int status) {
+    write(session.socket, {{"op", "status"}, {"code", status}});
+    if (m_online.value(session.userId) == session.socket)
+        m_online.remove(session.userId);
+    session.userId.clear();
+    session.tokenHash.clear();
+    closeSession(session);
 }
 
 void ChatServer::closeSession(Session& session) {

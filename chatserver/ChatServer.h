@@ -18,8 +18,9 @@ class QTcpSocket;
 
 // The chat service of the sample back-end: newline-delimited JSON over TCP on 127.0.0.1. Sessions
 // are authenticated by tokens that the back-end issues; the sender of every message is the session's
-// user. Sockets are served on the thread the server lives in; issueToken, userForToken and publish
-// may be called from any thread.
+// user. A token lives no longer than the back-end session that asked for it. Sockets are served on
+// the thread the server lives in; issueToken, issueSessionToken, userForToken, endSession and
+// publish may be called from any thread.
 class ChatServer : public QObject {
     Q_OBJECT
 public:
@@ -59,6 +60,18 @@ public:
         ErrorTooMany = 8,
     };
 
+    // The codes of `status` frames, each sent just before the server closes a signed-in connection:
+    // the user signed in elsewhere or took a newer token, or the token no longer signs in (its
+    // session ended), which the client kit takes as it takes a refused token.
+    enum StatusCode {
+        StatusSignedInElsewhere = 6,
+        StatusTokenRevoked = 31004,
+    };
+
+    // Whether the back-end session that asked for the user's token is still open; `session` is
+    // empty for a token that no session asked for. Called on any thread.
+    using SessionCheck = std::function<bool(const QString& userId, const QString& session)>;
+
     // Milliseconds since the epoch; tests move it to cross the rate windows.
     using Clock = std::function<qint64()>;
 
@@ -79,6 +92,10 @@ public:
     void setDirectory(Directory directory) { m_directory = std::move(directory); }
 
     void setClock(Clock clock) { m_clock = std::move(clock); }
+
+    // Without a check, every live token signs in (a bare server for trying the protocol). Set before
+    // the server takes connections.
+    void setSessionCheck(SessionCheck check) { m_sessionCheck = std::move(check); }
 
     // Where the server says what an operator should know (the port failing to take connections and
     // taking them again); the standard error unless set.
@@ -101,8 +118,17 @@ public:
     const QString& appKey() const { return m_appKey; }
 
     // A null string for an id that is no chat id, or when the token cannot be kept (why in `error`).
+    // The user's earlier token is revoked, and the connection signed in with it told and closed.
     QString issueToken(const QString& userId, QString* error = nullptr);
+    // issueToken, for the back-end session `session` (a hash of it, never the cookie itself).
+    QString issueSessionToken(const QString& userId, const QString& session, QString* error = nullptr);
+    // The user whose token it is, while it signs in; a null string otherwise.
     QString userForToken(const QString& token);
+    // The session ended: its tokens are revoked, and every connection signed in with one is told and
+    // closed.
+    void endSession(const QString& session);
+    // Revokes the tokens whose session the check finds ended, and closes their connections.
+    void revokeEndedSessions();
     // A text message from a shop to a user, delivered now when the user is connected.
     bool publish(const QString& fromId, const QString& toUserId, const QString& text,
                  const QJsonObject& senderProfile = {});
@@ -120,6 +146,8 @@ private:
         QPointer<QTcpSocket> socket;
         QByteArray buffer;
         QString userId;
+        // The hash of the token the connection signed in with.
+        QString tokenHash;
         int malformed = 0;
         // The order the connections came in.
         quint64 accepted = 0;
@@ -138,6 +166,14 @@ private:
     int refusal(const ChatStore::StoredMessage& message);
     void reject(Session& session, int code, const QJsonValue& cid = {});
     void closeSession(Session& session);
+    // Whether the connection's token still signs in; if not, the connection is told and closed.
+    bool stillSignedIn(Session& session);
+    void signOut(Session& session, int status);
+    bool signsIn(const ChatStore::TokenHolder& holder) const;
+    void revoke(const QString& tokenHash);
+    // The connections of the users whose tokens were revoked are checked on the server's thread.
+    void afterRevoking(const QStringList& userIds);
+    void dropRevoked(const QStringList& userIds);
     void deliver(const QString& userId);
     void pushPending(Session& session);
 
@@ -149,6 +185,7 @@ private:
     Directory m_directory;
     Clock m_clock;
     Log m_log;
+    SessionCheck m_sessionCheck;
     ChatListener* m_listener = nullptr;
     QHash<QTcpSocket*, Session> m_sessions;
     std::atomic<qsizetype> m_connectionCount{0};

@@ -65,7 +65,8 @@ QString jsonText(const QJsonObject& object) {
 }
 
 const char* const kSchema = R"(
-CREATE TABLE IF NOT EXISTS tokens(token_sha256 TEXT PRIMARY KEY, user_id TEXT NOT NULL UNIQUE, issued_ms INTEGER);
+CREATE TABLE IF NOT EXISTS tokens(token_sha256 TEXT PRIMARY KEY, user_id TEXT NOT NULL UNIQUE, issued_ms INTEGER,
+    session_sha256 TEXT);
 CREATE TABLE IF NOT EXISTS messages(id INTEGER PRIMARY KEY, conv INTEGER, from_id TEXT, to_id TEXT, kind TEXT,
     body_json TEXT, sender_profile_json TEXT, sent_ms INTEGER);
 CREATE INDEX IF NOT EXISTS messages_to ON messages(to_id, id);
@@ -90,7 +91,7 @@ ChatStore::ChatStore(const QString& path) {
     const QByteArray file = path.isEmpty() ? QByteArrayLiteral(":memory:") : path.toUtf8();
     if (sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
             SQLITE_OK ||
-        sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK || !addSessionColumn()) {
         sqlite3_close(m_db);
         m_db = nullptr;
         return;
@@ -98,11 +99,33 @@ ChatStore::ChatStore(const QString& path) {
     sqlite3_busy_timeout(m_db, 2000);
 }
 
+// The tokens of an older store name no session: a back-end that ties each to its session finds
+// none open for them, so none of them signs in again.
+bool ChatStore::addSessionColumn() {
+    qint64 columns = 0;
+    {
+        Statement query(m_db,
+                        "SELECT count(*) FROM pragma_table_info('tokens') WHERE name = 'session_sha256'", {});
+        if (!query.step())
+            return false;
+        columns = query.integer(0);
+    }
+    if (columns == 0 && sqlite3_exec(m_db, "ALTER TABLE tokens ADD COLUMN session_sha256 TEXT", nullptr,
+                                     nullptr, nullptr) != SQLITE_OK)
+        return false;
+    return sqlite3_exec(m_db, "CREATE INDEX IF NOT EXISTS tokens_session ON tokens(session_sha256)", nullptr,
+                        nullptr, nullptr) == SQLITE_OK;
+}
+
 ChatStore::~ChatStore() {
     sqlite3_close(m_db);
 }
 
-QString ChatStore::issueToken(const QString& userId, QString* error) {
+QString ChatStore::tokenHash(const QString& token) {
+    return hashOf(token);
+}
+
+QString ChatStore::issueToken(const QString& userId, const QString& session, QString* error) {
     quint32 words[8];
     QRandomGenerator::system()->fillRange(words);
     const QString token =
@@ -111,8 +134,10 @@ QString ChatStore::issueToken(const QString& userId, QString* error) {
     // The first statement refused gives the reason: an insert after a removal the disk refused
     // would only say that the earlier token is still there.
     Statement remove(m_db, "DELETE FROM tokens WHERE user_id = ?", {userId});
-    Statement insert(m_db, "INSERT INTO tokens(token_sha256, user_id, issued_ms) VALUES(?, ?, ?)",
-                     {hashOf(token), userId, QDateTime::currentMSecsSinceEpoch()});
+    Statement insert(m_db,
+                     "INSERT INTO tokens(token_sha256, user_id, issued_ms, session_sha256) VALUES(?, ?, ?, "
+                     "NULLIF(?, ''))",
+                     {hashOf(token), userId, QDateTime::currentMSecsSinceEpoch(), session});
     if (!remove.run() || !insert.run()) {
         const int failure = errno;
         if (error)
@@ -122,12 +147,50 @@ QString ChatStore::issueToken(const QString& userId, QString* error) {
     return token;
 }
 
-QString ChatStore::userForToken(const QString& token) {
-    if (token.isEmpty())
-        return {};
+std::optional<ChatStore::TokenHolder> ChatStore::holder(const QString& tokenHash) {
     std::lock_guard lock(m_mutex);
-    Statement query(m_db, "SELECT user_id FROM tokens WHERE token_sha256 = ?", {hashOf(token)});
-    return query.step() ? query.text(0) : QString();
+    Statement query(m_db, "SELECT user_id, session_sha256 FROM tokens WHERE token_sha256 = ?", {tokenHash});
+    if (!query.step())
+        return std::nullopt;
+    return TokenHolder{tokenHash, query.text(0), query.text(1)};
+}
+
+std::vector<ChatStore::TokenHolder> ChatStore::holders() {
+    std::lock_guard lock(m_mutex);
+    std::vector<TokenHolder> found;
+    for (Statement query(m_db, "SELECT token_sha256, user_id, session_sha256 FROM tokens", {}); query.step();)
+        found.push_back({query.text(0), query.text(1), query.text(2)});
+    return found;
+}
+
+QStringList ChatStore::revokeWhere(const char* condition, const QString& value, QString* error) {
+    std::lock_guard lock(m_mutex);
+    // The condition is one of our two literals, never outside input.
+    QStringList users;
+    for (Statement query(m_db, (QByteArray("SELECT user_id FROM tokens WHERE ") + condition).constData(),
+                         {value});
+         query.step();)
+        users << query.text(0);
+    if (!Statement(m_db, (QByteArray("DELETE FROM tokens WHERE ") + condition).constData(), {value}).run()) {
+        const int failure = errno;
+        if (error)
+            *error = QString::fromStdString(sqliteFailure(m_db, failure));
+    }
+    return users;
+}
+
+QStringList ChatStore::revokeSession(const QString& session, QString* error) {
+    return session.isEmpty() ? QStringList() : revokeWhere("session_sha256 = ?", session, error);
+}
+
+QStringList ChatStore::revokeToken(const QString& tokenHash, QString* error) {
+    return revokeWhere("token_sha256 = ?", tokenHash, error);
+}
+
+bool ChatStore::holdsToken(const QString& userId) {
+    std::lock_guard lock(m_mutex);
+    Statement query(m_db, "SELECT 1 FROM tokens WHERE user_id = ?", {userId});
+    return query.step();
 }
 
 qint64 ChatStore::addMessage(StoredMessage& message) {

@@ -37,11 +37,28 @@ public:
 
     bool isOpen() const { return m_db != nullptr; }
 
-    // A fresh random token for the user; the user's earlier token stops working. A null string when
-    // it cannot be kept, and why in `error`.
-    QString issueToken(const QString& userId, QString* error = nullptr);
-    // The user the token belongs to, or a null string.
-    QString userForToken(const QString& token);
+    // Who holds a live token, and the session that asked for it (empty for a token no session asked
+    // for: the staff's, issued at start).
+    struct TokenHolder {
+        QString tokenHash;
+        QString userId;
+        QString session;
+    };
+
+    // A fresh random token for the user, tied to the session (empty: none); the user's earlier token
+    // stops working. A null string when it cannot be kept, and why in `error`.
+    QString issueToken(const QString& userId, const QString& session, QString* error = nullptr);
+    // Tokens are kept and compared as this hash.
+    static QString tokenHash(const QString& token);
+    // Nothing once the token was revoked or replaced.
+    std::optional<TokenHolder> holder(const QString& tokenHash);
+    std::vector<TokenHolder> holders();
+    // Revoke the session's tokens, or one token; each gives the users whose token it was, and why the
+    // store could not forget them in `error`.
+    QStringList revokeSession(const QString& session, QString* error = nullptr);
+    QStringList revokeToken(const QString& tokenHash, QString* error = nullptr);
+    // Whether the user holds a live token.
+    bool holdsToken(const QString& userId);
 
     // Stores the message once per sender and uid.
     qint64 addMessage(StoredMessage& message);
@@ -69,6 +86,8 @@ public:
     bool claimOnce(const QString& key);
 
 private:
+    bool addSessionColumn();
+    QStringList revokeWhere(const char* condition, const QString& value, QString* error);
     qint64 newestId(int conv, const QString& a, const QString& b);
     void setMark(const QString& userId, int conv, const QString& peerId, const char* column, qint64 value);
     qint64 mark(const QString& userId, int conv, const QString& peerId, const char* column);

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QTimer>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -150,6 +151,15 @@ bool DevServer::start(QString* error, bool listen) {
     // The chat server serves its sockets on this thread's event loop.
     m_chat = std::make_unique<ChatServer>(dataPath(QStringLiteral("chat.db")));
     m_chat->setDirectory([this](const QString& chatId) { return chatParticipant(chatId); });
+    m_chat->setSessionCheck(
+        [this](const QString& chatId, const QString& session) { return chatSessionOpen(chatId, session); });
+    // Sessions that ended while no back-end ran, or whose end a stopped one never reached, take
+    // their chat tokens with them before anyone signs in.
+    endIdleSessions();
+    m_chat->revokeEndedSessions();
+    auto* sweep = new QTimer(m_chat.get());
+    QObject::connect(sweep, &QTimer::timeout, m_chat.get(), [this] { endIdleSessions(); });
+    sweep->start(std::max(m_options.sessionSweepMilliseconds, 1));
     if (!m_chat->listen(quint16(m_options.chatPort)))
         return failWith(QStringLiteral("cannot run the chat server on 127.0.0.1:%1").arg(m_options.chatPort));
     // The store staff sign in with chat-staff; every start issues new tokens.
@@ -286,12 +296,64 @@ QString DevServer::sessionIdOf(const httplib::Request& request) {
     return cookieValue(request.get_header_value("Cookie"), QStringLiteral("JSESSIONID"));
 }
 
-qint64 DevServer::sessionCustomer(const httplib::Request& request) {
-    const QString session = sessionIdOf(request);
-    if (session.isEmpty())
-        return 0;
+QString DevServer::sessionHashOf(const httplib::Request& request) {
     // Only a hash of each session id is kept, so the data file alone opens no session.
-    const QString hash = helpers::sha256Hex(session);
+    return helpers::sha256Hex(sessionIdOf(request));
+}
+
+bool DevServer::pastIdleEnd(qint64 lastUsed) const {
+    return now() - lastUsed > kSessionIdleLimit;
+}
+
+void DevServer::endSession(const QString& sessionHash) {
+    std::lock_guard lock(m_mutex);
+    m_db->update("DELETE FROM sessions WHERE session_hash = ?", {sessionHash});
+    if (m_chat)
+        m_chat->endSession(sessionHash);
+}
+
+// Runs on the chat server's thread, where nothing would catch a failure: one is logged, and the
+// session's token still signs in no more, since the check reads the session's age itself.
+void DevServer::endIdleSessions() {
+    std::lock_guard lock(m_mutex);
+    try {
+        QStringList ended;
+        for (Statement rows =
+                 m_db->query("SELECT session_hash FROM sessions WHERE coalesce(last_used, created) < ?",
+                             {now() - kSessionIdleLimit});
+             rows.next();)
+            ended << rows.text("session_hash");
+        for (const QString& hash : std::as_const(ended))
+            endSession(hash);
+    } catch (const std::exception& e) {
+        log(QStringLiteral("cannot end the sessions past their idle end: %1")
+                .arg(QString::fromUtf8(e.what())));
+    }
+}
+
+// A session that cannot be read is taken for ended: its customer asks for a new token.
+bool DevServer::chatSessionOpen(const QString& chatId, const QString& sessionHash) {
+    const qint64 customerId = chatId.toLongLong() - chatIdOfCustomer(0).toLongLong();
+    if (customerId <= 0)
+        return sessionHash.isEmpty();
+    if (sessionHash.isEmpty())
+        return false;
+    std::lock_guard lock(m_mutex);
+    try {
+        Statement row = m_db->query(
+            "SELECT customer_id, coalesce(last_used, created) AS used FROM sessions WHERE session_hash = ?",
+            {sessionHash});
+        return row.next() && row.integer("customer_id") == customerId && !pastIdleEnd(row.integer("used"));
+    } catch (const std::exception& e) {
+        log(QStringLiteral("cannot read a chat token's session: %1").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+}
+
+qint64 DevServer::sessionCustomer(const httplib::Request& request) {
+    if (sessionIdOf(request).isEmpty())
+        return 0;
+    const QString hash = sessionHashOf(request);
     qint64 customerId = 0;
     qint64 used = 0;
     {
@@ -304,8 +366,8 @@ qint64 DevServer::sessionCustomer(const httplib::Request& request) {
         used = row.integer("used");
     }
     // A session left unused for a month ends, so a lost phone's cookie does not open the account for ever.
-    if (now() - used > kSessionIdleLimit) {
-        m_db->update("DELETE FROM sessions WHERE session_hash = ?", {hash});
+    if (pastIdleEnd(used)) {
+        endSession(hash);
         return 0;
     }
     m_db->update("UPDATE sessions SET last_used = ? WHERE session_hash = ?", {now(), hash});

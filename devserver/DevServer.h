@@ -55,6 +55,9 @@ struct DevServerOptions {
     // What replies that clients have not taken yet may hold in memory together, wherever they are;
     // 0: 256 MiB.
     qint64 heldReplyBytes = 0;
+    // How often sessions past their idle end are ended (their chat tokens with them) without a
+    // request that finds them so.
+    int sessionSweepMilliseconds = 60 * 1000;
     // How long the HTTP port waits before it listens again once an accept error ended its loop.
     int acceptRetryMilliseconds = 200;
     // Tests keep the console quiet, or have every line of the log here instead.
@@ -123,6 +126,11 @@ public:
 
     // The session id that the request's cookie carries, empty when none.
     static QString sessionIdOf(const httplib::Request& request);
+    // What the back-end keeps of that session id: its hash, which opens nothing by itself.
+    static QString sessionHashOf(const httplib::Request& request);
+    // Ends the session and revokes the chat token it asked for, closing the chat connections signed in
+    // with it. Called with the state's lock held.
+    void endSession(const QString& sessionHash);
 
     // The token that the staff path asks for; its copy in the data folder is readable by the owner only.
     const QString& staffToken() const { return m_staffToken; }
@@ -151,6 +159,12 @@ private:
     Reply answer(const std::string& path, Access access, const Handler& handler,
                  const httplib::Request& request);
     qint64 sessionCustomer(const httplib::Request& request);
+    bool pastIdleEnd(qint64 lastUsed) const;
+    // Ends every session left unused past its idle end.
+    void endIdleSessions();
+    // A customer's chat token signs in while the session that asked for it is open; the staff's
+    // tokens no session asked for.
+    bool chatSessionOpen(const QString& chatId, const QString& sessionHash);
     void registerRoutes();
 
     DevServerOptions m_options;

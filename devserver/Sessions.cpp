@@ -127,8 +127,7 @@ Reply login(Call& call) {
 }
 
 Reply logout(Call& call) {
-    call.db().update("DELETE FROM sessions WHERE session_hash = ?",
-                     {helpers::sha256Hex(DevServer::sessionIdOf(call.request()))});
+    call.server().endSession(DevServer::sessionHashOf(call.request()));
     return Reply::ok();
 }
 
@@ -197,10 +196,13 @@ Reply feedback(Call& call) {
     return Reply::ok();
 }
 
-// One live token per customer: a new one revokes the old. The chat server keeps only its hash.
+// One live token per customer: a new one revokes the old. The chat server keeps only its hash, and
+// the token lives no longer than the session that asked for it.
 Reply chatToken(Call& call) {
     ChatServer* chat = call.server().chat();
-    const QString token = chat ? chat->issueToken(DevServer::chatIdOfCustomer(call.customerId())) : QString();
+    const QString token = chat ? chat->issueSessionToken(DevServer::chatIdOfCustomer(call.customerId()),
+                                                         DevServer::sessionHashOf(call.request()))
+                               : QString();
     if (token.isEmpty())
         return Reply::fail(kFailed);
     return Reply::ok({{QStringLiteral("token"), token}});

@@ -92,6 +92,13 @@ protected:
 
     DevServer& server() { return m_backend.server(); }
     httplib::Client& client() { return *m_client; }
+    // A new back-end on the same data folder; the client follows it to its port.
+    void restartBackend(const std::function<void()>& whileStopped = {}) {
+        m_client.reset();
+        m_backend.restart(whileStopped);
+        ASSERT_TRUE(m_backend.isRunning());
+        m_client = std::make_unique<httplib::Client>("127.0.0.1", m_backend.port());
+    }
 
     // A JSON body, as the app sends it.
     Envelope post(const std::string& path, const QJsonObject& body, const QString& session = {}) {

@@ -7,15 +7,23 @@
 #include <mutex>
 
 BackendServer::BackendServer(const std::function<void(DevServerOptions&)>& adjust) {
-    DevServerOptions options;
-    options.port = 0;
-    options.dataDir = m_dir.path();
-    options.smsCode = QString::fromLatin1(kSmsCode);
-    options.quiet = true;
+    m_options.port = 0;
+    m_options.dataDir = m_dir.path();
+    m_options.smsCode = QString::fromLatin1(kSmsCode);
+    m_options.quiet = true;
     if (adjust)
-        adjust(options);
-    m_server = std::make_unique<DevServer>(options);
+        adjust(m_options);
+    m_server = std::make_unique<DevServer>(m_options);
     m_running = m_dir.isValid() && m_server->start();
+}
+
+void BackendServer::restart(const std::function<void()>& whileStopped) {
+    stop();
+    m_server.reset();
+    if (whileStopped)
+        whileStopped();
+    m_server = std::make_unique<DevServer>(m_options);
+    m_running = m_server->start();
 }
 
 BackendServer::~BackendServer() {

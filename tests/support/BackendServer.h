@@ -36,6 +36,9 @@ public:
     // Stops the back-end at once, as a server that goes away does: the app's idle connections are
     // closed first, so the stop does not wait out their keep-alive time.
     void stop();
+    // Stops the back-end and starts a new one on the same data folder, as a restart of the program
+    // does; `whileStopped` runs in between, with no back-end on the folder. The ports may change.
+    void restart(const std::function<void()>& whileStopped = {});
     void setFault(const std::string& path, std::optional<Fault> fault) {
         m_server->setFault(path, std::move(fault));
     }
@@ -46,6 +49,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    DevServerOptions m_options;
     std::unique_ptr<DevServer> m_server;
     bool m_running = false;
 };
