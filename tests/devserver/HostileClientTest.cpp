@@ -1032,8 +1032,8 @@ TEST(ReplyNotTakenTest, PastTheHeldTotalTheRepliesStalledLongestAreEnded) {
     QTemporaryDir dir;
     DevServerOptions options = patientOptions(dir);
     constexpr std::size_t kPicture = 1024 * 1024;
-    // Room for three pictures, not for a fourth.
-    const qint64 total = qint64(3 * kPicture + kPicture / 2);
+    // Room for three pictures, not for a fourth, nor for what a fourth reply not taken would keep.
+    const qint64 total = qint64(3 * kPicture + 64 * 1024);
     options.heldReplyBytes = total;
     DevServer server(options);
     ASSERT_TRUE(server.start());
@@ -1045,17 +1045,14 @@ TEST(ReplyNotTakenTest, PastTheHeldTotalTheRepliesStalledLongestAreEnded) {
         return "GET /img/" + paths[i] + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
     };
 
-    // One after another, each held before the next asks: the first has stalled longest.
+    // One after another, each answered and back with the reader before the next asks: the first
+    // has stalled longest.
     std::vector<std::unique_ptr<RawConnection>> notReading;
     for (std::size_t i = 0; i < 3; ++i) {
         notReading.push_back(std::make_unique<RawConnection>(server.port(), 4096));
         ASSERT_TRUE(notReading.back()->send(ask(i)));
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return server.mostHeldReplyBytes() >= (i + 1) * kPicture &&
-                       server.heldHttpConnections() == i + 1;
-            },
-            10000))
+            [&] { return !notReading.back()->stillOpen() && server.heldHttpConnections() == i + 1; }, 10000))
             << i;
     }
     RawConnection reading(server.port());
