@@ -1190,6 +1190,7 @@ private:
             if (m_pendingRoom > 0) {
                 roomAgain = endStalledReplies(connections, m_pendingRoom);
                 if (roomAgain == Clock::time_point::min()) {
+                    roomAgain = Clock::time_point::max();
                     m_pendingRoom = 0;
                     {
                         std::lock_guard lock(m_mutex);
