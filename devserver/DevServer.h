@@ -40,8 +40,8 @@ struct DevServerOptions {
     int chatPort = 0;
     // The password of the chat demo's sample accounts.
     QString chatDemoPassword = QStringLiteral("yuelin-demo");
-    // How long a connection may take to send its whole request (the first, or the next after a
-    // reply) and each write of its reply, before it is dropped.
+    // How long a connection may take to send its whole request head (the first, or the next after a
+    // reply), and how long a body or a reply may go with nothing of it moving, before it is dropped.
     int idleTimeoutSeconds = 5;
     // A connection holds one of the workers only once its whole request has arrived; one thread
     // waits for the requests of all the others. While more connections wait than there are workers,

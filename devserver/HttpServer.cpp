@@ -89,10 +89,17 @@ private:
     std::condition_variable m_wake;
 };
 
-// What the system may hold of the replies of one connection that the client has not taken yet (it
-// keeps twice this for its own bookkeeping): more than a client on a fast link takes between two
-// turns of the reader.
+// What the system may hold of a reply whose client has not been seen taking any (it keeps twice
+// this for its own bookkeeping): enough for a small reply at once. Once the client takes some, the
+// system sizes the buffer to the link again, as it does for any connection; a reply that stops
+// moving has it made small again, so that a crowd that does not read holds little of the system's.
 constexpr int kSendBuffer = 128 * 1024;
+// What a client must have taken of a reply before it counts as one that reads: more than the
+// receive buffer of a client that does not read.
+constexpr std::size_t kReadsAfter = 2 * kSendBuffer;
+#ifndef SO_BUF_LOCK
+constexpr int SO_BUF_LOCK = 72;
+#endif
 // However crowded, a new connection has this long to send the start of its request.
 constexpr std::chrono::milliseconds kLeastWait{50};
 // A request head longer than this, its blank line included, is no request of the app's: its
@@ -128,6 +135,9 @@ constexpr std::chrono::milliseconds kBodyStall{1000};
 // smaller than this is whole within a second. A reply is kept through a crowd alike while its
 // client takes it.
 constexpr double kFloorRate = 16 * 1024;
+// While a worker waits for room in the held total, how often the reader looks again at what the
+// other workers gave back.
+constexpr std::chrono::milliseconds kRoomAgain{50};
 
 int millisecondsOf(Clock::duration duration) {
     return int(
@@ -161,6 +171,108 @@ bool ReplyBudget::take(std::size_t bytes) {
     return true;
 }
 
+bool ReplyBudget::hold(const std::string& buffer) {
+    std::lock_guard lock(m_sharedMutex);
+    const auto it = m_holders.find(&buffer);
+    if (it != m_holders.end()) {
+        ++it->second;
+        return true;
+    }
+    if (!take(buffer.size()))
+        return false;
+    m_holders.emplace(&buffer, 1);
+    return true;
+}
+
+void ReplyBudget::release(const std::string& buffer) {
+    std::lock_guard lock(m_sharedMutex);
+    const auto it = m_holders.find(&buffer);
+    if (it == m_holders.end() || --it->second > 0)
+        return;
+    m_holders.erase(it);
+    giveBack(buffer.size());
+}
+
+std::size_t ReplyBudget::costOf(const std::string& buffer) {
+    std::lock_guard lock(m_sharedMutex);
+    return m_holders.contains(&buffer) ? 0 : buffer.size();
+}
+
+// The buffer that the content provider running on this thread sends from, while it sends.
+thread_local const std::shared_ptr<const std::string>* t_sending = nullptr;
+
+httplib::ContentProvider sharedContent(std::shared_ptr<const std::string> bytes) {
+    return [bytes = std::move(bytes)](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        if (offset > bytes->size())
+            return false;
+        const auto* before = std::exchange(t_sending, &bytes);
+        const bool written = sink.write(bytes->data() + offset, std::min(length, bytes->size() - offset));
+        t_sending = before;
+        return written;
+    };
+}
+
+// A piece of a reply not taken yet, counted in the reply budget for as long as it is held: a copy
+// of bytes that the worker had only for the moment, or a part of a buffer that replies share.
+class HeldPiece {
+public:
+    // Nothing, when the budget has no room for it.
+    static std::optional<HeldPiece> copied(ReplyBudget& budget, const char* data, std::size_t size) {
+        // Counted before it is copied.
+        if (!budget.take(size))
+            return std::nullopt;
+        return HeldPiece(budget, std::make_shared<const std::string>(data, size), 0, size, false);
+    }
+    static std::optional<HeldPiece> shared(ReplyBudget& budget, std::shared_ptr<const std::string> buffer,
+                                           std::size_t from, std::size_t size) {
+        if (!budget.hold(*buffer))
+            return std::nullopt;
+        return HeldPiece(budget, std::move(buffer), from, from + size, true);
+    }
+
+    HeldPiece() = default;
+    HeldPiece(HeldPiece&& other) noexcept
+        : m_budget(other.m_budget), m_bytes(std::move(other.m_bytes)), m_from(other.m_from),
+          m_end(other.m_end), m_shared(other.m_shared) {}
+    HeldPiece& operator=(HeldPiece&& other) noexcept {
+        if (this != &other) {
+            release();
+            m_budget = other.m_budget;
+            m_bytes = std::move(other.m_bytes);
+            m_from = other.m_from;
+            m_end = other.m_end;
+            m_shared = other.m_shared;
+        }
+        return *this;
+    }
+    ~HeldPiece() { release(); }
+
+    const char* data() const { return m_bytes->data() + m_from; }
+    std::size_t size() const { return m_end - m_from; }
+    void consume(std::size_t count) { m_from += count; }
+
+private:
+    HeldPiece(ReplyBudget& budget, std::shared_ptr<const std::string> bytes, std::size_t from,
+              std::size_t end, bool shared)
+        : m_budget(&budget), m_bytes(std::move(bytes)), m_from(from), m_end(end), m_shared(shared) {}
+
+    void release() {
+        if (!m_bytes)
+            return;
+        if (m_shared)
+            m_budget->release(*m_bytes);
+        else
+            m_budget->giveBack(m_bytes->size());
+        m_bytes.reset();
+    }
+
+    ReplyBudget* m_budget = nullptr;
+    std::shared_ptr<const std::string> m_bytes;
+    std::size_t m_from = 0;
+    std::size_t m_end = 0;
+    bool m_shared = false;
+};
+
 // The part of a reply that its client has not taken yet, counted in the reply budget for as long
 // as it is held, whichever thread holds it.
 class UnsentBytes {
@@ -168,64 +280,70 @@ public:
     UnsentBytes() = default;
     explicit UnsentBytes(ReplyBudget& budget) : m_budget(&budget) {}
     UnsentBytes(UnsentBytes&& other) noexcept
-        : m_budget(other.m_budget), m_bytes(std::exchange(other.m_bytes, {})),
-          m_counted(std::exchange(other.m_counted, 0)) {}
+        : m_budget(other.m_budget), m_pieces(std::move(other.m_pieces)),
+          m_next(std::exchange(other.m_next, 0)) {
+        other.m_pieces.clear();
+    }
     UnsentBytes& operator=(UnsentBytes&& other) noexcept {
         if (this != &other) {
-            giveBack();
             m_budget = other.m_budget;
-            m_bytes = std::exchange(other.m_bytes, {});
-            m_counted = std::exchange(other.m_counted, 0);
+            m_pieces = std::move(other.m_pieces);
+            m_next = std::exchange(other.m_next, 0);
+            other.m_pieces.clear();
         }
         return *this;
     }
-    ~UnsentBytes() { giveBack(); }
 
-    // Keeps `size` more bytes; false, keeping nothing more, when the budget has no room for them.
-    // The bytes are counted before they are copied, the old copy with the new while both exist.
-    bool append(const char* data, std::size_t size) {
-        const std::size_t needed = m_bytes.size() + size;
-        if (m_budget == nullptr || !m_budget->take(needed))
+    // Keeps `size` more bytes, a reference to them when they lie in `shared`; false, keeping nothing
+    // more, when the budget has no room for them, with what they would count in `needed`.
+    bool append(const char* data, std::size_t size, const std::shared_ptr<const std::string>* shared,
+                std::size_t& needed) {
+        if (m_budget == nullptr)
             return false;
-        std::string grown;
-        grown.reserve(needed);
-        grown.append(m_bytes).append(data, size);
-        m_bytes = std::move(grown);
-        m_budget->giveBack(m_counted);
-        m_counted = needed;
+        std::optional<HeldPiece> piece =
+            shared ? HeldPiece::shared(*m_budget, *shared, std::size_t(data - (*shared)->data()), size)
+                   : HeldPiece::copied(*m_budget, data, size);
+        if (!piece) {
+            needed = shared ? m_budget->costOf(**shared) : size;
+            return false;
+        }
+        m_pieces.push_back(std::move(*piece));
         return true;
     }
 
-    bool empty() const { return m_bytes.empty(); }
-    std::size_t size() const { return m_bytes.size(); }
-    const char* data() const { return m_bytes.data(); }
-
-private:
-    void giveBack() {
-        m_bytes = {};
-        if (m_counted > 0)
-            m_budget->giveBack(std::exchange(m_counted, 0));
+    bool empty() const { return m_next == m_pieces.size(); }
+    // The bytes to send next.
+    const char* data() const { return m_pieces[m_next].data(); }
+    std::size_t size() const { return m_pieces[m_next].size(); }
+    // The client took `count` bytes of those; a piece taken whole no longer counts.
+    void consume(std::size_t count) {
+        m_pieces[m_next].consume(count);
+        if (m_pieces[m_next].size() == 0)
+            m_pieces[m_next++] = {};
     }
 
+private:
     ReplyBudget* m_budget = nullptr;
-    std::string m_bytes;
-    std::size_t m_counted = 0;
+    std::vector<HeldPiece> m_pieces;
+    std::size_t m_next = 0;
 };
 
 // One request on a connection: the request as the reader of requests received it, whole, and the
 // reply. Nothing is read from the socket here, and the reply goes out only as far as the socket
 // takes it at once: what the client has not taken is kept for the reader, which sends it as the
 // client reads, so no worker waits for a client that sends or reads slowly. What is kept counts in
-// the reply budget from the moment it is copied: a reply it has no room for is cut, and its
-// connection closed.
+// the reply budget from the moment it is kept; when the budget has no room, the reader is asked to
+// make some, and a reply it cannot make room for is cut and its connection closed.
 class ConnectionStream final : public httplib::Stream {
 public:
-    // `stopping` turns true once the server stops: from then on a reply is not copied to be held for
-    // a client that does not take it, since the connection is closed as its worker ends.
+    using MakeRoom = std::function<bool(std::size_t bytes, Clock::time_point until)>;
+
+    // `stopping` turns true once the server stops: from then on a reply is not kept for a client
+    // that does not take it, since the connection is closed as its worker ends.
     ConnectionStream(socket_t sock, std::string request, const std::atomic<bool>& stopping,
-                     ReplyBudget& budget)
-        : m_sock(sock), m_request(std::move(request)), m_budget(budget), m_unsent(budget),
-          m_stopping(stopping) {}
+                     ReplyBudget& budget, MakeRoom makeRoom, Clock::duration roomWait)
+        : m_sock(sock), m_request(std::move(request)), m_unsent(budget), m_stopping(stopping),
+          m_makeRoom(std::move(makeRoom)), m_roomWait(roomWait) {}
 
     bool is_readable() const override { return m_begin < m_request.size(); }
     bool is_writable() const override { return !m_failed; }
@@ -241,13 +359,6 @@ public:
     ssize_t write(const char* ptr, std::size_t size) override {
         if (m_failed)
             return -1;
-        // A reply that could not be held is cut before the system copies any of it: the socket
-        // takes at most its send buffer at once, and what is left must fit in the held total.
-        const std::size_t atOnce = m_unsent.empty() ? 2 * std::size_t(kSendBuffer) : 0;
-        if (size > atOnce && !m_budget.hasRoomFor(m_unsent.size() + size - atOnce)) {
-            m_failed = true;
-            return -1;
-        }
         std::size_t sent = 0;
         while (m_unsent.empty() && sent < size) {
             const ssize_t n = ::send(m_sock, ptr + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -262,14 +373,12 @@ public:
             sent += std::size_t(n);
         }
         m_sent += sent;
-        if (sent < size &&
-            (m_stopping.load(std::memory_order_relaxed) || !m_unsent.append(ptr + sent, size - sent))) {
+        if (sent < size && !keep(ptr + sent, size - sent)) {
             m_failed = true;
             return -1;
         }
         return ssize_t(size);
     }
-
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
         sockaddr_storage address{};
         socklen_t length = sizeof address;
@@ -292,14 +401,32 @@ public:
     std::size_t sent() const { return m_sent; }
 
 private:
+    // Keeps what the socket did not take, by reference when it lies in the buffer being sent from.
+    bool keep(const char* data, std::size_t size) {
+        if (m_stopping.load(std::memory_order_relaxed))
+            return false;
+        const std::shared_ptr<const std::string>* shared =
+            t_sending != nullptr && data >= (*t_sending)->data() &&
+                    data + size <= (*t_sending)->data() + (*t_sending)->size()
+                ? t_sending
+                : nullptr;
+        const auto until = Clock::now() + m_roomWait;
+        for (std::size_t needed = 0; !m_unsent.append(data, size, shared, needed);)
+            if (!m_makeRoom(needed, until))
+                return false;
+        return true;
+    }
+
     socket_t m_sock;
     std::string m_request;
     std::size_t m_begin = 0;
-    const ReplyBudget& m_budget;
     UnsentBytes m_unsent;
     std::size_t m_sent = 0;
     bool m_failed = false;
     const std::atomic<bool>& m_stopping;
+    MakeRoom m_makeRoom;
+    // How long a reply may wait for room in the held total before it is cut.
+    Clock::duration m_roomWait;
 };
 
 void closeConnection(socket_t sock) {
@@ -362,6 +489,21 @@ public:
 
     const std::atomic<bool>& repliesCut() const { return m_repliesCut; }
 
+    // Called by a worker whose reply the held total has no room for: the reader ends the replies
+    // whose clients have taken nothing for longest, as many as leave room for `bytes` more, none
+    // that moved within the last second; a worker waits for such a one, or for room, until `until`.
+    // Whether there is room now; the worker then tries again.
+    bool makeRoom(std::size_t bytes, Clock::time_point until) {
+        std::unique_lock lock(m_mutex);
+        if (m_stopping)
+            return false;
+        m_roomWanted = std::max(m_roomWanted, bytes);
+        const std::uint64_t asked = ++m_roomAsked;
+        wake();
+        return m_roomMade.wait_until(lock, until, [&] { return m_roomDone >= asked || m_stopping; }) &&
+               !m_stopping;
+    }
+
     // Waits for a request on `sock`, of which `received` has arrived so far; before it, the rest of
     // the previous reply goes out. A connection whose reply is its last (`requestsLeft` 0) is
     // closed once the reply is taken.
@@ -373,6 +515,7 @@ public:
         connection.unsent = std::move(unsent);
         connection.taken = taken;
         connection.takenAt = connection.since;
+        connection.checkedAt = connection.since;
         {
             std::lock_guard lock(m_mutex);
             if (!m_stopping) {
@@ -408,12 +551,17 @@ private:
         // It has been answered before: while nothing of its next request has come, it idles.
         bool keptAlive = false;
         Phase phase = Phase::Request;
-        // The part of a reply the client has not taken yet, how much of the reply it has taken, and
-        // when it last took something.
+        // The part of a reply the client has not taken yet, how much of the reply the system has
+        // taken for it and how much of that the client has acknowledged, when it last took
+        // something, and when that was last asked of the system.
         UnsentBytes unsent;
-        std::size_t unsentFrom = 0;
         std::size_t taken = 0;
+        std::size_t acked = 0;
         Clock::time_point takenAt{};
+        Clock::time_point checkedAt{};
+        // What the socket's send buffer is known to be: the system's to size, kept small, or not yet
+        // known (a kept-alive connection's first reply).
+        enum class Buffer { Unknown, Sized, Small } buffer = Buffer::Unknown;
     };
     enum class Read { Waiting, Request, Closed, LengthRequired, BadRequest };
 
@@ -448,10 +596,52 @@ private:
             ::send(sock, reply.data(), reply.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     }
 
+    // Asks the system how much of the reply the client has acknowledged: one that reads slowly
+    // takes from the system's buffer long before that has room for more of the reply. Once the
+    // client has taken more than a small buffer holds, which one that does not read cannot (its own
+    // receive buffer is smaller), the system sizes the send buffer to the link again.
+    static void checkTaken(Connection& connection, Clock::time_point now) {
+        connection.checkedAt = now;
+        int queued = 0;
+        if (::ioctl(connection.sock, TIOCOUTQ, &queued) != 0 || queued < 0)
+            return;
+        const std::size_t acked = connection.taken - std::min(connection.taken, std::size_t(queued));
+        if (acked <= connection.acked)
+            return;
+        connection.acked = acked;
+        connection.takenAt = now;
+        if (connection.buffer != Connection::Buffer::Sized && acked > kReadsAfter) {
+            const int unlocked = 0;
+            ::setsockopt(connection.sock, SOL_SOCKET, SO_BUF_LOCK, &unlocked, sizeof unlocked);
+            connection.buffer = Connection::Buffer::Sized;
+        }
+    }
+
+    // A reply whose client has taken nothing for a moment gets no more of the system's memory.
+    static void keepSmallWhileStalled(Connection& connection, Clock::time_point now) {
+        if (connection.phase != Phase::Reply || connection.buffer == Connection::Buffer::Small ||
+            now < connection.takenAt + kBodyStall)
+            return;
+        checkTaken(connection, now);
+        if (now < connection.takenAt + kBodyStall)
+            return;
+        ::setsockopt(connection.sock, SOL_SOCKET, SO_SNDBUF, &kSendBuffer, sizeof kSendBuffer);
+        connection.buffer = Connection::Buffer::Small;
+    }
+
+    // When a request whose head has come, or a reply, ends unless something more of it moves.
+    Clock::time_point stallsAt(const Connection& connection) const {
+        if (connection.phase == Phase::Reply)
+            return connection.takenAt + m_limits.idle;
+        return std::max(connection.headAt, connection.bodyAt) + m_limits.idle;
+    }
+
     // When the connection is closed unless its request has arrived, or its reply been taken.
     Clock::time_point closesAt(const Connection& connection, bool crowded) const {
         if (connection.phase == Phase::Closing)
             return connection.since + kLinger;
+        if (connection.phase == Phase::Reply || connection.requestEnd != 0)
+            return stallsAt(connection);
         Clock::time_point at = connection.since + m_limits.idle;
         if (crowded && connection.phase == Phase::Request && connection.received.empty())
             at = std::min(at, connection.since + std::max(m_limits.idleWhenCrowded, kLeastWait));
@@ -520,24 +710,26 @@ private:
     // Sends what the client has not taken of its reply; once all is taken, the connection waits
     // for its next request, or is closed after its last.
     Read sendUnsent(Connection& connection) {
-        while (connection.unsentFrom < connection.unsent.size()) {
-            const ssize_t sent =
-                ::send(connection.sock, connection.unsent.data() + connection.unsentFrom,
-                       connection.unsent.size() - connection.unsentFrom, MSG_DONTWAIT | MSG_NOSIGNAL);
+        while (!connection.unsent.empty()) {
+            const ssize_t sent = ::send(connection.sock, connection.unsent.data(), connection.unsent.size(),
+                                        MSG_DONTWAIT | MSG_NOSIGNAL);
             if (sent < 0 && errno == EINTR)
                 continue;
             if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
                 return Read::Waiting;
             if (sent <= 0)
                 return Read::Closed;
-            connection.unsentFrom += std::size_t(sent);
+            connection.unsent.consume(std::size_t(sent));
+            connection.taken += std::size_t(sent);
             connection.takenAt = Clock::now();
+            if (connection.buffer != Connection::Buffer::Sized)
+                checkTaken(connection, connection.takenAt);
         }
         if (connection.requestsLeft == 0)
             return Read::Closed;
         connection.unsent = {};
-        connection.unsentFrom = 0;
         connection.taken = 0;
+        connection.acked = 0;
         connection.phase = Phase::Request;
         connection.since = Clock::now();
         return look(connection);
@@ -608,12 +800,12 @@ private:
         Read read = Read::Waiting;
         if (connection.requestEnd == 0 && bytesWaiting(connection.sock) > 0)
             read = receive(connection, kMaxHead + 1);
-        if (read == Read::Waiting && connection.requestEnd != 0 &&
-            connection.received.size() + bytesWaiting(connection.sock) >= connection.requestEnd)
+        if (read == Read::Waiting && connection.requestEnd != 0 && bytesWaiting(connection.sock) > 0)
             read = receive(connection, connection.requestEnd);
         if (read != Read::Waiting)
             settle(connection, read, still);
-        else if (now >= connection.since + m_limits.idle)
+        else if (now >=
+                 (connection.requestEnd != 0 ? stallsAt(connection) : connection.since + m_limits.idle))
             cutShort(connection, still);
         else if (connection.received.empty())
             closeConnection(connection.sock);
@@ -638,21 +830,20 @@ private:
     }
 
     // Until when a body counts as on its way, or a reply as being taken: something of it came (or
-    // was taken) within the last moment, it has come at the floor rate since its head (or since the
-    // reply was handed on), and a body at its pace arrives whole before its time is up. One that
-    // stalls or crawls holds a descriptor as a half-sent head does. Judged by what the socket holds
-    // too. A time not after `now`: it does not count as moving.
+    // was taken) within the last moment, and it has come at the floor rate since its head (or since
+    // the reply was handed on). One that stalls or crawls holds a descriptor as a half-sent head
+    // does. Judged by what the socket holds too. A time not after `now`: it does not count as moving.
     Clock::time_point keptUntil(const Connection& connection, Clock::time_point now) const {
-        const Clock::time_point deadline = connection.since + m_limits.idle;
         const auto atFloor = [](std::size_t bytes) {
             return std::chrono::duration_cast<Clock::duration>(
                 std::chrono::duration<double>(double(bytes) / kFloorRate));
         };
         if (connection.phase == Phase::Reply)
-            return std::min({connection.takenAt + kBodyStall,
-                             connection.since + atFloor(connection.taken + connection.unsentFrom), deadline});
+            return std::min({connection.takenAt + kBodyStall, connection.since + atFloor(connection.taken),
+                             stallsAt(connection)});
         if (connection.phase != Phase::Request || connection.requestEnd == 0)
             return now;
+        const Clock::time_point deadline = stallsAt(connection);
         const std::size_t waiting = bytesWaiting(connection.sock);
         const std::size_t body = connection.received.size() - connection.headSize + waiting;
         const std::size_t length = connection.requestEnd - connection.headSize;
@@ -661,10 +852,47 @@ private:
         if (waiting == 0 && connection.received.size() <= connection.headSize)
             return now;
         const Clock::time_point lastCame = waiting > 0 ? now : connection.bodyAt;
-        const auto atPace = std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(deadline - connection.headAt) * (double(body) / double(length)));
-        return std::min(
-            {lastCame + kBodyStall, connection.headAt + atPace, connection.headAt + atFloor(body), deadline});
+        return std::min({lastCame + kBodyStall, connection.headAt + atFloor(body), deadline});
+    }
+
+    // Ends the replies whose clients have taken nothing for longest, those that took nothing within
+    // the last second, until the held total has room for `bytes` more: a reply shared with others
+    // leaves its bytes held until the last of them goes. The earliest time to try again, or the
+    // least time point once there is room.
+    Clock::time_point endStalledReplies(std::vector<Connection>& connections, std::size_t bytes) {
+        const ReplyBudget& budget = m_server.m_replyBudget;
+        if (budget.hasRoomFor(bytes))
+            return Clock::time_point::min();
+        const Clock::time_point now = Clock::now();
+        Clock::time_point again = now + kRoomAgain;
+        std::vector<std::size_t> stalled;
+        for (std::size_t i = 0; i < connections.size(); ++i) {
+            Connection& connection = connections[i];
+            if (connection.phase != Phase::Reply)
+                continue;
+            checkTaken(connection, now);
+            if (now >= connection.takenAt + kBodyStall)
+                stalled.push_back(i);
+            else
+                again = std::min(again, connection.takenAt + kBodyStall);
+        }
+        // What the system has taken is seen only when asked, so several may be seen to move at one
+        // moment: of those, the one handed on first has waited longest.
+        std::sort(stalled.begin(), stalled.end(), [&](std::size_t a, std::size_t b) {
+            return std::pair(connections[a].takenAt, connections[a].since) <
+                   std::pair(connections[b].takenAt, connections[b].since);
+        });
+        std::vector<bool> ended(connections.size());
+        for (const std::size_t i : stalled) {
+            if (budget.hasRoomFor(bytes))
+                break;
+            ended[i] = true;
+            abortConnection(connections[i].sock);
+            connections[i].unsent = {};
+        }
+        std::size_t i = 0;
+        std::erase_if(connections, [&](const Connection&) { return ended[i++]; });
+        return budget.hasRoomFor(bytes) ? Clock::time_point::min() : again;
     }
 
     // Past the cap, connections are closed in this order, the longest waiting first within each:
@@ -674,16 +902,20 @@ private:
     // for, are never closed for another client's crowd.
     void keepWithinCap(std::vector<Connection>& connections) {
         if (connections.size() > cap()) {
-            // Judged by what each has sent, not by what this thread has read of it yet.
+            // Judged by what each has sent, or taken, not by what this thread has seen of it yet.
+            const Clock::time_point now = Clock::now();
             std::vector<Connection> still;
             still.reserve(connections.size());
-            for (Connection& connection : connections)
+            for (Connection& connection : connections) {
+                if (connection.phase == Phase::Reply && now >= connection.takenAt + kBodyStall)
+                    checkTaken(connection, now);
                 settle(connection,
                        connection.phase == Phase::Request && connection.requestEnd == 0 &&
                                bytesWaiting(connection.sock) > 0
                            ? receive(connection, kMaxHead + 1)
                            : Read::Waiting,
                        still);
+            }
             connections = std::move(still);
         }
         if (connections.size() > cap()) {
@@ -728,11 +960,14 @@ private:
         Clock::time_point trimAt = Clock::time_point::max();
         std::vector<Connection> arrived;
         for (;;) {
+            std::uint64_t roomAsked = 0;
             {
                 std::lock_guard lock(m_mutex);
                 if (m_stopping)
                     break;
                 arrived.swap(m_arrived);
+                m_pendingRoom = std::max(m_pendingRoom, std::exchange(m_roomWanted, 0));
+                roomAsked = m_roomAsked;
                 // Given back once large requests have stopped coming for a while: trimming under a
                 // stream of them would only make the next ones fault their pages in again.
                 if (m_trimDue && Clock::now() >= m_lastLarge + kQuietBeforeTrim) {
@@ -752,22 +987,44 @@ private:
             }
             arrived.clear();
             keepWithinCap(connections);
+            // Until there is room, looked at again as the stalled replies' second passes, and now
+            // and then for what the workers give back.
+            Clock::time_point roomAgain = Clock::time_point::max();
+            if (m_pendingRoom > 0) {
+                roomAgain = endStalledReplies(connections, m_pendingRoom);
+                if (roomAgain == Clock::time_point::min()) {
+                    roomAgain = Clock::time_point::max();
+                    m_pendingRoom = 0;
+                    {
+                        std::lock_guard lock(m_mutex);
+                        m_roomDone = roomAsked;
+                    }
+                    m_roomMade.notify_all();
+                }
+            }
 
             const Clock::time_point now = Clock::now();
             const bool crowded =
                 std::size_t(std::count_if(connections.begin(), connections.end(), [](const Connection& c) {
                     return c.phase == Phase::Request;
                 })) > m_limits.workers;
-            Clock::time_point next = std::min(now + m_limits.idle, trimAt);
+            Clock::time_point next = std::min({now + m_limits.idle, trimAt, roomAgain});
             // Past the cap, a body or a reply kept for it is looked at again as soon as it stops
             // moving, so that it goes then even when no new connection comes to make room for.
             const bool overCap = connections.size() > cap();
             std::vector<Connection> still;
             still.reserve(connections.size());
             for (Connection& connection : connections) {
+                keepSmallWhileStalled(connection, now);
+                if (connection.phase == Phase::Reply && connection.buffer != Connection::Buffer::Small)
+                    next = std::min(next, connection.takenAt + kBodyStall);
                 if (overCap)
                     if (const Clock::time_point kept = keptUntil(connection, now); kept > now)
                         next = std::min(next, kept);
+                // A reply's client may have taken some from the system's buffer meanwhile.
+                if (connection.phase == Phase::Reply && closesAt(connection, crowded) <= now &&
+                    connection.checkedAt < now)
+                    checkTaken(connection, now);
                 const Clock::time_point at = closesAt(connection, crowded);
                 if (at > now) {
                     next = std::min(next, at);
@@ -832,6 +1089,7 @@ private:
         for (const Connection& connection : m_arrived)
             closeConnection(connection.sock);
         m_arrived.clear();
+        m_roomMade.notify_all();
         m_server.m_held.store(0, std::memory_order_relaxed);
     }
 
@@ -846,6 +1104,14 @@ private:
     bool m_stopping = false;
     std::atomic<bool> m_repliesCut{false};
     std::vector<Connection> m_arrived;
+    // What the workers waiting for room in the held total ask for, how many times they asked, and
+    // how many of those the reader has answered (here, and as the reader alone sees it).
+    std::size_t m_roomWanted = 0;
+    std::uint64_t m_roomAsked = 0;
+    std::uint64_t m_roomDone = 0;
+    // The most that waiting workers want room for; the reader's own.
+    std::size_t m_pendingRoom = 0;
+    std::condition_variable m_roomMade;
     // When a large request was last answered, and whether memory is to be given back since.
     Clock::time_point m_lastLarge;
     bool m_trimDue = false;
@@ -971,7 +1237,8 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
     ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     // The system would grow a connection's send buffer to megabytes for a client that does not
     // read, copying most of each large reply into it outside the held total: a crowd of them made
-    // the workers spend their time filling the system's buffers, and held gigabytes there.
+    // the workers spend their time filling the system's buffers, and held gigabytes there. The
+    // buffer is the system's to size again as soon as the client takes some of a reply.
     const int sendBuffer = http_connections::kSendBuffer;
     ::setsockopt(sock, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
     m_connections->await(sock, {}, keep_alive_max_count_);
@@ -980,8 +1247,12 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
 
 void HttpServer::serve(socket_t sock, std::string request, std::string leftover, std::size_t requestsLeft) {
     const std::string range = http_connections::takeRange(request);
-    http_connections::ConnectionStream stream(sock, std::move(request), m_connections->repliesCut(),
-                                              m_replyBudget);
+    http_connections::ConnectionStream stream(
+        sock, std::move(request), m_connections->repliesCut(), m_replyBudget,
+        [this](std::size_t bytes, http_connections::Clock::time_point until) {
+            return m_connections->makeRoom(bytes, until);
+        },
+        m_limits.idle);
     bool closed = false;
     const bool ok = process_request(stream, requestsLeft <= 1, closed, [&range](httplib::Request& parsed) {
         // The ranges are the back-end's to answer (frame()), from the header the reader took out:

@@ -13,14 +13,16 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 struct ConnectionLimits {
     // A connection holds a worker only once its whole request (head and body) has arrived, until
     // its reply is sent.
     std::size_t workers = 128;
-    // How long a connection may wait before its request has arrived in full (the first or the next
-    // one; a request whose head has come then hears 408), and how long its client may take to take
-    // the whole reply.
+    // How long a connection may wait for the whole head of its request (the first or the next one),
+    // how long a body may go with nothing of it coming (its request then hears 408), and how long a
+    // client may go taking nothing of its reply. However long a body or a reply, one that keeps
+    // moving is never ended for the time it takes.
     std::chrono::milliseconds idle{5000};
     // While more connections wait for their request than there are workers, one that has sent
     // nothing for this long is closed.
@@ -30,7 +32,8 @@ struct ConnectionLimits {
     // descriptor limit leaves beside the workers' connections.
     std::size_t maxWaiting = 0;
     // What the replies that clients have not taken yet may hold in memory together, wherever they
-    // are: a reply that would pass it is not kept, and its connection is closed.
+    // are. A reply that would pass it makes room by ending the replies whose clients have taken
+    // nothing for longest; when none has stalled, it is not kept, and its connection is closed.
     std::size_t heldReplyBytes = std::size_t(256) * 1024 * 1024;
     // The connections of another port of the process (the chat server's), which share that budget.
     std::function<std::size_t()> heldElsewhere;
@@ -41,7 +44,7 @@ class Connections;
 
 // The bytes that replies not yet taken by their clients hold in memory, counted against one total
 // wherever they are: being written by a worker, on their way to the reader, or waiting for the
-// client to take them.
+// client to take them. A buffer that replies share (a picture) counts once, however many hold it.
 class ReplyBudget {
 public:
     explicit ReplyBudget(std::size_t total) : m_total(total) {}
@@ -49,6 +52,12 @@ public:
     // Counts `bytes` more, unless that would pass the total.
     bool take(std::size_t bytes);
     void giveBack(std::size_t bytes) { m_held.fetch_sub(bytes, std::memory_order_relaxed); }
+    // Counts one more holder of `buffer`, its bytes only when it is the first, unless that would
+    // pass the total. The holder keeps the buffer alive until release().
+    bool hold(const std::string& buffer);
+    void release(const std::string& buffer);
+    // What one more holder of `buffer` would count.
+    std::size_t costOf(const std::string& buffer);
     // Whether `bytes` more would fit now.
     bool hasRoomFor(std::size_t bytes) const {
         return bytes <= m_total - std::min(m_held.load(std::memory_order_relaxed), m_total);
@@ -60,7 +69,14 @@ private:
     const std::size_t m_total;
     std::atomic<std::size_t> m_held{0};
     std::atomic<std::size_t> m_most{0};
+    std::mutex m_sharedMutex;
+    std::unordered_map<const std::string*, std::size_t> m_holders;
 };
+
+// Sends `bytes`, or the part of them the framing asks for, never a byte past their end. A reply
+// its client does not take at once keeps a reference to them instead of a copy, so that a crowd
+// asking for one picture holds it once.
+httplib::ContentProvider sharedContent(std::shared_ptr<const std::string> bytes);
 } // namespace http_connections
 
 class HttpServer : public httplib::Server {

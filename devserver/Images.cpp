@@ -1,6 +1,7 @@
 // The image host: pictures we draw ourselves for goods, shops, banners, categories, avatars, tab
 // icons and services, and the avatars customers upload.
 #include "DevServer.h"
+#include "HttpServer.h"
 #include "Routes.h"
 
 #include <QBuffer>
@@ -98,16 +99,12 @@ public:
             if (const std::shared_ptr<const std::string> bytes = uploadedPicture(path, match.captured(1))) {
                 const char* type = match.captured(2) == QLatin1String("png") ? "image/png" : "image/jpeg";
                 // Every request shares the one copy: a crowd asking for a large avatar makes the
-                // back-end neither read it nor copy it for each. An empty file (an earlier
-                // back-end's upload cut short by a full disk) is answered empty by the server's
-                // framing, which drops a provider of no length.
-                // Whatever it is asked, it gives nothing past the picture.
-                response.set_content_provider(
-                    bytes->size(), type, [bytes](size_t offset, size_t length, httplib::DataSink& sink) {
-                        if (offset >= bytes->size())
-                            return false;
-                        return sink.write(bytes->data() + offset, std::min(length, bytes->size() - offset));
-                    });
+                // back-end neither read it nor copy it for each, nor hold it more than once for
+                // clients that take their replies slowly. An empty file (an earlier back-end's
+                // upload cut short by a full disk) is answered empty by the server's framing, which
+                // drops a provider of no length. Whatever it is asked, it gives nothing past the
+                // picture.
+                response.set_content_provider(bytes->size(), type, http_connections::sharedContent(bytes));
                 return;
             }
         } else if (const auto match = generated.match(path); match.hasMatch()) {

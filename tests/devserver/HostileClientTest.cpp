@@ -453,6 +453,12 @@ public:
         }
     }
 
+    // Whether the server has ended the connection, whatever the client has not read yet.
+    bool endedByServer() const {
+        pollfd entry{m_fd, POLLRDHUP, 0};
+        return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+    }
+
     // One reply, read as far as its Content-Length, the connection left open.
     std::string readReply(int timeoutMs) {
         std::string received;
@@ -475,21 +481,20 @@ public:
         }
     }
     // Reads up to `chunk` bytes every `pause`, as a client on a slow link does, until the server
-    // closes the connection or `most` bytes have come; returns how many came.
-    std::size_t readSlowly(std::size_t chunk, std::chrono::milliseconds pause, std::size_t most) {
+    // closes the connection; returns what came.
+    std::string readSlowly(std::size_t chunk, std::chrono::milliseconds pause) {
+        std::string received;
         std::vector<char> buffer(chunk);
-        std::size_t total = 0;
-        while (total < most) {
+        for (;;) {
             std::this_thread::sleep_for(pause);
             pollfd entry{m_fd, POLLIN, 0};
             if (::poll(&entry, 1, 10000) <= 0)
-                return total;
-            const ssize_t n = ::recv(m_fd, buffer.data(), std::min(buffer.size(), most - total), 0);
+                return received;
+            const ssize_t n = ::recv(m_fd, buffer.data(), buffer.size(), 0);
             if (n <= 0)
-                return total;
-            total += std::size_t(n);
+                return received;
+            received.append(buffer.data(), std::size_t(n));
         }
-        return total;
     }
 
 private:
@@ -630,8 +635,8 @@ INSTANTIATE_TEST_SUITE_P(Bodies, UnfinishedBodyTest,
                                          UnfinishedBody{"PartOfIt", "{\"a\":"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A request must arrive whole within the time-out, however steadily it trickles in: a byte now
-// and then does not keep its connection open.
+// A request head must arrive whole within the time-out, however steadily it trickles in: a byte
+// now and then does not keep its connection open.
 struct Trickle {
     const char* name;
     std::string start; // sent at once; then a space every 100 ms
@@ -668,10 +673,57 @@ TEST_P(TrickleTest, TheConnectionIsClosedWhenTheRequestIsNotInWithinTheTimeOut) 
 
 INSTANTIATE_TEST_SUITE_P(Parts, TrickleTest,
                          testing::Values(Trickle{"Head",
-                                                 "POST /v2/homePage/queryAllOpenArea.json HTTP/1.1\r\n", ""},
-                                         Trickle{"Body", requestHead(1000) + "{\"a\":\"",
-                                                 "HTTP/1.1 408 Request Timeout\r\nContent-Length: 0\r\n"
-                                                 "Connection: close\r\n\r\n"}),
+                                                 "POST /v2/homePage/queryAllOpenArea.json HTTP/1.1\r\n", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A body is waited for as long as something of it keeps coming, however long it takes in all, as
+// an upload on a slow link does; one of which nothing comes for the time-out hears that its time
+// is up.
+struct SlowBody {
+    const char* name;
+    bool keepsComing;
+    const char* replyStart;
+};
+
+class SlowBodyTest : public testing::TestWithParam<SlowBody> {};
+
+TEST_P(SlowBodyTest, IsAnsweredWhileItKeepsComing) {
+    QTemporaryDir dir;
+    DevServerOptions options = quietOptions(dir.path());
+    options.idleTimeoutSeconds = 1;
+    DevServer server(options);
+    ASSERT_TRUE(server.start());
+
+    // At a kilobyte every 100 ms it comes whole after four times the time-out.
+    const std::string body = "{\"a\":\"" + std::string(40 * 1024, 'x') + "\"}";
+    constexpr std::size_t kPiece = 1024;
+    RawConnection upload(server.port());
+    ASSERT_TRUE(upload.send(requestHead(body.size()) + body.substr(0, kPiece)));
+    std::size_t sent = kPiece;
+    QTimer trickle;
+    QObject::connect(&trickle, &QTimer::timeout, [&] {
+        if (GetParam().keepsComing && sent < body.size() && upload.send(body.substr(sent, kPiece)))
+            sent = std::min(sent + kPiece, body.size());
+    });
+    trickle.start(100);
+    bool closed = false;
+    std::string reply;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            reply += upload.readToEnd(0, &closed);
+            return closed;
+        },
+        20000));
+    EXPECT_TRUE(reply.starts_with(GetParam().replyStart)) << reply.substr(0, 200);
+    if (GetParam().keepsComing) {
+        EXPECT_EQ(sent, body.size());
+        EXPECT_NE(reply.find(R"("code":"000000")"), std::string::npos) << reply.substr(0, 400);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, SlowBodyTest,
+                         testing::Values(SlowBody{"SlowlyButSteadily", true, "HTTP/1.1 200"},
+                                         SlowBody{"ThatStops", false, "HTTP/1.1 408 Request Timeout\r\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Requests turned away without a look at the state wait for no other customer's work: a body
@@ -884,8 +936,9 @@ std::string patternedJpeg(std::size_t size) {
     return picture;
 }
 
-// Uploads `picture` as the sample customer's avatar: its path for the image host.
-std::string uploadAvatar(const DevServer& server, const std::string& picture) {
+// Uploads each of `pictures` in turn as the sample customer's avatar: their paths for the image
+// host (each file is kept).
+std::vector<std::string> uploadAvatars(const DevServer& server, const std::vector<std::string>& pictures) {
     httplib::Client client("127.0.0.1", server.port());
     client.Post(kSendPath, R"({"phone":"13800000000"})", "application/json");
     const QString session =
@@ -895,13 +948,26 @@ std::string uploadAvatar(const DevServer& server, const std::string& picture) {
                         "application/json"))
             .datas.value("sessionId")
             .toString();
-    const httplib::MultipartFormDataItems parts{{"attachmentId", "7", "", ""},
-                                                {"file", picture, "avatar.jpg", "image/jpeg"}};
-    return BackendFixture::decode(
-               client.Post("/fileUpload/customerLogoUpload.json", BackendFixture::cookie(session), parts))
-        .datas.value("attachmentPath")
-        .toString()
-        .toStdString();
+    std::vector<std::string> paths;
+    for (const std::string& picture : pictures) {
+        const httplib::MultipartFormDataItems parts{{"attachmentId", "7", "", ""},
+                                                    {"file", picture, "avatar.jpg", "image/jpeg"}};
+        paths.push_back(BackendFixture::decode(client.Post("/fileUpload/customerLogoUpload.json",
+                                                           BackendFixture::cookie(session), parts))
+                            .datas.value("attachmentPath")
+                            .toString()
+                            .toStdString());
+    }
+    return paths;
+}
+
+std::string uploadAvatar(const DevServer& server, const std::string& picture) {
+    return uploadAvatars(server, {picture}).front();
+}
+
+// The body of a reply as it came.
+std::string bodyOf(const std::string& reply) {
+    return reply.substr(std::min(reply.find("\r\n\r\n") + 4, reply.size()));
 }
 
 std::string uploadALargeAvatar(const DevServer& server) {
@@ -918,60 +984,94 @@ std::string askForALargeAvatarFiveTimes(const DevServer& server) {
     return path.empty() ? std::string() : requests;
 }
 
-// A reply must be taken within the time-out, however steadily the client reads it: a client on a
-// slow link is closed, and holds nothing of the back-end's longer.
-TEST(ReplyNotTakenTest, ItsConnectionIsClosedWhenTheReplyIsNotTakenWithinTheTimeOut) {
+// A reply is ended when its client takes nothing of it for the time-out, and never for how long it
+// takes in all: a client on a slow link that keeps reading gets it whole.
+struct ReplyReader {
+    const char* name;
+    std::size_t chunk; // taken every 100 ms; 0: nothing is taken
+};
+
+class SlowReplyTest : public testing::TestWithParam<ReplyReader> {};
+
+TEST_P(SlowReplyTest, IsEndedOnlyWhenNothingOfItIsTaken) {
     QTemporaryDir dir;
     DevServerOptions options = quietOptions(dir.path());
     options.idleTimeoutSeconds = 1;
     DevServer server(options);
     ASSERT_TRUE(server.start());
-    const std::string requests = askForALargeAvatarFiveTimes(server);
-    ASSERT_FALSE(requests.empty());
+    const std::string picture = patternedJpeg(kLargeAvatar);
+    const std::string path = uploadAvatar(server, picture);
+    ASSERT_FALSE(path.empty());
 
-    RawConnection slow(server.port(), 16 * 1024);
-    ASSERT_TRUE(slow.send(requests));
-    const std::size_t all = 5 * 2 * 1024 * 1024;
-    // At 160 KiB a second the replies would take a minute.
-    EXPECT_LT(slow.readSlowly(16 * 1024, std::chrono::milliseconds(100), all / 4), all / 4);
+    RawConnection client(server.port(), 64 * 1024);
+    ASSERT_TRUE(
+        client.send("GET /img/" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+    std::string reply;
+    if (GetParam().chunk > 0) {
+        // At 640 KiB a second: three times the time-out in all.
+        reply = client.readSlowly(GetParam().chunk, std::chrono::milliseconds(100));
+    } else {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return client.endedByServer(); }, 10000));
+        bool closed = false;
+        reply = client.readToEnd(10000, &closed);
+        EXPECT_TRUE(closed);
+    }
+    ASSERT_NE(reply.find("\r\n\r\n"), std::string::npos) << reply.size() << " bytes";
+    EXPECT_EQ(bodyOf(reply) == picture, GetParam().chunk > 0)
+        << bodyOf(reply).size() << " bytes of the picture";
 }
 
-// Replies that clients do not take are held within one total: past it, the connections that have
-// taken least of their replies are closed, and one that takes its reply keeps it.
-TEST(ReplyNotTakenTest, PastTheHeldTotalTheConnectionsThatTookLeastAreClosed) {
+INSTANTIATE_TEST_SUITE_P(Readers, SlowReplyTest,
+                         testing::Values(ReplyReader{"SlowlyButSteadily", 64 * 1024},
+                                         ReplyReader{"NotAtAll", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Replies that clients do not take are held within one total: past it, the replies whose clients
+// have taken nothing for longest are ended to make room, and a client that takes its reply gets it
+// whole.
+TEST(ReplyNotTakenTest, PastTheHeldTotalTheRepliesStalledLongestAreEnded) {
     QTemporaryDir dir;
     DevServerOptions options = patientOptions(dir);
-    // Room for one large reply, not for the crowd's.
-    options.heldReplyBytes = qint64(kLargeAvatar + 64 * 1024);
+    constexpr std::size_t kPicture = 1024 * 1024;
+    // Room for three pictures, not for a fourth, nor for what a fourth reply not taken would keep.
+    const qint64 total = qint64(3 * kPicture + 64 * 1024);
+    options.heldReplyBytes = total;
     DevServer server(options);
     ASSERT_TRUE(server.start());
-    const std::string path = uploadALargeAvatar(server);
-    ASSERT_FALSE(path.empty());
-    const std::string request = "GET /img/" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    std::vector<std::string> pictures;
+    for (int i = 0; i < 4; ++i)
+        pictures.push_back(patternedJpeg(kPicture + std::size_t(i)));
+    const std::vector<std::string> paths = uploadAvatars(server, pictures);
+    const auto ask = [&](std::size_t i) {
+        return "GET /img/" + paths[i] + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    };
 
-    // Takes all but the end of its reply, then waits while the crowd comes.
-    RawConnection reading(server.port());
-    ASSERT_TRUE(reading.send(request + "Connection: close\r\n\r\n"));
-    const std::string start = reading.read(kLargeAvatar - 32 * 1024, 10000);
-    ASSERT_EQ(start.size(), kLargeAvatar - 32 * 1024);
-    // Each asks twice: more than the system buffers for a client that does not read.
+    // One after another, each answered and back with the reader before the next asks: the first
+    // has stalled longest.
     std::vector<std::unique_ptr<RawConnection>> notReading;
-    for (int i = 0; i < 16; ++i) {
+    for (std::size_t i = 0; i < 3; ++i) {
         notReading.push_back(std::make_unique<RawConnection>(server.port(), 4096));
-        ASSERT_TRUE(notReading.back()->send(request + "\r\n" + request + "\r\n"));
+        ASSERT_TRUE(notReading.back()->send(ask(i)));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !notReading.back()->stillOpen() && server.heldHttpConnections() == i + 1; }, 10000))
+            << i;
     }
-
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return std::any_of(notReading.begin(), notReading.end(),
-                               [](const auto& connection) { return connection->closedByServer(); });
-        },
-        10000));
+    RawConnection reading(server.port());
+    ASSERT_TRUE(reading.send(ask(3)));
     bool closed = false;
-    const std::string reply = start + reading.readToEnd(10000, &closed);
+    const std::string reply = reading.readToEnd(30000, &closed);
     EXPECT_TRUE(closed);
-    ASSERT_NE(reply.find("\r\n\r\n"), std::string::npos);
-    EXPECT_EQ(reply.size() - reply.find("\r\n\r\n") - 4, kLargeAvatar) << "the reply being taken is whole";
+    EXPECT_TRUE(bodyOf(reply) == pictures[3]) << bodyOf(reply).size() << " bytes of the picture";
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.heldHttpConnections() == 2; }, 10000));
+    // Read now, the ones kept come whole, and the one ended only as far as the system had it.
+    for (std::size_t i = 0; i < notReading.size(); ++i) {
+        bool closed = false;
+        const std::string got = notReading[i]->readToEnd(10000, &closed);
+        EXPECT_TRUE(closed) << i;
+        EXPECT_EQ(bodyOf(got) == pictures[i], i > 0) << i << ": " << bodyOf(got).size() << " bytes";
+    }
+    EXPECT_LE(server.mostHeldReplyBytes(), std::size_t(total));
 }
 
 // Past the cap, a body or a reply kept because it was moving goes as soon as it stops, even when no
@@ -1005,9 +1105,9 @@ INSTANTIATE_TEST_SUITE_P(Connections, StopsMovingTest,
                          testing::Values(StopsMoving{"ABody", false}, StopsMoving{"AReplyNotTaken", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The held total counts a reply from the moment a worker copies it for its client, not once the
-// copy reaches the reader: a crowd asking at once for more than the total never holds more.
-TEST(ReplyNotTakenTest, TheHeldTotalCountsWhatTheWorkersCopy) {
+// Replies of one picture share its bytes: a crowd asking for it and not reading holds it once,
+// however small the held total beside the crowd's.
+TEST(ReplyNotTakenTest, ACrowdAskingForOnePictureHoldsItOnce) {
     QTemporaryDir dir;
     DevServerOptions options = patientOptions(dir);
     const qint64 total = qint64(kLargeAvatar + kLargeAvatar / 2);
@@ -1023,23 +1123,17 @@ TEST(ReplyNotTakenTest, TheHeldTotalCountsWhatTheWorkersCopy) {
         notReading.push_back(std::make_unique<RawConnection>(server.port(), 4096));
         ASSERT_TRUE(notReading.back()->send(request + request));
     }
-    // Each ends cut, or back with the reader holding what its client has not taken. Judged once
+    // None is cut: each is back with the reader holding what its client has not taken. Judged once
     // every one has been answered: before that the reader holds connections whose requests it has
-    // yet to read, and the two counts add up with none cut.
-    const auto cut = [&] {
-        return std::size_t(std::count_if(notReading.begin(), notReading.end(), [](const auto& connection) {
-            return connection->closedByServer();
-        }));
-    };
+    // yet to read.
     const auto answered = [&] {
         return std::none_of(notReading.begin(), notReading.end(),
                             [](const auto& connection) { return connection->stillOpen(); });
     };
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return answered() && cut() + server.heldHttpConnections() == notReading.size(); }, 20000))
-        << "answered: " << answered() << ", cut: " << cut() << ", held: " << server.heldHttpConnections();
-    EXPECT_GT(cut(), 0u);
-    EXPECT_LE(server.mostHeldReplyBytes(), std::size_t(total));
+        [&] { return answered() && server.heldHttpConnections() == notReading.size(); }, 20000))
+        << "answered: " << answered() << ", held: " << server.heldHttpConnections();
+    EXPECT_LE(server.mostHeldReplyBytes(), kLargeAvatar + 64 * 1024);
     expectARealRequestAnswered(server);
 }
 
@@ -1051,11 +1145,6 @@ std::optional<std::string> headerOf(const std::string& reply, const std::string&
         return std::nullopt;
     const std::size_t from = at + name.size() + 4;
     return reply.substr(from, reply.find("\r\n", from) - from);
-}
-
-// The body of a reply read by readReply().
-std::string bodyOf(const std::string& reply) {
-    return reply.substr(std::min(reply.find("\r\n\r\n") + 4, reply.size()));
 }
 
 // What a Range header gets: one range of bytes is answered (a range that starts at or past the end
