@@ -203,6 +203,11 @@ void VLIMMessageManager::forgetCustomer() {
     m_client->logout();
     IMDataBaseManager::shareInstance().clearUnsentMessages();
     m_userId.clear();
+    // The conversation list page was made for that customer: the next one gets a page of their own
+    // at their connect, and until then none. A page on screen stays with its screen until given back.
+    if (m_chatListVC && !m_chatListVC->parent())
+        m_chatListVC->deleteLater();
+    m_chatListVC = nullptr;
 }
 
 void VLIMMessageManager::readConversationWithUnreadCount(int count) {

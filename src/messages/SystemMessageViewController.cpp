@@ -20,7 +20,9 @@ const QString kSuccess = QStringLiteral("000000");
 
 } // namespace
 
-SystemMessageViewController::SystemMessageViewController(QWidget* parent) : BackViewController(parent) {}
+SystemMessageViewController::SystemMessageViewController(QWidget* parent)
+    : BackViewController(parent), m_customer(Global::sharedInstance().user),
+      m_openedLoggedIn(Global::isLoggedIn()) {}
 
 SystemMessageViewController::~SystemMessageViewController() {
     if (tableView) {
@@ -87,10 +89,18 @@ void SystemMessageViewController::loadNewData() {
         });
 }
 
+bool SystemMessageViewController::customerStillHere() const {
+    return Global::isLoggedIn() == m_openedLoggedIn && Global::sharedInstance().user == m_customer.lock();
+}
+
 void SystemMessageViewController::newDataArrived(const ListReplies::Ticket& ticket, const QJsonObject& reply,
                                                  const RecordList<VLMessage>& messages) {
     if (!m_replies.isLatestRefresh(ticket))
         return;
+    if (!customerStillHere()) {
+        tableView->refreshHeader()->endRefreshing();
+        return;
+    }
     if (NetworkManager::succeeded(reply)) {
         if (m_replies.firstPageArrived(ticket) == ListReplies::FirstPage::AskAgain) {
             // Asked before a swipe deleted a row: the header stays open for the rows asked after.
@@ -147,6 +157,8 @@ void SystemMessageViewController::loadMoreData() {
 void SystemMessageViewController::moreDataArrived(const ListReplies::Ticket& ticket, const QJsonObject& reply,
                                                   const RecordList<VLMessage>& page) {
     tableView->refreshFooter()->endRefreshing();
+    if (!customerStillHere())
+        return;
     if (!NetworkManager::succeeded(reply)) {
         VLProgressHUD::showFailureText(QStringLiteral("加载失败"));
         return;
@@ -173,7 +185,7 @@ void SystemMessageViewController::configureCell(TableViewCell* cell, const Index
 TableViewCell* SystemMessageViewController::cellForRow(TableView& table, const IndexPath& indexPath) {
     TableViewCell* cell = table.dequeueReusableCell(SystemMessageCell::kReuseIdentifier);
     configureCell(cell, indexPath);
-    if (indexPath.row == 0) {
+    if (indexPath.row == 0 && customerStillHere()) {
         // The newest message has been seen: the server counts new ones from here on. The marks of
         // this page stay until the centre is opened again.
         UserDefaults::standardUserDefaults().setInteger(kUDKeyLastMessageID, messageList->first()->messageId);

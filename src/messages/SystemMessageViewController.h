@@ -6,8 +6,11 @@
 #include "platform/TableViewDelegate.h"
 #include "ui/ListReplies.h"
 
+#include <memory>
+
 class TableView;
 class VLMessage;
+class VLUser;
 
 // The system messages of the message centre: order, activity and system notices, newest first,
 // paged, deletable by a swipe. Messages newer than the read marker the centre gave are marked.
@@ -58,7 +61,13 @@ private:
     void deleted(qint64 messageId);
     void deleteFailed(const std::shared_ptr<VLMessage>& message);
     qsizetype rowOfMessage(qint64 messageId) const;
+    // Whether the customer who opened the page is still the one logged in.
+    bool customerStillHere() const;
 
     qint64 m_lastMessageId = 0;
+    // The page is its opener's: once that customer has logged out (or another has logged in), a
+    // late list neither shows their messages nor moves the read mark, which is the next customer's.
+    std::weak_ptr<VLUser> m_customer;
+    bool m_openedLoggedIn = false;
     ListReplies m_replies;
 };

@@ -14,6 +14,7 @@
 #include "ui/BadgeLabel.h"
 #include "ui/UIButtonBadge.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <thread>
@@ -244,6 +245,29 @@ TEST_F(VLIMMessageManagerTest, EachSuccessfulConnectMakesANewListPage) {
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(manager().chatListVC(), pages.back().data());
     EXPECT_TRUE(pages.front()) << "the embedded page stays with its screen";
+}
+
+// The page was made for the customer who left: no page until the next customer connects, and one
+// on screen stays with its screen.
+TEST_F(VLIMMessageManagerTest, TheListPageGoesWithTheCustomer) {
+    std::vector<QPointer<QWidget>> pages;
+    manager().setChatListFactory([&] {
+        pages.emplace_back(new QWidget);
+        return pages.back().data();
+    });
+    for (const bool onScreen : {false, true}) {
+        SCOPED_TRACE(onScreen ? "on screen" : "not shown");
+        ASSERT_TRUE(connectAs("10000001"));
+        const QPointer<QWidget> page = manager().chatListVC();
+        ASSERT_TRUE(page);
+        QWidget embedding;
+        if (onScreen)
+            page->setParent(&embedding);
+        manager().forgetCustomer();
+        EXPECT_EQ(manager().chatListVC(), nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(bool(page), onScreen);
+    }
 }
 
 TEST_F(VLIMMessageManagerTest, DotFollowsChatMessagesFromTheKit) {

@@ -5,6 +5,7 @@
 #include "core/UserDefaultsKeys.h"
 #include "messages/SystemMessageCell.h"
 #include "messages/VLMessage.h"
+#include "models/VLUser.h"
 #include "platform/Application.h"
 #include "platform/Images.h"
 #include "platform/TableView.h"
@@ -366,5 +367,45 @@ TEST_F(SystemMessages, TheDeletesAnswerDecidesOverARefreshThatCameMeanwhile) {
         server().clearRequests();
     }
 }
+
+// How the customer who opened the page left before its list came.
+enum class CustomerLeft { LoggedOut, AnotherLoggedIn };
+
+std::string nameOf(CustomerLeft left) {
+    return left == CustomerLeft::LoggedOut ? "LoggedOut" : "AnotherLoggedIn";
+}
+
+void PrintTo(CustomerLeft left, std::ostream* os) {
+    *os << nameOf(left);
+}
+
+class ListAfterTheCustomerLeft : public SystemMessages, public testing::WithParamInterface<CustomerLeft> {};
+
+// The list is the opener's: it lands on no one else's screen, and the read mark it would have moved
+// is the next customer's, whose messages must still count as new.
+TEST_P(ListAfterTheCustomerLeft, NeitherShowsTheMessagesNorMovesTheReadMark) {
+    auto& defaults = UserDefaults::standardUserDefaults();
+    defaults.setString(kUDUserLoginState, kUserDefaultStateLogin);
+    defaults.setInteger(kUDKeyLastMessageID, 0);
+    Global::sharedInstance().user = std::make_shared<VLUser>();
+    HeldReplies list(server(), messages_test::kListPath);
+    open();
+    ASSERT_TRUE(list.waitForHeld(1));
+
+    ASSERT_TRUE(Global::endSession(Global::SessionEnd::EndedByServer));
+    if (GetParam() == CustomerLeft::AnotherLoggedIn) {
+        defaults.setString(kUDUserLoginState, kUserDefaultStateLogin);
+        Global::sharedInstance().user = std::make_shared<VLUser>();
+    }
+    list.answer(0, "000000", page(3, 107));
+    ASSERT_TRUE(ui_test::waitFor([&] { return !header()->isRefreshing(); }));
+    ui_test::settle();
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(defaults.integerForKey(kUDKeyLastMessageID), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, ListAfterTheCustomerLeft,
+                         testing::Values(CustomerLeft::LoggedOut, CustomerLeft::AnotherLoggedIn),
+                         [](const testing::TestParamInfo<CustomerLeft>& info) { return nameOf(info.param); });
 
 } // namespace
