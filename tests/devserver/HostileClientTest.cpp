@@ -1056,8 +1056,12 @@ TEST(ReplyNotTakenTest, PastTheHeldTotalTheRepliesStalledLongestAreEnded) {
             [&] { return !notReading.back()->stillOpen() && server.heldHttpConnections() == i + 1; }, 10000))
             << i;
     }
-    RawConnection reading(server.port());
+    // It reads only once its reply is held: read at once, a reply may go out whole while its
+    // worker writes, and then it needs no room.
+    RawConnection reading(server.port(), 4096);
     ASSERT_TRUE(reading.send(ask(3)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notReading[0]->endedByServer(); }, 10000))
+        << "the reply stalled longest is ended to make room";
     bool closed = false;
     const std::string reply = reading.readToEnd(30000, &closed);
     EXPECT_TRUE(closed);
