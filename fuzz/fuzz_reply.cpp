@@ -51,7 +51,7 @@ struct World {
         Paths::setRoot(root.path());
         qputenv("VL_API_BASE", QByteArray("http://127.0.0.1:") + QByteArray::number(loopback.port));
         client = std::make_unique<NetworkManager>();
-        client->setSessionEndedHandler([] {});
+        client->setSessionEndedHandler([] { return true; });
     }
 };
 
